@@ -1,0 +1,394 @@
+#include "platform/data/database.h"
+
+#include "platform/data/dialect.h"
+#include "platform/data/money.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace tapbill {
+
+namespace {
+Database *g_current = nullptr;
+QString g_programFolder;
+constexpr auto kStoredDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+} // namespace
+
+Database::Database(QObject *parent)
+    : QObject(parent)
+    , m_connectionName(QStringLiteral("tapbill-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_dialect(std::make_unique<SqliteDialect>())
+{
+}
+
+Database::~Database()
+{
+    close();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+Database *Database::current()
+{
+    return g_current;
+}
+
+void Database::setCurrent(Database *db)
+{
+    g_current = db;
+}
+
+QString Database::programFolder()
+{
+    if (g_programFolder.isEmpty())
+        return QCoreApplication::applicationDirPath();
+    return g_programFolder;
+}
+
+void Database::setProgramFolder(const QString &folder)
+{
+    g_programFolder = folder;
+}
+
+bool Database::open(const ConnectionParams &params)
+{
+    close();
+    clearError();
+    m_params = params;
+    m_kind = params.isEmbedded() ? Kind::SQLite : Kind::PostgreSQL;
+    if (m_kind == Kind::SQLite)
+        m_dialect = std::make_unique<SqliteDialect>();
+    else
+        m_dialect = std::make_unique<PostgresDialect>();
+
+    if (m_kind == Kind::SQLite) {
+        QString file = params.database.trimmed();
+        if (file.isEmpty())
+            file = QStringLiteral("tapbill.db");
+        if (QDir::isRelativePath(file))
+            file = QDir(programFolder()).filePath(file);
+        const QFileInfo info(file);
+        if (!info.dir().exists()) {
+            setError(QStringLiteral("数据库文件所在的文件夹不存在：%1").arg(info.dir().path()));
+            return false;
+        }
+        // Opening creates a missing file lazily; make sure it can really be written now.
+        if (!info.exists()) {
+            QFile probe(file);
+            if (!probe.open(QIODevice::WriteOnly)) {
+                setError(QStringLiteral("不能创建数据库文件 %1：%2").arg(file, probe.errorString()));
+                return false;
+            }
+            probe.close();
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            setError(db.lastError());
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_connectionName);
+            return false;
+        }
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // One workstation writing while another reads must not fail at once.
+        q.exec(QStringLiteral("PRAGMA busy_timeout = 10000"));
+        emit opened();
+        return true;
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    QString host = params.server.trimmed();
+    int port = -1;
+    const qsizetype colon = host.lastIndexOf(u':');
+    if (colon > 0) {
+        bool ok = false;
+        const int p = host.mid(colon + 1).toInt(&ok);
+        if (ok) {
+            port = p;
+            host = host.left(colon);
+        }
+    }
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setDatabaseName(params.database.trimmed());
+    if (!params.integratedSecurity) {
+        db.setUserName(params.user);
+        db.setPassword(params.password);
+    } else if (!params.user.trimmed().isEmpty()) {
+        db.setUserName(params.user.trimmed());
+    }
+    QString options = QStringLiteral("connect_timeout=10");
+    if (!params.integratedSecurity)
+        options += QStringLiteral(";application_name=KetovaRIR6");
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        setError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return false;
+    }
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET client_encoding = 'UTF8'"));
+    q.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"));
+    emit opened();
+    return true;
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    emit closing();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_txDepth = 0;
+    m_txDoomed = false;
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase Database::sql() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+QSqlQuery Database::newQuery() const
+{
+    QSqlQuery q(sql());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    return q;
+}
+
+bool Database::exec(const QString &sqlText, const QVariantMap &params, QSqlQuery *out)
+{
+    QSqlQuery q = newQuery();
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty() && !sqlText.contains(u':')) {
+        ok = q.exec(sqlText);
+    } else {
+        ok = q.prepare(sqlText);
+        if (ok) {
+            bind(q, params);
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        setError(q.lastError());
+        if (m_txDepth > 0)
+            m_txDoomed = true;
+    } else {
+        clearError();
+    }
+    if (out)
+        *out = std::move(q);
+    return ok;
+}
+
+QVariant Database::scalar(const QString &sqlText, const QVariantMap &params)
+{
+    QSqlQuery q;
+    if (!exec(sqlText, params, &q) || !q.next())
+        return {};
+    return q.value(0);
+}
+
+bool Database::execScript(const QStringList &statements)
+{
+    for (const QString &s : statements) {
+        if (!exec(s))
+            return false;
+    }
+    return true;
+}
+
+void Database::setError(const QSqlError &e)
+{
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("未知的数据库错误");
+    m_error = {text, e.nativeErrorCode()};
+}
+
+void Database::setError(const QString &text)
+{
+    m_error = {text, {}};
+}
+
+QVariant Database::toDb(const QVariant &value) const
+{
+    if (!value.isValid())
+        return value;
+    const QMetaType type = value.metaType();
+    if (type == QMetaType::fromType<Money>()) {
+        const Money m = value.value<Money>();
+        if (value.isNull())
+            return QVariant(QMetaType::fromType<double>());
+        if (m_kind == Kind::SQLite)
+            return m.toDouble();
+        return m.toDbValue();
+    }
+    switch (type.id()) {
+    case QMetaType::Bool:
+        if (value.isNull())
+            return QVariant(QMetaType::fromType<int>());
+        return value.toBool() ? 1 : 0;
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        if (!d.isValid())
+            return QVariant(QMetaType::fromType<QString>());
+        return d.startOfDay().toString(QLatin1StringView(kStoredDateTimeFormat));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            return QVariant(QMetaType::fromType<QString>());
+        return dt.toString(QLatin1StringView(kStoredDateTimeFormat));
+    }
+    default:
+        return value;
+    }
+}
+
+void Database::bind(QSqlQuery &query, const QVariantMap &params) const
+{
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        QString name = it.key();
+        if (!name.startsWith(u':'))
+            name.prepend(u':');
+        query.bindValue(name, toDb(it.value()));
+    }
+}
+
+QDateTime Database::readDateTime(const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    if (stored.metaType().id() == QMetaType::QDateTime)
+        return stored.toDateTime();
+    if (stored.metaType().id() == QMetaType::QDate)
+        return stored.toDate().startOfDay();
+    const QString s = stored.toString().trimmed();
+    if (s.isEmpty())
+        return {};
+    QDateTime dt = QDateTime::fromString(s, QLatin1StringView(kStoredDateTimeFormat));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+        if (d.isValid())
+            dt = d.startOfDay();
+    }
+    return dt;
+}
+
+QDate Database::readDate(const QVariant &stored)
+{
+    return readDateTime(stored).date();
+}
+
+bool Database::tableExists(const QString &table)
+{
+    QSqlQuery q;
+    if (!exec(m_dialect->tableExistsSql(), {{QStringLiteral("t"), table.toLower()}}, &q))
+        return false;
+    return q.next();
+}
+
+bool Database::begin()
+{
+    if (m_txDepth > 0) {
+        if (m_txDoomed)
+            return false;
+        ++m_txDepth;
+        return true;
+    }
+    m_txDoomed = false;
+    if (!sql().transaction()) {
+        setError(sql().lastError());
+        return false;
+    }
+    m_txDepth = 1;
+    return true;
+}
+
+bool Database::commit()
+{
+    if (m_txDepth <= 0)
+        return false;
+    if (--m_txDepth > 0)
+        return !m_txDoomed;
+    if (m_txDoomed) {
+        sql().rollback();
+        m_txDoomed = false;
+        if (!m_error.isSet())
+            setError(QStringLiteral("事务中有语句失败，全部操作已撤销"));
+        return false;
+    }
+    if (!sql().commit()) {
+        setError(sql().lastError());
+        sql().rollback();
+        return false;
+    }
+    return true;
+}
+
+void Database::rollback()
+{
+    if (m_txDepth <= 0)
+        return;
+    if (--m_txDepth > 0) {
+        m_txDoomed = true;
+        return;
+    }
+    m_txDoomed = false;
+    sql().rollback();
+}
+
+Transaction::Transaction(Database *db)
+    : m_db(db)
+{
+    m_active = m_db && m_db->begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_active)
+        m_db->rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    return m_db->commit();
+}
+
+void Transaction::rollback()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    m_db->rollback();
+}
+
+} // namespace tapbill
