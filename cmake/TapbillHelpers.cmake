@@ -36,11 +36,23 @@ function(tapbill_folder_library target)
   tapbill_use_pch(${target})
 endfunction()
 
-# tapbill_platform_library(<name> [LIBS ...]): the layer in src/platform/<name>, target
-# tapbill_platform_<name>, part of the umbrella target tapbill_platform.
+# tapbill_area_library(<folder> <area> [LIBS ...]): the folder src/<folder>/<area> as library
+# tapbill_<folder>_<area>, part of the umbrella target tapbill_<folder>.
+function(tapbill_area_library folder area)
+  tapbill_folder_library(tapbill_${folder}_${area} ${ARGN})
+  target_link_libraries(tapbill_${folder} INTERFACE tapbill_${folder}_${area})
+endfunction()
+
+# tapbill_platform_library(<layer> [LIBS ...]): the layer in src/platform/<layer>.
 function(tapbill_platform_library name)
-  tapbill_folder_library(tapbill_platform_${name} ${ARGN})
-  target_link_libraries(tapbill_platform INTERFACE tapbill_platform_${name})
+  tapbill_area_library(platform ${name} ${ARGN})
+endfunction()
+
+# tapbill_core_library(<area> [LIBS ...]): an area of the application core in src/core/<area>;
+# it always sees the whole platform.
+function(tapbill_core_library name)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  tapbill_area_library(core ${name} LIBS tapbill_platform ${A_LIBS})
 endfunction()
 
 # tapbill_add_test(<name> SOURCES ... [LIBS ...] [TIMEOUT seconds])
