@@ -1,0 +1,177 @@
+#include "core/windows/windowregistry.h"
+
+#include "platform/widgets/messages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiSubWindow>
+
+namespace tapbill {
+
+WindowRegistry &WindowRegistry::instance()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+void WindowRegistry::add(const QString &className, Factory factory)
+{
+    if (!m_entries.contains(className))
+        m_order.append(className);
+    m_entries[className].factory = std::move(factory);
+    emit registrationChanged(className);
+}
+
+bool WindowRegistry::isRegistered(const QString &className) const
+{
+    const auto it = m_entries.constFind(className);
+    return it != m_entries.constEnd() && it->factory;
+}
+
+QStringList WindowRegistry::registeredClasses() const
+{
+    return m_order;
+}
+
+QString WindowRegistry::instanceName(const QString &className)
+{
+    return className.startsWith(u'T') ? className.mid(1) : className;
+}
+
+QWidget *WindowRegistry::window(const QString &className) const
+{
+    const auto it = m_entries.constFind(className);
+    return it == m_entries.constEnd() ? nullptr : it->window.data();
+}
+
+QWidget *WindowRegistry::ensure(const QString &className)
+{
+    auto it = m_entries.find(className);
+    if (it == m_entries.end() || !it->factory) {
+        ReportError(QStringLiteral("窗口 %1 尚未提供").arg(className));
+        return nullptr;
+    }
+    if (it->window)
+        return it->window;
+    QWidget *w = it->factory();
+    if (!w)
+        return nullptr;
+    if (w->objectName().isEmpty())
+        w->setObjectName(instanceName(className));
+    // The slot empties itself when the window is destroyed (QPointer).
+    m_entries[className].window = w;
+    if (auto *life = dynamic_cast<FormLifecycle *>(w))
+        life->FormCreate();
+    return m_entries[className].window;
+}
+
+void WindowRegistry::setWindow(const QString &className, QWidget *window)
+{
+    if (!m_entries.contains(className))
+        m_order.append(className);
+    m_entries[className].window = window;
+}
+
+void WindowRegistry::showChild(QWidget *window)
+{
+    if (!window)
+        return;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        sub->showNormal();
+        sub->raise();
+        if (auto *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        window->setFocus();
+        return;
+    }
+    if (m_childHost) {
+        m_childHost(window);
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+RightCheck WindowRegistry::checkRight(const QString &rightCode) const
+{
+    if (!m_rightsCheck)
+        return RightCheck::NotSet;
+    return m_rightsCheck(rightCode);
+}
+
+bool TestRight(const QString &rightCode, QWidget *parent)
+{
+    switch (WindowRegistry::instance().checkRight(rightCode)) {
+    case RightCheck::Allowed:
+        return true;
+    case RightCheck::NotSet:
+        showWarning(parent, QStringLiteral("您无权执行该功能（没设置）。"));
+        return false;
+    case RightCheck::Denied:
+        showWarning(parent, QStringLiteral("您无权执行该功能。"));
+        return false;
+    }
+    return false;
+}
+
+bool ShowChildForm(const QString &className)
+{
+    QWidget *w = WindowRegistry::instance().ensure(className);
+    if (!w)
+        return false;
+    WindowRegistry::instance().showChild(w);
+    return true;
+}
+
+bool ShowChildFormChecked(const QString &className, const QString &rightCode)
+{
+    if (!TestRight(rightCode, QApplication::activeWindow()))
+        return false;
+    return ShowChildForm(className);
+}
+
+namespace {
+int execModal(QWidget *w)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(w)) {
+        dialog->setWindowModality(Qt::ApplicationModal);
+        return dialog->exec();
+    }
+    // A window that is not a dialog is shown modally until it closes.
+    QEventLoop loop;
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    loop.exec();
+    return QDialog::Rejected;
+}
+} // namespace
+
+int ShowModalForm(const QString &className)
+{
+    QWidget *w = WindowRegistry::instance().ensure(className);
+    if (!w)
+        return QDialog::Rejected;
+    return execModal(w);
+}
+
+int ShowModalFormChecked(const QString &className, int tag, const QString &rightCode)
+{
+    if (!TestRight(rightCode, QApplication::activeWindow()))
+        return QDialog::Rejected;
+    QWidget *w = WindowRegistry::instance().ensure(className);
+    if (!w)
+        return QDialog::Rejected;
+    if (auto *life = dynamic_cast<FormLifecycle *>(w))
+        life->setTag(tag);
+    return execModal(w);
+}
+
+void ReportError(const QString &text, QWidget *parent)
+{
+    showError(parent ? parent : QApplication::activeWindow(), text);
+}
+
+} // namespace tapbill

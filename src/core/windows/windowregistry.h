@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace tapbill {
+
+// Windows are made in two steps: the opener constructs the window, lets it set what its creation
+// needs (table, key, right code, data source), then calls FormCreate(); FormShow() runs whenever the
+// window is shown. Windows that need neither simply do not implement this interface.
+class FormLifecycle
+{
+public:
+    virtual ~FormLifecycle() = default;
+    virtual void FormCreate() {}
+    // The value the opener hands over (non-zero asks a code table to work as a picker).
+    virtual void setTag(int tag) { m_tag = tag; }
+    virtual int tag() const { return m_tag; }
+
+private:
+    int m_tag = 0;
+};
+
+// The outcome of the rights test for one right code of the logged-in operator.
+enum class RightCheck {
+    Allowed,
+    NotSet, // no rights row for this code
+    Denied, // a row whose run flag is off
+};
+
+// Every window class the menus and other windows can open, with its factory and its instance slot
+// (the one global reference per window class, empty while no such window exists). Subsystems
+// register their windows at start-up; a menu item whose window is not registered is disabled.
+class WindowRegistry : public QObject
+{
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget *()>;
+    // Puts a non-modal window on screen (the main window's MDI area); the default shows it top-level.
+    using ChildHost = std::function<void(QWidget *)>;
+    using RightsCheck = std::function<RightCheck(const QString &rightCode)>;
+
+    static WindowRegistry &instance();
+
+    // className as the window class is named ("Tqtsffrm"); the instance name drops the leading T.
+    void add(const QString &className, Factory factory);
+    bool isRegistered(const QString &className) const;
+    QStringList registeredClasses() const;
+    static QString instanceName(const QString &className);
+
+    // The window in the instance slot, or nullptr when none exists.
+    QWidget *window(const QString &className) const;
+    template<class T>
+    T *windowAs(const QString &className) const
+    {
+        return qobject_cast<T *>(window(className));
+    }
+    // Creates the window when the slot is empty (construct, then FormCreate) and returns it; nullptr
+    // when the class is unknown or creating it failed (the failure has been reported).
+    QWidget *ensure(const QString &className);
+    // Puts an existing window into a slot (for windows made elsewhere, such as at start-up).
+    void setWindow(const QString &className, QWidget *window);
+
+    void setChildHost(ChildHost host) { m_childHost = std::move(host); }
+    void showChild(QWidget *window);
+    void setRightsCheck(RightsCheck check) { m_rightsCheck = std::move(check); }
+    RightCheck checkRight(const QString &rightCode) const;
+
+signals:
+    void registrationChanged(const QString &className);
+
+private:
+    struct Entry
+    {
+        Factory factory;
+        QPointer<QWidget> window;
+    };
+    QHash<QString, Entry> m_entries;
+    QStringList m_order;
+    ChildHost m_childHost;
+    RightsCheck m_rightsCheck;
+};
+
+// The rights test of the checked openers: shows the refusal and answers false when not allowed.
+bool TestRight(const QString &rightCode, QWidget *parent = nullptr);
+
+// The four openers. A window is created only when its slot is empty; an open child window is brought
+// to the front. The checked ones test the operator's run right on every call.
+bool ShowChildForm(const QString &className);
+bool ShowChildFormChecked(const QString &className, const QString &rightCode);
+int ShowModalForm(const QString &className);
+// Returns the modal result (QDialog::Accepted when a picker's row was chosen), Rejected when refused.
+int ShowModalFormChecked(const QString &className, int tag, const QString &rightCode);
+
+// Constructs a window outside the registry with the same two-step creation.
+template<class T, class... Args>
+T *CreateForm(Args &&...args)
+{
+    T *w = new T(std::forward<Args>(args)...);
+    if (auto *life = dynamic_cast<FormLifecycle *>(static_cast<QWidget *>(w)))
+        life->FormCreate();
+    return w;
+}
+
+// The application's default error handler: shows the error text.
+void ReportError(const QString &text, QWidget *parent = nullptr);
+
+} // namespace tapbill

@@ -1,0 +1,153 @@
+#include "core/mainwindow/mainwindow.h"
+#include "core/windows/windowregistry.h"
+#include "support/messagerecorder.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace tapbill;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int g_created = 0;
+
+class ProbeWindow : public QDialog
+{
+public:
+    ProbeWindow() { ++g_created; setAttribute(Qt::WA_DeleteOnClose); }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        g_created = 0;
+        m_rights.clear();
+        WindowRegistry::instance().setRightsCheck([this](const QString &code) {
+            return m_rights.value(code, RightCheck::NotSet);
+        });
+    }
+
+    void wholeMenuWithHiddenItems()
+    {
+        Tmainform w;
+        const QStringList titles = {u"操作员管理"_s, u"基本资料管理"_s, u"用户资料管理"_s, u"水费与收费管理"_s,
+                                    u"抄表管理"_s, u"水表统计报表"_s, u"财务报表"_s, u"综合分析"_s,
+                                    u"短信管理"_s, u"窗口(&W)"_s, u"关于(&A)"_s};
+        QStringList shown;
+        for (QAction *a : w.menuBar()->actions())
+            shown << a->text();
+        QCOMPARE(shown, titles);
+        for (const QString &hidden : {u"新报装用户资料管理"_s, u"打印调查登记表"_s, u"发票资料管理"_s,
+                                      u"生成抄表数据"_s, u"删除抄表数据"_s}) {
+            QAction *a = w.menuActionByText(hidden);
+            QVERIFY2(a, qPrintable(hidden));
+            QVERIFY(!a->isVisible());
+        }
+        QVERIFY(w.menuActionByText(u"营业厅收费作业"_s)->isVisible());
+        QVERIFY(w.findChild<QToolButton *>(u"cmd_hbgl"_s));
+        QVERIFY(w.findChild<QToolButton *>(u"cmd_jtdj"_s));
+        QCOMPARE(w.Timer1->interval(), 1000);
+        QVERIFY(!w.Timer1->isActive());
+        QCOMPARE(w.Timerupfrm->interval(), 300);
+    }
+
+    void unregisteredWindowsAreDisabledUntilRegistered()
+    {
+        Tmainform w;
+        QAction *a = w.menuAction(u"水费与收费管理"_s, u"未交水费管理"_s);
+        QVERIFY(!a->isEnabled());
+        WindowRegistry::instance().add(u"Twjglfrm"_s, [] { return new ProbeWindow; });
+        QVERIFY(a->isEnabled());
+    }
+
+    void childWindowOpensOnceAndRightsAreTestedEveryTime()
+    {
+        test::MessageRecorder messages;
+        Tmainform w;
+        w.setAskBeforeExit(false);
+        WindowRegistry::instance().add(u"Tqtsffrm"_s, [] { return new ProbeWindow; });
+        QAction *counter = w.menuAction(u"水费与收费管理"_s, u"营业厅收费作业"_s);
+        QToolButton *button = w.findChild<QToolButton *>(u"cmd_qtsf"_s);
+
+        counter->trigger();
+        QCOMPARE(messages.last(), u"您无权执行该功能（没设置）。"_s);
+        button->click();
+        QCOMPARE(messages.requests().size(), 2);
+        QCOMPARE(g_created, 0);
+
+        m_rights[u"C010"_s] = RightCheck::Denied;
+        counter->trigger();
+        QCOMPARE(messages.last(), u"您无权执行该功能。"_s);
+
+        m_rights[u"C010"_s] = RightCheck::Allowed;
+        counter->trigger();
+        button->click();
+        QCOMPARE(g_created, 1);
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QVERIFY(WindowRegistry::instance().window(u"Tqtsffrm"_s));
+
+        // Closing the window empties its slot; the next request creates a new one.
+        WindowRegistry::instance().window(u"Tqtsffrm"_s)->close();
+        QTRY_VERIFY(!WindowRegistry::instance().window(u"Tqtsffrm"_s));
+        m_rights[u"C010"_s] = RightCheck::NotSet;
+        counter->trigger();
+        QCOMPARE(g_created, 1);
+    }
+
+    void reportItemsOpenWithoutRightsTest()
+    {
+        test::MessageRecorder messages;
+        Tmainform w;
+        WindowRegistry::instance().add(u"TR_ysrbfrm"_s, [] { return new ProbeWindow; });
+        w.menuAction(u"财务报表"_s, u"应收水费日报表"_s)->trigger();
+        QVERIFY(messages.requests().isEmpty());
+        QVERIFY(WindowRegistry::instance().window(u"TR_ysrbfrm"_s));
+        delete WindowRegistry::instance().window(u"TR_ysrbfrm"_s);
+    }
+
+    void exitAsksAndNoKeepsTheWindow()
+    {
+        test::MessageRecorder messages;
+        Tmainform w;
+        w.show();
+        messages.answer(QMessageBox::No);
+        QVERIFY(!w.close());
+        QCOMPARE(messages.last(), u"是否退出系统，确认吗？"_s);
+        QVERIFY(w.isVisible());
+        messages.answer(QMessageBox::Yes);
+        QVERIFY(w.close());
+    }
+
+    void statusPanels()
+    {
+        Tmainform w;
+        w.resize(1000, 700);
+        w.show();
+        w.setOperatorName(u"张三"_s);
+        w.setLoginDate(u"2012-03-23"_s);
+        QCOMPARE(w.statusPanel(3)->text(), u"操作员：张三"_s);
+        QCOMPARE(w.statusPanel(2)->text(), u"2012-03-23"_s);
+        QCOMPARE(w.statusPanel(0)->width(), w.width() - 400);
+        w.setAskBeforeExit(false);
+    }
+
+private:
+    QHash<QString, RightCheck> m_rights;
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"
