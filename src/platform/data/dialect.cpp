@@ -1,5 +1,7 @@
 #include "platform/data/dialect.h"
 
+#include <QSet>
+
 namespace tapbill {
 
 namespace {
@@ -7,7 +9,51 @@ QString numeric(int precision, int scale)
 {
     return QStringLiteral("NUMERIC(%1,%2)").arg(precision > 0 ? precision : 18).arg(scale);
 }
+
+// Words that one of the two databases refuses as a bare column or table name.
+const QSet<QString> &reservedWords()
+{
+    static const QSet<QString> words = [] {
+        const char *const list[] = {
+            "abort", "action", "add", "after", "all", "alter", "analyse", "analyze", "and", "any", "array",
+            "as", "asc", "asymmetric", "autoincrement", "before", "begin", "between", "both", "by", "cascade",
+            "case", "cast", "check", "collate", "column", "commit", "conflict", "constraint", "create",
+            "cross", "current_catalog", "current_date", "current_role", "current_time", "current_timestamp",
+            "current_user", "database", "default", "deferrable", "deferred", "delete", "desc", "detach",
+            "distinct", "do", "drop", "each", "else", "end", "escape", "except", "exclusive", "exists",
+            "explain", "fail", "false", "fetch", "for", "foreign", "from", "full", "glob", "grant", "group",
+            "having", "if", "ignore", "immediate", "in", "index", "indexed", "initially", "inner", "insert",
+            "instead", "intersect", "into", "is", "isnull", "join", "key", "lateral", "leading", "left",
+            "like", "limit", "localtime", "localtimestamp", "match", "natural", "no", "not", "notnull",
+            "null", "of", "offset", "on", "only", "or", "order", "outer", "placing", "plan", "pragma",
+            "primary", "query", "raise", "recursive", "references", "regexp", "reindex", "release",
+            "rename", "replace", "restrict", "returning", "right", "rollback", "row", "savepoint", "select",
+            "session_user", "set", "some", "symmetric", "table", "temp", "temporary", "then", "to",
+            "trailing", "transaction", "trigger", "true", "union", "unique", "update", "user", "using",
+            "vacuum", "values", "variadic", "view", "virtual", "when", "where", "window", "with", "without"};
+        QSet<QString> set;
+        for (const char *w : list)
+            set.insert(QLatin1StringView(w));
+        return set;
+    }();
+    return words;
+}
 } // namespace
+
+QString Dialect::quoteIdentifier(const QString &name)
+{
+    const QString lower = name.toLower();
+    bool plain = !lower.isEmpty() && !lower.front().isDigit();
+    for (QChar c : lower) {
+        if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 0x7f) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && !reservedWords().contains(lower))
+        return name;
+    return u'"' + QString(lower).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
 
 QString SqliteDialect::columnType(ColumnType type, int size, int scale) const
 {
@@ -22,9 +68,9 @@ QString SqliteDialect::columnType(ColumnType type, int size, int scale) const
     case ColumnType::Boolean:
         return QStringLiteral("SMALLINT");
     case ColumnType::Money:
-        return numeric(size, 2);
+        return numeric(size, scale > 0 ? scale : 2);
     case ColumnType::Price:
-        return numeric(size, 4);
+        return numeric(size, scale > 0 ? scale : 4);
     case ColumnType::Decimal:
         return numeric(size, scale);
     case ColumnType::Float:
@@ -81,9 +127,9 @@ QString PostgresDialect::columnType(ColumnType type, int size, int scale) const
     case ColumnType::Boolean:
         return QStringLiteral("SMALLINT");
     case ColumnType::Money:
-        return numeric(size, 2);
+        return numeric(size, scale > 0 ? scale : 2);
     case ColumnType::Price:
-        return numeric(size, 4);
+        return numeric(size, scale > 0 ? scale : 4);
     case ColumnType::Decimal:
         return numeric(size, scale);
     case ColumnType::Float:

@@ -12,8 +12,8 @@ enum class ColumnType {
     BigInt,    // 64-bit
     SmallInt,
     Boolean,   // SMALLINT 0/1 in both dialects
-    Money,     // NUMERIC(precision, 2)
-    Price,     // NUMERIC(precision, 4)
+    Money,     // NUMERIC(precision, 2); a column may declare other decimals through its scale
+    Price,     // NUMERIC(precision, 4); likewise
     Decimal,   // NUMERIC(precision, scale)
     Float,     // double precision
     Date,      // a day: ISO text on SQLite, TIMESTAMP on PostgreSQL
@@ -30,8 +30,13 @@ public:
     virtual ~Dialect() = default;
 
     virtual QString name() const = 0;
-    // The DDL type of a column (Identity includes its key clause).
+    // The DDL type of a column (Identity includes its key clause). For Money and Price a scale above 0
+    // replaces the usual decimals.
     virtual QString columnType(ColumnType type, int size = 0, int scale = 0) const = 0;
+    // An identifier as statements must spell it: plain when it is an ordinary name, else quoted in
+    // lower case (so that unquoted references, which PostgreSQL folds to lower case, still find it).
+    // Only a few column names need it, such as useright."true".
+    static QString quoteIdentifier(const QString &name);
     // A statement answering one row when the table exists (parameter :t, lower-case name).
     virtual QString tableExistsSql() const = 0;
     // A statement listing the columns of a table (parameter :t): name, declared type.
