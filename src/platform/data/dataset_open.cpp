@@ -1,0 +1,677 @@
+// Opening a data set: running the statement, working out where each column comes from and what type
+// it has, and reading the rows into the column store as fast as the driver hands them over.
+
+#include "platform/data/database.h"
+#include "platform/data/dataset_p.h"
+#include "platform/data/filter_p.h"
+#include "platform/data/sqlselect_p.h"
+#include "platform/data/sqltext.h"
+#include "platform/data/tablemeta_p.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+using ColumnInfo = ResultColumn;
+
+FieldType typeOfMetaType(int id)
+{
+    switch (id) {
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return FieldType::LargeInt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return FieldType::String;
+    default:
+        if (id == QMetaType::fromType<Money>().id())
+            return FieldType::Money;
+        return FieldType::Unknown;
+    }
+}
+
+// Money from what the driver hands over: REAL on SQLite, exact text on PostgreSQL.
+int64_t moneyRaw(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = *static_cast<const double *>(v.constData());
+        const double x = d * 10000.0;
+        // A stored amount lands within a hair of a whole number of ten-thousandths; only values
+        // with more decimals need the exact (slower) rounding.
+        if (std::fabs(x) < 9e11) {
+            const double r = std::round(x);
+            if (std::fabs(x - r) < 1e-3)
+                return int64_t(r);
+        }
+        return Money::fromDouble(d).raw();
+    }
+    case QMetaType::QString: {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        const qsizetype n = s.size();
+        qsizetype i = 0;
+        bool negative = false;
+        if (n > 0 && (s[0] == u'-' || s[0] == u'+')) {
+            negative = s[0] == u'-';
+            ++i;
+        }
+        int64_t whole = 0;
+        int wholeDigits = 0;
+        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+            whole = whole * 10 + (s[i].unicode() - u'0');
+            if (++wholeDigits > 14)
+                return Money::fromVariant(v).raw();
+        }
+        int64_t frac = 0;
+        int fracDigits = 0;
+        bool up = false;
+        if (i < n && s[i] == u'.') {
+            ++i;
+            for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+                if (fracDigits < 4) {
+                    frac = frac * 10 + (s[i].unicode() - u'0');
+                    ++fracDigits;
+                } else if (fracDigits == 4) {
+                    up = s[i] >= u'5';
+                    ++fracDigits;
+                }
+            }
+        }
+        if (i != n || (wholeDigits == 0 && fracDigits == 0))
+            return Money::fromVariant(v).raw();
+        for (int k = std::min(fracDigits, 4); k < 4; ++k)
+            frac *= 10;
+        const int64_t raw = whole * 10000 + frac + (up ? 1 : 0);
+        return negative ? -raw : raw;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong() * 10000;
+    default:
+        return Money::fromVariant(v).raw();
+    }
+}
+
+int digits(const QString &s, qsizetype at, int count)
+{
+    int v = 0;
+    for (int k = 0; k < count; ++k) {
+        const QChar c = s[at + k];
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+}
+
+// Days and milliseconds of a stored date: "yyyy-MM-dd[ HH:mm:ss[.zzz]]" text or a QDateTime/QDate.
+bool dateParts(const QVariant &v, int64_t *julianDay, int *msecs)
+{
+    *msecs = 0;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime &dt = *static_cast<const QDateTime *>(v.constData());
+        if (!dt.isValid())
+            return false;
+        *julianDay = dt.date().toJulianDay();
+        *msecs = dt.time().msecsSinceStartOfDay();
+        return true;
+    }
+    case QMetaType::QDate: {
+        const QDate &d = *static_cast<const QDate *>(v.constData());
+        if (!d.isValid())
+            return false;
+        *julianDay = d.toJulianDay();
+        return true;
+    }
+    case QMetaType::QString: {
+        const QString &s = *static_cast<const QString *>(v.constData());
+        if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
+            const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
+            const QDate date(y, m, d);
+            if (y >= 0 && m >= 0 && d >= 0 && date.isValid()) {
+                if (s.size() == 10) {
+                    *julianDay = date.toJulianDay();
+                    return true;
+                }
+                if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T') && s[13] == u':' && s[16] == u':') {
+                    const int hh = digits(s, 11, 2), mm = digits(s, 14, 2), ss = digits(s, 17, 2);
+                    int ms = 0;
+                    bool ok = hh >= 0 && mm >= 0 && ss >= 0 && hh < 24 && mm < 60 && ss < 60;
+                    if (ok && s.size() > 19) {
+                        ok = s[19] == u'.' && s.size() <= 23;
+                        if (ok) {
+                            const QString frac = s.mid(20).leftJustified(3, u'0');
+                            ms = digits(frac, 0, 3);
+                            ok = ms >= 0;
+                        }
+                    }
+                    if (ok) {
+                        *julianDay = date.toJulianDay();
+                        *msecs = ((hh * 60 + mm) * 60 + ss) * 1000 + ms;
+                        return true;
+                    }
+                }
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    const QDateTime dt = Database::readDateTime(v);
+    if (!dt.isValid())
+        return false;
+    *julianDay = dt.date().toJulianDay();
+    *msecs = dt.time().msecsSinceStartOfDay();
+    return true;
+}
+
+void appendValue(store::RecordStore &s, store::Column &c, const QVariant &v)
+{
+    using store::Storage;
+    if (!v.isValid() || v.isNull()) {
+        c.appendNull();
+        return;
+    }
+    switch (c.type) {
+    case FieldType::String:
+    case FieldType::Unknown:
+        if (v.typeId() == QMetaType::QString)
+            c.texts.push_back(s.pool.add(*static_cast<const QString *>(v.constData())));
+        else
+            c.texts.push_back(s.pool.add(v.toString()));
+        return;
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+            if (ok)
+                c.ints.push_back(n);
+            else
+                c.ints.push_back(Money::fromVariant(v).rounded(0).raw() / Money::Scale);
+        } else {
+            c.ints.push_back(v.toLongLong());
+        }
+        return;
+    case FieldType::Money:
+        c.ints.push_back(moneyRaw(v));
+        return;
+    case FieldType::Float:
+        c.floats.push_back(v.toDouble());
+        return;
+    case FieldType::Boolean: {
+        int8_t f;
+        if (v.typeId() == QMetaType::Bool) {
+            f = v.toBool() ? 1 : 0;
+        } else if (v.typeId() == QMetaType::QString) {
+            const QString t = v.toString().trimmed();
+            f = (t == u"1" || t.compare(u"t", Qt::CaseInsensitive) == 0 || t.compare(u"true", Qt::CaseInsensitive) == 0) ? 1 : 0;
+        } else {
+            f = v.toLongLong() != 0 ? 1 : 0;
+        }
+        c.flags.push_back(f);
+        return;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        int64_t jd = 0;
+        int ms = 0;
+        if (!dateParts(v, &jd, &ms)) {
+            c.appendNull();
+            return;
+        }
+        c.ints.push_back(c.type == FieldType::Date ? jd : jd * store::MsPerDay + ms);
+        return;
+    }
+    }
+    c.appendNull();
+}
+
+const ColumnMeta *findColumn(const QHash<QString, const TableMeta *> &metas, const sqlparse::SelectInfo &info,
+                             const QString &qualifier, const QString &column, QString *table)
+{
+    if (const sqlparse::TableRef *ref = info.table(qualifier)) {
+        if (const TableMeta *meta = metas.value(ref->name.toLower())) {
+            if (const ColumnMeta *c = meta->column(column)) {
+                *table = ref->name;
+                return c;
+            }
+        }
+        return nullptr;
+    }
+    if (!qualifier.isEmpty())
+        return nullptr;
+    // An unqualified column in a join: the one table that has it.
+    const ColumnMeta *found = nullptr;
+    for (const sqlparse::TableRef &ref : info.tables) {
+        if (const TableMeta *meta = metas.value(ref.name.toLower())) {
+            if (const ColumnMeta *c = meta->column(column)) {
+                if (found)
+                    return nullptr;
+                found = c;
+                *table = ref.name;
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<ColumnInfo> resolveColumns(const sqlparse::SelectInfo &info, const QHash<QString, const TableMeta *> &metas,
+                                       const QSqlRecord &rec)
+{
+    const int n = rec.count();
+    std::vector<ColumnInfo> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        out[size_t(i)].name = rec.fieldName(i);
+        const QSqlField f = rec.field(i);
+        out[size_t(i)].driverType = typeOfMetaType(f.metaType().id());
+        out[size_t(i)].driverScale = f.precision();
+    }
+    if (!info.parsed)
+        return out;
+
+    // By position: each item of the select list gives one column, a star the table's columns.
+    std::vector<ColumnInfo> expected;
+    bool positional = true;
+    for (const sqlparse::SelectItem &item : info.items) {
+        if (item.star) {
+            QList<const sqlparse::TableRef *> refs;
+            if (item.qualifier.isEmpty()) {
+                for (const sqlparse::TableRef &r : info.tables)
+                    refs.append(&r);
+            } else {
+                refs.append(info.table(item.qualifier));
+            }
+            for (const sqlparse::TableRef *ref : std::as_const(refs)) {
+                const TableMeta *meta = ref && !ref->name.isEmpty() ? metas.value(ref->name.toLower()) : nullptr;
+                if (!meta) {
+                    positional = false;
+                    break;
+                }
+                for (const ColumnMeta &c : meta->columns)
+                    expected.push_back({c.name, ref->name, c.name, &c, FieldType::Unknown, -1});
+            }
+            if (!positional)
+                break;
+        } else if (item.isColumn()) {
+            ColumnInfo ci;
+            ci.name = item.outputName();
+            ci.meta = findColumn(metas, info, item.qualifier, item.column, &ci.table);
+            if (ci.meta)
+                ci.column = ci.meta->name;
+            else
+                ci.table.clear();
+            expected.push_back(ci);
+        } else {
+            ColumnInfo ci;
+            ci.name = item.alias;
+            expected.push_back(ci);
+        }
+    }
+    if (positional && int(expected.size()) == n) {
+        for (int i = 0; i < n && positional; ++i) {
+            const ColumnInfo &e = expected[size_t(i)];
+            if (!e.name.isEmpty() && e.name.compare(out[size_t(i)].name, Qt::CaseInsensitive) != 0)
+                positional = false;
+        }
+        if (positional) {
+            for (int i = 0; i < n; ++i) {
+                out[size_t(i)].table = expected[size_t(i)].table;
+                out[size_t(i)].column = expected[size_t(i)].column;
+                out[size_t(i)].meta = expected[size_t(i)].meta;
+            }
+            return out;
+        }
+    }
+
+    // By name, when the positions cannot be trusted.
+    for (ColumnInfo &c : out) {
+        bool done = false;
+        for (const sqlparse::SelectItem &item : info.items) {
+            if (item.star || item.outputName().compare(c.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (item.isColumn()) {
+                c.meta = findColumn(metas, info, item.qualifier, item.column, &c.table);
+                if (c.meta)
+                    c.column = c.meta->name;
+                else
+                    c.table.clear();
+            }
+            done = true;
+            break;
+        }
+        if (done)
+            continue;
+        for (const sqlparse::SelectItem &item : info.items) {
+            if (!item.star)
+                continue;
+            c.meta = findColumn(metas, info, item.qualifier, c.name, &c.table);
+            if (c.meta) {
+                c.column = c.meta->name;
+                break;
+            }
+            c.table.clear();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Binds the data fields to the columns of a new result, keeping Field objects whose names come back
+// (and declared ones), dropping the rest.
+void DataSetPrivate::bindFields(const std::vector<ColumnInfo> &columns)
+{
+    DataSetPrivate &d = *this;
+    std::vector<std::unique_ptr<Field>> old = std::move(d.fields);
+    d.fields.clear();
+    QHash<QString, size_t> oldData; // lower-case name → position in old
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (old[i] && old[i]->d->kind == Field::Kind::Data)
+            oldData.insert(old[i]->d->name.toLower(), i);
+    }
+    QSet<QString> used;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo &c = columns[i];
+        QString name = c.name.isEmpty() ? QStringLiteral("column%1").arg(i + 1) : c.name;
+        if (used.contains(name.toLower())) {
+            int k = 1;
+            while (used.contains(QStringLiteral("%1_%2").arg(name).arg(k).toLower()))
+                ++k;
+            name = QStringLiteral("%1_%2").arg(name).arg(k);
+        }
+        used.insert(name.toLower());
+        std::unique_ptr<Field> f;
+        if (auto it = oldData.find(name.toLower()); it != oldData.end() && old[*it]) {
+            f = std::move(old[*it]);
+            oldData.erase(it);
+        } else {
+            f.reset(new Field(d.q, name, Field::Kind::Data));
+        }
+        FieldPrivate &p = *f->d;
+        p.name = name;
+        p.column = int(i);
+        p.bound = true;
+        p.originTable = c.table;
+        p.originColumn = c.column;
+        p.posted = false;
+        p.key = false;
+        p.identity = c.meta && c.meta->identity;
+        if (!p.typeForced) {
+            if (c.meta)
+                p.type = c.meta->type;
+            else if (c.driverType == FieldType::Unknown)
+                p.type = FieldType::String;
+            else
+                p.type = c.driverType;
+        }
+        if (!p.sizeForced)
+            p.size = c.meta ? c.meta->size : 0;
+        p.scale = c.meta ? c.meta->scale : (p.type == FieldType::Money ? 4 : -1);
+        d.fields.push_back(std::move(f));
+    }
+    // Declared fields the new statement lacks stay, unbound.
+    for (auto &f : old) {
+        if (f && f->d->kind == Field::Kind::Data && f->d->persistent) {
+            f->d->bound = false;
+            f->d->column = -1;
+            f->d->posted = f->d->key = f->d->identity = false;
+            d.fields.push_back(std::move(f));
+        }
+    }
+    for (auto &f : old) {
+        if (f && f->d->kind != Field::Kind::Data)
+            d.fields.push_back(std::move(f));
+    }
+    d.reindexFields();
+}
+
+std::vector<FieldType> DataSetPrivate::storeTypes(size_t columns) const
+{
+    const DataSetPrivate &d = *this;
+    std::vector<FieldType> types(columns, FieldType::String);
+    for (const auto &f : d.fields) {
+        if (f->d->kind == Field::Kind::Data && f->d->bound && f->d->column >= 0)
+            types[size_t(f->d->column)] = f->d->type;
+    }
+    return types;
+}
+
+bool DataSetPrivate::openQuery()
+{
+    Database *database = this->database();
+    if (!database || !database->isOpen())
+        return fail(QStringLiteral("数据库没有连接"));
+    if (sql.trimmed().isEmpty())
+        return fail(QStringLiteral("没有设置查询语句"));
+
+    // What the statement reads from, asked before the statement runs.
+    const sqlparse::SelectInfo info = sqlparse::parseSelect(sql);
+    QHash<QString, const TableMeta *> metas;
+    for (const sqlparse::TableRef &ref : info.tables) {
+        if (!ref.name.isEmpty() && !metas.contains(ref.name.toLower()))
+            metas.insert(ref.name.toLower(), lookupTableMeta(*database, ref.name));
+    }
+    if (!updateTableSet.isEmpty() && !metas.contains(updateTableSet.toLower()))
+        metas.insert(updateTableSet.toLower(), lookupTableMeta(*database, updateTableSet));
+
+    QSqlQuery query = database->newQuery();
+    query.setForwardOnly(true);
+    const QStringList names = sqlParameterNames(sql);
+    bool ok;
+    if (names.isEmpty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (const QString &n : names)
+                query.bindValue(u':' + n, database->toDb(params.value(n.toLower())));
+            ok = query.exec();
+        }
+    }
+    if (!ok) {
+        database->setError(query.lastError());
+        takeDbError();
+        return false;
+    }
+
+    const QSqlRecord rec = query.record();
+    const std::vector<ColumnInfo> columns = resolveColumns(info, metas, rec);
+    bindFields(columns);
+    sqlParsed = info.parsed;
+    sqlTable = info.singleTable ? info.tables.first().name : QString();
+
+    auto fresh = std::make_shared<store::RecordStore>();
+    store::RecordStore &s = *fresh;
+    s.setColumns(storeTypes(columns.size()));
+    const int n = int(columns.size());
+    if (query.size() > 0) {
+        for (store::Column &c : s.columns)
+            c.reserve(size_t(query.size()));
+    }
+    while (query.next()) {
+        for (int i = 0; i < n; ++i)
+            appendValue(s, s.columns[size_t(i)], query.value(i));
+        ++s.rows;
+    }
+    if (query.lastError().isValid()) {
+        database->setError(query.lastError());
+        takeDbError();
+        return false;
+    }
+    store = std::move(fresh);
+    finishOpen();
+    return true;
+}
+
+bool DataSetPrivate::openRows(const ProcResult &rows)
+{
+    std::vector<ColumnInfo> columns(size_t(rows.columns.size()));
+    for (qsizetype i = 0; i < rows.columns.size(); ++i) {
+        ColumnInfo &c = columns[size_t(i)];
+        c.name = rows.columns[i];
+        for (const QVariantList &r : rows.rows) {
+            if (i < r.size() && r[i].isValid() && !r[i].isNull()) {
+                c.driverType = typeOfMetaType(r[i].metaType().id());
+                break;
+            }
+        }
+    }
+    bindFields(columns);
+    sqlParsed = false;
+    sqlTable.clear();
+    auto fresh = std::make_shared<store::RecordStore>();
+    fresh->setColumns(storeTypes(columns.size()));
+    std::vector<int> columnField(columns.size(), -1);
+    for (const auto &f : fields) {
+        if (f->d->kind == Field::Kind::Data && f->d->bound && f->d->column >= 0)
+            columnField[size_t(f->d->column)] = f->d->index;
+    }
+    for (const QVariantList &r : rows.rows) {
+        const int row = fresh->appendNullRow();
+        for (size_t i = 0; i < columns.size() && qsizetype(i) < r.size(); ++i) {
+            const int fi = columnField[i];
+            if (fi < 0)
+                continue;
+            QVariant v;
+            if (convertValue(fp(fi)->type, r[qsizetype(i)], &v, nullptr, fp(fi)))
+                fresh->set(int(i), row, v);
+        }
+    }
+    store = std::move(fresh);
+    finishOpen();
+    return true;
+}
+
+void DataSetPrivate::finishOpen()
+{
+    static quint64 generations = 0;
+    generation = ++generations;
+    stamp = generation << 20; // distinct from every earlier stamp of this data set
+    lookupIndexes.clear();
+    pending.clear();
+    insertRow = -1;
+    modified = false;
+    base.resize(size_t(store->rows));
+    for (int i = 0; i < store->rows; ++i)
+        base[size_t(i)] = i;
+    deriveUpdateTarget(sqlParsed);
+
+    filterProgram.reset();
+    if (!filterText.trimmed().isEmpty()) {
+        auto program = std::make_unique<FilterProgram>();
+        QString why;
+        if (program->compile(filterText, *this, &why))
+            filterProgram = std::move(program);
+        else
+            qWarning("tapbill: filter \"%s\" does not fit the fields: %s", qUtf8Printable(filterText), qUtf8Printable(why));
+    }
+    sortKeys.clear();
+    if (!sortSpec.trimmed().isEmpty() && !compileSort(sortSpec, &sortKeys))
+        sortKeys.clear();
+    rebuildOrder();
+    pos = order.empty() ? -1 : 0;
+    bof = true;
+    eof = order.empty();
+    state = DataSet::State::Browse;
+    if (!quiet()) {
+        emit q->stateChanged(state);
+        emit q->reset();
+    }
+    if (afterOpen)
+        afterOpen(*q);
+    if (afterScroll)
+        afterScroll(*q);
+}
+
+void DataSetPrivate::deriveUpdateTarget(bool parsed)
+{
+    updateTable.clear();
+    updateMeta = nullptr;
+    keyFields.clear();
+    for (const auto &f : fields) {
+        f->d->posted = false;
+        f->d->key = false;
+    }
+    if (source != Source::Query)
+        return;
+    Database *database = this->database();
+    const QString table = updateTableSet.isEmpty() ? sqlTable : updateTableSet;
+    if (table.isEmpty() || !database)
+        return;
+    const TableMeta *meta = lookupTableMeta(*database, table);
+    if (!meta)
+        return;
+    updateTable = table;
+    updateMeta = meta;
+    for (const auto &f : fields) {
+        FieldPrivate &p = *f->d;
+        if (p.kind != Field::Kind::Data || !p.bound)
+            continue;
+        if (p.originTable.isEmpty() && !parsed && meta->column(p.name)) {
+            // A statement we could not read: its columns are the table's by name.
+            p.originTable = table;
+            p.originColumn = meta->column(p.name)->name;
+        }
+        if (p.originTable.compare(table, Qt::CaseInsensitive) == 0 && !p.originColumn.isEmpty()) {
+            if (const ColumnMeta *c = meta->column(p.originColumn)) {
+                p.posted = true;
+                p.identity = c->identity;
+            }
+        }
+    }
+    auto postedFieldOf = [&](const QString &name) -> int {
+        const int byName = indexOf(name);
+        if (byName >= 0 && fp(byName)->posted && !keyFieldsSet.isEmpty())
+            return byName;
+        for (const auto &f : fields) {
+            if (f->d->posted && f->d->originColumn.compare(name, Qt::CaseInsensitive) == 0)
+                return f->d->index;
+        }
+        return -1;
+    };
+    const QStringList wanted = keyFieldsSet.isEmpty() ? meta->primaryKey : keyFieldsSet;
+    for (const QString &k : wanted) {
+        const int i = postedFieldOf(k);
+        if (i < 0) {
+            keyFields.clear();
+            break;
+        }
+        keyFields.push_back(i);
+    }
+    for (int i : keyFields)
+        fp(i)->key = true;
+}
+
+} // namespace tapbill

@@ -1,0 +1,294 @@
+// Writing posted rows back to the update table with bound INSERT, UPDATE and DELETE statements.
+
+#include "platform/data/database.h"
+#include "platform/data/dataset_p.h"
+#include "platform/data/tablemeta_p.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    QString n = name;
+    n.replace(u'"', u"\"\""_s);
+    return u'"' + n + u'"';
+}
+
+// The posted fields grouped by the table column they write (`price` and `price as dj` share one).
+struct ColumnGroup
+{
+    QString column; // as the table names it
+    std::vector<int> fields;
+};
+
+std::vector<ColumnGroup> postedColumns(const DataSetPrivate &d)
+{
+    std::vector<ColumnGroup> groups;
+    for (const auto &f : d.fields) {
+        const FieldPrivate &p = *DataSetPrivate::of(f.get());
+        if (!p.posted)
+            continue;
+        QString column = p.originColumn;
+        if (d.updateMeta) {
+            if (const ColumnMeta *c = d.updateMeta->column(p.originColumn))
+                column = c->name;
+        }
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const ColumnGroup &g) {
+            return g.column.compare(column, Qt::CaseInsensitive) == 0;
+        });
+        if (it == groups.end())
+            groups.push_back({column, {p.index}});
+        else
+            it->fields.push_back(p.index);
+    }
+    return groups;
+}
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// The field of a group whose value is written: the one changed last, else (for inserts) the first
+// that holds a value.
+int chosenField(const ColumnGroup &g, const std::vector<QVariant> &values, const std::vector<quint64> *changed,
+                bool fallBackToValue)
+{
+    int best = -1;
+    quint64 bestSeq = 0;
+    if (changed) {
+        for (int f : g.fields) {
+            const quint64 seq = size_t(f) < changed->size() ? (*changed)[size_t(f)] : 0;
+            if (seq > bestSeq) {
+                bestSeq = seq;
+                best = f;
+            }
+        }
+    }
+    if (best >= 0 || !fallBackToValue)
+        return best;
+    for (int f : g.fields) {
+        if (!isNull(values[size_t(f)]))
+            return f;
+    }
+    return -1;
+}
+
+QString tableName(const DataSetPrivate &d)
+{
+    Database *db = d.database();
+    return quoted(db && db->isPostgres() ? d.updateTable.toLower() : d.updateTable);
+}
+
+} // namespace
+
+bool DataSetPrivate::checkWritable(const std::vector<QVariant> &values, const std::vector<quint64> *changedFields)
+{
+    for (const auto &f : fields) {
+        const FieldPrivate &p = *f->d;
+        if (!p.posted || p.size <= 0 || (p.type != FieldType::String && p.type != FieldType::Unknown))
+            continue;
+        if (changedFields && (size_t(p.index) >= changedFields->size() || (*changedFields)[size_t(p.index)] == 0))
+            continue;
+        const QVariant &v = values[size_t(p.index)];
+        if (isNull(v))
+            continue;
+        const qsizetype length = v.toString().size();
+        if (length > p.size) {
+            const QString label = (p.label.isEmpty() ? p.name : p.label).section(u'|', -1);
+            return fail(QStringLiteral("“%1”最多只能有 %2 个字符（现在是 %3 个），数据没有保存")
+                            .arg(label)
+                            .arg(p.size)
+                            .arg(length));
+        }
+    }
+    return true;
+}
+
+void DataSetPrivate::roundForStorage(std::vector<QVariant> &values) const
+{
+    for (const auto &f : fields) {
+        const FieldPrivate &p = *f->d;
+        if (!p.posted)
+            continue;
+        QVariant &v = values[size_t(p.index)];
+        if (isNull(v))
+            continue;
+        if (p.type == FieldType::Money && p.scale >= 0 && p.scale < 4) {
+            v = QVariant::fromValue(v.value<Money>().rounded(p.scale));
+        } else if (p.type == FieldType::Float && p.scale >= 0 && p.scale <= 15) {
+            const long double factor = std::pow(10.0L, p.scale);
+            const long double x = static_cast<long double>(v.toDouble()) * factor;
+            const long double r = x < 0 ? -std::floor(-x + 0.5L) : std::floor(x + 0.5L);
+            v = double(r / factor);
+        }
+    }
+}
+
+bool DataSetPrivate::writeInsert(std::vector<QVariant> &values)
+{
+    Database *db = database();
+    if (!db || !db->isOpen())
+        return fail(QStringLiteral("数据库没有连接"));
+    const std::vector<ColumnGroup> groups = postedColumns(*this);
+    QStringList columns;
+    QStringList holders;
+    QVariantMap bound;
+    const std::vector<quint64> *seq = state == DataSet::State::Insert ? &changed : nullptr;
+    for (const ColumnGroup &g : groups) {
+        const int f = chosenField(g, values, seq, true);
+        if (f < 0 || isNull(values[size_t(f)]))
+            continue; // left to the column's default (identity keys included)
+        const QString holder = QStringLiteral("p%1").arg(columns.size());
+        columns.append(quoted(g.column));
+        holders.append(u':' + holder);
+        bound.insert(holder, values[size_t(f)]);
+    }
+    const QString sql = columns.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING *").arg(tableName(*this))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING *")
+              .arg(tableName(*this), columns.join(u", "), holders.join(u", "));
+    QSqlQuery q;
+    if (!db->exec(sql, bound, &q)) {
+        takeDbError();
+        return false;
+    }
+    // What the database made of the row: identity keys, defaults, its own rounding.
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QString name = rec.fieldName(i);
+            for (const ColumnGroup &g : groups) {
+                if (g.column.compare(name, Qt::CaseInsensitive) != 0)
+                    continue;
+                for (int f : g.fields)
+                    values[size_t(f)] = fromDatabase(fp(f)->type, q.value(i));
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// WHERE by the key fields as loaded; without a key, by every posted column that compares exactly.
+QString whereClause(const DataSetPrivate &d, const std::vector<ColumnGroup> &groups,
+                    const std::vector<QVariant> &original, QVariantMap *bound)
+{
+    QStringList parts;
+    auto add = [&](const QString &column, const QVariant &value) {
+        if (isNull(value)) {
+            parts.append(quoted(column) + u" IS NULL"_s);
+            return;
+        }
+        const QString holder = QStringLiteral("w%1").arg(bound->size());
+        parts.append(quoted(column) + u" = :"_s + holder);
+        bound->insert(holder, value);
+    };
+    if (!d.keyFields.empty()) {
+        for (int k : d.keyFields) {
+            QString column = d.fp(k)->originColumn;
+            for (const ColumnGroup &g : groups) {
+                if (g.column.compare(column, Qt::CaseInsensitive) == 0)
+                    column = g.column;
+            }
+            add(column, original[size_t(k)]);
+        }
+    } else {
+        for (const ColumnGroup &g : groups) {
+            const int f = g.fields.front();
+            const FieldType t = d.fp(f)->type;
+            if (t == FieldType::Float || t == FieldType::Unknown)
+                continue;
+            add(g.column, original[size_t(f)]);
+        }
+    }
+    return parts.join(u" AND ");
+}
+
+} // namespace
+
+bool DataSetPrivate::writeUpdate(const std::vector<QVariant> &original, std::vector<QVariant> &values,
+                                 const std::vector<quint64> &changedFields)
+{
+    Database *db = database();
+    if (!db || !db->isOpen())
+        return fail(QStringLiteral("数据库没有连接"));
+    const std::vector<ColumnGroup> groups = postedColumns(*this);
+    QStringList sets;
+    QVariantMap bound;
+    std::vector<std::pair<const ColumnGroup *, int>> written;
+    for (const ColumnGroup &g : groups) {
+        const int f = chosenField(g, values, &changedFields, false);
+        if (f < 0)
+            continue;
+        const QString holder = QStringLiteral("s%1").arg(sets.size());
+        sets.append(quoted(g.column) + u" = :"_s + holder);
+        bound.insert(holder, values[size_t(f)]);
+        written.emplace_back(&g, f);
+    }
+    if (sets.isEmpty())
+        return true; // nothing of the table changed
+    const QString where = whereClause(*this, groups, original, &bound);
+    if (where.isEmpty())
+        return fail(QStringLiteral("不能确定要修改的记录，数据没有保存"));
+    Transaction tx(db);
+    QSqlQuery q;
+    if (!db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableName(*this), sets.join(u", "), where), bound, &q)) {
+        takeDbError();
+        return false;
+    }
+    const int affected = q.numRowsAffected();
+    if (affected == 0)
+        return fail(QStringLiteral("要修改的记录已不存在（可能已被其他人删除或修改），数据没有保存"));
+    if (affected > 1)
+        return fail(QStringLiteral("找到多条相同的记录，不能确定要修改哪一条，数据没有保存"));
+    if (!tx.commit()) {
+        takeDbError();
+        return false;
+    }
+    // Fields that show the same column show what was written.
+    for (const auto &[g, f] : written) {
+        for (int sibling : g->fields)
+            values[size_t(sibling)] = values[size_t(f)];
+    }
+    return true;
+}
+
+bool DataSetPrivate::writeDelete(const std::vector<QVariant> &original)
+{
+    Database *db = database();
+    if (!db || !db->isOpen())
+        return fail(QStringLiteral("数据库没有连接"));
+    const std::vector<ColumnGroup> groups = postedColumns(*this);
+    QVariantMap bound;
+    const QString where = whereClause(*this, groups, original, &bound);
+    if (where.isEmpty())
+        return fail(QStringLiteral("不能确定要删除的记录，数据没有删除"));
+    Transaction tx(db);
+    QSqlQuery q;
+    if (!db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableName(*this), where), bound, &q)) {
+        takeDbError();
+        return false;
+    }
+    const int affected = q.numRowsAffected();
+    if (affected == 0)
+        return fail(QStringLiteral("要删除的记录已不存在（可能已被其他人删除或修改）"));
+    if (affected > 1)
+        return fail(QStringLiteral("找到多条相同的记录，不能确定要删除哪一条，数据没有删除"));
+    if (!tx.commit()) {
+        takeDbError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tapbill
