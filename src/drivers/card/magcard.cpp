@@ -38,6 +38,7 @@ constexpr unsigned char kDataEnd = '?';
 constexpr int kWriterSilenceMs = 100;
 constexpr int kReaderSilenceMs = 200;
 constexpr int kCancelPollMs = 10;
+constexpr int kCancelWriteMs = 200;
 
 enum class Kind { Writer, Reader };
 
@@ -119,9 +120,12 @@ int exchange(unsigned startCount, const char *portText, const unsigned char *com
         return MAGCARD_PORT_FAILURE;
     if (!line.port.configure())
         return systemFailure(line.port.error());
+    line.port.discardInput(); // the answer is what comes after this command, not what was left before
 
     const auto cancel = [&line] {
-        line.port.writeAll(kCancel, sizeof kCancel); // its outcome does not change the result
+        // Its outcome does not change the result, and a stuck line must not hold a cancelled call.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCancelWriteMs);
+        line.port.writeAll(kCancel, sizeof kCancel, [giveUp] { return std::chrono::steady_clock::now() > giveUp; });
         return MAGCARD_CANCELLED;
     };
 
