@@ -258,8 +258,8 @@ SerialPort::WriteResult SerialPort::writeAll(const void *data, std::size_t count
 
 long SerialPort::readSome(void *buffer, std::size_t capacity, int waitMs)
 {
-    if (!isOpen()) {
-        m_error = EBADF;
+    if (!isOpen() || capacity == 0) {
+        m_error = isOpen() ? ENOBUFS : EBADF;
         return -1;
     }
     pollfd p { m_fd, POLLIN, 0 };

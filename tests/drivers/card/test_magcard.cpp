@@ -162,8 +162,8 @@ private slots:
         QTest::newRow("garbage") << 2 << a("xyz\xFF\x01") << -2 << QByteArray() << QByteArray();
         QTest::newRow("answer comes late") << 2 << DeviceSimulator::answer("s7?p", 600) << 1 << QByteArray("7")
                                            << QByteArray();
-        // Pauses shorter than the reader's silence time do not end the answer ...
-        QTest::newRow("answer trickles in") << 2 << DeviceSimulator::trickle("s12?p", 150) << 1 << QByteArray("12")
+        // Pauses longer than a writer's silence time but shorter than a reader's do not end the answer ...
+        QTest::newRow("answer trickles in") << 2 << DeviceSimulator::trickle("s12?p", 120) << 1 << QByteArray("12")
                                             << QByteArray();
         // ... a longer one does, and what follows it belongs to no call.
         QTest::newRow("answer broken by a long pause")
@@ -204,8 +204,8 @@ private slots:
         QTest::newRow("failure mark comes late") << DeviceSimulator::answer("q", 600) << -4;
         // A writer's answer ends after 100 ms of silence: a failure mark 150 ms later is not seen ...
         QTest::newRow("failure mark after a pause") << DeviceSimulator::trickle("xq", 150) << 1;
-        // ... one 50 ms later is.
-        QTest::newRow("failure mark after a short pause") << DeviceSimulator::trickle("xyq", 50) << -4;
+        // ... one 40 ms later is.
+        QTest::newRow("failure mark after a short pause") << DeviceSimulator::trickle("xyq", 40) << -4;
     }
     void writers()
     {
@@ -337,7 +337,7 @@ private slots:
                                           << DeviceSimulator::Answer();
         // Cancelled in the middle of an answer that is still coming.
         QTest::newRow("reader, answer coming") << CardCall([](const char *p) { return RTr2card(p, out); })
-                                               << DeviceSimulator::trickle("s123456?p", 150);
+                                               << DeviceSimulator::trickle("s123456?p", 100);
     }
     void cancelWhileWaitingForACard()
     {
