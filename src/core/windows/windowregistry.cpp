@@ -93,11 +93,32 @@ void WindowRegistry::showChild(QWidget *window)
     window->activateWindow();
 }
 
+namespace {
+RightsLookup &rightsLookup()
+{
+    static RightsLookup lookup;
+    return lookup;
+}
+} // namespace
+
+void setRightsLookup(RightsLookup lookup)
+{
+    rightsLookup() = std::move(lookup);
+}
+
+RightFlags LookupRights(const QString &rightCode)
+{
+    if (!rightsLookup())
+        return {};
+    return rightsLookup()(rightCode);
+}
+
 RightCheck WindowRegistry::checkRight(const QString &rightCode) const
 {
-    if (!m_rightsCheck)
+    const RightFlags flags = LookupRights(rightCode);
+    if (!flags.found)
         return RightCheck::NotSet;
-    return m_rightsCheck(rightCode);
+    return flags.run ? RightCheck::Allowed : RightCheck::Denied;
 }
 
 bool TestRight(const QString &rightCode, QWidget *parent)

@@ -25,6 +25,27 @@ private:
     int m_tag = 0;
 };
 
+// The logged-in operator's flags for one right code (a row of his rights list).
+struct RightFlags
+{
+    bool found = false; // a rights row exists for the code
+    bool run = false;
+    bool insert = false; // the "new" flag
+    bool edit = false;
+    bool del = false;
+    bool prn = false;
+    bool audit = false;   // the "true" flag: approve
+    bool unaudit = false; // the "untrue" flag: withdraw an approval
+    bool logt = false;
+    bool out = false;     // export
+};
+
+// Where the rights come from: the session installs a lookup over the operator's rights list. Without
+// one every code reads as not set.
+using RightsLookup = std::function<RightFlags(const QString &rightCode)>;
+void setRightsLookup(RightsLookup lookup);
+RightFlags LookupRights(const QString &rightCode);
+
 // The outcome of the rights test for one right code of the logged-in operator.
 enum class RightCheck {
     Allowed,
@@ -42,7 +63,6 @@ public:
     using Factory = std::function<QWidget *()>;
     // Puts a non-modal window on screen (the main window's MDI area); the default shows it top-level.
     using ChildHost = std::function<void(QWidget *)>;
-    using RightsCheck = std::function<RightCheck(const QString &rightCode)>;
 
     static WindowRegistry &instance();
 
@@ -67,7 +87,7 @@ public:
 
     void setChildHost(ChildHost host) { m_childHost = std::move(host); }
     void showChild(QWidget *window);
-    void setRightsCheck(RightsCheck check) { m_rightsCheck = std::move(check); }
+    // The run-right test of the checked openers, from LookupRights().
     RightCheck checkRight(const QString &rightCode) const;
 
 signals:
@@ -82,7 +102,6 @@ private:
     QHash<QString, Entry> m_entries;
     QStringList m_order;
     ChildHost m_childHost;
-    RightsCheck m_rightsCheck;
 };
 
 // The rights test of the checked openers: shows the refusal and answers false when not allowed.

@@ -36,8 +36,12 @@ private slots:
     {
         g_created = 0;
         m_rights.clear();
-        WindowRegistry::instance().setRightsCheck([this](const QString &code) {
-            return m_rights.value(code, RightCheck::NotSet);
+        setRightsLookup([this](const QString &code) {
+            RightFlags f;
+            const RightCheck c = m_rights.value(code, RightCheck::NotSet);
+            f.found = c != RightCheck::NotSet;
+            f.run = c == RightCheck::Allowed;
+            return f;
         });
     }
 
