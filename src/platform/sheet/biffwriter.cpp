@@ -150,6 +150,8 @@ QString tooManyRowsMessage(int rowCount)
         .arg(BiffWriter::MaxRows);
 }
 
+QString cancelledMessage() { return QStringLiteral("输出已取消。"); }
+
 bool writeSheetFile(const QString &path, const SheetSource &source, QString *error)
 {
     auto fail = [error](const QString &message) {
@@ -168,9 +170,14 @@ bool writeSheetFile(const QString &path, const SheetSource &source, QString *err
         return fail(QStringLiteral("不能写入文件：%1\n%2").arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
     BiffWriter writer(&file);
     writer.writeBof();
-    for (int r = 0; r < source.rowCount && writer.ok(); ++r)
+    for (int r = 0; r < source.rowCount && writer.ok(); ++r) {
+        if (source.beforeRow && !source.beforeRow(r)) {
+            file.cancelWriting();
+            return fail(cancelledMessage());
+        }
         for (int c = 0; c < source.columnCount; ++c)
             writer.writeCell(r, c, source.cell(r, c));
+    }
     writer.writeEof();
     if (!writer.ok() || !file.commit()) {
         const QString reason = file.errorString();

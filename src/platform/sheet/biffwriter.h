@@ -67,6 +67,8 @@ struct SheetSource
     int rowCount = 0;
     int columnCount = 0;
     std::function<Cell(int row, int column)> cell;
+    // Called before each row; answering false stops the writing (nothing is left behind).
+    std::function<bool(int row)> beforeRow;
 };
 
 // Writes a worksheet file as a whole. A sheet with more rows or columns than the format addresses is
@@ -77,5 +79,7 @@ bool writeSheetFile(const QString &path, const SheetSource &source, QString *err
 
 // The message shown when a sheet has more rows than the format can address.
 QString tooManyRowsMessage(int rowCount);
+// The message of a writing stopped by SheetSource::beforeRow.
+QString cancelledMessage();
 
 } // namespace tapbill::sheet
