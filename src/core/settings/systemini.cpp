@@ -146,7 +146,7 @@ QString read(const QString &section, const QString &key)
 
 IniFile *systemIni()
 {
-    if (!SystemIniFile)
+    if (!SystemIniFile || SystemIniFile->path() != QDir(Database::programFolder()).filePath(sysini::FileName))
         openHandle();
     return SystemIniFile;
 }

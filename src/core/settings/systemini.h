@@ -103,7 +103,8 @@ void LoadSystemIni();
 // Re-reads only the Database section into the five connection globals (what the connection dialog
 // does when it is created). Opens the file first when LoadSystemIni() has not run.
 void LoadDatabaseSettings();
-// SystemIniFile, opened on the program folder's file if nobody opened it yet.
+// SystemIniFile, opened on the program folder's file if nobody opened it yet (or the program folder
+// was changed since, as tests do).
 IniFile *systemIni();
 
 // What the connection dialog saves.

@@ -1,0 +1,258 @@
+#include "core/connection/connection.h"
+#include "core/connection/regeditform.h"
+#include "core/settings/registryvalues.h"
+#include "core/settings/systemini.h"
+#include "platform/ini/inifile.h"
+#include "support/messagerecorder.h"
+#include "support/testdatabase.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tapbill;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+const QString kTestOk = u"恭喜，MS SQL Server服务器连接成功。"_s;
+const QString kTestFailed = u"测试连接失败,请重新测试或选用其他的服务器"_s;
+
+// Settings a workstation had before the dialog: another server, and sections the dialog must keep.
+const QByteArray kBefore = "; counter 2\r\n[Database]\r\njmbj=N\r\nServerName=old-server\r\nlogfs=SQL\r\n"
+                           "\r\n[port]\r\nck_port=COM3\r\n";
+
+} // namespace
+
+// Connecting and the connection dialog against a real database of each dialect.
+class TestConnection : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_hookCalls = 0;
+    bool m_openInHook = false;
+
+    QString iniPath() const { return m_dir->filePath(u"System.ini"_s); }
+
+    TRegeditForm *openDialog()
+    {
+        TRegeditForm *form = ensureRegeditForm();
+        form->show();
+        return form;
+    }
+
+    static QLineEdit *box(TRegeditForm *form, const char *name)
+    {
+        return form->findChild<QLineEdit *>(QLatin1StringView(name));
+    }
+    static QAbstractButton *button(TRegeditForm *form, const char *name)
+    {
+        return form->findChild<QAbstractButton *>(QLatin1StringView(name));
+    }
+
+    // Types the test database's settings into the dialog, with blanks around them as an operator might.
+    static void typeTarget(TRegeditForm *form, const ConnectionParams &p)
+    {
+        box(form, "server")->setText(p.server.isEmpty() ? QString() : u" "_s + p.server + u" "_s);
+        box(form, "database")->setText(p.database + u"  "_s);
+        box(form, "user")->setText(p.user.isEmpty() ? QString() : u" "_s + p.user);
+        box(form, "password")->setText(p.password);
+        form->findChild<QCheckBox *>(u"chkSafe"_s)->setChecked(false);
+    }
+
+private slots:
+    void initTestCase_data() { test::addDialects(); }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        Database::setProgramFolder(m_dir->path());
+        registry::setStorageFile(m_dir->filePath(u"registry.ini"_s));
+        writeAll(iniPath(), kBefore);
+        LoadSystemIni();
+        resetConnectionHooks();
+        m_hookCalls = 0;
+        addConnectionDialogClosedHook([this] {
+            ++m_hookCalls;
+            m_openInHook = IsConnected();
+        });
+    }
+
+    void cleanup()
+    {
+        delete RegeditForm;
+        MainDatabase()->close();
+        resetConnectionHooks();
+        Database::setProgramFolder({});
+        registry::setStorageFile({});
+        m_dir.reset();
+    }
+
+    // The saved settings connect at start-up, also with a blank-only password sent unchanged where the
+    // server does not ask for one.
+    void connectWithSettings()
+    {
+        TAPBILL_OPEN_TEST_DB(t);
+        auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        const ConnectionParams p = t.params();
+        DbServerName = p.server;
+        DbDatabaseName = p.database;
+        DbUserName = p.user;
+        DbPassword = p.password;
+        DbLoginMode = u"SQL"_s;
+        test::MessageRecorder messages;
+        QVERIFY(ConnectDatabase());
+        QVERIFY(messages.texts().isEmpty());
+        QVERIFY(IsConnected());
+        QCOMPARE(Database::current(), MainDatabase());
+        QCOMPARE(MainDatabase()->kind(), test::currentDialect());
+        QCOMPARE(MainDatabase()->scalar(u"SELECT 1 + 1"_s).toInt(), 2);
+    }
+
+    // 连接服务器 then 确认: the settings are written scrambled, read back by the next start-up and connect.
+    void testThenConfirm()
+    {
+        TAPBILL_OPEN_TEST_DB(t);
+        auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        TRegeditForm *form = openDialog();
+        typeTarget(form, t.params());
+        test::MessageRecorder messages;
+        button(form, "SpdConnect")->click();
+        QCOMPARE(messages.texts(), QStringList{kTestOk});
+        QVERIFY(IsConnected());
+        QVERIFY(button(form, "cmd_run")->isEnabled());
+        button(form, "cmd_run")->click();
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(m_hookCalls, 1);
+        QVERIFY(m_openInHook);
+
+        const QByteArray after = readAll(iniPath());
+        QVERIFY(after.startsWith("; counter 2\r\n[Database]\r\njmbj=Y\r\nServerName=old-server\r\nlogfs=SQL\r\n"));
+        QVERIFY(after.contains("\r\n[port]\r\nck_port=COM3\r\n"));
+        QVERIFY(!after.contains(t.params().database.toUtf8()));
+
+        DbServerName = DbDatabaseName = DbUserName = DbPassword = DbLoginMode = u"<stale>"_s;
+        LoadSystemIni();
+        QCOMPARE(DbServerName, t.params().server);
+        QCOMPARE(DbDatabaseName, t.params().database);
+        QCOMPARE(DbUserName, t.params().user);
+        QCOMPARE(DbPassword, t.params().password);
+        QCOMPARE(DbLoginMode, u"SQL"_s);
+        QCOMPARE(CardReaderPort, u"COM3"_s);
+        MainDatabase()->close();
+        QVERIFY(ConnectDatabase());
+        QCOMPARE(MainDatabase()->kind(), test::currentDialect());
+    }
+
+    // Cancel writes nothing; a connection tested before stays open for the rest of the run.
+    void cancelWritesNothing_data()
+    {
+        QTest::addColumn<bool>("tested");
+        QTest::newRow("after a successful test") << true;
+        QTest::newRow("without a test") << false;
+    }
+    void cancelWritesNothing()
+    {
+        QFETCH(bool, tested);
+        TAPBILL_OPEN_TEST_DB(t);
+        auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        TRegeditForm *form = openDialog();
+        typeTarget(form, t.params());
+        test::MessageRecorder messages;
+        if (tested)
+            button(form, "SpdConnect")->click();
+        button(form, "cmd_cancel")->click();
+        QCOMPARE(form->result(), int(QDialog::Rejected));
+        QCOMPARE(readAll(iniPath()), kBefore);
+        QCOMPARE(IsConnected(), tested);
+        QCOMPARE(m_hookCalls, tested ? 1 : 0); // the hook runs only with an open connection
+        LoadSystemIni();
+        QCOMPARE(DbServerName, u"old-server"_s);
+    }
+
+    // What is saved is what was tested: any change after the test withdraws 确认.
+    void editAfterTestWithdrawsConfirm_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("server") << u"server"_s;
+        QTest::newRow("database") << u"database"_s;
+        QTest::newRow("user") << u"user"_s;
+        QTest::newRow("password") << u"password"_s;
+        QTest::newRow("security tick") << u"chkSafe"_s;
+    }
+    void editAfterTestWithdrawsConfirm()
+    {
+        QFETCH(QString, control);
+        TAPBILL_OPEN_TEST_DB(t);
+        auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        TRegeditForm *form = openDialog();
+        typeTarget(form, t.params());
+        test::MessageRecorder messages;
+        button(form, "SpdConnect")->click();
+        QVERIFY(button(form, "cmd_run")->isEnabled());
+        if (auto *tick = form->findChild<QCheckBox *>(control))
+            tick->click();
+        else
+            QTest::keyClicks(form->findChild<QLineEdit *>(control), u"x"_s);
+        QVERIFY(!button(form, "cmd_run")->isEnabled());
+        button(form, "cmd_run")->click();
+        QVERIFY(form->isVisible());
+        QCOMPARE(readAll(iniPath()), kBefore);
+        // Testing again offers it again.
+        if (control != u"chkSafe"_s) {
+            typeTarget(form, t.params());
+            button(form, "SpdConnect")->click();
+            QVERIFY(button(form, "cmd_run")->isEnabled());
+        }
+    }
+
+    // A failed test says so, shows why, closes the connection and withdraws 确认.
+    void failedTest()
+    {
+        TAPBILL_OPEN_TEST_DB(t);
+        auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        TRegeditForm *form = openDialog();
+        typeTarget(form, t.params());
+        test::MessageRecorder messages;
+        button(form, "SpdConnect")->click();
+        QVERIFY(IsConnected());
+        if (test::currentDialect() == Database::Kind::SQLite)
+            box(form, "database")->setText(m_dir->filePath(u"missing/office.db"_s));
+        else
+            box(form, "database")->setText(u"no_such_database_here"_s);
+        button(form, "SpdConnect")->click();
+        QCOMPARE(messages.last(), kTestFailed);
+        QVERIFY(!IsConnected());
+        QVERIFY(!button(form, "cmd_run")->isEnabled());
+        auto *reason = form->findChild<QLabel *>(u"reasonLabel"_s);
+        QVERIFY(!reason->isHidden());
+        QVERIFY(reason->text().size() > 3);
+        button(form, "cmd_cancel")->click();
+        QCOMPARE(m_hookCalls, 0);
+        QCOMPARE(readAll(iniPath()), kBefore);
+    }
+};
+
+QTEST_MAIN(TestConnection)
+#include "test_connection.moc"
