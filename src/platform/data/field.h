@@ -93,7 +93,7 @@ public:
     void setAlignment(Qt::Alignment alignment);
     int displayWidth() const; // width in characters a grid gives the column (0: the grid decides)
     void setDisplayWidth(int characters);
-    bool isReadOnly() const; // editors and the model refuse changes (lookups and calculated always)
+    bool isReadOnly() const; // editors and the model refuse changes (calculated fields always)
     void setReadOnly(bool readOnly);
     // Texts of true and false for Boolean fields, as "True;False" (the default).
     QString displayValues() const;

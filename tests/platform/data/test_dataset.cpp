@@ -1,0 +1,1076 @@
+#include "platform/data/dataset.h"
+#include "platform/data/procedure_registry.h"
+#include "platform/data/sqltext.h"
+
+#include "datasetfixture.h"
+#include "support/testclock.h"
+#include "support/testdatabase.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <map>
+
+using namespace tapbill;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(tapbill::FieldType)
+Q_DECLARE_METATYPE(tapbill::DataSet::LocateOptions)
+
+namespace {
+
+#define OPEN_FIXTURE(t) TAPBILL_OPEN_TEST_DB(t, u"dataset"_s, fixture::install)
+
+// Tests that only read share one fixture database per dialect (making a database takes a while on
+// PostgreSQL); they must leave it as they found it.
+#define OPEN_SHARED_FIXTURE()                                                                                  \
+    if (test::currentDialect() == Database::Kind::PostgreSQL && !test::postgresConfigured())                   \
+        QSKIP("PostgreSQL not configured (TAPBILL_TEST_PG)");                                                   \
+    if (!sharedFixture())                                                                                      \
+        QFAIL("the shared fixture database could not be made");
+
+// The last digit of each visible bill's code, joined: "1,2,5" — the rows a test expects to see.
+QString codes(const DataSet &ds)
+{
+    QStringList out;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        out.append(ds.valueAt(r, u"code"_s).toString().right(1));
+    return out.join(u',');
+}
+
+QVariant scalar(Database &db, const QString &sql)
+{
+    return db.scalar(sql);
+}
+
+} // namespace
+
+class TestDataSet : public QObject
+{
+    Q_OBJECT
+
+    std::map<Database::Kind, std::unique_ptr<test::TestDatabase>> m_shared;
+
+    Database *sharedFixture()
+    {
+        auto &slot = m_shared[test::currentDialect()];
+        if (!slot)
+            slot = std::make_unique<test::TestDatabase>(test::currentDialect(), u"dataset"_s, fixture::install);
+        if (!slot->isValid())
+            return nullptr;
+        Database::setCurrent(slot->db());
+        return slot->db();
+    }
+
+private slots:
+    void initTestCase() { fixture::declare(); }
+    void initTestCase_data() { test::addDialects(); }
+    void cleanupTestCase() { m_shared.clear(); }
+
+    // --- reading
+
+    void fieldTypesComeFromDeclarations_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<bool>("posted");
+        const QString bill = u"select * from bill"_s;
+        QTest::newRow("text width") << bill << u"code"_s << FieldType::String << 10 << -1 << true;
+        QTest::newRow("amount") << bill << u"sfje"_s << FieldType::Money << 0 << 2 << true;
+        QTest::newRow("three decimals") << bill << u"sl"_s << FieldType::Money << 0 << 3 << true;
+        QTest::newRow("date") << bill << u"rq"_s << FieldType::Date << 0 << -1 << true;
+        QTest::newRow("date-time") << bill << u"cbrq"_s << FieldType::DateTime << 0 << -1 << true;
+        QTest::newRow("flag") << bill << u"jtbz"_s << FieldType::Boolean << 0 << -1 << true;
+        QTest::newRow("identity") << bill << u"id"_s << FieldType::LargeInt << 0 << -1 << true;
+        QTest::newRow("float") << bill << u"bl"_s << FieldType::Float << 0 << -1 << true;
+        QTest::newRow("memo") << bill << u"bz"_s << FieldType::String << 0 << -1 << true;
+        const QString rate = u"select yslb as lb,yhlb,price,fjf,price as dj from rate order by yslb"_s;
+        QTest::newRow("alias of a key") << rate << u"lb"_s << FieldType::String << 4 << -1 << true;
+        QTest::newRow("price") << rate << u"price"_s << FieldType::Money << 0 << 4 << true;
+        QTest::newRow("second alias of price") << rate << u"dj"_s << FieldType::Money << 0 << 4 << true;
+        const QString plain = u"select * from plain"_s;
+        QTest::newRow("catalog numeric") << plain << u"n"_s << FieldType::Money << 0 << 2 << true;
+        QTest::newRow("catalog smallint") << plain << u"s"_s << FieldType::Integer << 0 << -1 << true;
+        QTest::newRow("catalog varchar") << plain << u"k"_s << FieldType::String << 8 << -1 << true;
+        QTest::newRow("catalog double") << plain << u"f"_s << FieldType::Float << 0 << -1 << true;
+        QTest::newRow("catalog date") << plain << u"d"_s << FieldType::Date << 0 << -1 << true;
+        const QString join = u"select m.dm, m.xm, r.yhlb, m.xm || '*' as tag from mmk m left join rate r on r.yslb = '01'"_s;
+        QTest::newRow("joined column typed") << join << u"yhlb"_s << FieldType::String << 20 << -1 << false;
+        QTest::newRow("expression") << join << u"tag"_s << FieldType::String << 0 << -1 << false;
+    }
+
+    void fieldTypesComeFromDeclarations()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, field);
+        QFETCH(FieldType, type);
+        QFETCH(int, size);
+        QFETCH(int, scale);
+        QFETCH(bool, posted);
+        OPEN_SHARED_FIXTURE();
+        DataSet ds(sql);
+        if (sql.contains(u"join"))
+            ds.setUpdateTable(u"mmk"_s);
+        QVERIFY2(ds.open(), qPrintable(ds.lastError()));
+        Field *f = ds.field(field.toUpper()); // names without regard to case
+        QVERIFY(f);
+        QCOMPARE(f->type(), type);
+        QCOMPARE(f->size(), size);
+        if (scale >= 0)
+            QCOMPARE(f->scale(), scale);
+        QCOMPARE(f->isPosted(), posted);
+    }
+
+    void valuesReadExactly()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY2(ds.open(), qPrintable(ds.lastError()));
+        QCOMPARE(ds.recordCount(), 5);
+        QCOMPARE(ds.fieldByName(u"sfje"_s).asMoney(), Money::parse(u"12.30").value());
+        QCOMPARE(ds.fieldByName(u"sfje"_s).displayText(), u"12.3"_s);
+        QCOMPARE(ds.fieldByName(u"rq"_s).asDate(), QDate(2012, 1, 15));
+        QCOMPARE(ds.fieldByName(u"cbrq"_s).displayText(), u"2012-01-15"_s); // midnight shows the date alone
+        QVERIFY(ds.fieldByName(u"jtbz"_s).asBoolean());
+        QCOMPARE(ds.value(u"CODE"_s).toString(), u"00000001"_s);
+        QVERIFY(ds.setRecNo(3));
+        QCOMPARE(ds.fieldByName(u"sfje"_s).asMoney(), Money::parse(u"7.05").value());
+        QVERIFY(ds.setRecNo(5));
+        QVERIFY(ds.fieldByName(u"hm"_s).isNull());
+        QVERIFY(ds.fieldByName(u"sfje"_s).isNull());
+        QVERIFY(ds.fieldByName(u"rq"_s).isNull());
+        QCOMPARE(ds.fieldByName(u"rq"_s).displayText(), QString());
+
+        DataSet plain(u"select * from plain"_s);
+        QVERIFY(plain.open());
+        QCOMPARE(plain.fieldByName(u"d"_s).asDate(), QDate(2020, 2, 29));
+        QCOMPARE(plain.fieldByName(u"n"_s).asMoney(), Money::parse(u"1.25").value());
+
+        // A missing name gives an inert field and an error, not a crash.
+        QVERIFY(ds.fieldByName(u"nosuch"_s).isNull());
+        QVERIFY(!ds.fieldByName(u"nosuch"_s).setValue(1));
+        QVERIFY(!ds.lastError().isEmpty());
+    }
+
+    void failingStatementReportsDatabaseText()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from no_such_table"_s);
+        QVERIFY(!ds.open());
+        QVERIFY(!ds.isActive());
+        QVERIFY(ds.lastError().contains(u"no_such_table"));
+    }
+
+    void parametersAreBoundAndKept()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill where cyear = :y and cmonth = :m order by id"_s);
+        QCOMPARE(ds.paramNames(), (QStringList{u"y"_s, u"m"_s}));
+        ds.setParam(u"y"_s, 2012);
+        ds.setParam(u":m"_s, 2);
+        QVERIFY2(ds.open(), qPrintable(ds.lastError()));
+        QCOMPARE(codes(ds), u"2,5"_s);
+        QVERIFY(ds.reopen());
+        QCOMPARE(codes(ds), u"2,5"_s);
+        ds.setSql(u"select * from bill where cyear = :y order by id"_s);
+        QVERIFY(!ds.isActive()); // a new statement closes the data set
+        QVERIFY(ds.open());
+        QCOMPARE(codes(ds), u"1,2,3,5"_s);
+
+        // Texts with quotes and dates reach the database as bound values.
+        DataSet byName(u"select * from bill where hm = :h"_s);
+        byName.setParam(u"h"_s, u"Smith O'Brien"_s);
+        QVERIFY(byName.open());
+        QCOMPARE(codes(byName), u"4"_s);
+        DataSet byDate(u"select * from bill where rq >= :d order by id"_s);
+        byDate.setParam(u"d"_s, QDate(2012, 2, 1));
+        QVERIFY(byDate.open());
+        QCOMPARE(codes(byDate), u"2,3"_s);
+    }
+
+    // --- cursor
+
+    void navigationFollowsBofEofRules()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QCOMPARE(ds.recNo(), 0);
+        QVERIFY(!ds.next());
+        QVERIFY(ds.open());
+        QCOMPARE(ds.recNo(), 1);
+        QVERIFY(ds.bof());
+        QVERIFY(!ds.eof());
+        QVERIFY(!ds.prior()); // already first
+        QVERIFY(ds.bof());
+        QVERIFY(ds.next());
+        QVERIFY(!ds.bof());
+        QVERIFY(ds.last());
+        QVERIFY(ds.eof());
+        QCOMPARE(ds.recNo(), 5);
+        int seen = 0;
+        for (ds.first(); !ds.eof(); ds.next())
+            ++seen;
+        QCOMPARE(seen, 5);
+        QCOMPARE(ds.recNo(), 5); // next() on the last row sets eof without moving
+        QVERIFY(!ds.moveBy(10));
+        QVERIFY(ds.moveBy(-10));
+        QCOMPARE(ds.recNo(), 1);
+
+        DataSet empty(u"select * from bill where 1 = 0"_s);
+        QVERIFY(empty.open());
+        QVERIFY(empty.isEmpty());
+        QCOMPARE(empty.recNo(), 0);
+        QVERIFY(empty.bof() && empty.eof());
+        QVERIFY(!empty.first());
+    }
+
+    void recordNumberTolerance_data()
+    {
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<int>("after");
+        QTest::newRow("inside") << 4 << true << 4;
+        QTest::newRow("last") << 5 << true << 5;
+        QTest::newRow("zero stays") << 0 << false << 2;
+        QTest::newRow("negative stays") << -3 << false << 2;
+        QTest::newRow("past the end stays") << 6 << false << 2;
+    }
+
+    void recordNumberTolerance()
+    {
+        QFETCH(int, target);
+        QFETCH(bool, moved);
+        QFETCH(int, after);
+        OPEN_SHARED_FIXTURE();
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.setRecNo(2));
+        QCOMPARE(ds.setRecNo(target), moved);
+        QCOMPARE(ds.recNo(), after);
+    }
+
+    void bookmarksSurviveSortAndFilter()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.setRecNo(3));
+        const DataSet::Bookmark mark = ds.bookmark();
+        QVERIFY(ds.setSort(u"sfje desc"_s));
+        QVERIFY(ds.first());
+        QVERIFY(ds.gotoBookmark(mark));
+        QCOMPARE(ds.value(u"code"_s).toString(), u"00000003"_s);
+        QVERIFY(ds.setFilter(u"cyear = 2011"_s));
+        QVERIFY(ds.setFiltered(true));
+        QVERIFY(!ds.bookmarkValid(mark)); // filtered out
+        QVERIFY(ds.setFiltered(false));
+        QVERIFY(ds.gotoBookmark(mark));
+        QVERIFY(ds.reopen());
+        QVERIFY(!ds.bookmarkValid(mark));
+    }
+
+    // --- editing and posting
+
+    void appendTakesDefaultsAndReadsBackIdentity()
+    {
+        OPEN_FIXTURE(t);
+        test::FixedClock clock(QDate(2013, 5, 6));
+        DataSet ds(u"select * from bill order by id"_s);
+        ds.setOnNewRecord([](DataSet &d) {
+            d.setValue(u"rq"_s, Clock::today());
+            d.setValue(u"cyear"_s, 2013);
+        });
+        QVERIFY(ds.open());
+        QVERIFY(ds.append());
+        QCOMPARE(ds.state(), DataSet::State::Insert);
+        QCOMPARE(ds.recordCount(), 6);
+        QCOMPARE(ds.recNo(), 6);
+        QCOMPARE(ds.fieldByName(u"rq"_s).asDate(), QDate(2013, 5, 6));
+        QVERIFY(!ds.isModified()); // defaults are no change of the operator's
+        QVERIFY(ds.setValue(u"code"_s, u"00000009"_s));
+        QVERIFY(ds.setValue(u"sfje"_s, u"8.5"_s));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        const qlonglong id = ds.fieldByName(u"id"_s).asLargeInt();
+        QVERIFY(id > 5);
+        // The flag left empty took the column's default, and the row shows it.
+        QVERIFY(!ds.fieldByName(u"jtbz"_s).isNull());
+        QVERIFY(!ds.fieldByName(u"jtbz"_s).asBoolean());
+        QCOMPARE(scalar(*t.db(), u"select code from bill where id = %1"_s.arg(id)).toString(), u"00000009"_s);
+        QCOMPARE(Database::readDate(scalar(*t.db(), u"select rq from bill where id = %1"_s.arg(id))), QDate(2013, 5, 6));
+    }
+
+    void leavingNewRowPostsOnlyWhenTouched()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from mmk order by dm"_s);
+        ds.setOnNewRecord([](DataSet &d) { d.setValue(u"lsh"_s, 1); });
+        QVERIFY(ds.open());
+        QVERIFY(ds.append());
+        QVERIFY(ds.first()); // untouched: dropped
+        QCOMPARE(ds.recordCount(), 3);
+        QCOMPARE(scalar(*t.db(), u"select count(*) from mmk"_s).toInt(), 3);
+        QVERIFY(ds.append());
+        QVERIFY(ds.setValue(u"dm"_s, u"004"_s));
+        QVERIFY(ds.first()); // touched: posted
+        QCOMPARE(ds.recordCount(), 4);
+        QCOMPARE(scalar(*t.db(), u"select count(*) from mmk"_s).toInt(), 4);
+    }
+
+    void cancelRestores_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("edit") << false;
+        QTest::newRow("insert") << true;
+    }
+
+    void cancelRestores()
+    {
+        QFETCH(bool, inserting);
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        int cancels = 0;
+        ds.setAfterCancel([&cancels](DataSet &) { ++cancels; });
+        QVERIFY(ds.open());
+        QVERIFY(ds.setRecNo(3));
+        QVERIFY(inserting ? ds.insert() : ds.edit());
+        QVERIFY(ds.setValue(u"hm"_s, u"改动"_s));
+        QVERIFY(ds.cancel());
+        QCOMPARE(cancels, 1);
+        QCOMPARE(ds.state(), DataSet::State::Browse);
+        QCOMPARE(ds.recordCount(), 5);
+        QCOMPARE(ds.recNo(), 3);
+        QCOMPARE(ds.value(u"hm"_s).toString(), u"王五"_s);
+        QCOMPARE(scalar(*t.db(), u"select count(*) from bill where hm = '改动'"_s).toInt(), 0);
+    }
+
+    void postWritesThroughAliases_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<QString>("keyValue");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QString login = u"select dm as dh,xm,pw as pw,cnje,lsh from mmk order by dm"_s;
+        const QString rate = u"select yslb as lb,yhlb,price,fjf,price as dj from rate order by yslb"_s;
+        QTest::newRow("name of an aliased key")
+            << login << u"dh"_s << u"002"_s << u"xm"_s << u"李小四"_s << u"select xm from mmk where dm = '002'"_s << u"李小四"_s;
+        QTest::newRow("changed key")
+            << login << u"dh"_s << u"002"_s << u"dh"_s << u"009"_s << u"select xm from mmk where dm = '009'"_s << u"李四"_s;
+        QTest::newRow("old key gone")
+            << login << u"dh"_s << u"002"_s << u"dh"_s << u"009"_s << u"select count(*) from mmk where dm = '002'"_s << u"0"_s;
+        QTest::newRow("second alias reaches the column")
+            << rate << u"lb"_s << u"01"_s << u"dj"_s << u"2.1"_s << u"select price from rate where yslb = '01'"_s << u"2.1"_s;
+        QTest::newRow("the column itself")
+            << rate << u"lb"_s << u"02"_s << u"price"_s << u"3.25"_s << u"select price from rate where yslb = '02'"_s << u"3.25"_s;
+        QTest::newRow("aliased key of rate")
+            << rate << u"lb"_s << u"02"_s << u"lb"_s << u"07"_s << u"select yhlb from rate where yslb = '07'"_s << u"行政事业"_s;
+    }
+
+    void postWritesThroughAliases()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, keyField);
+        QFETCH(QString, keyValue);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        OPEN_FIXTURE(t);
+        DataSet ds(sql);
+        QVERIFY2(ds.open(), qPrintable(ds.lastError()));
+        QVERIFY(ds.locate(keyField, keyValue));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(field, value));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        const QVariant got = scalar(*t.db(), check);
+        if (ds.field(field)->type() == FieldType::Money)
+            QCOMPARE(Money::fromVariant(got), Money::parse(expected).value());
+        else
+            QCOMPARE(got.toString(), expected);
+    }
+
+    void fieldsOfOneColumnAgreeAfterPost()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select yslb as lb,yhlb,price,fjf,price as dj from rate order by yslb"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"price"_s, u"9"_s));
+        QVERIFY(ds.setValue(u"dj"_s, u"2.2"_s)); // changed last: this one is written
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(Money::fromVariant(scalar(*t.db(), u"select price from rate where yslb = '01'"_s)), Money::parse(u"2.2").value());
+        QCOMPARE(ds.fieldByName(u"price"_s).asMoney(), Money::parse(u"2.2").value());
+        QCOMPARE(ds.fieldByName(u"dj"_s).asMoney(), Money::parse(u"2.2").value());
+    }
+
+    void refusedPostKeepsTheRow()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select dm as dh,xm,pw as pw,cnje,lsh from mmk order by dm"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.append());
+        QVERIFY(ds.setValue(u"dh"_s, u"001"_s)); // exists
+        QVERIFY(ds.setValue(u"xm"_s, u"重复"_s));
+        QVERIFY(!ds.post());
+        QVERIFY(!ds.lastError().isEmpty());
+        if (test::currentDialect() == Database::Kind::PostgreSQL)
+            QCOMPARE(ds.lastErrorCode(), u"23505"_s);
+        QCOMPARE(ds.state(), DataSet::State::Insert);
+        QCOMPARE(ds.value(u"dh"_s).toString(), u"001"_s);
+        QCOMPARE(ds.value(u"xm"_s).toString(), u"重复"_s);
+        QVERIFY(ds.setValue(u"dh"_s, u"004"_s));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(scalar(*t.db(), u"select xm from mmk where dm = '004'"_s).toString(), u"重复"_s);
+    }
+
+    void otherTablesAndExpressionsAreNeverPosted()
+    {
+        OPEN_FIXTURE(t);
+        const QString sql = u"select m.dm, m.xm, r.yhlb, m.xm || '*' as tag from mmk m left join rate r on r.yslb = '01' order by m.dm"_s;
+        {
+            DataSet ds(sql);
+            QVERIFY(ds.open());
+            QVERIFY(ds.updateTable().isEmpty()); // a join names no table of its own
+            QVERIFY(ds.edit());
+            QVERIFY(ds.setValue(u"xm"_s, u"甲"_s));
+            QVERIFY(!ds.post()); // nowhere to write: said so, not pretended
+            QCOMPARE(ds.state(), DataSet::State::Edit);
+        }
+        DataSet ds(sql);
+        ds.setUpdateTable(u"mmk"_s);
+        QVERIFY(ds.open());
+        QCOMPARE(ds.keyFields(), QStringList{u"dm"_s});
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"xm"_s, u"甲"_s));
+        QVERIFY(ds.setValue(u"yhlb"_s, u"不写"_s));
+        QVERIFY(ds.setValue(u"tag"_s, u"不写"_s));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(scalar(*t.db(), u"select xm from mmk where dm = '001'"_s).toString(), u"甲"_s);
+        QCOMPARE(scalar(*t.db(), u"select yhlb from rate where yslb = '01'"_s).toString(), u"居民生活"_s);
+    }
+
+    void valuesStoredAtTheColumnScale_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("amount half up") << u"sfje"_s << u"12.345"_s << u"12.35"_s;
+        QTest::newRow("amount half away from zero") << u"sfje"_s << u"-12.345"_s << u"-12.35"_s;
+        QTest::newRow("amount below half") << u"sfje"_s << u"0.3349"_s << u"0.33"_s;
+        QTest::newRow("three decimals") << u"sl"_s << u"1.2345"_s << u"1.235"_s;
+        QTest::newRow("whole") << u"sfje"_s << u"7"_s << u"7"_s;
+    }
+
+    void valuesStoredAtTheColumnScale()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(field, typed));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        const Money expected = Money::parse(stored).value();
+        QCOMPARE(Money::fromVariant(scalar(*t.db(), u"select %1 from bill where code = '00000001'"_s.arg(field))), expected);
+        QCOMPARE(ds.fieldByName(field).asMoney(), expected); // the row shows what was stored
+    }
+
+    void textWiderThanItsColumnIsRefused()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select dm as dh, xm from mmk order by dm"_s);
+        QVERIFY(ds.open());
+        QCOMPARE(ds.fieldByName(u"xm"_s).size(), 14);
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"xm"_s, QString(15, u'水')));
+        QVERIFY(!ds.post());
+        QVERIFY(ds.lastError().contains(u"14"));
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        QCOMPARE(scalar(*t.db(), u"select xm from mmk where dm = '001'"_s).toString(), u"张三"_s);
+        QVERIFY(ds.setValue(u"xm"_s, QString(14, u'水'))); // fourteen characters fit
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+    }
+
+    void vanishedRowIsReported()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from mmk order by dm"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(u"dm"_s, u"002"_s));
+        QVERIFY(t.db()->exec(u"delete from mmk where dm = '002'"_s));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"xm"_s, u"某"_s));
+        QVERIFY(!ds.post());
+        QVERIFY(ds.lastError().contains(u"不存在"));
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        QVERIFY(ds.cancel());
+        QVERIFY(!ds.deleteRecord());
+    }
+
+    void deleteRemovesAndMovesOn()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from mmk order by dm"_s);
+        bool refuse = true;
+        ds.setBeforeDelete([&refuse](DataSet &d) {
+            if (refuse)
+                d.setError(u"不能删除"_s);
+            return !refuse;
+        });
+        QVERIFY(ds.open());
+        QVERIFY(ds.setRecNo(2));
+        QVERIFY(!ds.deleteRecord());
+        QCOMPARE(ds.lastError(), u"不能删除"_s);
+        QCOMPARE(ds.recordCount(), 3);
+        refuse = false;
+        QVERIFY2(ds.deleteRecord(), qPrintable(ds.lastError()));
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.value(u"dm"_s).toString(), u"003"_s); // on the row that followed
+        QCOMPARE(scalar(*t.db(), u"select count(*) from mmk where dm = '002'"_s).toInt(), 0);
+        QVERIFY(ds.deleteRecord());
+        QCOMPARE(ds.value(u"dm"_s).toString(), u"001"_s); // the last one went: back to the new last
+        QVERIFY(ds.deleteRecord());
+        QVERIFY(ds.isEmpty());
+        QVERIFY(!ds.deleteRecord());
+    }
+
+    void beforePostCanRefuseWithAReason()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from mmk order by dm"_s);
+        ds.setBeforePost([](DataSet &d) {
+            if (d.value(u"xm"_s).toString().trimmed().isEmpty()) {
+                d.setError(u"名称不能为空！"_s);
+                return false;
+            }
+            return true;
+        });
+        QVERIFY(ds.open());
+        QVERIFY(ds.append());
+        QVERIFY(ds.setValue(u"dm"_s, u"005"_s));
+        QVERIFY(!ds.post());
+        QCOMPARE(ds.lastError(), u"名称不能为空！"_s);
+        QCOMPARE(ds.state(), DataSet::State::Insert);
+        QVERIFY(ds.setValue(u"xm"_s, u"赵六"_s));
+        QVERIFY(ds.post());
+    }
+
+    void editingAnEmptySetStartsANewRow()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from mmk where 1 = 0"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        QCOMPARE(ds.state(), DataSet::State::Insert);
+        DataSet closed(u"select * from mmk"_s);
+        QVERIFY(!closed.edit());
+        QVERIFY(!closed.lastError().isEmpty());
+        DataSet readOnly(u"select * from mmk"_s);
+        readOnly.setReadOnly(true);
+        QVERIFY(readOnly.open());
+        QVERIFY(!readOnly.edit());
+        QVERIFY(!readOnly.append());
+        QVERIFY(!readOnly.deleteRecord());
+        QVERIFY(!readOnly.setValue(u"xm"_s, u"x"_s)); // not editing
+    }
+
+    // --- batch mode
+
+    void batchChangesWaitForApply()
+    {
+        OPEN_FIXTURE(t);
+        Database &db = *t.db();
+        DataSet ds(u"select dm as dh, xm, lsh from mmk order by dm"_s);
+        ds.setBatchMode(true);
+        QVERIFY(ds.open());
+        auto change = [&ds] {
+            QVERIFY(ds.locate(u"dh"_s, u"001"_s));
+            QVERIFY(ds.edit());
+            QVERIFY(ds.setValue(u"xm"_s, u"甲"_s));
+            QVERIFY(ds.post());
+            QVERIFY(ds.append());
+            QVERIFY(ds.setValue(u"dh"_s, u"004"_s));
+            QVERIFY(ds.setValue(u"xm"_s, u"新"_s));
+            QVERIFY(ds.post());
+            QVERIFY(ds.locate(u"dh"_s, u"003"_s));
+            QVERIFY(ds.deleteRecord());
+        };
+        auto dbRows = [&db] {
+            QStringList out;
+            QSqlQuery q;
+            db.exec(u"select dm, xm from mmk order by dm"_s, {}, &q);
+            while (q.next())
+                out.append(q.value(0).toString() + u':' + q.value(1).toString());
+            return out.join(u',');
+        };
+        const QString original = dbRows();
+        change();
+        QVERIFY(ds.updatesPending());
+        QCOMPARE(dbRows(), original);
+        ds.cancelUpdates();
+        QVERIFY(!ds.updatesPending());
+        QCOMPARE(dbRows(), original);
+        QCOMPARE(ds.recordCount(), 3);
+        QVERIFY(ds.locate(u"dh"_s, u"001"_s));
+        QCOMPARE(ds.value(u"xm"_s).toString(), u"张三"_s);
+        QVERIFY(ds.locate(u"dh"_s, u"003"_s));
+
+        change();
+        QVERIFY2(ds.applyUpdates(), qPrintable(ds.lastError()));
+        QVERIFY(!ds.updatesPending());
+        QCOMPARE(dbRows(), u"001:甲,002:李四,004:新"_s);
+    }
+
+    void failedApplyChangesNothing()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select dm as dh, xm from mmk order by dm"_s);
+        ds.setBatchMode(true);
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"xm"_s, u"乙"_s));
+        QVERIFY(ds.post());
+        QVERIFY(ds.append());
+        QVERIFY(ds.setValue(u"dh"_s, u"002"_s)); // exists: the insert fails
+        QVERIFY(ds.post());                     // held locally
+        QVERIFY(!ds.applyUpdates());
+        QVERIFY(!ds.lastError().isEmpty());
+        QVERIFY(ds.updatesPending());
+        QCOMPARE(scalar(*t.db(), u"select xm from mmk where dm = '001'"_s).toString(), u"张三"_s);
+        // Mend the row and apply again: now everything goes in.
+        QVERIFY(ds.locate(u"dh;xm"_s, {u"002"_s, QVariant()}));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"dh"_s, u"008"_s));
+        QVERIFY(ds.post());
+        QVERIFY2(ds.applyUpdates(), qPrintable(ds.lastError()));
+        QCOMPARE(scalar(*t.db(), u"select xm from mmk where dm = '001'"_s).toString(), u"乙"_s);
+        QCOMPARE(scalar(*t.db(), u"select count(*) from mmk where dm = '008'"_s).toInt(), 1);
+    }
+
+    void afterCancelCanDiscardTheBatch()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from mmk order by dm"_s);
+        ds.setBatchMode(true);
+        ds.setAfterCancel([](DataSet &d) { d.cancelUpdates(); });
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"lsh"_s, 50));
+        QVERIFY(ds.next()); // posts row 1 locally
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"lsh"_s, 60));
+        QVERIFY(ds.cancel());
+        QVERIFY(!ds.updatesPending());
+        QVERIFY(ds.first());
+        QCOMPARE(ds.value(u"lsh"_s).toInt(), 1);
+    }
+
+    // --- filter
+
+    void filterGrammar_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("text equal") << u"hm = '张三'"_s << u"1"_s;
+        QTest::newRow("text without case, quote doubled") << u"hm = 'smith o''brien'"_s << u"4"_s;
+        QTest::newRow("field name without case") << u"HM = '李四'"_s << u"2"_s;
+        QTest::newRow("like leading") << u"hm like '*三'"_s << u"1"_s;
+        QTest::newRow("like trailing") << u"hm like 'smith*'"_s << u"4"_s;
+        QTest::newRow("like inside") << u"code like '*000*'"_s << u"1,2,3,4,5"_s;
+        QTest::newRow("like percent") << u"hm like '%O''B%'"_s << u"4"_s;
+        QTest::newRow("like in the middle") << u"hm like 'S*n'"_s << u"4"_s;
+        QTest::newRow("not like skips nulls") << u"hm not like '*四*'"_s << u"1,3,4"_s;
+        QTest::newRow("star is plain under equal") << u"code = '*1*'"_s << QString();
+        QTest::newRow("number bare") << u"sfje > 10"_s << u"1,2"_s;
+        QTest::newRow("number quoted") << u"sfje >= '12.3'"_s << u"1,2"_s;
+        QTest::newRow("number decimals") << u"sfje = 7.05"_s << u"3"_s;
+        QTest::newRow("negative number") << u"sfje > -1"_s << u"1,2,3,4"_s;
+        QTest::newRow("like on a number") << u"sfje like '100'"_s << u"2"_s;
+        QTest::newRow("not equal") << u"cmonth <> 2"_s << u"1,3,4"_s;
+        QTest::newRow("and") << u"cyear = 2012 and cmonth = 2"_s << u"2,5"_s;
+        QTest::newRow("and binds tighter than or") << u"cyear = 2011 or cmonth = 3 and sfje > 100"_s << u"4"_s;
+        QTest::newRow("parentheses") << u"(cyear = 2011 or cmonth = 3) and sfje < 100"_s << u"3,4"_s;
+        QTest::newRow("not") << u"not (cyear = 2012)"_s << u"4"_s;
+        QTest::newRow("dates as dates") << u"rq >= '2012-02-01'"_s << u"2,3"_s;
+        QTest::newRow("date without zeros") << u"rq < '2012-1-16'"_s << u"1,4"_s;
+        QTest::newRow("date-time equal to a day") << u"cbrq = '2012-02-20'"_s << u"2"_s;
+        QTest::newRow("flag by number") << u"jtbz = 1"_s << u"1,4"_s;
+        QTest::newRow("flag by word") << u"jtbz = 'True'"_s << u"1,4"_s;
+        QTest::newRow("is null") << u"hm is null"_s << u"5"_s;
+        QTest::newRow("equal null") << u"sfje = null"_s << u"5"_s;
+        QTest::newRow("is not null") << u"sfje is not null and sfje = 0"_s << u"4"_s;
+        QTest::newRow("lookup field") << u"Tyslb = '居民生活'"_s << u"1,3"_s;
+    }
+
+    void filterGrammar()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, rows);
+        OPEN_SHARED_FIXTURE();
+        DataSet rate(u"select * from rate"_s);
+        QVERIFY(rate.open());
+        DataSet ds(u"select * from bill order by id"_s);
+        ds.addLookupField(u"Tyslb"_s, u"yslb"_s, &rate, u"yslb"_s, u"yhlb"_s);
+        QVERIFY(ds.open());
+        QVERIFY2(ds.setFilter(expression), qPrintable(ds.lastError()));
+        QVERIFY(ds.setFiltered(true));
+        QCOMPARE(codes(ds), rows);
+    }
+
+    void unreadableFilterIsRefusedWhole_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("not a number") << u"sfje > 'abc'"_s;
+        QTest::newRow("not a date") << u"rq = '2012-13-40'"_s;
+        QTest::newRow("unknown field") << u"nosuch = 1"_s;
+        QTest::newRow("no value") << u"hm = "_s;
+        QTest::newRow("no operator") << u"hm '张三'"_s;
+        QTest::newRow("open parenthesis") << u"(hm = '张三'"_s;
+        QTest::newRow("leading connective") << u" and hm = '张三'"_s;
+        QTest::newRow("unquoted text") << u"hm = 张三"_s;
+        QTest::newRow("dangling and") << u"hm = '张三' and"_s;
+    }
+
+    void unreadableFilterIsRefusedWhole()
+    {
+        QFETCH(QString, expression);
+        OPEN_SHARED_FIXTURE();
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.setFilter(u"cyear = 2012"_s));
+        QVERIFY(ds.setFiltered(true));
+        QVERIFY(!ds.setFilter(expression));
+        QVERIFY(!ds.lastError().isEmpty());
+        QCOMPARE(ds.filter(), u"cyear = 2012"_s);
+        QCOMPARE(codes(ds), u"1,2,3,5"_s);
+    }
+
+    void filterTextAndSwitchAreApart()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.setFilter(u"cyear = 2011"_s)); // before open: applied once opened and switched on
+        QVERIFY(ds.open());
+        QCOMPARE(ds.recordCount(), 5);
+        QVERIFY(ds.setFiltered(true));
+        QCOMPARE(codes(ds), u"4"_s);
+        QVERIFY(ds.setFilter(u"cmonth = 2"_s));
+        QCOMPARE(codes(ds), u"2,5"_s);
+        QCOMPARE(ds.recNo(), 1);
+        QVERIFY(ds.setFilter(QString())); // an empty text shows everything again
+        QCOMPARE(ds.recordCount(), 5);
+        QVERIFY(ds.setFilter(u"cmonth = 2"_s));
+        QVERIFY(ds.setFiltered(false));
+        QCOMPARE(ds.recordCount(), 5);
+        QVERIFY(ds.reopen());
+        QVERIFY(!ds.isFiltered());
+        QVERIFY(ds.setFiltered(true));
+        QCOMPARE(codes(ds), u"2,5"_s); // the text survived the reopen
+    }
+
+    // --- locate and sort
+
+    void locate_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<DataSet::LocateOptions>("options");
+        QTest::addColumn<int>("recNo"); // 0: not found, the cursor stays on row 2
+        const DataSet::LocateOptions none;
+        QTest::newRow("text") << u"code"_s << QVariantList{u"00000003"_s} << none << 3;
+        QTest::newRow("case matters by default") << u"hm"_s << QVariantList{u"smith o'brien"_s} << none << 0;
+        QTest::newRow("case ignored") << u"hm"_s << QVariantList{u"smith o'brien"_s} << DataSet::LocateOptions(DataSet::CaseInsensitive) << 4;
+        QTest::newRow("partial") << u"hm"_s << QVariantList{u"Smi"_s} << DataSet::LocateOptions(DataSet::PartialKey) << 4;
+        QTest::newRow("partial without case") << u"hm"_s << QVariantList{u"smi"_s}
+                                              << (DataSet::CaseInsensitive | DataSet::PartialKey) << 4;
+        QTest::newRow("two fields") << u"cyear;cmonth"_s << QVariantList{2012, 2} << none << 2;
+        QTest::newRow("two fields with comma") << u"cyear,cmonth"_s << QVariantList{2012, 3} << none << 3;
+        QTest::newRow("money as text") << u"sfje"_s << QVariantList{u"7.05"_s} << none << 3;
+        QTest::newRow("money as number") << u"sfje"_s << QVariantList{100} << none << 2;
+        QTest::newRow("date") << u"rq"_s << QVariantList{QDate(2011, 12, 31)} << none << 4;
+        QTest::newRow("null") << u"hm"_s << QVariantList{QVariant()} << none << 5;
+        QTest::newRow("missing") << u"code"_s << QVariantList{u"nope"_s} << none << 0;
+        QTest::newRow("unknown field") << u"nosuch"_s << QVariantList{1} << none << 0;
+    }
+
+    void locate()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QVariantList, values);
+        QFETCH(DataSet::LocateOptions, options);
+        QFETCH(int, recNo);
+        OPEN_SHARED_FIXTURE();
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.setRecNo(2));
+        QCOMPARE(ds.locate(fields, values, options), recNo > 0);
+        QCOMPARE(ds.recNo(), recNo > 0 ? recNo : 2);
+    }
+
+    void sort_data()
+    {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rows");
+        // Nulls first; ASCII before Chinese; Chinese in pinyin order (李 li, 王 wang, 张 zhang).
+        QTest::newRow("names") << u"hm"_s << u"5,4,2,3,1"_s;
+        QTest::newRow("names descending") << u"hm desc"_s << u"1,3,2,4,5"_s;
+        QTest::newRow("two keys, stable") << u"cyear desc, cmonth"_s << u"1,2,5,3,4"_s;
+        QTest::newRow("money") << u"sfje"_s << u"5,4,3,1,2"_s;
+        QTest::newRow("dates descending") << u"rq DESC"_s << u"3,2,1,4,5"_s;
+        QTest::newRow("flag then code") << u"jtbz desc; code"_s << u"1,4,2,3,5"_s;
+        QTest::newRow("lookup") << u"Tyslb, code desc"_s << u"5,3,1,4,2"_s;
+        QTest::newRow("none") << QString() << u"1,2,3,4,5"_s;
+    }
+
+    void sort()
+    {
+        QFETCH(QString, spec);
+        QFETCH(QString, rows);
+        OPEN_SHARED_FIXTURE();
+        DataSet rate(u"select * from rate"_s);
+        QVERIFY(rate.open());
+        DataSet ds(u"select * from bill order by id"_s);
+        ds.addLookupField(u"Tyslb"_s, u"yslb"_s, &rate, u"yslb"_s, u"yhlb"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(u"code"_s, u"00000003"_s));
+        QVERIFY2(ds.setSort(spec), qPrintable(ds.lastError()));
+        QCOMPARE(codes(ds), rows);
+        QCOMPARE(ds.value(u"code"_s).toString(), u"00000003"_s); // the current record stays current
+        QVERIFY(!ds.setSort(u"nosuch"_s));
+        QCOMPARE(codes(ds), rows);
+    }
+
+    void sortIsKeptAcrossReopen()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.setSort(u"sfje desc"_s));
+        QVERIFY(ds.open());
+        QCOMPARE(codes(ds), u"2,1,3,4,5"_s);
+    }
+
+    void calibresListedInNumericOrder()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from ratesb order by "_s + leftPadSql(u"sbxh"_s, 6));
+        QVERIFY2(ds.open(), qPrintable(ds.lastError()));
+        QStringList order;
+        for (ds.first(); !ds.eof(); ds.next())
+            order.append(ds.value(u"sbxh"_s).toString());
+        QCOMPARE(order, (QStringList{u"15"_s, u"20"_s, u"100"_s}));
+        // A code longer than the width neither breaks the statement nor jumps ahead.
+        QVERIFY(t.db()->exec(u"insert into ratesb (sbxh) values ('1234')"_s));
+        ds.setSql(u"select * from ratesb order by "_s + leftPadSql(u"sbxh"_s, 3));
+        QVERIFY2(ds.open(), qPrintable(ds.lastError()));
+        QVERIFY(ds.last());
+        QCOMPARE(ds.value(u"sbxh"_s).toString(), u"1234"_s);
+    }
+
+    // --- lookups and handlers
+
+    void lookupFields()
+    {
+        OPEN_FIXTURE(t);
+        DataSet rate(u"select yslb, yhlb from rate"_s);
+        DataSet ds(u"select * from bill order by id"_s);
+        Field *name = ds.addLookupField(u"Tyslb"_s, u"yslb"_s, &rate, u"yslb"_s, u"yhlb"_s);
+        QVERIFY(ds.open());
+        QVERIFY(name->isNull()); // the list is closed
+        QVERIFY(rate.open());
+        QCOMPARE(name->asString(), u"居民生活"_s);
+        QVERIFY(name->isReadOnly() == false);
+        QVERIFY(ds.setRecNo(5));
+        QVERIFY(name->isNull()); // no key
+        QVERIFY(ds.first());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"yslb"_s, u"02"_s));
+        QCOMPARE(name->asString(), u"行政事业"_s); // follows the edited key at once
+        QVERIFY(name->setValue(u"居民生活"_s));      // choosing by name sets the key
+        QCOMPARE(ds.value(u"yslb"_s).toString(), u"01"_s);
+        QVERIFY(!name->setValue(u"没有这种"_s));
+        QVERIFY(ds.cancel());
+        // A changed list is read again.
+        QVERIFY(t.db()->exec(u"update rate set yhlb = '居民' where yslb = '01'"_s));
+        QVERIFY(rate.reopen());
+        QCOMPARE(name->asString(), u"居民"_s);
+    }
+
+    void fieldChangeHandlers()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ratesb(u"select * from ratesb"_s);
+        QVERIFY(ratesb.open());
+        DataSet ds(u"select * from bill order by id"_s);
+        int calls = 0;
+        // As the meter-change records do: a calibre brings its price along, when it is known.
+        ds.onFieldChange(u"yslb"_s, [&calls, &ratesb](Field &f) {
+            ++calls;
+            DataSet &d = *f.dataSet();
+            if (ratesb.locate(u"sbxh"_s, f.value()))
+                d.setValue(u"sfje"_s, ratesb.value(u"dj"_s));
+            f.setValue(f.value()); // setting itself again does not fire again
+        });
+        QVERIFY(ds.open());
+        QVERIFY(!ds.setValue(u"yslb"_s, u"15"_s)); // browsing: refused, no call
+        QCOMPARE(calls, 0);
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"yslb"_s, u"15"_s));
+        QCOMPARE(calls, 1);
+        QCOMPARE(ds.fieldByName(u"sfje"_s).asMoney(), Money::fromYuan(10));
+        QVERIFY(ds.setValue(u"yslb"_s, u"99"_s)); // unknown calibre: price left as it is
+        QCOMPARE(calls, 2);
+        QCOMPARE(ds.fieldByName(u"sfje"_s).asMoney(), Money::fromYuan(10));
+    }
+
+    void badValuesAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("money text") << u"sfje"_s << QVariant(u"12元"_s);
+        QTest::newRow("integer fraction") << u"cyear"_s << QVariant(u"2012.5"_s);
+        QTest::newRow("integer text") << u"cmonth"_s << QVariant(u"三月"_s);
+        QTest::newRow("date") << u"rq"_s << QVariant(u"2012-02-30"_s);
+        QTest::newRow("flag") << u"jtbz"_s << QVariant(u"也许"_s);
+    }
+
+    void badValuesAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        OPEN_SHARED_FIXTURE();
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        const QVariant before = ds.value(field);
+        QVERIFY(!ds.setValue(field, value));
+        QVERIFY(!ds.lastError().isEmpty());
+        QCOMPARE(ds.value(field), before);
+        QVERIFY(!ds.isModified());
+    }
+
+    // --- presentation
+
+    void displayFormats()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select yslb as lb,yhlb,price,fjf,price as dj from rate order by yslb"_s);
+        ds.declareField(u"fjf"_s)->setDisplayFormat(u".0.00"_s); // set before open, kept
+        QVERIFY(ds.open());
+        ds.field(u"price"_s)->setDisplayFormat(u"0.000"_s);
+        ds.field(u"dj"_s)->setDisplayFormat(u"0.000"_s);
+        ds.field(u"dj"_s)->setEditFormat(u"0.000"_s);
+        QCOMPARE(ds.fieldByName(u"fjf"_s).displayText(), u".200"_s);
+        QCOMPARE(ds.fieldByName(u"price"_s).displayText(), u"1.800"_s);
+        QCOMPARE(ds.fieldByName(u"dj"_s).editText(), u"1.800"_s);
+        ds.field(u"price"_s)->setDisplayFormat(QString()); // a login without a price format
+        QCOMPARE(ds.fieldByName(u"price"_s).displayText(), u"1.8"_s);
+        QCOMPARE(ds.fieldByName(u"price"_s).asString(), u"1.8"_s);
+        QVERIFY(ds.reopen());
+        QCOMPARE(ds.fieldByName(u"fjf"_s).displayText(), u".200"_s);
+
+        DataSet bill(u"select * from bill order by id"_s);
+        QVERIFY(bill.open());
+        QCOMPARE(bill.fieldByName(u"jtbz"_s).displayText(), u"True"_s);
+        bill.field(u"jtbz"_s)->setDisplayValues(u"是;否"_s);
+        QCOMPARE(bill.fieldByName(u"jtbz"_s).displayText(), u"是"_s);
+        bill.field(u"rq"_s)->setDisplayFormat(u"yyyy年m月d日"_s);
+        QCOMPARE(bill.fieldByName(u"rq"_s).displayText(), u"2012年1月15日"_s);
+        QCOMPARE(bill.fieldByName(u"sfje"_s).alignment() & Qt::AlignRight, Qt::AlignRight);
+    }
+
+    // --- procedures and copies
+
+    void procedureResultsAreHeldTyped()
+    {
+        OPEN_FIXTURE(t);
+        static int calls;
+        calls = 0;
+        ProcedureRegistry::instance().add(u"test_rows"_s, {u"code"_s}, [](Database &, const ProcParams &p, ProcResult &r, QString &) {
+            ++calls;
+            r.columns = {u"code"_s, u"je"_s, u"rq"_s, u"n"_s, u"flag"_s};
+            r.addRow({p.value(u"code"_s), QVariant::fromValue(Money::parse(u"1.5").value()), QDate(2012, 1, 1), 3, true});
+            r.addRow({u"x"_s, QVariant(), QVariant(), 4, false});
+            return true;
+        });
+        DataSet ds;
+        QVERIFY2(ds.openProcedure(u"test_rows"_s, ProcParams({{u"CODE"_s, u"00000001"_s}})), qPrintable(ds.lastError()));
+        QCOMPARE(ds.recordCount(), 2);
+        QCOMPARE(ds.value(u"code"_s).toString(), u"00000001"_s);
+        QCOMPARE(ds.field(u"je"_s)->type(), FieldType::Money);
+        QCOMPARE(ds.field(u"rq"_s)->type(), FieldType::Date);
+        QCOMPARE(ds.field(u"n"_s)->type(), FieldType::Integer);
+        QCOMPARE(ds.field(u"flag"_s)->type(), FieldType::Boolean);
+        QVERIFY(ds.reopen());
+        QCOMPARE(calls, 2);
+        // Windows recompute columns of such rows in memory; nothing goes back.
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"je"_s, u"2"_s));
+        QVERIFY(ds.post());
+        QCOMPARE(ds.fieldByName(u"je"_s).asMoney(), Money::fromYuan(2));
+        QVERIFY(!ds.openProcedure(u"no_such_procedure"_s));
+        QVERIFY(!ds.lastError().isEmpty());
+    }
+
+    void copiesAreIndependentViews()
+    {
+        OPEN_FIXTURE(t);
+        DataSet rate(u"select * from rate"_s);
+        QVERIFY(rate.open());
+        DataSet shared(u"select * from bill order by id"_s);
+        shared.addLookupField(u"Tyslb"_s, u"yslb"_s, &rate, u"yslb"_s, u"yhlb"_s);
+        QVERIFY(shared.open());
+        shared.field(u"sfje"_s)->setDisplayFormat(u"0.00"_s);
+        std::unique_ptr<DataSet> view(shared.clone());
+        QVERIFY(view->isActive());
+        QCOMPARE(view->recordCount(), 5);
+        QCOMPARE(view->fieldByName(u"sfje"_s).displayText(), u"12.30"_s);
+        QCOMPARE(view->fieldByName(u"Tyslb"_s).asString(), u"居民生活"_s);
+        QVERIFY(view->setFilter(u"cyear = 2011"_s));
+        QVERIFY(view->setFiltered(true));
+        QCOMPARE(view->recordCount(), 1);
+        QCOMPARE(shared.recordCount(), 5); // the filter stays in the view
+        QVERIFY(view->edit());
+        QVERIFY(view->setValue(u"hm"_s, u"改了"_s));
+        QVERIFY2(view->post(), qPrintable(view->lastError()));
+        QVERIFY(shared.setRecNo(4));
+        QCOMPARE(shared.value(u"hm"_s).toString(), u"Smith O'Brien"_s); // its own copy of the rows
+        QCOMPARE(scalar(*t.db(), u"select hm from bill where code = '00000004'"_s).toString(), u"改了"_s);
+    }
+
+    void disabledControlsGetOneReset()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QSignalSpy moved(&ds, &DataSet::currentChanged);
+        QSignalSpy resets(&ds, &DataSet::reset);
+        int scrolls = 0;
+        ds.setAfterScroll([&scrolls](DataSet &) { ++scrolls; });
+        ds.disableControls();
+        ds.disableControls();
+        for (ds.first(); !ds.eof(); ds.next()) {
+        }
+        ds.enableControls();
+        QCOMPARE(resets.count(), 0); // still disabled once
+        ds.enableControls();
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(scrolls >= 5); // the window's own hooks still ran
+        ds.enableControls(); // unbalanced: ignored
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(ds.prior());
+        QCOMPARE(moved.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataSet)
+#include "test_dataset.moc"
