@@ -97,9 +97,12 @@ void DbEdit::refresh()
 {
     if (m_updating || m_dirty)
         return;
-    m_updating = true;
     const bool showEdit = hasFocus() && m_link->isEditing();
-    setText(m_link->isActive() ? (showEdit ? m_link->editText() : m_link->displayText()) : QString());
+    const QString shown = m_link->isActive() ? (showEdit ? m_link->editText() : m_link->displayText()) : QString();
+    if (shown == text())
+        return; // keeps the cursor where the operator put it
+    m_updating = true;
+    setText(shown);
     m_updating = false;
 }
 
@@ -357,8 +360,11 @@ void DbMemo::refresh()
 {
     if (m_dirty)
         return;
+    const QString text = m_link->isActive() ? m_link->editText() : QString();
+    if (text == toPlainText())
+        return; // keeps the cursor where the operator put it
     m_updating = true;
-    setPlainText(m_link->isActive() ? m_link->editText() : QString());
+    setPlainText(text);
     m_updating = false;
 }
 
@@ -678,6 +684,7 @@ void DbLookupComboBox::onActivated(int row)
         return;
     }
     m_key = key;
+    showKey(key);
     emit keyValueChanged(key);
 }
 

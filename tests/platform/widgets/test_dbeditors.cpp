@@ -1,0 +1,234 @@
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/dbeditors.h"
+
+#include "gridfixture.h"
+#include "support/messagerecorder.h"
+#include "support/testdatabase.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tapbill;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+#define OPEN_GRID_DB(t) TAPBILL_OPEN_TEST_DB(t, u"grid"_s, gridfixture::install)
+
+struct Fixture
+{
+    DataSet ds{gridfixture::billSql()};
+    DataSource source{&ds};
+    DataSet rates{u"select * from gridrate order by yslb"_s};
+    QWidget window;
+
+    bool open() { return ds.open() && rates.open(); }
+
+    template <typename Editor>
+    Editor *bind(const QString &field)
+    {
+        auto *e = new Editor(&window);
+        e->setDataSource(&source);
+        e->setDataField(field);
+        window.show();
+        return e;
+    }
+};
+
+} // namespace
+
+class TestDbEditors : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { gridfixture::declare(); }
+    void initTestCase_data() { test::addDialects(); }
+
+    void textEditorShowsAndWrites()
+    {
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        auto *hm = f.bind<DbEdit>(u"hm"_s);
+        QCOMPARE(hm->text(), u"张三"_s);
+        QCOMPARE(hm->maxLength(), 20);
+        QVERIFY(!hm->isReadOnly());
+        QVERIFY(f.ds.setRecNo(3));
+        QCOMPARE(hm->text(), u"张'五"_s);
+
+        // Typing starts the edit (auto-edit) and the text reaches the record when editing ends.
+        QTest::keyClick(hm, Qt::Key_End);
+        QTest::keyClicks(hm, u"x"_s);
+        QCOMPARE(f.ds.state(), DataSet::State::Edit);
+        QTest::keyClick(hm, Qt::Key_Return);
+        QCOMPARE(f.ds.value(u"hm"_s).toString(), u"张'五x"_s);
+        QVERIFY(f.ds.post());
+        QCOMPARE(t->scalar(u"select hm from gridbill where code = '00000003'"_s).toString(), u"张'五x"_s);
+
+        // Text still in the box is written before a post.
+        QTest::keyClicks(hm, u"y"_s);
+        QVERIFY(f.ds.post());
+        QCOMPARE(t->scalar(u"select hm from gridbill where code = '00000003'"_s).toString(), u"张'五xy"_s);
+    }
+
+    void keystrokesRefusedWithoutAutoEdit()
+    {
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        f.source.setAutoEdit(false);
+        auto *hm = f.bind<DbEdit>(u"hm"_s);
+        QVERIFY(hm->isReadOnly());
+        QTest::keyClicks(hm, u"abc"_s);
+        QCOMPARE(hm->text(), u"张三"_s);
+        QCOMPARE(f.ds.state(), DataSet::State::Browse);
+        // Once the window starts editing, the box takes input.
+        QVERIFY(f.ds.edit());
+        QVERIFY(!hm->isReadOnly());
+        hm->setForcedReadOnly(true);
+        QVERIFY(hm->isReadOnly());
+    }
+
+    void badNumberIsReportedAndKept()
+    {
+        OPEN_GRID_DB(t);
+        test::MessageRecorder messages;
+        Fixture f;
+        QVERIFY(f.open());
+        auto *sysl = f.bind<DbNumberEdit>(u"sysl"_s);
+        QCOMPARE(sysl->text(), u"10"_s);
+        QTest::keyClick(sysl, Qt::Key_End);
+        QTest::keyClicks(sysl, u"5"_s);
+        QTest::keyClick(sysl, Qt::Key_Return);
+        QCOMPARE(f.ds.value(u"sysl"_s).toInt(), 105);
+        sysl->setText(u"1.2.3"_s); // what a paste could leave
+        QTest::keyClicks(sysl, u"4"_s);
+        QVERIFY(!sysl->commit());
+        QCOMPARE(messages.requests().size(), 1);
+        QCOMPARE(f.ds.value(u"sysl"_s).toInt(), 105);
+        QVERIFY(sysl->isDirty()); // the operator can correct what he typed
+    }
+
+    void checkBoxWritesTheFlag()
+    {
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        auto *flag = f.bind<DbCheckBox>(u"jtbz"_s);
+        QVERIFY(flag->isChecked());
+        QVERIFY(f.ds.setRecNo(2));
+        QVERIFY(!flag->isChecked());
+        flag->click();
+        QVERIFY(flag->isChecked());
+        QCOMPARE(f.ds.value(u"jtbz"_s).toBool(), true);
+        QVERIFY(f.ds.post());
+        f.source.setAutoEdit(false);
+        flag->click();
+        QVERIFY(flag->isChecked()); // no edit could start: nothing changes
+        QCOMPARE(f.ds.value(u"jtbz"_s).toBool(), true);
+
+        // A text field takes the values given.
+        auto *text = f.bind<DbCheckBox>(u"yslb"_s);
+        text->setValues(u"01"_s, u"02"_s);
+        QVERIFY(!text->isChecked()); // record 2 holds "02"
+        f.source.setAutoEdit(true);
+        text->click();
+        QCOMPARE(f.ds.value(u"yslb"_s).toString(), u"01"_s);
+    }
+
+    void dateEditorWithEmptyDates()
+    {
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        auto *jkrq = f.bind<DbDateEdit>(u"jkrq"_s);
+        QCOMPARE(jkrq->date(), QDate(2024, 2, 1));
+        QVERIFY(f.ds.setRecNo(3));
+        QVERIFY(jkrq->isNull());
+        QCOMPARE(jkrq->text().trimmed(), QString());
+        jkrq->setDate(QDate(2024, 6, 30));
+        QCOMPARE(f.ds.value(u"jkrq"_s).toDateTime().date(), QDate(2024, 6, 30));
+        jkrq->selectAll();
+        QTest::keyClick(jkrq, Qt::Key_Delete);
+        QVERIFY(jkrq->isNull());
+        QVERIFY(f.ds.fieldByName(u"jkrq"_s).isNull());
+    }
+
+    void memoAndComboBox()
+    {
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        auto *bz = f.bind<DbMemo>(u"bz"_s);
+        QCOMPARE(bz->toPlainText(), u"正常"_s);
+        QTest::keyClick(bz, Qt::Key_End);
+        QTest::keyClicks(bz, u"!"_s);
+        QVERIFY(bz->commit());
+        QCOMPARE(f.ds.value(u"bz"_s).toString(), u"正常!"_s);
+        QVERIFY(f.ds.cancel());
+        QCOMPARE(bz->toPlainText(), u"正常"_s);
+
+        auto *yslb = f.bind<DbComboBox>(u"yslb"_s);
+        yslb->addItems({u"01"_s, u"02"_s, u"03"_s});
+        QVERIFY(f.ds.setRecNo(2));
+        QCOMPARE(yslb->currentText(), u"02"_s);
+        yslb->setCurrentIndex(2);
+        emit yslb->activated(2);
+        QCOMPARE(f.ds.value(u"yslb"_s).toString(), u"03"_s);
+    }
+
+    void lookupComboBound()
+    {
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        auto *box = f.bind<DbLookupComboBox>(u"yslb"_s);
+        box->setListDataSet(&f.rates);
+        box->setKeyField(u"yslb"_s);
+        box->setListFields(u"yslb;yhlb"_s);
+        box->setDisplayField(u"yhlb"_s);
+        QCOMPARE(box->displayText(), u"居民生活"_s);
+        QVERIFY(f.ds.setRecNo(4));
+        QCOMPARE(box->displayText(), u"经营服务"_s);
+        // Choosing a row writes its key into the bound field.
+        emit box->activated(1);
+        QCOMPARE(f.ds.value(u"yslb"_s).toString(), u"02"_s);
+        QCOMPARE(box->displayText(), u"行政事业"_s);
+        // The list follows its data set's filter.
+        QVERIFY(f.rates.setFilter(u"yslb <> '01'"_s));
+        QVERIFY(f.rates.setFiltered(true));
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->displayText(), u"行政事业"_s);
+    }
+
+    void lookupComboAsCriterion()
+    {
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        DbLookupComboBox box;
+        box.setListDataSet(&f.rates);
+        box.setKeyField(u"yslb"_s);
+        box.setListFields(u"yhlb"_s);
+        QVERIFY(!box.keyValue().isValid());
+        QCOMPARE(box.displayText(), QString()); // an empty box is no condition
+        QSignalSpy changed(&box, &DbLookupComboBox::keyValueChanged);
+        emit box.activated(2);
+        QCOMPARE(box.keyValue().toString(), u"03"_s);
+        QCOMPARE(box.displayText(), u"经营服务"_s);
+        QCOMPARE(changed.count(), 1);
+        box.setKeyValue(u"01"_s);
+        QCOMPARE(box.displayText(), u"居民生活"_s);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        QVERIFY(!box.keyValue().isValid());
+        QCOMPARE(box.displayText(), QString());
+        // Reopening the list keeps the choice.
+        box.setKeyValue(u"02"_s);
+        QVERIFY(f.rates.reopen());
+        QCOMPARE(box.displayText(), u"行政事业"_s);
+    }
+};
+
+QTEST_MAIN(TestDbEditors)
+#include "test_dbeditors.moc"
