@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/forms/baseform.h"
+#include "core/forms/formwidgets.h"
+
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace tapbill {
+
+class DataGrid;
+class DataSource;
+class DbEdit;
+class PanelStatusBar;
+
+// The base of the code-table windows: a small fixed dialog showing one table in a grid with two
+// editors for the current row's code (cxnew) and name (cxedit), maintained through a tool bar whose
+// first two buttons toggle between New/Edit and Save/Cancel. Shown modally by the openers; opened
+// with a non-zero tag it works as a picker: "选中" (or a double click on the grid) closes it with
+// QDialog::Accepted and the opener reads the current row of the shared data set.
+//
+// A descendant:
+//
+//     class Tsbkjfrm : public Tbaseform_one
+//     {
+//     public:
+//         explicit Tsbkjfrm(QWidget *parent = nullptr) : Tbaseform_one(parent)
+//         {
+//             setWindowTitle(u"水表口径资料维护"_s);
+//             // 1. controls: columns, editor bindings, labels
+//             DBGridEh1->addColumn(u"sbxh"_s, u"口径"_s, 80);
+//             DBGridEh1->addColumn(u"sbcd"_s, u"名称"_s, 160);
+//             cxnew->setDataField(u"sbxh"_s);
+//             cxedit->setDataField(u"sbcd"_s);
+//             addEditorRow(u"Label1"_s, u"口径："_s, cxnew);
+//             addEditorRow(u"Label2"_s, u"名称："_s, cxedit);
+//         }
+//         void FormCreate() override
+//         {
+//             // 2. what the inherited creation needs, then the inherited creation (rights, reopen)
+//             RightCode = u"A050"_s;
+//             TableName = u"ratesb"_s;
+//             KeyFieldName = u"sbxh"_s;
+//             main_dbf->setDataSet(dataform().ratesb);
+//             Tbaseform_one::FormCreate();
+//         }
+//         void cmd_newClick() override
+//         {
+//             // 3. required fields before the inherited save
+//             if (cmd_new->imageIndex() == ImgSave
+//                 && !CheckRequiredFields(1, this, {u"Label1"_s, u"Label2"_s}, {u"cxnew"_s, u"cxedit"_s}))
+//                 return;
+//             Tbaseform_one::cmd_newClick();
+//         }
+//     };
+//
+// The opener constructs the window and calls FormCreate() (WindowRegistry, CreateForm<T>()); FormShow()
+// runs when it is shown. The instance slot empties itself when the window is freed.
+class Tbaseform_one : public Tbaseform
+{
+    Q_OBJECT
+public:
+    explicit Tbaseform_one(QWidget *parent = nullptr);
+
+    // --- components (member name = object name)
+    QFrame *CoolBar1;
+    FlatToolBar *ToolBar2;
+    ImageToolButton *TBsel;
+    ImageToolButton *cmd_new;
+    ImageToolButton *cmd_edit;
+    ImageToolButton *cmd_delete;
+    ImageToolButton *cmd_printer; // drop-down; descendants attach a menu or hide it
+    ImageToolButton *cmd_find;
+    ImageToolButton *cmd_Filter;
+    ImageToolButton *cmd_refresh;
+    ImageToolButton *cmd_exit;
+    PanelStatusBar *StatusBar1; // panels: position, state name, free
+    DataGrid *DBGridEh1;
+    DbEdit *cxnew;  // the code of the current row
+    DbEdit *cxedit; // its name
+    DataSource *main_dbf;
+
+    // --- what the descendant sets before the inherited FormCreate
+    QString TableName;    // table checked for a duplicate code on saving a new row
+    QString KeyFieldName; // its key column as the database names it; empty: no duplicate check
+    QString RightCode;    // whose flags govern the tool bar
+
+    // --- state
+    QString EditMode; // "R" browse, "N" new, "M" modify, "S" saved; empty before the first show
+    int SavedRecordNo = 0;
+    bool CanNew = false;
+    bool CanEdit = false;
+    bool CanDelete = false;
+    bool CanPrint = false;
+    bool CanExport = false;
+    QString FindText;
+    int FindColumn = 0;
+
+    // --- layout help for descendants: a caption and an editor as one row under the grid
+    QLabel *addEditorRow(const QString &labelName, const QString &caption, QWidget *editor);
+    void addEditorWidget(QWidget *widget); // a whole row (a group of further editors)
+    QGridLayout *editorLayout() const { return m_editorGrid; }
+    QVBoxLayout *bodyLayout() const { return m_body; }
+
+    // --- operations
+    virtual void LoadRights();
+    virtual void UpdateToolbar();
+    virtual void SwitchIme();
+
+    // --- handlers
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyDown(QKeyEvent *event) override;
+    virtual void cmd_newClick();
+    virtual void cmd_editClick();
+    virtual void cmd_deleteClick();
+    virtual void cmd_findClick();
+    virtual void cmd_FilterClick();
+    virtual void cmd_refreshClick();
+    virtual void cmd_exitClick();
+    virtual void TBselClick();
+    virtual void DBGridEh1DblClick();
+    virtual void lastClick();
+    virtual void main_dbfDataChange();
+    virtual void main_dbfStateChange();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void placeUnplacedEditors();
+    QVBoxLayout *m_body;
+    QWidget *m_editorArea;
+    QGridLayout *m_editorGrid;
+    bool m_sizeFixed = false;
+};
+
+} // namespace tapbill

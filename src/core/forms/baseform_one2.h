@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/forms/baseform.h"
+
+class QCheckBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tapbill {
+
+class DataSource;
+class DbEdit;
+
+// The base of the record editors: a modal dialog showing one row of a shared data set (normally its
+// list window's) in data-aware editors. Opened right after the list put the data set into insert or
+// edit state, it takes that state over ("N" / "M"); opened on a browsing data set it starts New or
+// Edit itself. Save posts (refusing a code that exists when a key field is set), Cancel returns to the
+// row the list stood on (SavedRecNo), and with 保存后继续 (chk_cont) ticked it goes on with a further
+// new row or the next row. Closing the dialog while a row is being edited discards the row.
+//
+// A descendant:
+//
+//     class Tdseditfrm : public Tbaseform_one2
+//     {
+//     public:
+//         explicit Tdseditfrm(QWidget *parent = nullptr) : Tbaseform_one2(parent)
+//         {
+//             setWindowTitle(u"修改水表底度"_s);
+//             new_->setDataField(u"code"_s);
+//             edit->setDataField(u"hm"_s);
+//             addEditorRow(u"Label1"_s, u"用户编号："_s, new_);
+//             addEditorRow(u"Label2"_s, u"用户名称："_s, edit);
+//             chk_cont->setVisible(true); // offers save-and-continue
+//         }
+//         void FormCreate() override
+//         {
+//             main_dbf->setDataSet(dsglfrm()->main_dbf->dataSet()); // its list's shared data set
+//             RightCode = u"B100"_s;
+//             TableName = u"dsjl"_s;   // with KeyFieldName: refuse an existing code on insert
+//             KeyFieldName = u"code"_s;
+//             Tbaseform_one2::FormCreate();
+//         }
+//         void cmd_saveClick() override
+//         {
+//             if (!CheckRequiredFields(1, this, {u"Label1"_s, u"Label2"_s}, {u"new"_s, u"edit"_s}))
+//                 return;
+//             Tbaseform_one2::cmd_saveClick();
+//         }
+//     };
+class Tbaseform_one2 : public Tbaseform
+{
+    Q_OBJECT
+public:
+    explicit Tbaseform_one2(QWidget *parent = nullptr);
+    ~Tbaseform_one2() override;
+
+    // --- components (member name = object name; `new_` is the editor named "new")
+    QFrame *Panel1; // the button row at the foot
+    QToolButton *cmd_prior;
+    QToolButton *cmd_next;
+    QPushButton *cmd_new;
+    QPushButton *cmd_edit;
+    QPushButton *cmd_save; // takes cmd_new's place while editing
+    QPushButton *cmd_undo; // takes cmd_edit's place while editing
+    QPushButton *cmd_exit;
+    QCheckBox *chk_cont;   // save and continue; hidden unless the descendant shows it
+    QFrame *GroupBox1;     // the rule above the buttons
+    DbEdit *new_;          // the key or code; focused for a new row, disabled for an existing one
+    DbEdit *edit;          // the first column changed when modifying; focused when editing starts
+    DataSource *main_dbf;
+
+    // --- what the descendant sets before the inherited FormCreate
+    QString TableName;
+    QString KeyFieldName;
+    QString RightCode;
+
+    // --- state
+    QString EditMode; // "R", "N", "M", "S"; empty when opened on a browsing data set
+    int SavedRecordNo = 0;
+    bool CanNew = false;
+    bool CanEdit = false;
+    bool CanDelete = false;
+    bool CanPrint = false;
+    bool CanAudit = false;
+    bool CanUnaudit = false;
+
+    // --- layout help: the editors' area above the buttons
+    QLabel *addEditorRow(const QString &labelName, const QString &caption, QWidget *editor);
+    void addEditorWidget(QWidget *widget);
+    QGridLayout *editorLayout() const { return m_editorGrid; }
+    QVBoxLayout *bodyLayout() const { return m_root; }
+
+    // --- operations
+    virtual void LoadRights();
+    virtual void UpdateToolbar();
+    virtual void UpdateNavButtons();
+    virtual void SwitchIme();
+
+    // --- handlers
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyDown(QKeyEvent *event) override;
+    virtual void cmd_newClick();
+    virtual void cmd_editClick();
+    virtual void cmd_saveClick();
+    virtual void cmd_undoClick();
+    virtual void cmd_priorClick();
+    virtual void cmd_nextClick();
+    virtual void cmd_firstClick();
+    virtual void cmd_lastClick();
+    virtual void cmd_exitClick();
+
+private:
+    void placeUnplacedEditors();
+    void discardUnsavedRow();
+    QVBoxLayout *m_root;
+    QWidget *m_editorArea;
+    QGridLayout *m_editorGrid;
+};
+
+} // namespace tapbill

@@ -1,0 +1,286 @@
+#include "core/forms/baseform_one3.h"
+
+#include "core/forms/formparts_p.h"
+#include "core/gridtools/filterdialog.h"
+#include "core/gridtools/finddialog.h"
+#include "core/helpers/formhelpers.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/messages.h"
+
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+Tbaseform_one3::Tbaseform_one3(QWidget *parent)
+    : Tbaseform(parent)
+{
+    setWindowTitle(u"基础表单"_s);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+
+    main_dbf = new DataSource(this);
+    main_dbf->setObjectName(u"main_dbf"_s);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    CoolBar1 = formparts::coolBar(this, &ToolBar2);
+    ToolBar2->setButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar2->setButtonMinimumSize(QSize(43, 35));
+    TBsel = formparts::toolButton(ToolBar2, u"TBsel"_s, u"选中"_s, ImgSelect);
+    TBsel->setVisible(false);
+    cmd_new = formparts::toolButton(ToolBar2, u"cmd_new"_s, u"新增&N"_s, ImgNew);
+    cmd_edit = formparts::toolButton(ToolBar2, u"cmd_edit"_s, u"修改&E"_s, ImgEdit);
+    cmd_delete = formparts::toolButton(ToolBar2, u"cmd_delete"_s, u"删除&D"_s, ImgDelete);
+    cmd_printer = formparts::toolButton(ToolBar2, u"cmd_printer"_s, u"打印&P"_s, ImgPrint);
+    cmd_printer->setPopupMode(QToolButton::MenuButtonPopup);
+    cmd_find = formparts::toolButton(ToolBar2, u"cmd_find"_s, u"查找&F"_s, ImgFind);
+    cmd_Filter = formparts::toolButton(ToolBar2, u"cmd_Filter"_s, u"过滤"_s, ImgFilter);
+    cmd_refresh = formparts::toolButton(ToolBar2, u"cmd_refresh"_s, u"刷新"_s, ImgRefresh);
+    cmd_exit = formparts::toolButton(ToolBar2, u"cmd_exit"_s, u"返回&X"_s, ImgReturn);
+    root->addWidget(CoolBar1);
+
+    m_body = new QVBoxLayout;
+    m_body->setContentsMargins(2, 2, 2, 2);
+    DBGridEh1 = formparts::grid(this, main_dbf);
+    DBGridEh1->setRowSelect(false);
+    DBGridEh1->setEnterMovesToNextCell(true);
+    m_body->addWidget(DBGridEh1, 1);
+    root->addLayout(m_body, 1);
+
+    StatusBar1 = formparts::statusBar(this);
+    root->addWidget(StatusBar1);
+
+    connect(cmd_new, &QToolButton::clicked, this, [this] { cmd_newClick(); });
+    connect(cmd_edit, &QToolButton::clicked, this, [this] { cmd_editClick(); });
+    connect(cmd_delete, &QToolButton::clicked, this, [this] { cmd_deleteClick(); });
+    connect(cmd_find, &QToolButton::clicked, this, [this] { cmd_findClick(); });
+    connect(cmd_Filter, &QToolButton::clicked, this, [this] { cmd_FilterClick(); });
+    connect(cmd_refresh, &QToolButton::clicked, this, [this] { cmd_refreshClick(); });
+    connect(cmd_exit, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
+    connect(main_dbf, &DataSource::stateChanged, this, [this] { main_dbfStateChange(); });
+    connect(main_dbf, &DataSource::dataChanged, this, [this] { main_dbfDataChange(); });
+    connect(main_dbf, &DataSource::currentChanged, this, [this] { main_dbfDataChange(); });
+    connect(main_dbf, &DataSource::reset, this, [this] { main_dbfDataChange(); });
+    connect(main_dbf, &DataSource::dataSetChanged, this, [this] {
+        main_dbfStateChange();
+        main_dbfDataChange();
+    });
+
+    resize(640, 480);
+}
+
+void Tbaseform_one3::FormCreate()
+{
+    Tbaseform::FormCreate();
+    LoadRights();
+    if (DataSet *ds = main_dbf->dataSet())
+        ReopenDataSet(ds);
+}
+
+void Tbaseform_one3::FormShow()
+{
+    Tbaseform::FormShow();
+    UpdateToolbar();
+}
+
+void Tbaseform_one3::LoadRights()
+{
+    CanNew = CanEdit = CanDelete = CanPrint = false;
+    const RightFlags flags = LookupRights(RightCode);
+    if (!flags.found)
+        return;
+    CanNew = flags.insert;
+    CanEdit = flags.edit;
+    CanDelete = flags.del;
+    CanPrint = flags.prn;
+}
+
+void Tbaseform_one3::UpdateToolbar()
+{
+    const DataSet::State state = main_dbf->state();
+    if (state != DataSet::State::Edit && state != DataSet::State::Insert) {
+        cmd_new->setEnabled(true);
+        cmd_edit->setEnabled(true);
+        cmd_new->setText(u"新增&N"_s);
+        cmd_new->setImageIndex(ImgNew);
+        cmd_edit->setText(u"修改&E"_s);
+        cmd_edit->setImageIndex(ImgEdit);
+        cmd_find->setEnabled(true);
+        cmd_Filter->setEnabled(true);
+        cmd_refresh->setEnabled(true);
+        cmd_exit->setEnabled(true);
+        main_dbf->setAutoEdit(false);
+        DBGridEh1->setReadOnly(true);
+        cmd_new->setEnabled(CanNew);
+        cmd_edit->setEnabled(CanEdit);
+        cmd_delete->setEnabled(CanDelete);
+        cmd_printer->setEnabled(CanPrint);
+        if (formparts::hasNoRows(main_dbf->dataSet())) {
+            cmd_edit->setEnabled(false);
+            cmd_delete->setEnabled(false);
+            cmd_printer->setEnabled(false);
+        }
+        return;
+    }
+    DBGridEh1->setReadOnly(false);
+    cmd_new->setEnabled(true);
+    cmd_edit->setEnabled(true);
+    cmd_new->setText(u"保存&S"_s);
+    cmd_new->setImageIndex(ImgSave);
+    cmd_edit->setText(u"取消&R"_s);
+    cmd_edit->setImageIndex(ImgCancel);
+    cmd_delete->setEnabled(false);
+    cmd_refresh->setEnabled(false);
+    cmd_find->setEnabled(false);
+    cmd_Filter->setEnabled(false);
+    cmd_printer->setEnabled(false);
+    cmd_exit->setEnabled(false);
+}
+
+void Tbaseform_one3::cmd_newClick()
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds)
+        return;
+    if (cmd_new->imageIndex() == ImgSave) {
+        bool saved = ds->post();
+        // Save means written: a batch is sent before the list is read again, or the re-read would
+        // drop it.
+        if (saved && ds->isBatchMode() && ds->updatesPending())
+            saved = ds->applyUpdates();
+        if (!saved) {
+            showInformation(this, u"存盘失败，请检查原因！"_s);
+            return;
+        }
+        const int recNo = ds->recNo();
+        ds->close();
+        if (!ds->open())
+            ReportError(ds->lastError(), this);
+        else
+            ds->setRecNo(recNo);
+        UpdateToolbar();
+        DBGridEh1->setFocus();
+        return;
+    }
+    main_dbf->setAutoEdit(true);
+    if (!ds->append() && !ds->lastError().isEmpty())
+        ReportError(ds->lastError(), this);
+    UpdateToolbar();
+}
+
+void Tbaseform_one3::cmd_editClick()
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds)
+        return;
+    if (cmd_edit->imageIndex() == ImgCancel) {
+        // Cancel drops every unsaved change of the grid: the row being edited (whose cancel runs the
+        // data set's after-cancel handling) and, for a batch, whatever it still holds unsent.
+        if (ds->isEditing()) {
+            if (!ds->cancel()) {
+                ShowInfo(u"取消操作失败！"_s, this);
+                return;
+            }
+        } else {
+            ds->runAfterCancel();
+        }
+        if (ds->isBatchMode() && ds->updatesPending())
+            ds->cancelUpdates();
+        UpdateToolbar();
+        return;
+    }
+    main_dbf->setAutoEdit(true);
+    if (!main_dbf->edit() && !ds->isEditing() && !ds->lastError().isEmpty())
+        ReportError(ds->lastError(), this);
+    UpdateToolbar();
+}
+
+void Tbaseform_one3::cmd_saveClick()
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds || !ds->post()) {
+        showInformation(this, u"存盘失败，请检查原因！"_s);
+        return;
+    }
+    UpdateToolbar();
+    DBGridEh1->setFocus();
+}
+
+void Tbaseform_one3::cmd_restoreClick()
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds || !ds->cancel()) {
+        ShowInfo(u"取消操作失败！"_s, this);
+        return;
+    }
+    UpdateToolbar();
+}
+
+void Tbaseform_one3::cmd_deleteClick()
+{
+    if (!askYesNo(this, u"是否删除当前记录资料；确认吗?"_s))
+        return;
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds || !ds->deleteRecord())
+        showInformation(this, u"删除失败，请检查原因！"_s);
+    UpdateToolbar();
+}
+
+void Tbaseform_one3::cmd_refreshClick()
+{
+    // Unlike the other bases, back to the first row.
+    ReopenDataSet(main_dbf->dataSet());
+}
+
+void Tbaseform_one3::cmd_findClick()
+{
+    FindInGrid(DBGridEh1, FindText, FindColumn);
+}
+
+void Tbaseform_one3::cmd_FilterClick()
+{
+    FilterGrid(DBGridEh1);
+}
+
+void Tbaseform_one3::cmd_exitClick()
+{
+    close();
+}
+
+void Tbaseform_one3::lastClick()
+{
+    if (DataSet *ds = main_dbf->dataSet())
+        ds->last();
+}
+
+void Tbaseform_one3::main_dbfDataChange()
+{
+    if (DataSet *ds = main_dbf->dataSet())
+        StatusBar1->setPanelText(0, formparts::positionText(ds));
+}
+
+void Tbaseform_one3::main_dbfStateChange()
+{
+    if (DataSet *ds = main_dbf->dataSet())
+        StatusBar1->setPanelText(1, DataSetStateName(ds->state()));
+}
+
+void Tbaseform_one3::FormKeyDown(QKeyEvent *event)
+{
+    Tbaseform::FormKeyDown(event);
+    if (event->key() != Qt::Key_Escape)
+        return;
+    const DataSet *ds = main_dbf->dataSet();
+    if (ds && ds->isEditing())
+        return;
+    event->accept();
+    close();
+}
+
+} // namespace tapbill

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "core/forms/baseform.h"
+#include "core/forms/formwidgets.h"
+
+class QFrame;
+class QVBoxLayout;
+
+namespace tapbill {
+
+class DataGrid;
+class DataSource;
+class PanelStatusBar;
+
+// The base of the grid editors: the grid itself becomes editable between Edit and Save/Cancel; the
+// tool bar looks and toggles like a code table's. Meant for batch data sets whose after-cancel
+// handling discards the whole batch, so that Cancel drops every unsaved change of the grid.
+//
+// A descendant:
+//
+//     class Trightfrm : public Tbaseform_one3
+//     {
+//     public:
+//         explicit Trightfrm(QWidget *parent = nullptr) : Tbaseform_one3(parent)
+//         {
+//             setWindowTitle(u"权限管理"_s);
+//             DBGridEh1->addColumn(u"pcname"_s, u"名称"_s, 160);
+//             cmd_delete->setVisible(false);
+//         }
+//         void FormCreate() override
+//         {
+//             RightCode = u"A020"_s;
+//             main_dbf->setDataSet(rightsOfOperator); // a batch data set
+//             Tbaseform_one3::FormCreate();
+//         }
+//         void cmd_newClick() override   // Save sends the batch
+//         {
+//             if (cmd_new->imageIndex() == ImgSave) { ... applyUpdates() ...; UpdateToolbar(); return; }
+//         }
+//         void UpdateToolbar() override
+//         {
+//             Tbaseform_one3::UpdateToolbar();
+//             ...
+//         }
+//     };
+class Tbaseform_one3 : public Tbaseform
+{
+    Q_OBJECT
+public:
+    explicit Tbaseform_one3(QWidget *parent = nullptr);
+
+    // --- components (member name = object name)
+    QFrame *CoolBar1;
+    FlatToolBar *ToolBar2;
+    ImageToolButton *TBsel; // hidden, no handler
+    ImageToolButton *cmd_new;
+    ImageToolButton *cmd_edit;
+    ImageToolButton *cmd_delete;
+    ImageToolButton *cmd_printer; // drop-down, no handler
+    ImageToolButton *cmd_find;
+    ImageToolButton *cmd_Filter;
+    ImageToolButton *cmd_refresh;
+    ImageToolButton *cmd_exit;
+    PanelStatusBar *StatusBar1;
+    DataGrid *DBGridEh1; // Enter moves to the next cell
+    DataSource *main_dbf;
+
+    QString RightCode;
+    bool CanNew = false;
+    bool CanEdit = false;
+    bool CanDelete = false;
+    bool CanPrint = false;
+    QString FindText;
+    int FindColumn = 0;
+
+    QVBoxLayout *bodyLayout() const { return m_body; }
+
+    // --- operations
+    virtual void LoadRights();
+    virtual void UpdateToolbar();
+
+    // --- handlers
+    void FormCreate() override;
+    void FormShow() override;
+    void FormKeyDown(QKeyEvent *event) override;
+    virtual void cmd_newClick();
+    virtual void cmd_editClick();
+    virtual void cmd_saveClick();    // not bound in the base
+    virtual void cmd_restoreClick(); // not bound in the base
+    virtual void cmd_deleteClick();
+    virtual void cmd_refreshClick();
+    virtual void cmd_findClick();
+    virtual void cmd_FilterClick();
+    virtual void cmd_exitClick();
+    virtual void lastClick();
+    virtual void main_dbfDataChange();
+    virtual void main_dbfStateChange();
+
+private:
+    QVBoxLayout *m_body;
+};
+
+} // namespace tapbill
