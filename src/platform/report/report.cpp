@@ -113,7 +113,7 @@ int Report::pageCount() const
 
 bool Report::render(ReportCanvas &canvas)
 {
-    if (!ensurePrepared())
+    if (!prepare())
         return false;
     m_renderer->render(canvas);
     return true;

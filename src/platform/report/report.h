@@ -16,6 +16,7 @@ class QWidget;
 
 namespace tapbill {
 
+class DataSet;
 class ReportCanvas;
 class ReportRenderer;
 
@@ -26,7 +27,7 @@ class ReportRenderer;
 //   if (!report.loadTemplate(u"tzd.apt"_s))         // from reports/ beside the program
 //       return showError(this, report.errorString()); // the caller shows it; nothing printed
 //   report.variables().setText(u"制单人"_s, OperatorName);
-//   report.setTable(rows);                          // the rows drive the detail band
+//   report.setDataSet(&list);                       // its visible rows drive the detail band
 //   report.preview(this);   // or print(), exportPdf(path), design(this)
 //
 // Every output prepares the pages anew from the current template, variables and rows.
@@ -57,19 +58,23 @@ public:
     const ReportVariables &variables() const { return m_variables; }
     void setVariable(const QString &name, const QVariant &value) { m_variables.set(name, value); }
 
-    // Binds the rows of the detail band ("数据表").
+    // Binds the rows of the detail band ("数据表"). A DataSet is read through its visible rows in order,
+    // as they are when the report is output (a window may filter it to one notice and print); it may be
+    // closed or destroyed meanwhile, which leaves no rows.
     void setTable(std::shared_ptr<const ReportTable> table);
+    void setDataSet(DataSet *dataSet);
     void clearTable();
     const ReportTable *table() const { return m_table.get(); }
 
     // Lays the pages out; false (with errorString()) when no template is loaded.
     bool prepare();
     int pageCount() const;
-    // Draws every page (or one page, 0-based) on a canvas; prepares first when needed.
+    // Draws every page on a canvas, prepared anew.
     bool render(ReportCanvas &canvas);
+    // One page (0-based) of the pages as last prepared (prepared first when they are not), so that a
+    // preview pages through one layout.
     bool renderPage(int pageIndex, ReportCanvas &canvas);
-    // One page as a picture at the given resolution (white paper).
-    QImage renderPageImage(int pageIndex, double dpi = 96);
+    QImage renderPageImage(int pageIndex, double dpi = 96); // white paper
 
     // Writes every page to a PDF file (written aside and moved into place when complete).
     bool exportPdf(const QString &path);

@@ -535,7 +535,13 @@ QVariant evaluateNode(const Node &n, const ReportEvalContext &ctx)
         if (ka == ValueKind::Null && kb == ValueKind::Null)
             return {};
         if (op == u"+") {
-            if (ka == ValueKind::Text || kb == ValueKind::Text)
+            // Texts join; a number and a text that reads as a number add up (a fee handed over as text).
+            bool numericText = false;
+            if (ka == ValueKind::Text && kb != ValueKind::Text && kb != ValueKind::Null && !isDateKind(kb))
+                toMoney(a, &numericText);
+            else if (kb == ValueKind::Text && ka != ValueKind::Text && ka != ValueKind::Null && !isDateKind(ka))
+                toMoney(b, &numericText);
+            if ((ka == ValueKind::Text || kb == ValueKind::Text) && !numericText)
                 return QVariant(formatValue(a) + formatValue(b));
             if (isDateKind(ka) && isNumericKind(kb))
                 return ka == ValueKind::Date ? QVariant(a.toDate().addDays(qlonglong(toReal(b))))

@@ -12,7 +12,7 @@ namespace tapbill {
 
 namespace {
 constexpr double kEpsilon = 0.001;
-constexpr double kFramePadding = 0.5; // mm between a frame and its text
+constexpr double kFramePadding = 1.0; // mm between a frame and its text
 } // namespace
 
 ReportRenderer::ReportRenderer(const ReportTemplate &tpl, const ReportVariables &variables, const ReportTable *table,

@@ -115,6 +115,9 @@ private slots:
         QTest::newRow("division by zero is empty") << u"<[sfje/0]>"_s << u"<>"_s;
         QTest::newRow("text joins") << u"[用户名称 + '（' + code + '）']"_s << u"王建国（00000008）"_s;
         QTest::newRow("ampersand joins numbers") << u"[sysl & '吨']"_s << u"12吨"_s;
+        QTest::newRow("number plus numeric text adds") << u"[sfje + 征收标准]"_s << u"12.85"_s;
+        QTest::newRow("two texts join") << u"[征收标准 + 征收标准]"_s << u"0.550.55"_s;
+        QTest::newRow("number plus other text joins") << u"[sysl + '吨']"_s << u"12吨"_s;
         QTest::newRow("date minus date") << u"[用水日期_止 - 用水日期_起]"_s << u"28"_s;
         QTest::newRow("date minus nothing is empty") << u"<[用水日期_止 - nosuch]>"_s << u"<>"_s;
         QTest::newRow("date plus days") << u"[用水日期_止 + 3]"_s << u"2010-03-08"_s;
