@@ -3,6 +3,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportcanvas.h"
 #include "platform/report/reportfunctions.h"
+#include "platform/report/reportrenderer.h"
 #include "platform/widgets/messages.h"
 
 #include <QBuffer>
@@ -96,6 +97,9 @@ public:
         prepareGeometryChange();
         const ReportItem &it = item();
         m_size = it.rect.size();
+        m_image = QImage();
+        if (it.kind == ReportItemKind::Picture && !it.pictureData.isEmpty())
+            m_image.loadFromData(it.pictureData);
         setPos(m_designer->marginLeft() + it.rect.x(), m_designer->bandTop(m_band) + it.rect.y());
         update();
     }
@@ -113,40 +117,16 @@ public:
         painter->save();
         painter->scale(1.0 / 10, 1.0 / 10);
         PainterCanvas canvas(painter, kDesignDpi, PainterCanvas::FontSizing::ScaledFonts);
-        switch (it.kind) {
-        case ReportItemKind::Text: {
-            if (it.fill.isValid())
-                canvas.drawRect(r, 0, QColor(), it.fill);
-            const int flags = int(it.alignment) | (it.wordWrap ? int(Qt::TextWordWrap) : 0);
-            canvas.drawText(r, it.text, it.font.value_or(m_tpl->font), flags, it.color);
-            if (it.frame & FrameTop)
-                canvas.drawLine(r.topLeft(), r.topRight(), it.lineWidth, it.color);
-            if (it.frame & FrameBottom)
-                canvas.drawLine(r.bottomLeft(), r.bottomRight(), it.lineWidth, it.color);
-            if (it.frame & FrameLeft)
-                canvas.drawLine(r.topLeft(), r.bottomLeft(), it.lineWidth, it.color);
-            if (it.frame & FrameRight)
-                canvas.drawLine(r.topRight(), r.bottomRight(), it.lineWidth, it.color);
-            break;
-        }
-        case ReportItemKind::Line:
-            canvas.drawLine(QPointF(0, 0), QPointF(m_size.width(), m_size.height()), it.lineWidth, it.color);
-            break;
-        case ReportItemKind::Box:
-            canvas.drawRect(r.normalized(), it.lineWidth, it.color, it.fill);
-            break;
-        case ReportItemKind::Picture: {
-            QImage image;
-            if (!it.pictureData.isEmpty())
-                image.loadFromData(it.pictureData);
-            if (image.isNull()) {
+        if (it.kind == ReportItemKind::Picture) {
+            if (m_image.isNull()) {
                 canvas.drawRect(r, 0.2, Qt::gray, QColor(240, 240, 240));
                 canvas.drawText(r, u"图片"_s, m_tpl->font, Qt::AlignCenter, Qt::gray);
             } else {
-                canvas.drawImage(r, image, it.keepAspect);
+                drawReportItem(canvas, it, r, QString(), m_tpl->font, m_image);
             }
-            break;
-        }
+        } else {
+            // The designer shows the text as written, placeholders and all.
+            drawReportItem(canvas, it, r, it.text, m_tpl->font, QImage());
         }
         painter->restore();
         // The outline shows where a text without a frame lies; the selection adds a handle to resize.
@@ -206,6 +186,7 @@ private:
     int m_band;
     int m_index;
     QSizeF m_size;
+    QImage m_image;
     bool m_resizing = false;
 };
 

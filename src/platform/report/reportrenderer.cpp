@@ -257,22 +257,20 @@ void ReportRenderer::renderPage(int pageIndex, ReportCanvas &canvas) const
     canvas.endPage();
 }
 
-void ReportRenderer::drawItem(const ReportItem &item, int band, int index, const QPointF &origin,
-                              const ReportEvalContext &ctx, ReportCanvas &canvas) const
+void drawReportItem(ReportCanvas &canvas, const ReportItem &item, const QRectF &rect, const QString &text,
+                    const ReportFont &templateFont, const QImage &picture)
 {
-    const QRectF rect = item.rect.translated(origin);
     switch (item.kind) {
     case ReportItemKind::Text: {
         if (item.fill.isValid())
             canvas.drawRect(rect, 0, QColor(), item.fill);
-        const QString text = m_texts[band][index].evaluate(ctx, item.format);
         QRectF textRect = rect;
         if (item.frame & FrameLeft)
             textRect.setLeft(textRect.left() + kFramePadding);
         if (item.frame & FrameRight)
             textRect.setRight(textRect.right() - kFramePadding);
         const int flags = int(item.alignment) | (item.wordWrap ? int(Qt::TextWordWrap) : 0);
-        canvas.drawText(textRect, text, item.font.value_or(m_tpl.font), flags, item.color);
+        canvas.drawText(textRect, text, item.font.value_or(templateFont), flags, item.color);
         if (item.frame & FrameTop)
             canvas.drawLine(rect.topLeft(), rect.topRight(), item.lineWidth, item.color);
         if (item.frame & FrameBottom)
@@ -284,16 +282,22 @@ void ReportRenderer::drawItem(const ReportItem &item, int band, int index, const
         break;
     }
     case ReportItemKind::Line:
-        canvas.drawLine(rect.topLeft(), rect.topLeft() + QPointF(item.rect.width(), item.rect.height()),
-                        item.lineWidth, item.color);
+        canvas.drawLine(rect.topLeft(), rect.topLeft() + QPointF(rect.width(), rect.height()), item.lineWidth, item.color);
         break;
     case ReportItemKind::Box:
         canvas.drawRect(rect.normalized(), item.lineWidth, item.color, item.fill);
         break;
     case ReportItemKind::Picture:
-        canvas.drawImage(rect, m_images[band][index], item.keepAspect);
+        canvas.drawImage(rect, picture, item.keepAspect);
         break;
     }
+}
+
+void ReportRenderer::drawItem(const ReportItem &item, int band, int index, const QPointF &origin,
+                              const ReportEvalContext &ctx, ReportCanvas &canvas) const
+{
+    const QString text = item.kind == ReportItemKind::Text ? m_texts[band][index].evaluate(ctx, item.format) : QString();
+    drawReportItem(canvas, item, item.rect.translated(origin), text, m_tpl.font, m_images[band][index]);
 }
 
 } // namespace tapbill

@@ -15,6 +15,11 @@ class ReportCanvas;
 class ReportTable;
 class ReportVariables;
 
+// Draws one item at `rect` (paper millimetres) with its text already evaluated: the look shared by the
+// printed page and the designer (fill, frame with the text kept off its lines, lines, boxes, pictures).
+void drawReportItem(ReportCanvas &canvas, const ReportItem &item, const QRectF &rect, const QString &text,
+                    const ReportFont &templateFont, const QImage &picture);
+
 // Lays a template out over the rows of its table into pages (prepare) and draws pages on a canvas
 // (render). Band heights are fixed, so the layout needs no fonts; the texts are evaluated while a page
 // is drawn, which is when the page count is known. The template, variables and table must outlive it.

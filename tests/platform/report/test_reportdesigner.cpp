@@ -1,4 +1,5 @@
 #include "platform/report/report.h"
+#include "platform/report/reportcanvas.h"
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportpreview.h"
 #include "support/messagerecorder.h"
@@ -249,6 +250,44 @@ private slots:
         QCOMPARE(saved.bands.size(), 3);
         QCOMPARE(saved.bands[kDetail].items.size(), 2);
         QCOMPARE(saved.bands[kDetail].items[1].text, u"文本"_s);
+    }
+
+    // A picture is embedded in the template, so the file travels alone; the page follows the panel.
+    void picturesAndPageSettings()
+    {
+        Fixture f;
+        QImage logo(80, 40, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        const QString png = f.dir.filePath(u"logo.png"_s);
+        QVERIFY(logo.save(png));
+        auto d = f.designer();
+        d->selectBand(kTitle);
+        QVERIFY(!d->addPicture(f.dir.filePath(u"missing.png"_s)));
+        QVERIFY(d->addPicture(png));
+        QCOMPARE(d->selectedBand(), kTitle);
+        d->clearSelection();
+        auto *size = child<QComboBox>(d.get(), "pageSize");
+        size->setCurrentIndex(size->findData(u"custom"_s));
+        child<QDoubleSpinBox>(d.get(), "pageWidth")->setValue(241);
+        child<QDoubleSpinBox>(d.get(), "pageHeight")->setValue(93);
+        child<QDoubleSpinBox>(d.get(), "marginLeft")->setValue(0);
+        QVERIFY(d->save());
+        QFile::remove(png);
+
+        Report report;
+        QVERIFY(report.loadTemplate(f.path));
+        QCOMPARE(report.reportTemplate().page.paperSize(), QSizeF(241, 93));
+        RecordingCanvas canvas;
+        QVERIFY(report.render(canvas));
+        QCOMPARE(canvas.pageSize(1), QSizeF(241, 93));
+        const auto images = std::count_if(canvas.elements().begin(), canvas.elements().end(),
+                                          [](const auto &e) { return e.kind == RecordingCanvas::Element::Image; });
+        QCOMPARE(images, 1);
+        for (const auto &e : canvas.elements()) {
+            if (e.kind == RecordingCanvas::Element::Image)
+                compareRect(e.rect, QRectF(0 + 2, 10 + 1, 40, 20)); // no left margin now; top margin 10
+        }
+        QVERIFY(!report.renderPageImage(0, 50).isNull());
     }
 
     // Closing with changes asks whether to save: Yes saves, No drops the changes, Cancel stays.
