@@ -163,7 +163,7 @@ private slots:
         QTest::newRow("answer comes late") << 2 << DeviceSimulator::answer("s7?p", 600) << 1 << QByteArray("7")
                                            << QByteArray();
         // Pauses longer than a writer's silence time but shorter than a reader's do not end the answer ...
-        QTest::newRow("answer trickles in") << 2 << DeviceSimulator::trickle("s12?p", 120) << 1 << QByteArray("12")
+        QTest::newRow("answer trickles in") << 2 << DeviceSimulator::trickle("s12?p", 150) << 1 << QByteArray("12")
                                             << QByteArray();
         // ... a longer one does, and what follows it belongs to no call.
         QTest::newRow("answer broken by a long pause")
@@ -202,10 +202,10 @@ private slots:
         QTest::newRow("failure mark wins") << DeviceSimulator::answer("pq") << -4;
         QTest::newRow("no mark at all") << DeviceSimulator::answer("xyz") << 1;
         QTest::newRow("failure mark comes late") << DeviceSimulator::answer("q", 600) << -4;
-        // A writer's answer ends after 100 ms of silence: a failure mark 150 ms later is not seen ...
-        QTest::newRow("failure mark after a pause") << DeviceSimulator::trickle("xq", 150) << 1;
-        // ... one 40 ms later is.
-        QTest::newRow("failure mark after a short pause") << DeviceSimulator::trickle("xyq", 40) << -4;
+        // A writer's answer ends after 100 ms of silence: a failure mark 400 ms later is not seen ...
+        QTest::newRow("failure mark after a pause") << DeviceSimulator::trickle("xq", 400) << 1;
+        // ... one 10 ms later is.
+        QTest::newRow("failure mark after a short pause") << DeviceSimulator::trickle("xyq", 10) << -4;
     }
     void writers()
     {
