@@ -23,6 +23,11 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const MessageRequest &r
 {
     if (hook())
         return hook()(request);
+    // Under the test runner nobody is there to press a button: a box no test answers is a fault of
+    // the test or of the window, reported at once instead of waiting for the time-out.
+    static const bool unattended = qEnvironmentVariableIsSet("TAPBILL_UNATTENDED");
+    if (unattended)
+        qFatal("Unanswered message box: %s", qUtf8Printable(request.text));
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
