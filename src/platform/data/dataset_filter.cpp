@@ -54,9 +54,9 @@ bool cellNumber(const DataSetPrivate &d, const FieldPrivate &f, int storeRow, in
     return true;
 }
 
-int caseInsensitiveCompare(QStringView a, QStringView b)
+int caseInsensitiveCompare(QAnyStringView a, QAnyStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive);
+    return QAnyStringView::compare(a, b, Qt::CaseInsensitive);
 }
 
 class Parser
@@ -332,7 +332,7 @@ QString cellText(const DataSetPrivate &d, const FieldPrivate &f, int storeRow, b
         && d.store->columns[size_t(f.column)].storage == store::Storage::Text) {
         const uint32_t ref = d.store->columns[size_t(f.column)].texts[size_t(storeRow)];
         *isNull = ref == store::StringPool::Null;
-        return d.store->pool.view(ref).toString();
+        return d.store->pool.string(ref);
     }
     const QVariant v = d.storedValue(storeRow, f.index);
     *isNull = !v.isValid() || v.isNull();
@@ -531,26 +531,33 @@ namespace {
 
 // Texts order as the office database ordered them: ASCII letters without regard to case, Chinese by
 // their GBK codes (the common characters of GB2312 are in pinyin order).
-QByteArray textSortKey(QStringView s, QStringEncoder &gbk)
+QByteArray textSortKey(QAnyStringView any, QStringEncoder &gbk)
 {
-    bool ascii = true;
-    for (QChar c : s) {
-        if (c.unicode() >= 0x80) {
-            ascii = false;
-            break;
+    const bool isAscii = any.visit([](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
+            for (char c : v)
+                if (static_cast<unsigned char>(c) >= 0x80)
+                    return false;
+            return true;
+        } else {
+            return false;
         }
-    }
-    if (ascii) {
-        QByteArray out(s.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < s.size(); ++i) {
-            char c = char(s[i].unicode());
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 'a' + 'A');
-            out[i] = c;
-        }
+    });
+    if (isAscii) {
+        QByteArray out(any.size(), Qt::Uninitialized);
+        any.visit([&out](auto v) {
+            if constexpr (std::is_same_v<decltype(v), QLatin1StringView>) {
+                for (qsizetype i = 0; i < v.size(); ++i) {
+                    char c = v.data()[i];
+                    if (c >= 'a' && c <= 'z')
+                        c = char(c - 'a' + 'A');
+                    out[i] = c;
+                }
+            }
+        });
         return out;
     }
-    QString upper = s.toString();
+    QString upper = any.toString();
     for (QChar &c : upper) {
         if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - 'a' + 'A');

@@ -76,9 +76,14 @@ public:
 
     QStringList parts(int logical) const
     {
+        if (!m_grid)
+            return {QString()};
         const QString title = m_grid->columnTitle(m_grid->toGrid(logical));
         return title.split(u'|');
     }
+
+    // The grid is going away: from now on the header draws nothing of it.
+    void detach() { m_grid = nullptr; }
 
     int levels() const
     {
@@ -101,7 +106,7 @@ public:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override
     {
-        if (!rect.isValid())
+        if (!rect.isValid() || !m_grid)
             return;
         const QStringList p = parts(logical);
         const int total = levels();
@@ -193,6 +198,7 @@ public:
     }
 
     QSize sizeHint() const override { return QSize(12, 0); }
+    void detach() { m_grid = nullptr; }
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override
@@ -203,7 +209,7 @@ protected:
         opt.orientation = Qt::Vertical;
         opt.section = logical;
         style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-        if (logical != m_grid->currentRow())
+        if (!m_grid || logical != m_grid->currentRow())
             return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -269,7 +275,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (!isCheckBox(index)) {
-            QStyledItemDelegate::paint(painter, option, index);
+            paintText(painter, option, index);
             return;
         }
         QStyleOptionViewItem opt = option;
@@ -284,6 +290,40 @@ public:
         check.state &= ~QStyle::State_HasFocus;
         check.state |= index.data(Qt::EditRole).toBool() ? QStyle::State_On : QStyle::State_Off;
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    }
+
+    // A plain text cell drawn directly: the style's item drawing lays every text out in a text layout,
+    // which costs most of a page's painting time and gives nothing a one-line cell needs.
+    void paintText(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget *widget = option.widget;
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : (opt.state & QStyle::State_Active)                                ? QPalette::Normal
+                                                                                : QPalette::Inactive;
+        if (selected)
+            painter->fillRect(opt.rect, opt.palette.brush(group, QPalette::Highlight));
+        else if (opt.backgroundBrush.style() != Qt::NoBrush)
+            painter->fillRect(opt.rect, opt.backgroundBrush);
+        if (!opt.text.isEmpty()) {
+            const QRect r = opt.rect.adjusted(3, 0, -3, 0);
+            QString text = opt.text;
+            if (opt.fontMetrics.horizontalAdvance(text) > r.width())
+                text = opt.fontMetrics.elidedText(text, Qt::ElideRight, r.width());
+            painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            painter->setFont(opt.font);
+            painter->drawText(r, int(opt.displayAlignment) | Qt::TextSingleLine, text);
+        }
+        if ((opt.state & QStyle::State_HasFocus) && widget) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.rect = opt.rect.adjusted(1, 1, -1, -1);
+            focus.state |= QStyle::State_KeyboardFocusChange;
+            focus.backgroundColor = opt.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            widget->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -550,7 +590,15 @@ DataGrid::DataGrid(QWidget *parent)
     applyEditTriggers();
 }
 
-DataGrid::~DataGrid() = default;
+DataGrid::~DataGrid()
+{
+    // The base classes still send hide and layout events to the headers once this part is gone.
+    delete m_frozenView;
+    m_frozenView = nullptr;
+    m_header->detach();
+    m_indicator->detach();
+    m_model->disconnect(this);
+}
 
 // --- data -------------------------------------------------------------------------------------------
 
