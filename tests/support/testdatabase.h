@@ -31,6 +31,11 @@ public:
 
     // Skips (QSKIP) or fails (QFAIL) through the Qt Test macros, so use it in a test function or init().
     explicit TestDatabase(Database::Kind kind, const QString &templateKey = {}, Installer install = {});
+    // The same with a literal key, as in TAPBILL_OPEN_TEST_DB(t, "full", installer).
+    TestDatabase(Database::Kind kind, const char *templateKey, Installer install)
+        : TestDatabase(kind, QString::fromUtf8(templateKey), std::move(install))
+    {
+    }
     ~TestDatabase();
 
     bool isValid() const { return m_db && m_db->isOpen(); }

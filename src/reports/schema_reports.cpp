@@ -1,0 +1,110 @@
+// The report kinds of the report windows.
+
+#include "reports/schema_reports.h"
+
+#include "platform/data/schema.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+struct Kind
+{
+    int lb;
+    const char16_t *window;
+    int xh;
+    const char16_t *name;
+};
+
+// The kinds each window offers; bh is the window's number in three digits and the kind in two. Kinds
+// are only ever added: a site's renamed kind keeps its name.
+constexpr Kind kKinds[] = {
+    {1, u"TR_ysrbfrm", 1, u"按用水性质汇总"},
+    {1, u"TR_ysrbfrm", 2, u"按水表口径汇总"},
+    {1, u"TR_ysrbfrm", 3, u"按所属区域汇总"},
+    {1, u"TR_ysrbfrm", 4, u"按抄表册汇总"},
+    {1, u"TR_ysrbfrm", 5, u"应收水费明细表"},
+    {2, u"TR_ysybfrm", 1, u"按用水性质汇总"},
+    {2, u"TR_ysybfrm", 2, u"按水表口径汇总"},
+    {2, u"TR_ysybfrm", 3, u"按所属区域汇总"},
+    {2, u"TR_ysybfrm", 4, u"按抄表册汇总"},
+    {2, u"TR_ysybfrm", 5, u"应收水费明细表"},
+    {2, u"TR_ysybfrm", 6, u"按所属总表汇总"},
+    {3, u"TR_rsrbfrm", 1, u"按用水性质汇总"},
+    {3, u"TR_rsrbfrm", 2, u"按水表口径汇总"},
+    {3, u"TR_rsrbfrm", 3, u"按所属区域汇总"},
+    {3, u"TR_rsrbfrm", 4, u"按抄表册汇总"},
+    {3, u"TR_rsrbfrm", 5, u"已收水费明细表"},
+    {3, u"TR_rsrbfrm", 6, u"按收款方式汇总"},
+    {4, u"TR_rsybfrm", 1, u"按用水性质汇总"},
+    {4, u"TR_rsybfrm", 2, u"按水表口径汇总"},
+    {4, u"TR_rsybfrm", 3, u"按所属区域汇总"},
+    {4, u"TR_rsybfrm", 4, u"按抄表册汇总"},
+    {4, u"TR_rsybfrm", 5, u"已收水费明细表"},
+    {4, u"TR_rsybfrm", 6, u"按收款方式汇总"},
+    {5, u"TR_qjtjfrm", 1, u"按用水性质汇总"},
+    {5, u"TR_qjtjfrm", 2, u"按水表口径汇总"},
+    {5, u"TR_qjtjfrm", 3, u"按所属区域汇总"},
+    {5, u"TR_qjtjfrm", 4, u"按抄表册汇总"},
+    {5, u"TR_qjtjfrm", 5, u"欠费明细表"},
+    {5, u"TR_qjtjfrm", 6, u"欠费户期数统计"},
+    {6, u"TR_nbfrm", 1, u"各月金额水量"},
+    {6, u"TR_nbfrm", 2, u"各用水性质金额水量"},
+    {6, u"TR_nbfrm", 3, u"各月水量"},
+    {6, u"TR_nbfrm", 4, u"各用水性质水量"},
+    {7, u"TR_yfxfrm", 1, u"用水量分类比例"},
+    {7, u"TR_yfxfrm", 2, u"水费金额分类比例"},
+    {7, u"TR_yfxfrm", 3, u"按水表口径对比"},
+    {8, u"TR_nfxfrm", 1, u"各月用水量比例"},
+    {8, u"TR_nfxfrm", 2, u"各月水费金额比例"},
+    {8, u"TR_nfxfrm", 3, u"按水表口径对比"},
+    {9, u"TR_tqnfxfrm", 1, u"同期用水量对比"},
+    {9, u"TR_tqnfxfrm", 2, u"同期水费金额对比"},
+    {10, u"TR_rspwybfrm", 1, u"按用水性质汇总"},
+    {10, u"TR_rspwybfrm", 2, u"按水表口径汇总"},
+    {10, u"TR_rspwybfrm", 3, u"按所属区域汇总"},
+    {10, u"TR_rspwybfrm", 4, u"按抄表册汇总"},
+    {10, u"TR_rspwybfrm", 5, u"已收污处费明细表"},
+    {10, u"TR_rspwybfrm", 6, u"按收款方式汇总"},
+    {11, u"TR_yspwybfrm", 1, u"按用水性质汇总"},
+    {11, u"TR_yspwybfrm", 2, u"按水表口径汇总"},
+    {11, u"TR_yspwybfrm", 3, u"按所属区域汇总"},
+    {11, u"TR_yspwybfrm", 4, u"按抄表册汇总"},
+    {11, u"TR_yspwybfrm", 5, u"应收污处费明细表"},
+    {11, u"TR_yspwybfrm", 6, u"按所属总表汇总"},
+    {12, u"TR_rswwffrm", 1, u"按卫生费类别汇总"},
+    {12, u"TR_rswwffrm", 5, u"已收卫生费明细表"},
+    {12, u"TR_rswwffrm", 6, u"按收款方式汇总"},
+    {200, u"TR_zjsmxfrm", 1, u"增值税户已交明细表"},
+    {200, u"TR_zjsmxfrm", 2, u"增值税户已交水费金额"},
+};
+
+} // namespace
+
+void registerReportTables()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    using namespace col;
+    SchemaRegistry &reg = SchemaRegistry::instance();
+
+    TableDef report{u"report"_s};
+    report.columns = {identity(), text(u"bh"_s, 5, true), text(u"name"_s, 40), text(u"repname"_s, 40),
+                      integer(u"lb"_s), integer(u"xh"_s)};
+    report.primaryKey = {u"bh"_s};
+    report.indexes = {IndexDef{{}, {u"lb"_s, u"xh"_s}, true}};
+    reg.addTable(report);
+
+    SeedRows kinds{u"report"_s, {u"lb"_s, u"xh"_s}, {u"bh"_s, u"name"_s, u"repname"_s, u"lb"_s, u"xh"_s}, {}, {}};
+    for (const Kind &k : kKinds) {
+        const QString bh = u"%1%2"_s.arg(k.lb, 3, 10, QChar(u'0')).arg(k.xh, 2, 10, QChar(u'0'));
+        kinds.rows.append({bh, QString::fromUtf16(k.name), QString::fromUtf16(k.window), k.lb, k.xh});
+    }
+    reg.addSeed(kinds);
+}
+
+} // namespace tapbill

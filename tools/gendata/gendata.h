@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace tapbill {
+
+class Database;
+
+namespace gendata {
+
+// What the generated office holds.
+struct Options
+{
+    int customers = 200000;
+    int months = 12;      // bill months, ending with the month before `until`
+    QDate until;          // invalid: today
+    quint32 seed = 20120323; // the same seed gives the same office
+};
+
+// Declares every subsystem's tables, runs the schema step and fills a new database with a realistic
+// office: areas and reading books, tariffs with tiers, master meters, banks, the customers (Chinese
+// names and addresses) and their monthly bills with readings and payments, the months registered as
+// generated. `progress` receives one line per step. Refuses a database that holds customers already.
+// Returns false with the reason in `error`.
+bool generate(Database &db, const Options &options, const std::function<void(const QString &)> &progress,
+              QString *error);
+
+} // namespace gendata
+} // namespace tapbill
