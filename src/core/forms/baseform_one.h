@@ -25,6 +25,7 @@ class PanelStatusBar;
 //
 //     class Tsbkjfrm : public Tbaseform_one
 //     {
+//         Q_OBJECT // the openers find the window by its class (qobject_cast)
 //     public:
 //         explicit Tsbkjfrm(QWidget *parent = nullptr) : Tbaseform_one(parent)
 //         {

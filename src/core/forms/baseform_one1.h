@@ -25,6 +25,7 @@ class PanelStatusBar;
 //
 //     class Tdsglfrm : public Tbaseform_one1
 //     {
+//         Q_OBJECT // the openers find the window by its class (qobject_cast)
 //     public:
 //         explicit Tdsglfrm(QWidget *parent = nullptr) : Tbaseform_one1(parent)
 //         {

@@ -26,6 +26,7 @@ class DbEdit;
 //
 //     class Tdseditfrm : public Tbaseform_one2
 //     {
+//         Q_OBJECT // the openers find the window by its class (qobject_cast)
 //     public:
 //         explicit Tdseditfrm(QWidget *parent = nullptr) : Tbaseform_one2(parent)
 //         {

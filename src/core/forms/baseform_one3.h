@@ -20,6 +20,7 @@ class PanelStatusBar;
 //
 //     class Trightfrm : public Tbaseform_one3
 //     {
+//         Q_OBJECT // the openers find the window by its class (qobject_cast)
 //     public:
 //         explicit Trightfrm(QWidget *parent = nullptr) : Tbaseform_one3(parent)
 //         {
