@@ -91,12 +91,12 @@ void customerSet(ReportVariables &v)
 QList<PrintFormat> defaultPrintFormats()
 {
     return {
-        {u"01"_s, u"水费收费单"_s, u"sfd.apt"_s},
+        {u"01"_s, u"水费发票"_s, u"sfd.apt"_s},
         {u"02"_s, u"污处费收费单"_s, u"pwd.apt"_s},
         {u"03"_s, u"用户资料调查表"_s, u"dcb.apt"_s},
-        {u"04"_s, u"用户登记表"_s, u"fkdjb.apt"_s},
-        {u"05"_s, u"电费收费单"_s, u"dfd.apt"_s},
-        {u"06"_s, u"卫生费收费单(无污处费)"_s, u"pwd1.apt"_s},
+        {u"04"_s, u"发卡登记表"_s, u"fkdjb.apt"_s},
+        {u"05"_s, u"电费户水费发票"_s, u"dfd.apt"_s},
+        {u"06"_s, u"卫生费收费单(无污)"_s, u"pwd1.apt"_s},
         {u"07"_s, u"邮寄地址标签"_s, u"yh_yt.apt"_s},
         {u"08"_s, u"阶梯用户调查表"_s, u"jtdcb.apt"_s},
         {u"09"_s, u"卫生费收费单"_s, u"wwf.apt"_s},

@@ -1,5 +1,6 @@
 #include "core/printformats/printformatwindow.h"
 #include "core/reportfuncs/amountwords.h"
+#include "core/reportfuncs/printformats.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -81,6 +82,28 @@ private slots:
     {
         registerPrintFormatWindow([] { return u"李收费"_s; });
         QVERIFY(WindowRegistry::instance().isRegistered(u"Tdjgsfrm"_s));
+    }
+
+    // A new database lists exactly the formats whose templates are shipped, and each of them loads.
+    void everyFormatHasItsTemplate()
+    {
+        TAPBILL_OPEN_TEST_DB(t, u"full"_s, test::installFullSchema);
+        Fixture f;
+        QVERIFY(f.open());
+        QList<PrintFormat> rows;
+        for (int r = 0; r < f.list()->recordCount(); ++r)
+            rows.append({f.list()->valueAt(r, u"bh"_s).toString().trimmed(),
+                         f.list()->valueAt(r, u"name"_s).toString().trimmed(),
+                         f.list()->valueAt(r, u"report"_s).toString().trimmed()});
+        const QList<PrintFormat> shipped = defaultPrintFormats();
+        QCOMPARE(rows.size(), shipped.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].bh, shipped[i].bh);
+            QCOMPARE(rows[i].name, shipped[i].name);
+            QCOMPARE(rows[i].report, shipped[i].report);
+            Report report;
+            QVERIFY2(report.loadTemplate(rows[i].report), qPrintable(report.errorString()));
+        }
     }
 
     // 修改格式 is enabled exactly while the row is being edited or added.
