@@ -72,7 +72,11 @@ DbEdit::DbEdit(QWidget *parent)
         refresh();
         updateState();
     });
-    connect(m_link, &FieldLink::editingChanged, this, [this] {
+    connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
+        // Editing ended without this text being written (the record was cancelled): the box shows the
+        // record again rather than text that is no longer going anywhere.
+        if (!editing)
+            m_dirty = false;
         updateState();
         refresh();
     });
@@ -336,7 +340,12 @@ DbMemo::DbMemo(QWidget *parent)
         refresh();
         updateState();
     });
-    connect(m_link, &FieldLink::editingChanged, this, &DbMemo::updateState);
+    connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
+        if (!editing)
+            m_dirty = false; // a cancelled record takes what was typed with it
+        updateState();
+        refresh();
+    });
     connect(m_link, &FieldLink::commitRequested, this, [this] { commit(); });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating)

@@ -155,6 +155,39 @@ private slots:
         QVERIFY(f.ds.fieldByName(u"jkrq"_s).isNull());
     }
 
+    // Text typed but not yet written goes with a cancelled record: the box shows the record again,
+    // and nothing of it reaches the next post.
+    void cancelDropsWhatWasTyped_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("text") << u"text"_s;
+        QTest::newRow("memo") << u"memo"_s;
+    }
+    void cancelDropsWhatWasTyped()
+    {
+        QFETCH(QString, editor);
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        QWidget *box = editor == u"text" ? static_cast<QWidget *>(f.bind<DbEdit>(u"bz"_s))
+                                         : static_cast<QWidget *>(f.bind<DbMemo>(u"bz"_s));
+        auto shown = [&] {
+            if (auto *e = qobject_cast<DbEdit *>(box))
+                return e->text();
+            return static_cast<DbMemo *>(box)->toPlainText();
+        };
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, u"x"_s);
+        QCOMPARE(f.ds.state(), DataSet::State::Edit);
+        QCOMPARE(shown(), u"正常x"_s);
+        QVERIFY(f.ds.cancel()); // the window's 取消 leaves the focus where it was
+        QCOMPARE(shown(), u"正常"_s);
+        QVERIFY(f.ds.edit());
+        QVERIFY(f.ds.post());
+        QCOMPARE(t->scalar(u"select bz from gridbill where code = '00001023'"_s).toString(), u"正常"_s);
+    }
+
     void memoAndComboBox()
     {
         OPEN_GRID_DB(t);
