@@ -101,6 +101,9 @@ void DbEdit::refresh()
 {
     if (m_updating || m_dirty)
         return;
+    // An editor bound to nothing serves as a plain box (a criterion): what it holds is its own.
+    if (!m_link->dataSource() || m_link->fieldName().isEmpty())
+        return;
     const bool showEdit = hasFocus() && m_link->isEditing();
     const QString shown = m_link->isActive() ? (showEdit ? m_link->editText() : m_link->displayText()) : QString();
     if (shown == text())

@@ -6,6 +6,7 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -70,6 +71,24 @@ private slots:
         QTest::keyClicks(hm, u"y"_s);
         QVERIFY(f.ds.post());
         QCOMPARE(t->scalar(u"select hm from gridbill where code = '00000003'"_s).toString(), u"张'五xy"_s);
+    }
+
+    // Bound to nothing, the editor takes no keys but keeps what the window puts in it when the focus
+    // comes and goes.
+    void unboundEditorKeepsItsText()
+    {
+        QWidget window;
+        auto *box = new DbEdit(&window);
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(box->isReadOnly());
+        box->setText(u"00000123"_s);
+        box->setFocus();
+        QVERIFY(box->hasFocus());
+        other->setFocus();
+        QCOMPARE(box->text(), u"00000123"_s);
     }
 
     void keystrokesRefusedWithoutAutoEdit()
