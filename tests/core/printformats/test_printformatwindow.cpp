@@ -132,6 +132,39 @@ private slots:
         QCOMPARE(formstest::rowCount(*t.db(), u"pjgs"_s), 9);
     }
 
+    // A new format is saved under a code of its own; a code in use is refused.
+    void savingAFormat_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("new code") << u"10"_s << QString() << 10;
+        QTest::newRow("code in use") << u"07"_s << u"此编号以存在！"_s << 9;
+    }
+    void savingAFormat()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        TAPBILL_OPEN_TEST_DB(t, u"full"_s, test::installFullSchema);
+        test::MessageRecorder messages;
+        Fixture f;
+        QVERIFY(f.open());
+        f.w->cmd_new->click();
+        formstest::retype(f.w->cxnew, code);
+        formstest::retype(f.w->cxedit, u"催费通知单"_s);
+        f.w->cmd_new->click(); // 保存
+        QCOMPARE(messages.last(), message);
+        QCOMPARE(formstest::rowCount(*t.db(), u"pjgs"_s), rows);
+        if (message.isEmpty()) {
+            QCOMPARE(t.db()->scalar(u"SELECT name FROM pjgs WHERE bh = :bh"_s, {{u"bh"_s, code}}).toString(),
+                     u"催费通知单"_s);
+            QVERIFY(!f.w->cmd_modify->isEnabled());
+        } else {
+            QVERIFY(f.w->cmd_modify->isEnabled()); // still adding: the operator corrects the code
+        }
+    }
+
     // The designer opens on the row's template with the bill samples and those of the row's kind; a
     // moved item is saved into the template file.
     void designerWithTheRowsSamples_data()
