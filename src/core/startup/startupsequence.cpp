@@ -155,6 +155,9 @@ StartupSequence::Result StartupSequence::run()
 
 void ShowMainWindow(Tmainform *mainWindow)
 {
+    // The whole screen also where no window manager maximises windows.
+    if (QScreen *screen = mainWindow->screen())
+        mainWindow->setGeometry(screen->availableGeometry());
     mainWindow->showMaximized();
     mainWindow->setOperatorName(OperatorName);
     mainWindow->Timer1->start();
