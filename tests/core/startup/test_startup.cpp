@@ -108,7 +108,11 @@ class TestStartup : public QObject
     }
 
 private slots:
-    void initTestCase() { test::registerAllTables(); }
+    void initTestCase()
+    {
+        test::registerAllTables();
+        registerCoreWindows();
+    }
     void initTestCase_data() { test::addDialects(); }
 
     void init()
@@ -168,6 +172,14 @@ private slots:
         QVERIFY(t->tableExists(u"jmda"_s));
         // The supervisor holds every right; the rights test reads his rows.
         QVERIFY(TestRight(u"C010"_s));
+        // The core's own windows are live in the menu; 重新登录 cancelled keeps the session.
+        for (const QString &item : {u"关于系统"_s, u"服务器连接设置"_s, u"软件在线升级"_s})
+            QVERIFY2(main->menuActionByText(item)->isEnabled(), qPrintable(item));
+        cancelLogin();
+        main->menuActionByText(u"重新登录"_s)->trigger();
+        QCOMPARE(OperatorName, u"系统管理员"_s);
+        QCOMPARE(main->statusPanel(3)->text(), u"操作员：系统管理员"_s);
+        QVERIFY(main->isVisible());
         main->grab().save(QDir::temp().filePath(u"tapbill-mainwindow-%1.png"_s.arg(int(test::currentDialect()))));
         main->setAskBeforeExit(false);
         main->close();
