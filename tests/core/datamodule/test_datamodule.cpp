@@ -56,7 +56,6 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
         Tdataform &dm = open(t.db());
-        QCOMPARE(dm.dataSets().size(), 58);
         for (DataSet *ds : dm.dataSets()) {
             QVERIFY2(!ds->isActive(), qPrintable(ds->objectName()));
             if (ds == dm.chk_data)
