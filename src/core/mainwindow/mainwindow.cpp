@@ -286,10 +286,19 @@ void Tmainform::buildStatusBar()
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(StatusBar1);
         panel->setObjectName(u"StatusPanel%1"_s.arg(i));
-        panel->setFixedWidth(widths[i]);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(panel);
+        if (i < 3) {
+            panel->setFixedWidth(widths[i]);
+            StatusBar1->addWidget(panel);
+        } else {
+            // The first panel takes the window's width minus 400, so the four together are wider than
+            // the window: the last one is cut at the right edge instead of widening the window.
+            panel->setMinimumWidth(0);
+            panel->setMaximumWidth(widths[i]);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            StatusBar1->addWidget(panel, 1);
+        }
         m_panels.append(panel);
     }
     m_panels[0]->setText(u"  自来水收费管理系统  ——  祝您工作愉快"_s);

@@ -1,0 +1,11 @@
+#include "reports/reports_windows.h"
+
+namespace tapbill {
+
+void registerReportWindows()
+{
+    // Each window of this subsystem is added here with WindowRegistry::instance().add(class name,
+    // factory) as it is built; a menu item becomes live as soon as its window is registered.
+}
+
+} // namespace tapbill

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tapbill {
+
+// Puts the windows of the reports and analysis into the window registry, so that the main
+// menu and other windows can open them. Called once by the program before the main window is built.
+void registerReportWindows();
+
+} // namespace tapbill
