@@ -1,5 +1,6 @@
 #include "core/printformats/printformatwindow.h"
 
+#include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
 #include "core/reportfuncs/printformats.h"
 #include "core/windows/windowregistry.h"
@@ -117,7 +118,11 @@ void Tdjgsfrm::cmd_modifyClick()
 void registerPrintFormatWindow(std::function<QString()> operatorName)
 {
     Tdjgsfrm::setOperatorNameSource(std::move(operatorName));
-    WindowRegistry::instance().add(u"Tdjgsfrm"_s, [] { return new Tdjgsfrm; });
+    // The shared list when the data module stands (the running program), its own list otherwise.
+    WindowRegistry::instance().add(u"Tdjgsfrm"_s, [] {
+        Tdataform *module = dataformInstance();
+        return new Tdjgsfrm(module ? module->pjgs : nullptr);
+    });
 }
 
 } // namespace tapbill

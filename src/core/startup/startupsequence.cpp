@@ -5,6 +5,7 @@
 #include "core/helpers/formhelpers.h"
 #include "core/login/loginform.h"
 #include "core/mainwindow/mainwindow.h"
+#include "core/printformats/printformatwindow.h"
 #include "core/schema/schema_step.h"
 #include "core/session/session.h"
 #include "core/settings/systemini.h"
@@ -169,6 +170,7 @@ void registerCoreWindows()
 {
     registerConnectionWindows();
     registerUpdateWindow();
+    registerPrintFormatWindow([] { return OperatorName; });
     WindowRegistry::instance().add(u"Taboutfrm"_s, [] { return new Taboutfrm; });
 }
 
