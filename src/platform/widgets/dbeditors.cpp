@@ -72,7 +72,11 @@ DbEdit::DbEdit(QWidget *parent)
         refresh();
         updateState();
     });
-    connect(m_link, &FieldLink::editingChanged, this, [this] {
+    connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
+        // A post asks for the typed text first, so text still unwritten when editing ends belonged
+        // to a cancelled row: it goes with the row, and the editor shows the field again.
+        if (!editing)
+            m_dirty = false;
         updateState();
         refresh();
     });
@@ -336,7 +340,14 @@ DbMemo::DbMemo(QWidget *parent)
         refresh();
         updateState();
     });
-    connect(m_link, &FieldLink::editingChanged, this, &DbMemo::updateState);
+    connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
+        // Text still unwritten when editing ends belonged to a cancelled row (see DbEdit).
+        if (!editing && m_dirty) {
+            m_dirty = false;
+            refresh();
+        }
+        updateState();
+    });
     connect(m_link, &FieldLink::commitRequested, this, [this] { commit(); });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating)

@@ -211,6 +211,13 @@ private slots:
         TfmYhglfrm *w = o.open();
         QVERIFY(formstest::activate(w));
 
+        QVERIFY(!w->cmd_sele->isVisible());
+        QVERIFY(!w->N_true->isVisible());
+        QVERIFY(!w->N_untrue->isVisible());
+        // A hidden menu item never reads as enabled; shown, as a list that approves shows them, the
+        // audit items follow the rights the tool-bar refresh gave them.
+        w->N_true->setVisible(true);
+        w->N_untrue->setVisible(true);
         QStringList on;
         for (QToolButton *b : {w->cmd_new, w->cmd_edit, w->cmd_delete, w->cmd_printer, w->Cmd_out, w->cmd_find,
                                w->cmd_Filter, w->cmd_refresh, w->cmd_exit})
@@ -220,9 +227,6 @@ private slots:
             if (a->isEnabled())
                 on << a->objectName();
         QCOMPARE(on, enabled);
-        QVERIFY(!w->cmd_sele->isVisible());
-        QVERIFY(!w->N_true->isVisible());
-        QVERIFY(!w->N_untrue->isVisible());
         QCOMPARE(w->cmd_new->text(), u"新增&N"_s);
         QCOMPARE(w->Cmd_out->text(), u"输出"_s);
         QCOMPARE(w->Cmd_out->imageIndex(), 10);
