@@ -95,20 +95,49 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
 
 QLabel *Tbaseform_one::addEditorRow(const QString &labelName, const QString &caption, QWidget *editor)
 {
-    auto *label = new QLabel(caption, m_editorArea);
-    label->setObjectName(labelName);
-    const int row = m_editorGrid->rowCount();
-    m_editorGrid->addWidget(label, row, 0);
+    const int row = m_nextEditorCell / m_editorColumns;
+    const int column = 2 * (m_nextEditorCell % m_editorColumns);
+    ++m_nextEditorCell;
+    QLabel *label = nullptr;
+    if (!labelName.isEmpty() || !caption.isEmpty()) {
+        label = new QLabel(caption, m_editorArea);
+        label->setObjectName(labelName);
+        m_editorGrid->addWidget(label, row, column);
+    }
     if (editor) {
-        m_editorGrid->addWidget(editor, row, 1);
-        label->setBuddy(editor);
+        // Without a label (a check box carries its own text) the editor takes the label's cell too.
+        if (label)
+            m_editorGrid->addWidget(editor, row, column + 1);
+        else
+            m_editorGrid->addWidget(editor, row, column, 1, 2);
+        if (label)
+            label->setBuddy(editor);
     }
     return label;
 }
 
 void Tbaseform_one::addEditorWidget(QWidget *widget)
 {
-    m_editorGrid->addWidget(widget, m_editorGrid->rowCount(), 0, 1, 2);
+    // A whole row, below whatever row the flow has reached.
+    const int row = (m_nextEditorCell + m_editorColumns - 1) / m_editorColumns;
+    m_editorGrid->addWidget(widget, row, 0, 1, 2 * m_editorColumns);
+    m_nextEditorCell = (row + 1) * m_editorColumns;
+}
+
+void Tbaseform_one::setEditorColumns(int columns)
+{
+    // Rows already begun stay as they are; the new width applies from the next row on.
+    const int rowsUsed = (m_nextEditorCell + m_editorColumns - 1) / m_editorColumns;
+    m_editorColumns = qMax(1, columns);
+    m_nextEditorCell = rowsUsed * m_editorColumns;
+    for (int c = 0; c < m_editorColumns; ++c)
+        m_editorGrid->setColumnStretch(2 * c + 1, 1);
+}
+
+void Tbaseform_one::setRequiredFields(const QStringList &labelNames, const QStringList &editorNames)
+{
+    m_requiredLabels = labelNames;
+    m_requiredEditors = editorNames;
 }
 
 void Tbaseform_one::placeUnplacedEditors()
@@ -116,7 +145,7 @@ void Tbaseform_one::placeUnplacedEditors()
     // A descendant that did not lay out the two editors still gets them, below the grid.
     for (DbEdit *e : {cxnew, cxedit})
         if (m_editorGrid->indexOf(e) < 0 && e->parentWidget() == this && !e->isHidden())
-            m_editorGrid->addWidget(e, m_editorGrid->rowCount(), 1);
+            addEditorRow(QString(), QString(), e);
 }
 
 void Tbaseform_one::FormCreate()
@@ -222,6 +251,9 @@ void Tbaseform_one::cmd_newClick()
 {
     DataSet *ds = main_dbf->dataSet();
     if (!ds)
+        return;
+    if (cmd_new->imageIndex() == ImgSave && !m_requiredLabels.isEmpty()
+        && !CheckRequiredFields(1, this, m_requiredLabels, m_requiredEditors))
         return;
     if (EditMode == u"N" && KeyExists(TableName, KeyFieldName, cxnew->text(), this))
         return; // stays in insert state with the typed row
@@ -362,6 +394,26 @@ void Tbaseform_one::FormKeyDown(QKeyEvent *event)
         return;
     event->accept();
     close();
+}
+
+QVariant PickFromCodeTable(const QString &className, const QString &fieldName)
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    QPointer<QWidget> w = registry.ensure(className);
+    auto *form = qobject_cast<Tbaseform_one *>(w.data());
+    if (!form)
+        return {};
+    form->setTag(1);
+    form->setWindowModality(Qt::ApplicationModal);
+    const int result = form->exec();
+    // A window that frees itself on close goes only when the event loop next runs, so the chosen
+    // row can still be read here.
+    if (result != QDialog::Accepted || !w)
+        return {};
+    const DataSet *ds = form->main_dbf->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return {};
+    return ds->value(fieldName);
 }
 
 } // namespace tapbill

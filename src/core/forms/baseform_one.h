@@ -99,11 +99,37 @@ public:
     QString FindText;
     int FindColumn = 0;
 
-    // --- layout help for descendants: a caption and an editor as one row under the grid
+    // --- layout help for descendants: a caption and an editor under the grid, in rows of
+    // editorColumns() label/editor pairs (one by default)
     QLabel *addEditorRow(const QString &labelName, const QString &caption, QWidget *editor);
     void addEditorWidget(QWidget *widget); // a whole row (a group of further editors)
+    void setEditorColumns(int columns);
+    int editorColumns() const { return m_editorColumns; }
     QGridLayout *editorLayout() const { return m_editorGrid; }
     QVBoxLayout *bodyLayout() const { return m_body; }
+
+    // A further data-aware editor of kind E (DbEdit, DbNumberEdit, DbMemo, DbComboBox, DbCheckBox,
+    // DbDateEdit, DbLookupComboBox, ...) named `name` (member and object name), bound to `field` of
+    // main_dbf and placed under the grid with its label when a caption is given:
+    //     auto *meno = addBoundEditor<DbMemo>(u"meno"_s, u"meno"_s, u"Label5"_s, u"备注："_s);
+    template<class E>
+    E *addBoundEditor(const QString &name, const QString &field, const QString &labelName = {},
+                      const QString &caption = {})
+    {
+        auto *editor = new E(this);
+        editor->setObjectName(name);
+        editor->setDataSource(main_dbf);
+        editor->setDataField(field);
+        addEditorRow(labelName, caption, editor);
+        return editor;
+    }
+
+    // The fields a save requires, as label and editor names in the order they are checked: while the
+    // New button shows its save state, cmd_newClick runs CheckRequiredFields (mode 1) over them before
+    // the duplicate test and the post. A descendant with rules of its own overrides cmd_newClick.
+    void setRequiredFields(const QStringList &labelNames, const QStringList &editorNames);
+    QStringList requiredLabels() const { return m_requiredLabels; }
+    QStringList requiredEditors() const { return m_requiredEditors; }
 
     // --- operations
     virtual void LoadRights();
@@ -135,7 +161,16 @@ private:
     QVBoxLayout *m_body;
     QWidget *m_editorArea;
     QGridLayout *m_editorGrid;
+    int m_editorColumns = 1;
+    int m_nextEditorCell = 0; // label/editor pairs placed so far in the flow
+    QStringList m_requiredLabels;
+    QStringList m_requiredEditors;
     bool m_sizeFixed = false;
 };
+
+// Opens a code-table window as a picker (tag 1, shown modally without a rights test) and returns the
+// value of `fieldName` in the row chosen with 选中 or a double click; an invalid QVariant when the window
+// was closed without a choice or could not be opened.
+QVariant PickFromCodeTable(const QString &className, const QString &fieldName);
 
 } // namespace tapbill

@@ -73,8 +73,8 @@ DbEdit::DbEdit(QWidget *parent)
         updateState();
     });
     connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
-        // Editing ended without this text being written (the record was cancelled): the box shows the
-        // record again rather than text that is no longer going anywhere.
+        // A post asks for the typed text first, so text still unwritten when editing ends belonged
+        // to a cancelled row: it goes with the row, and the editor shows the field again.
         if (!editing)
             m_dirty = false;
         updateState();
@@ -344,10 +344,12 @@ DbMemo::DbMemo(QWidget *parent)
         updateState();
     });
     connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
-        if (!editing)
-            m_dirty = false; // a cancelled record takes what was typed with it
+        // Text still unwritten when editing ends belonged to a cancelled row (see DbEdit).
+        if (!editing && m_dirty) {
+            m_dirty = false;
+            refresh();
+        }
         updateState();
-        refresh();
     });
     connect(m_link, &FieldLink::commitRequested, this, [this] { commit(); });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {

@@ -8,6 +8,8 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QGridLayout>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -34,6 +36,7 @@ public:
         cxedit->setDataField(u"mc"_s);
         addEditorRow(u"Label1"_s, u"编号："_s, cxnew);
         addEditorRow(u"Label2"_s, u"名称："_s, cxedit);
+        setRequiredFields({u"Label1"_s, u"Label2"_s}, {u"cxnew"_s, u"cxedit"_s});
     }
 
     void FormCreate() override
@@ -43,14 +46,6 @@ public:
         KeyFieldName = withKey ? u"dm"_s : QString();
         main_dbf->setDataSet(m_list);
         Tbaseform_one::FormCreate();
-    }
-
-    void cmd_newClick() override
-    {
-        if (cmd_new->imageIndex() == ImgSave
-            && !CheckRequiredFields(1, this, {u"Label1"_s, u"Label2"_s}, {u"cxnew"_s, u"cxedit"_s}))
-            return;
-        Tbaseform_one::cmd_newClick();
     }
 
     static inline bool withKey = true;
@@ -492,6 +487,65 @@ private slots:
         QVERIFY(stillOpen);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         WindowRegistry::instance().add(cls, {});
+    }
+
+    void pickFromCodeTable_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QVariant>("picked");
+        QTest::newRow("chosen with 选中") << true << QVariant(u"03"_s);
+        QTest::newRow("closed without a choice") << false << QVariant();
+    }
+
+    void pickFromCodeTable()
+    {
+        QFETCH(bool, choose);
+        QFETCH(QVariant, picked);
+        TAPBILL_OPEN_TEST_DB(t);
+        QVERIFY(formstest::createCodeTable(*t.db(), 3));
+        formstest::Rights r; // no rights row: a picker opens without the rights test
+        DataSet list(u"select dm, mc from fmdm order by dm"_s);
+        const QString cls = u"TfmDmfrm"_s;
+        WindowRegistry::instance().add(cls, [&list] { return new TfmDmfrm(&list); });
+        QTimer::singleShot(0, this, [&] {
+            auto *w = WindowRegistry::instance().windowAs<TfmDmfrm>(cls);
+            QVERIFY(w && w->TBsel->isVisible());
+            list.setRecNo(3);
+            (choose ? w->TBsel : w->cmd_exit)->click();
+        });
+        const QVariant value = PickFromCodeTable(cls, u"dm"_s);
+        QCOMPARE(value.isValid(), picked.isValid());
+        if (picked.isValid())
+            QCOMPARE(value.toString(), picked.toString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::instance().window(cls));
+        WindowRegistry::instance().add(cls, {});
+    }
+
+    void editorsFlowInColumns()
+    {
+        TAPBILL_OPEN_TEST_DB(t);
+        QVERIFY(formstest::createCodeTable(*t.db(), 3));
+        formstest::Rights r;
+        r.set(kRight, formstest::AllRights);
+        CodeTable c;
+        TfmDmfrm *w = c.open();
+        // Code and name fill a row each; from now on two label/editor pairs share a row.
+        w->setEditorColumns(2);
+        auto *remark = w->addBoundEditor<DbEdit>(u"bz"_s, u"bz"_s, u"Label3"_s, u"备注："_s);
+        auto *again = w->addBoundEditor<DbEdit>(u"bz2"_s, u"bz"_s, u"Label4"_s, u"备注2："_s);
+        QCOMPARE(remark->objectName(), u"bz"_s);
+        QCOMPARE(remark->dataSource(), w->main_dbf);
+        QCOMPARE(remark->dataField(), u"bz"_s);
+        const auto cell = [w](QWidget *e) {
+            int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+            w->editorLayout()->getItemPosition(w->editorLayout()->indexOf(e), &row, &column, &rowSpan, &columnSpan);
+            return QPoint(column, row);
+        };
+        QCOMPARE(cell(w->cxedit), QPoint(1, 1));
+        QCOMPARE(cell(remark), QPoint(1, 2));
+        QCOMPARE(cell(again), QPoint(3, 2));
+        QCOMPARE(w->findChild<QLabel *>(u"Label3"_s)->buddy(), remark);
     }
 
     void tagIsUsedUpOnShow()

@@ -91,11 +91,13 @@ private slots:
         r.window.show();
         QApplication::setActiveWindow(&r.window);
         QVERIFY(QTest::qWaitForWindowActive(&r.window));
+        // The focus leaves the editors first: an editor bound to no field shows what its (missing)
+        // field holds when the focus leaves it, so text set before that would be gone.
+        r.plain->setFocus();
         r.codeLabel->setText(caption);
         r.code->setText(typed);
         r.code->setVisible(!codeHidden);
         r.code->setEnabled(!codeDisabled);
-        r.plain->setFocus();
 
         test::MessageRecorder messages;
         QCOMPARE(CheckRequiredFields(1, &r.window, {u"Label1"_s, u"Label2"_s}, {u"code"_s, u"hm"_s}), answer);

@@ -211,6 +211,13 @@ private slots:
         TfmYhglfrm *w = o.open();
         QVERIFY(formstest::activate(w));
 
+        QVERIFY(!w->cmd_sele->isVisible());
+        QVERIFY(!w->N_true->isVisible());
+        QVERIFY(!w->N_untrue->isVisible());
+        // A hidden menu item never reads as enabled; shown, as a list that approves shows them, the
+        // audit items follow the rights the tool-bar refresh gave them.
+        w->N_true->setVisible(true);
+        w->N_untrue->setVisible(true);
         QStringList on;
         for (QToolButton *b : {w->cmd_new, w->cmd_edit, w->cmd_delete, w->cmd_printer, w->Cmd_out, w->cmd_find,
                                w->cmd_Filter, w->cmd_refresh, w->cmd_exit})
@@ -220,9 +227,6 @@ private slots:
             if (a->isEnabled())
                 on << a->objectName();
         QCOMPARE(on, enabled);
-        QVERIFY(!w->cmd_sele->isVisible());
-        QVERIFY(!w->N_true->isVisible());
-        QVERIFY(!w->N_untrue->isVisible());
         QCOMPARE(w->cmd_new->text(), u"新增&N"_s);
         QCOMPARE(w->Cmd_out->text(), u"输出"_s);
         QCOMPARE(w->Cmd_out->imageIndex(), 10);
@@ -439,6 +443,65 @@ private slots:
             QCOMPARE(o.list.state(), DataSet::State::Insert);
             QVERIFY(e->cmd_save->isVisible());
         }
+    }
+
+    void editorButtonStates_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("usable"); // shown and enabled
+        QTest::addColumn<QString>("focus");
+
+        const QString all = formstest::AllRights;
+        QTest::newRow("browsing list, first row")
+            << u"R"_s << 3 << all << QString()
+            << QStringList{u"cmd_next"_s, u"cmd_new"_s, u"cmd_edit"_s, u"cmd_exit"_s, u"new"_s, u"edit"_s}
+            << QString();
+        QTest::newRow("browsing list, no rights row")
+            << u"R"_s << 3 << u"none"_s << QString()
+            << QStringList{u"cmd_next"_s, u"cmd_exit"_s, u"new"_s, u"edit"_s} << QString();
+        QTest::newRow("browsing an empty list")
+            << u"R"_s << 0 << all << QString() << QStringList{u"cmd_new"_s, u"cmd_exit"_s, u"new"_s, u"edit"_s}
+            << QString();
+        QTest::newRow("list started New") << u"N"_s << 3 << all << u"N"_s
+                                          << QStringList{u"cmd_save"_s, u"cmd_undo"_s, u"new"_s, u"edit"_s}
+                                          << u"new"_s;
+        QTest::newRow("list started Edit") << u"M"_s << 3 << all << u"M"_s
+                                           << QStringList{u"cmd_save"_s, u"cmd_undo"_s, u"edit"_s} << u"edit"_s;
+    }
+
+    void editorButtonStates()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, rows);
+        QFETCH(QString, rights);
+        QFETCH(QString, mode);
+        QFETCH(QStringList, usable);
+        QFETCH(QString, focus);
+        TAPBILL_OPEN_TEST_DB(t);
+        QVERIFY(formstest::createCustomerTable(*t.db(), rows));
+        formstest::Rights r;
+        r.set(kRight, rights);
+        Office o;
+        TfmYhglfrm *w = o.open(false);
+        QVERIFY(formstest::activate(w));
+        if (start == u"N")
+            w->cmd_new->click();
+        else if (start == u"M")
+            w->cmd_edit->click();
+        TfmYheditfrm *e = o.openEditorHere();
+
+        QCOMPARE(e->EditMode, mode);
+        QStringList on;
+        for (QWidget *c : std::initializer_list<QWidget *>{e->cmd_prior, e->cmd_next, e->cmd_new, e->cmd_save,
+                                                            e->cmd_edit, e->cmd_undo, e->cmd_exit, e->new_, e->edit})
+            if (c->isVisible() && c->isEnabled())
+                on << c->objectName();
+        QCOMPARE(on, usable);
+        if (!focus.isEmpty())
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
     }
 
     void editorOnABrowsingList()

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/forms/baseform_one.h"
+
+namespace tapbill {
+
+class DataSet;
+class DbEdit;
+class DbLookupComboBox;
+class DbNumberEdit;
+
+// 总表资料维护: the master meters whose readings are set against the sum of their customers'. Also a
+// picker for the archive editor and the master-meter readings.
+class Tzbbhfrm : public Tbaseform_one
+{
+    Q_OBJECT
+public:
+    explicit Tzbbhfrm(QWidget *parent = nullptr);
+    void FormCreate() override;
+
+    DbEdit *dz;
+    DbEdit *bz;
+    DbLookupComboBox *sbxh;
+    DbNumberEdit *byxzds;
+
+private:
+    DataSet *m_list;
+    DataSet *m_calibres;
+};
+
+} // namespace tapbill

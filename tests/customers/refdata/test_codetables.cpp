@@ -1,0 +1,335 @@
+#include "customers/refdata/codetables.h"
+#include "customers/refdata/mastermeters.h"
+#include "platform/data/datasource.h"
+#include "platform/data/money.h"
+#include "platform/widgets/datagrid.h"
+#include "refdatafixture.h"
+#include "support/messagerecorder.h"
+
+#include <QTest>
+#include <QTimer>
+
+using namespace tapbill;
+using namespace Qt::StringLiterals;
+using refdatatest::Opened;
+
+class TestCodeTables : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { test::addDialects(); }
+
+    // Each step fills one editor (none for the first), clicks Save and expects one message (none: saved).
+    void savingANewCode_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("ownRight");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<QStringList>("steps"); // "editor|value|message"
+
+        const QString dup = u"此编号以存在！"_s;
+        QTest::newRow("water-use categories")
+            << u"Tsfdjfrm"_s << u"水费单价资料维护"_s << u"rate"_s << u"yslb"_s << u"A030"_s
+            << u"INSERT INTO rate (yslb, yhlb) VALUES ('1', '居民生活用水')"_s
+            << QStringList{u"||类别编号不能为空！"_s, u"cxnew|1|类别名称不能为空！"_s, u"cxedit|工业用水|"_s + dup,
+                           u"cxnew|2|"_s};
+        // Nothing is required: an empty row is refused by the table alone.
+        QTest::newRow("sewage classes")
+            << u"Tpwdjfrm"_s << u"污处费单价资料维护"_s << u"pwlb"_s << u"a1"_s << u"A040"_s
+            << u"INSERT INTO pwlb (a1, a2) VALUES ('1', '生活污水')"_s
+            << QStringList{u"||存盘失败，请检查原因！"_s, u"cxnew|1|"_s + dup, u"cxnew|2|"_s};
+        QTest::newRow("sanitation classes")
+            << u"Twwfdjfrm"_s << u"卫生费单价资料维护"_s << u"wwflb"_s << u"bh"_s << u"A030"_s
+            << u"INSERT INTO wwflb (bh, mc) VALUES ('1', '居民')"_s
+            << QStringList{u"||编    号不能为空！"_s, u"cxnew|1|名    称不能为空！"_s, u"cxedit|商铺|"_s + dup,
+                           u"cxnew|2|"_s};
+        QTest::newRow("calibres") << u"Tsbkjfrm"_s << u"水表口径资料维护"_s << u"ratesb"_s << u"sbxh"_s << u"A050"_s
+                                  << u"INSERT INTO ratesb (sbxh) VALUES ('15')"_s
+                                  << QStringList{u"||水表口径不能为空！"_s, u"cxnew|15|"_s + dup, u"cxnew|20|"_s};
+        QTest::newRow("meter models") << u"Tsbxhfrm"_s << u"水表资料维护"_s << u"sblx"_s << u"lxbh"_s << u"A060"_s
+                                      << u"INSERT INTO sblx (lxbh, mc) VALUES ('LXS', '旋翼式')"_s
+                                      << QStringList{u"||水表型号不能为空！"_s, u"cxnew|LXS|"_s + dup,
+                                                     u"cxnew|LXR|"_s};
+        QTest::newRow("meter-change reasons")
+            << u"Thbyyfrm"_s << u"换表原因维护"_s << u"hbyy"_s << u"bh"_s << u"A070"_s
+            << u"INSERT INTO hbyy (bh, yymc) VALUES ('01', '水表损坏')"_s
+            << QStringList{u"||编号不能为空！"_s, u"cxnew|01|名称不能为空！"_s, u"cxedit|水表停走|"_s + dup,
+                           u"cxnew|02|"_s};
+        QTest::newRow("meter readers") << u"Tcbyfrm"_s << u"抄表员资料维护"_s << u"cbyk"_s << u"bh"_s << u"A090"_s
+                                       << u"INSERT INTO cbyk (bh, name) VALUES ('01', '张三')"_s
+                                       << QStringList{u"||编号不能为空！"_s, u"cxnew|01|"_s + dup, u"cxnew|02|"_s};
+        QTest::newRow("other charge items")
+            << u"Tqtxmfrm"_s << u"其他收费项目资料维护"_s << u"qtxm"_s << u"bh"_s << u"A080"_s
+            << u"INSERT INTO qtxm (bh, name) VALUES ('01', '接水费')"_s
+            << QStringList{u"||项目编号不能为空！"_s, u"cxnew|01|"_s + dup, u"cxnew|02|"_s};
+        QTest::newRow("debit banks") << u"Tdkyhfrm"_s << u"代扣银行资料维护"_s << u"dkyh"_s << u"yhbh"_s << u"A090"_s
+                                     << u"INSERT INTO dkyh (yhbh, yhmc, filetype) VALUES ('01', '工商银行', '.xls')"_s
+                                     << QStringList{u"||代号不能为空！"_s, u"cxnew|01|文件格式不能为空！"_s,
+                                                    u"filetype|.txt|"_s + dup, u"cxnew|02|"_s};
+        QTest::newRow("collection methods") << u"Tskfsfrm"_s << u"收款方式资料维护"_s << u"skfs"_s << u"bh"_s
+                                            << u"A090"_s << QString()
+                                            << QStringList{u"||方式代号不能为空！"_s, u"cxnew|001|"_s + dup,
+                                                           u"cxnew|007|"_s};
+        QTest::newRow("payment methods") << u"Tjffsfrm"_s << u"交费方式资料维护"_s << u"jffs"_s << u"d1"_s << u"A090"_s
+                                         << QString()
+                                         << QStringList{u"||方式代号不能为空！"_s, u"cxnew|2|"_s + dup, u"cxnew|4|"_s};
+        QTest::newRow("bank business codes")
+            << u"Tkkyyfrm"_s << u"银行业务代码资料维护"_s << u"kkyy"_s << u"bh"_s << u"A090"_s
+            << u"INSERT INTO kkyy (bh, name) VALUES ('0000', '交易成功')"_s
+            << QStringList{u"||编号不能为空！"_s, u"cxnew|0000|"_s + dup, u"cxnew|3001|"_s};
+    }
+
+    void savingANewCode()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, caption);
+        QFETCH(QString, table);
+        QFETCH(QString, key);
+        QFETCH(QString, ownRight);
+        QFETCH(QString, seed);
+        QFETCH(QStringList, steps);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        if (!seed.isEmpty())
+            QVERIFY2(t->exec(seed), qPrintable(t->error().text));
+        formstest::Rights r;
+        r.set(ownRight, formstest::AllRights);
+        const int before = refdatatest::count(*t.db(), table);
+
+        Opened w(cls);
+        QVERIFY(w.w);
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(w->TableName, table);
+        QCOMPARE(w->KeyFieldName, key);
+        QCOMPARE(w->RightCode, ownRight);
+        QCOMPARE(w.list()->recordCount(), before);
+        QVERIFY(w->cmd_new->isEnabled());
+        w->cmd_new->click();
+        QCOMPARE(w->EditMode, u"N"_s);
+
+        test::MessageRecorder messages;
+        QString lastCode;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QStringList step = steps.at(i).split(u'|');
+            if (!step.at(0).isEmpty()) {
+                auto *editor = w->findChild<QWidget *>(step.at(0));
+                QVERIFY2(editor, qPrintable(step.at(0)));
+                refdatatest::fill(editor, step.at(1));
+                if (step.at(0) == u"cxnew")
+                    lastCode = step.at(1);
+            }
+            messages.clear();
+            w->cmd_new->click();
+            const QString expected = step.at(2);
+            QCOMPARE(messages.texts(), expected.isEmpty() ? QStringList() : QStringList{expected});
+            if (expected.isEmpty())
+                break;
+            // Refused: nothing written, the typed row waits in insert state.
+            QCOMPARE(w->EditMode, u"N"_s);
+            QCOMPARE(w.list()->state(), DataSet::State::Insert);
+            QCOMPARE(w->cmd_new->imageIndex(), int(ImgSave));
+            QCOMPARE(refdatatest::count(*t.db(), table), before);
+            // An empty required field has the focus.
+            if (expected.endsWith(u"不能为空！"_s) && i + 1 < steps.size())
+                QCOMPARE(QApplication::focusWidget()->objectName(), steps.at(i + 1).section(u'|', 0, 0));
+        }
+        QCOMPARE(w->EditMode, u"S"_s);
+        QCOMPARE(w.list()->state(), DataSet::State::Browse);
+        QCOMPARE(refdatatest::count(*t.db(), table), before + 1);
+        QCOMPARE(refdatatest::count(*t.db(), table, key + u" = :k"_s, {{u"k"_s, lastCode}}), 1);
+
+        // Editing an existing row: the code box stays shut, and Cancel leaves the row as it was.
+        w->cmd_edit->click();
+        QCOMPARE(w->EditMode, u"M"_s);
+        QVERIFY(!w->cxnew->isEnabled());
+        QVERIFY(w->cxedit->isEnabled());
+        QVERIFY(!w->DBGridEh1->isEnabled());
+        w->cmd_edit->click();
+        QCOMPARE(w->EditMode, u"R"_s);
+        QVERIFY(w->cxnew->isEnabled());
+    }
+
+    // The menu opens the window with its right code; inside, the window's own right code decides.
+    void menuRightAndOwnRight_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("menuRight");
+        QTest::addColumn<QString>("ownRight");
+
+        QTest::newRow("water-use categories, one code") << u"Tsfdjfrm"_s << u"A030"_s << u"A030"_s;
+        QTest::newRow("other charge items") << u"Tqtxmfrm"_s << u"C100"_s << u"A080"_s;
+        QTest::newRow("debit banks") << u"Tdkyhfrm"_s << u"A110"_s << u"A090"_s;
+        QTest::newRow("collection methods") << u"Tskfsfrm"_s << u"A120"_s << u"A090"_s;
+        QTest::newRow("payment methods") << u"Tjffsfrm"_s << u"A130"_s << u"A090"_s;
+        QTest::newRow("bank business codes") << u"Tkkyyfrm"_s << u"A110"_s << u"A090"_s;
+    }
+
+    void menuRightAndOwnRight()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, menuRight);
+        QFETCH(QString, ownRight);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        refdatatest::registerOnce();
+        formstest::Rights r;
+        test::MessageRecorder messages;
+
+        // No row for the menu's code: nothing opens.
+        r.set(ownRight, formstest::AllRights);
+        if (menuRight != ownRight) {
+            QCOMPARE(ShowModalFormChecked(cls, 0, menuRight), int(QDialog::Rejected));
+            QCOMPARE(messages.texts(), QStringList{u"您无权执行该功能（没设置）。"_s});
+            QVERIFY(!WindowRegistry::instance().window(cls));
+        }
+
+        // Allowed to open, but no rights row for the window's own code: it shows, and changes nothing.
+        struct Seen
+        {
+            bool opened = false;
+            bool hasRows = false;
+            QStringList enabled;
+        };
+        const auto look = [this, cls](Seen *seen) {
+            QTimer::singleShot(0, this, [cls, seen] {
+                auto *w = WindowRegistry::instance().windowAs<Tbaseform_one>(cls);
+                if (!w)
+                    return;
+                seen->opened = w->isVisible();
+                seen->hasRows = w->main_dbf->dataSet()->recordCount() > 0;
+                for (QWidget *b : std::initializer_list<QWidget *>{w->cmd_new, w->cmd_edit, w->cmd_delete,
+                                                                    w->cmd_find, w->cmd_refresh, w->cmd_exit})
+                    if (b->isEnabled())
+                        seen->enabled << b->objectName();
+                w->cmd_exit->click();
+            });
+        };
+        const QStringList always{u"cmd_find"_s, u"cmd_refresh"_s, u"cmd_exit"_s};
+        formstest::Rights onlyMenu;
+        onlyMenu.set(menuRight, u"run"_s);
+        Seen without;
+        look(&without);
+        ShowModalFormChecked(cls, 0, menuRight);
+        QVERIFY(without.opened);
+        QCOMPARE(without.enabled, always);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // With the own code's flags the window maintains its table.
+        formstest::Rights both;
+        both.set(menuRight, u"run"_s);
+        both.set(ownRight, u"run,new,edit,del"_s);
+        Seen with;
+        look(&with);
+        ShowModalFormChecked(cls, 0, menuRight);
+        QVERIFY(with.opened);
+        // Edit and Delete need a row as well.
+        QCOMPARE(with.enabled, (with.hasRows ? QStringList{u"cmd_new"_s, u"cmd_edit"_s, u"cmd_delete"_s}
+                                             : QStringList{u"cmd_new"_s})
+                                   + always);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Numeric codes of calibres and models list by value; the master meters' calibre box offers them so.
+    void codesInTheOrderOfTheirValues_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("key");
+
+        QTest::newRow("calibres") << u"Tsbkjfrm"_s << u"INSERT INTO ratesb (sbxh) VALUES (:c)"_s << u"sbxh"_s;
+        QTest::newRow("meter models") << u"Tsbxhfrm"_s << u"INSERT INTO sblx (lxbh) VALUES (:c)"_s << u"lxbh"_s;
+        QTest::newRow("master-meter calibre box")
+            << u"Tzbbhfrm"_s << u"INSERT INTO ratesb (sbxh) VALUES (:c)"_s << u"sbxh"_s;
+    }
+
+    void codesInTheOrderOfTheirValues()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, insert);
+        QFETCH(QString, key);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        for (const QString &code : {u"15"_s, u"100"_s, u"20"_s})
+            QVERIFY(t->exec(insert, {{u"c"_s, code}}));
+        formstest::Rights r;
+        Opened w(cls);
+        QStringList listed;
+        if (auto *meters = qobject_cast<Tzbbhfrm *>(w.w.data())) {
+            for (int i = 0; i < meters->sbxh->count(); ++i)
+                listed << meters->sbxh->itemText(i).trimmed();
+        } else {
+            for (int row = 0; row < w.list()->recordCount(); ++row)
+                listed << w.list()->valueAt(row, key).toString().trimmed();
+            QCOMPARE(w->DBGridEh1->cellText(2, 0).trimmed(), u"100"_s);
+        }
+        QCOMPARE(listed, (QStringList{u"15"_s, u"20"_s, u"100"_s}));
+    }
+
+    void categoryPriceIsTheTariff_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("changing a category") << false;
+        QTest::newRow("adding a category") << true;
+    }
+
+    void categoryPriceIsTheTariff()
+    {
+        QFETCH(bool, adding);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        QVERIFY(t->exec(u"INSERT INTO rate (yslb, yhlb, price, fjf) VALUES ('1', '居民生活用水', 1.5, 0.2)"_s));
+        formstest::Rights r;
+        r.set(u"A030"_s, formstest::AllRights);
+        Opened<Tsfdjfrm> w(u"Tsfdjfrm"_s);
+        QCOMPARE(w->DBGridEh1->cellText(0, 2), u"1.500"_s);
+        test::MessageRecorder messages;
+        if (adding) {
+            w->cmd_new->click();
+            refdatatest::fill(w->cxnew, u"2"_s);
+            refdatatest::fill(w->cxedit, u"行政事业用水"_s);
+        } else {
+            w->cmd_edit->click();
+        }
+        refdatatest::fill(w->dj, u"2.35"_s);
+        refdatatest::fill(w->fjf, u"0.3"_s);
+        w->cmd_new->click();
+        QVERIFY(messages.texts().isEmpty());
+        const QString code = adding ? u"2"_s : u"1"_s;
+        const QVariantMap k{{u"k"_s, code}};
+        QCOMPARE(Money::fromVariant(t->scalar(u"SELECT price FROM rate WHERE yslb = :k"_s, k)), Money::fromCents(235));
+        QCOMPARE(Money::fromVariant(t->scalar(u"SELECT fjf FROM rate WHERE yslb = :k"_s, k)), Money::fromCents(30));
+        QCOMPARE(refdatatest::count(*t.db(), u"rate"_s), adding ? 2 : 1);
+        QCOMPARE(w->DBGridEh1->cellText(w.list()->currentRow(), 2), u"2.350"_s);
+    }
+
+    // A sanitation class added here is charged by volume; a bank added here is not locked.
+    void newRowDefaults()
+    {
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        formstest::Rights r;
+        r.set(u"A030"_s, formstest::AllRights);
+        r.set(u"A090"_s, formstest::AllRights);
+        test::MessageRecorder messages;
+        {
+            Opened w(u"Twwfdjfrm"_s);
+            w->cmd_new->click();
+            refdatatest::fill(w->cxnew, u"5"_s);
+            refdatatest::fill(w->cxedit, u"饭店"_s);
+            w->cmd_new->click();
+        }
+        {
+            Opened<Tdkyhfrm> w(u"Tdkyhfrm"_s);
+            w->cmd_new->click();
+            refdatatest::fill(w->cxnew, u"09"_s);
+            refdatatest::fill(w->filetype, u".txt"_s);
+            QVERIFY(!w->lock->isChecked());
+            w->cmd_new->click();
+        }
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(t->scalar(u"SELECT lb FROM wwflb WHERE bh = '5'"_s).toInt(), 0);
+        QCOMPARE(t->scalar(u"SELECT lock FROM dkyh WHERE yhbh = '09'"_s).toInt(), 0);
+        QCOMPARE(t->scalar(u"SELECT filetype FROM dkyh WHERE yhbh = '09'"_s).toString(), u".txt"_s);
+    }
+};
+
+QTEST_MAIN(TestCodeTables)
+#include "test_codetables.moc"
