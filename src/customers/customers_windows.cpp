@@ -1,11 +1,14 @@
 #include "customers/customers_windows.h"
 
+#include "customers/refdata/refdata_windows.h"
+
 namespace tapbill {
 
 void registerCustomerWindows()
 {
     // Each window of this subsystem is added here with WindowRegistry::instance().add(class name,
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
+    registerReferenceWindows();
 }
 
 } // namespace tapbill
