@@ -98,6 +98,8 @@ Tsfrqsetfrm::Tsfrqsetfrm(QWidget *parent)
     readingLayout->addStretch(1);
     addEditorWidget(readingRow);
 
+    bodyLayout()->addStretch(1); // the editors stay together at the top
+
     // The row can be changed only: never added, deleted or printed here.
     cmd_delete->hide();
     cmd_printer->hide();
@@ -105,7 +107,7 @@ Tsfrqsetfrm::Tsfrqsetfrm(QWidget *parent)
     connect(main_dbf, &DataSource::dataChanged, this, [this] { showMethod(); });
     connect(main_dbf, &DataSource::currentChanged, this, [this] { showMethod(); });
     connect(main_dbf, &DataSource::reset, this, [this] { showMethod(); });
-    resize(460, 300);
+    resize(460, 280);
 }
 
 void Tsfrqsetfrm::FormCreate()

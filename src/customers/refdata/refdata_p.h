@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class QObject;
+class QWidget;
 
 namespace tapbill {
 

@@ -1,3 +1,4 @@
+#include "core/mainwindow/menutable.h"
 #include "customers/refdata/codetables.h"
 #include "customers/refdata/mastermeters.h"
 #include "platform/data/datasource.h"
@@ -228,6 +229,55 @@ private slots:
                                              : QStringList{u"cmd_new"_s})
                                    + always);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Every window of the reference data opens from its main-menu item.
+    void openedFromTheMainMenu_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("caption");
+
+        const QList<QPair<QString, QString>> windows{
+            {u"Tsfdjfrm"_s, u"水费单价资料维护"_s},   {u"Tpwdjfrm"_s, u"污处费单价资料维护"_s},
+            {u"Twwfdjfrm"_s, u"卫生费单价资料维护"_s}, {u"Tsbkjfrm"_s, u"水表口径资料维护"_s},
+            {u"Tsbxhfrm"_s, u"水表资料维护"_s},       {u"Thbyyfrm"_s, u"换表原因维护"_s},
+            {u"Tcbyfrm"_s, u"抄表员资料维护"_s},       {u"Tqtxmfrm"_s, u"其他收费项目资料维护"_s},
+            {u"Tdkyhfrm"_s, u"代扣银行资料维护"_s},    {u"Tskfsfrm"_s, u"收款方式资料维护"_s},
+            {u"Tjffsfrm"_s, u"交费方式资料维护"_s},    {u"Tkkyyfrm"_s, u"银行业务代码资料维护"_s},
+            {u"Tqhfrm"_s, u"抄表册资料设置"_s},        {u"Tqhbhfrm"_s, u"区域资料维护"_s},
+            {u"Tzbbhfrm"_s, u"总表资料维护"_s},        {u"Tsfrqsetfrm"_s, u"滞纳金参数设定"_s},
+            {u"Tcnjtsfrm"_s, u"假期天数设定"_s},
+        };
+        for (const auto &w : windows)
+            QTest::newRow(qPrintable(w.first)) << w.first << w.second;
+    }
+
+    void openedFromTheMainMenu()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, caption);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        refdatatest::registerOnce();
+        QVERIFY(WindowRegistry::instance().isRegistered(cls));
+        MenuItemDef item;
+        for (const MenuDef &menu : mainMenuDefinition())
+            for (const MenuItemDef &i : menu.items)
+                if (i.className == cls)
+                    item = i;
+        QCOMPARE(item.opener, MenuOpener::ModalChecked);
+        formstest::Rights r;
+        r.set(item.rightCode, u"run"_s);
+        QString shownTitle;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *w = WindowRegistry::instance().windowAs<Tbaseform_one>(cls)) {
+                shownTitle = w->isVisible() ? w->windowTitle() : QString();
+                w->cmd_exit->click();
+            }
+        });
+        ShowModalFormChecked(cls, 0, item.rightCode);
+        QCOMPARE(shownTitle, caption);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::instance().window(cls));
     }
 
     // Numeric codes of calibres and models list by value; the master meters' calibre box offers them so.
