@@ -72,7 +72,11 @@ DbEdit::DbEdit(QWidget *parent)
         refresh();
         updateState();
     });
-    connect(m_link, &FieldLink::editingChanged, this, [this] {
+    connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
+        // Typing always starts editing, and a post asks for the text first: text still pending when
+        // editing ends belongs to a cancelled row and must not come back on the next focus change.
+        if (!editing)
+            m_dirty = false;
         updateState();
         refresh();
     });
@@ -336,7 +340,13 @@ DbMemo::DbMemo(QWidget *parent)
         refresh();
         updateState();
     });
-    connect(m_link, &FieldLink::editingChanged, this, &DbMemo::updateState);
+    connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
+        if (!editing) { // as DbEdit: pending text of a cancelled row is dropped
+            m_dirty = false;
+            refresh();
+        }
+        updateState();
+    });
     connect(m_link, &FieldLink::commitRequested, this, [this] { commit(); });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating)
