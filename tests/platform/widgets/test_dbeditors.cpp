@@ -6,6 +6,7 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -176,6 +177,46 @@ private slots:
         yslb->setCurrentIndex(2);
         emit yslb->activated(2);
         QCOMPARE(f.ds.value(u"yslb"_s).toString(), u"03"_s);
+    }
+
+    // Text typed but not yet written when the row is cancelled is dropped with it: the box shows the
+    // record again and a later focus change writes nothing.
+    void pendingTextGoesWithACancel_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("line, edited row") << false << false;
+        QTest::newRow("line, new row") << false << true;
+        QTest::newRow("memo, edited row") << true << false;
+        QTest::newRow("memo, new row") << true << true;
+    }
+    void pendingTextGoesWithACancel()
+    {
+        QFETCH(bool, memo);
+        QFETCH(bool, inserting);
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        QWidget *editor = memo ? static_cast<QWidget *>(f.bind<DbMemo>(u"bz"_s))
+                               : static_cast<QWidget *>(f.bind<DbEdit>(u"hm"_s));
+        auto *other = new QLineEdit(&f.window);
+        const auto shown = [&] {
+            return memo ? static_cast<DbMemo *>(editor)->toPlainText() : static_cast<DbEdit *>(editor)->text();
+        };
+        const QString before = shown();
+        if (inserting)
+            QVERIFY(f.ds.append());
+        editor->setFocus();
+        QTest::keyClicks(editor, u"xyz"_s);
+        QCOMPARE(f.ds.state(), inserting ? DataSet::State::Insert : DataSet::State::Edit);
+        test::MessageRecorder messages;
+        QVERIFY(f.ds.cancel());
+        other->setFocus();
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(f.ds.state(), DataSet::State::Browse);
+        QCOMPARE(shown(), before);
+        QCOMPARE(f.ds.recNo(), 1);
+        QVERIFY(!f.ds.isModified());
     }
 
     void lookupComboBound()
