@@ -6,6 +6,7 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -217,6 +218,22 @@ private slots:
         QCOMPARE(shown(), before);
         QCOMPARE(f.ds.recNo(), 1);
         QVERIFY(!f.ds.isModified());
+    }
+
+    // An editor bound to no data set is a plain box: the text a window puts there stays.
+    void unboundEditorKeepsItsText()
+    {
+        QWidget window;
+        auto *code = new DbEdit(&window);
+        auto *other = new QLineEdit(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        code->setFocus();
+        QVERIFY(code->hasFocus());
+        code->setText(u"00000123"_s);
+        other->setFocus();
+        QCOMPARE(code->text(), u"00000123"_s);
     }
 
     void lookupComboBound()
