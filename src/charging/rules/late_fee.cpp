@@ -14,6 +14,7 @@ LateFeePolicy LateFeePolicy::bankExport(bool ticked)
     LateFeePolicy p;
     p.charge = ticked;
     p.subtractExemptDays = false;
+    p.daysShown = LateFeeDaysShown::StoredWhenFixed;
     return p;
 }
 
@@ -22,6 +23,7 @@ LateFeePolicy LateFeePolicy::continuousPrinting()
     LateFeePolicy p;
     p.subtractExemptDays = false;
     p.minimum = LateFeeMinimum::None;
+    p.daysShown = LateFeeDaysShown::StoredWhenFixed;
     return p;
 }
 
@@ -33,6 +35,7 @@ LateFeePolicy LateFeePolicy::singleCustomerQuery()
     p.base = LateFeeBase::WaterFeeOnly;
     p.rounding = LateFeeRounding::OneDecimalHalfUp;
     p.minimum = LateFeeMinimum::None;
+    p.daysShown = LateFeeDaysShown::Stored;
     return p;
 }
 
@@ -40,6 +43,7 @@ LateFeePolicy LateFeePolicy::arrearsReport()
 {
     LateFeePolicy p;
     p.subtractExemptDays = false;
+    p.daysShown = LateFeeDaysShown::StoredWhenFixed;
     return p;
 }
 
@@ -50,7 +54,8 @@ LateFeePolicy LateFeePolicy::arrearsProcedures(std::optional<int> cs011)
     p.rounding = LateFeeRounding::HalfAwayFromZero;
     const int cs = cs011.value_or(0);
     p.decimals = cs == 0 ? 1 : std::clamp(cs, 0, 4);
-    p.minimum = LateFeeMinimum::PositiveOrOverdue;
+    p.minimum = LateFeeMinimum::NonZeroOrOverdue;
+    p.daysShown = LateFeeDaysShown::StoredWhenFixed;
     return p;
 }
 
@@ -82,11 +87,12 @@ Money roundedFee(Money base, int days, Money rate, const RoundingPair &pair, con
         return pair.round(q, ProductScale::ThreeFactors);
     }
     case LateFeeRounding::OneDecimalHalfUp: {
-        // Trunc(fee × 10 + 0.5) ÷ 10, on the exact product so that an amount ending in exactly 5
-        // hundredths always goes up.
-        const Int128 scaled = exactProduct(base, days, rate) * 10 + Int128(5) * pow10(7);
-        const Int128 tenths = scaled / pow10(8); // towards zero
-        return Money::fromRaw(int64_t(tenths) * (Money::Scale / 10));
+        // Trunc(fee × 10 + 0.5) ÷ 10 as the estimate was always formed: the amount as a binary real,
+        // the rate as its ten-thousandth count, in extended precision, ((amount × days) × rate) × 10 +
+        // 5000, then ÷ 10^4 and the fraction cut. An amount exactly half a tenth in decimal can lie
+        // just below it in binary and is then cut down (11.60 for 25 days at 0.005: 1.4).
+        const Extended x = ((Extended(base.toDouble()) * Extended(days)) * Extended(rate.raw())) * 10 + 5000;
+        return Money::fromRaw(truncate(x / Extended(Money::Scale)) * (Money::Scale / 10));
     }
     case LateFeeRounding::HalfAwayFromZero: {
         const int decimals = std::clamp(policy.decimals, 0, 4);
@@ -115,8 +121,8 @@ Money ComputeLateFee(Money base, int days, const LateFeeParameters &parameters, 
             if (days != 0)
                 fee = parameters.a5;
             break;
-        case LateFeeMinimum::PositiveOrOverdue:
-            if (fee.raw() > 0 || (fee.isZero() && days != 0))
+        case LateFeeMinimum::NonZeroOrOverdue:
+            if (!fee.isZero() || days != 0)
                 fee = parameters.a5;
             break;
         }
@@ -129,8 +135,8 @@ Checked<LateFeeResult> lateFeeForBill(const LateFeeBill &bill, const LateFeePara
                                       int exemptDays)
 {
     const Money fees = bill.sfje + bill.pwje + bill.wwf + bill.qt1;
-    if (!policy.charge && !bill.cnj)
-        return LateFeeResult{0, Money(), fees};
+    if (!policy.charge) // nothing is counted: a fixed fee stays as stored, any other is dropped
+        return bill.cnj ? LateFeeResult{bill.cnjts, bill.cnje, bill.zje} : LateFeeResult{0, Money(), fees};
 
     if (!parameters.isUsable())
         return Checked<LateFeeResult>::failure(parameters.problem());
@@ -150,13 +156,16 @@ Checked<LateFeeResult> lateFeeForBill(const LateFeeBill &bill, const LateFeePara
 
     LateFeeResult r;
     r.cnjts = int(days);
+    if (policy.daysShown == LateFeeDaysShown::Stored
+        || (bill.cnj && policy.daysShown == LateFeeDaysShown::StoredWhenFixed))
+        r.cnjts = bill.cnjts;
     if (bill.cnj) {
         r.cnje = bill.cnje;
         r.zje = bill.zje;
         return r;
     }
     const Money base = policy.base == LateFeeBase::AllFees ? fees : bill.sfje;
-    r.cnje = ComputeLateFee(base, r.cnjts, parameters, pair, policy);
+    r.cnje = ComputeLateFee(base, int(days), parameters, pair, policy);
     r.zje = fees + r.cnje;
     return r;
 }

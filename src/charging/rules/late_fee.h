@@ -44,7 +44,8 @@ enum class LateFeeRounding {
     // The late-fee rounding pair of the login (`LateFeeRoundStep`, `LateFeeRoundScale`), in the
     // extended arithmetic the fee was always formed in.
     LoginPair,
-    // One decimal, halves up, whatever the pair says.
+    // One decimal, halves up (Trunc(fee × 10 + 0.5) ÷ 10), whatever the pair says; formed on the
+    // amount as a binary real in extended precision.
     OneDecimalHalfUp,
     // `decimals` decimals, halves away from zero, on the exact decimal product (as the database
     // rounds).
@@ -56,9 +57,20 @@ enum class LateFeeMinimum {
     // With `bj` set: a fee below `a5` becomes `a5` when the bill has overdue days (also when its
     // amount is 0).
     WhenOverdue,
-    // With `bj` set: a fee above 0 but below `a5`, or a fee of 0 on a bill with overdue days,
+    // With `bj` set: a fee below `a5` that is not 0, or a fee of 0 on a bill with overdue days,
     // becomes `a5` (the arrears lists computed in the database).
-    PositiveOrOverdue,
+    NonZeroOrOverdue,
+};
+
+// Which overdue days a bill's result carries.
+enum class LateFeeDaysShown {
+    // The days counted to the as-of date, also for a bill whose fee is fixed (the counter shows them
+    // and stores them with the payment).
+    Counted,
+    // The days counted, except that a bill whose fee is fixed keeps its stored days.
+    StoredWhenFixed,
+    // Always the stored days: the estimate replaces only the fee and the total.
+    Stored,
 };
 
 struct LateFeePolicy
@@ -71,6 +83,7 @@ struct LateFeePolicy
     LateFeeRounding rounding = LateFeeRounding::LoginPair;
     int decimals = 2; // for HalfAwayFromZero, 0 to 4
     LateFeeMinimum minimum = LateFeeMinimum::WhenOverdue;
+    LateFeeDaysShown daysShown = LateFeeDaysShown::Counted;
 
     // The counter (the rule as it stands).
     static LateFeePolicy counter();
@@ -107,6 +120,7 @@ struct LateFeeBill
     Money wwf;         // volume-based sanitation fee
     Money qt1;         // fixed sanitation fee
     bool cnj = false;  // the stored late fee is fixed and not computed
+    int cnjts = 0;     // stored overdue days
     Money cnje;        // stored late fee
     Money zje;         // stored total
 };
@@ -122,7 +136,7 @@ struct LateFeeResult
 // The rule for one bill as of `asOf` (today, or the penalty date of the bank export and the arrears
 // lists). `exemptDays` is the sum of the exempt days from the bill's reading month on; it is used only
 // when the policy subtracts them. A bill whose late fee is fixed keeps its stored fee and total; its
-// days are still counted.
+// days are counted or kept as the policy's daysShown says.
 Checked<LateFeeResult> lateFeeForBill(const LateFeeBill &bill, const LateFeeParameters &parameters,
                                       const RoundingPair &pair, const LateFeePolicy &policy, const QDate &asOf,
                                       int exemptDays = 0);

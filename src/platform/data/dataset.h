@@ -134,10 +134,11 @@ public:
     bool isActive() const;
     State state() const;
     bool isEditing() const; // edit or insert
-    // Calls a procedure of ProcedureRegistry and holds its rows, read only, typed from the values;
-    // reopen() calls it again with the same parameters.
+    // Calls a procedure of ProcedureRegistry and holds its rows, typed from the values; reopen() calls
+    // it again with the same parameters. Nothing is ever written back: rows edited, added or deleted
+    // here (windows recompute columns of such lists) change only the memory copy.
     bool openProcedure(const QString &name, const ProcParams &params = {});
-    // Holds the given rows, read only, typed from the values.
+    // Holds the given rows as openProcedure() does.
     bool openResult(const ProcResult &result);
 
     QString lastError() const;

@@ -149,7 +149,8 @@ void DbEdit::focusInEvent(QFocusEvent *event)
 void DbEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event); // emits editingFinished, which commits
-    if (!m_dirty)
+    // Back to the display form; an editor bound to nothing keeps whatever text it was given.
+    if (!m_dirty && m_link->isActive())
         refresh();
 }
 

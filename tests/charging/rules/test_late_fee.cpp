@@ -108,8 +108,10 @@ private slots:
         QTest::newRow("procedures: small fee") << int(Procedures) << true << u"5.00"_s << 4 << u"100"_s << u"5.00"_s;
         QTest::newRow("procedures: nothing owed but overdue") << int(Procedures) << true << u"5.00"_s << 4
                                                               << u"0"_s << u"5.00"_s;
-        QTest::newRow("procedures: credit keeps its fee") << int(Procedures) << true << u"5.00"_s << 4
-                                                          << u"-100"_s << u"-1.20"_s;
+        QTest::newRow("procedures: credit raised too") << int(Procedures) << true << u"5.00"_s << 4
+                                                       << u"-100"_s << u"5.00"_s;
+        QTest::newRow("procedures: switch off") << int(Procedures) << false << u"5.00"_s << 4 << u"100"_s
+                                                << u"1.20"_s;
         QTest::newRow("procedures: not overdue") << int(Procedures) << true << u"5.00"_s << 0 << u"100"_s << u"0"_s;
     }
     void minimum()
@@ -160,8 +162,18 @@ private slots:
                                                          << false << 10 << u"2.40"_s << u"82.40"_s;
         QTest::newRow("bank export unticked charges none") << int(BankUnticked) << due.addDays(10) << 0 << true
                                                            << false << 0 << u"0"_s << u"80.00"_s;
+        // A fixed fee keeps its stored days everywhere but at the counter, which shows the days counted.
         QTest::newRow("bank export unticked keeps a fixed fee") << int(BankUnticked) << due.addDays(10) << 0
-                                                                << true << true << 10 << u"9.99"_s << u"89.99"_s;
+                                                                << true << true << 33 << u"9.99"_s << u"89.99"_s;
+        QTest::newRow("bank export keeps a fixed fee and its days") << int(BankTicked) << due.addDays(10) << 0
+                                                                    << true << true << 33 << u"9.99"_s
+                                                                    << u"89.99"_s;
+        QTest::newRow("continuous printing keeps a fixed fee and its days")
+            << int(Continuous) << due.addDays(10) << 0 << true << true << 33 << u"9.99"_s << u"89.99"_s;
+        QTest::newRow("arrears report keeps a fixed fee and its days")
+            << int(ArrearsReport) << due.addDays(10) << 0 << true << true << 33 << u"9.99"_s << u"89.99"_s;
+        QTest::newRow("procedures keep a fixed fee and its days")
+            << int(Procedures) << due.addDays(10) << 0 << true << true << 33 << u"9.99"_s << u"89.99"_s;
         QTest::newRow("continuous printing: no exempt days, no minimum")
             << int(Continuous) << due.addDays(1) << 3 << true << false << 1 << u"0.24"_s << u"80.24"_s;
         QTest::newRow("arrears report: no exempt days") << int(ArrearsReport) << due.addDays(1) << 3 << true
@@ -186,6 +198,7 @@ private slots:
         bill.wwf = money(u"4.00"_s);
         bill.qt1 = money(u"6.00"_s);
         bill.cnj = cnj;
+        bill.cnjts = 33;
         bill.cnje = money(u"9.99"_s);
         bill.zje = money(u"89.99"_s);
         const Checked<LateFeeResult> r =
@@ -214,6 +227,12 @@ private slots:
                                                              << 11 << 0 << u"0"_s;
         QTest::newRow("exact half goes up") << u"50.00"_s << u"0.001"_s << QDate(2010, 4, 26) << 0 << 1 << u"0.1"_s;
         QTest::newRow("just below half") << u"49.99"_s << u"0.001"_s << QDate(2010, 4, 26) << 0 << 1 << u"0"_s;
+        // 11.60 × 25 × 0.005 = 1.45 exactly in decimal; as a binary real 11.60 lies just below, so the
+        // estimate, formed in binary as it always was, cuts it to 1.4.
+        QTest::newRow("binary half just below") << u"11.60"_s << u"0.005"_s << QDate(2010, 5, 20) << 0 << 25
+                                                << u"1.4"_s;
+        QTest::newRow("binary half above") << u"12.40"_s << u"0.005"_s << QDate(2010, 5, 20) << 0 << 25
+                                           << u"1.6"_s;
     }
     void singleCustomerEstimate()
     {
@@ -231,14 +250,19 @@ private slots:
         bill.pwje = money(u"10"_s);
         bill.wwf = money(u"5"_s);
         bill.qt1 = money(u"5"_s);
+        bill.cnjts = 77;
         LateFeeParameters p = parameters(true, u"50"_s);
         p.a2 = money(rate);
         const Checked<LateFeeResult> r =
             lateFeeForBill(bill, p, RoundingPair::twoDecimals(), LateFeePolicy::singleCustomerQuery(), asOf, exempt);
         QVERIFY2(r.isOk(), qPrintable(r.error()));
-        QCOMPARE(r->cnjts, cnjts);
         QCOMPARE(r->cnje, money(cnje));
         QCOMPARE(r->zje, bill.sfje + bill.pwje + bill.wwf + bill.qt1 + money(cnje));
+        // The estimate replaces the fee and the total only; the days it counted are these.
+        QCOMPARE(r->cnjts, 77);
+        LateFeePolicy counting = LateFeePolicy::singleCustomerQuery();
+        counting.daysShown = LateFeeDaysShown::Counted;
+        QCOMPARE(lateFeeForBill(bill, p, RoundingPair::twoDecimals(), counting, asOf, exempt)->cnjts, cnjts);
     }
 
     // The arrears lists computed in the database round half away from zero on the exact product, to

@@ -583,6 +583,73 @@ private slots:
         QVERIFY(!readOnly.setValue(u"xm"_s, u"x"_s)); // not editing
     }
 
+    // A key changed in batch mode finds the row by the key it was loaded with, also when the row is
+    // changed again before the batch goes out; afterwards the new key is the row's key.
+    void batchWritesAChangedKey()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select dm as dh, xm from mmk order by dm"_s);
+        ds.setBatchMode(true);
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(u"dh"_s, u"002"_s));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"dh"_s, u"009"_s));
+        QVERIFY(ds.post());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"xm"_s, u"九"_s));
+        QVERIFY(ds.post());
+        QVERIFY2(ds.applyUpdates(), qPrintable(ds.lastError()));
+        QCOMPARE(scalar(*t.db(), u"select count(*) from mmk where dm = '002'"_s).toInt(), 0);
+        QCOMPARE(scalar(*t.db(), u"select xm from mmk where dm = '009'"_s).toString(), u"九"_s);
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"xm"_s, u"十"_s));
+        QVERIFY(ds.post());
+        QVERIFY2(ds.applyUpdates(), qPrintable(ds.lastError()));
+        QCOMPARE(scalar(*t.db(), u"select xm from mmk where dm = '009'"_s).toString(), u"十"_s);
+    }
+
+    // An update the database refuses keeps the row in editing with the typed values.
+    void refusedUpdateKeepsTheRow()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"code"_s, QVariant())); // NOT NULL
+        QVERIFY(ds.setValue(u"sfje"_s, u"3.21"_s));
+        QVERIFY(!ds.post());
+        QVERIFY(!ds.lastError().isEmpty());
+        if (test::currentDialect() == Database::Kind::PostgreSQL)
+            QCOMPARE(ds.lastErrorCode(), u"23502"_s);
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        QCOMPARE(ds.fieldByName(u"sfje"_s).asMoney(), Money::parse(u"3.21").value());
+        QVERIFY(ds.fieldByName(u"code"_s).isNull());
+        QCOMPARE(Money::fromVariant(scalar(*t.db(), u"select sfje from bill where code = '00000001'"_s)),
+                 Money::parse(u"12.30").value());
+        QVERIFY(ds.setValue(u"code"_s, u"00000001"_s));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(Money::fromVariant(scalar(*t.db(), u"select sfje from bill where code = '00000001'"_s)),
+                 Money::parse(u"3.21").value());
+    }
+
+    // A new row finds itself again by the identity key the database gave it.
+    void newRowIsFoundByItsIdentity()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.append());
+        QVERIFY(ds.setValue(u"code"_s, u"00000011"_s));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        const qlonglong id = ds.fieldByName(u"id"_s).asLargeInt();
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"hm"_s, u"新户"_s));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(scalar(*t.db(), u"select hm from bill where id = %1"_s.arg(id)).toString(), u"新户"_s);
+        QVERIFY2(ds.deleteRecord(), qPrintable(ds.lastError()));
+        QCOMPARE(scalar(*t.db(), u"select count(*) from bill where id = %1"_s.arg(id)).toInt(), 0);
+    }
+
     // --- batch mode
 
     void batchChangesWaitForApply()

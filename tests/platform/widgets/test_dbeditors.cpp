@@ -6,6 +6,7 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -174,39 +175,6 @@ private slots:
         QVERIFY(f.ds.fieldByName(u"jkrq"_s).isNull());
     }
 
-    // Text typed but not yet written goes with a cancelled record: the box shows the record again,
-    // and nothing of it reaches the next post.
-    void cancelDropsWhatWasTyped_data()
-    {
-        QTest::addColumn<QString>("editor");
-        QTest::newRow("text") << u"text"_s;
-        QTest::newRow("memo") << u"memo"_s;
-    }
-    void cancelDropsWhatWasTyped()
-    {
-        QFETCH(QString, editor);
-        OPEN_GRID_DB(t);
-        Fixture f;
-        QVERIFY(f.open());
-        QWidget *box = editor == u"text" ? static_cast<QWidget *>(f.bind<DbEdit>(u"bz"_s))
-                                         : static_cast<QWidget *>(f.bind<DbMemo>(u"bz"_s));
-        auto shown = [&] {
-            if (auto *e = qobject_cast<DbEdit *>(box))
-                return e->text();
-            return static_cast<DbMemo *>(box)->toPlainText();
-        };
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_End);
-        QTest::keyClicks(box, u"x"_s);
-        QCOMPARE(f.ds.state(), DataSet::State::Edit);
-        QCOMPARE(shown(), u"正常x"_s);
-        QVERIFY(f.ds.cancel()); // the window's 取消 leaves the focus where it was
-        QCOMPARE(shown(), u"正常"_s);
-        QVERIFY(f.ds.edit());
-        QVERIFY(f.ds.post());
-        QCOMPARE(t->scalar(u"select bz from gridbill where code = '00001023'"_s).toString(), u"正常"_s);
-    }
-
     void memoAndComboBox()
     {
         OPEN_GRID_DB(t);
@@ -228,6 +196,50 @@ private slots:
         yslb->setCurrentIndex(2);
         emit yslb->activated(2);
         QCOMPARE(f.ds.value(u"yslb"_s).toString(), u"03"_s);
+    }
+
+    // Text typed but not yet written when the row is cancelled is dropped with it: the box shows the
+    // record again and a later focus change writes nothing.
+    void pendingTextGoesWithACancel_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("line, edited row") << false << false;
+        QTest::newRow("line, new row") << false << true;
+        QTest::newRow("memo, edited row") << true << false;
+        QTest::newRow("memo, new row") << true << true;
+    }
+    void pendingTextGoesWithACancel()
+    {
+        QFETCH(bool, memo);
+        QFETCH(bool, inserting);
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        QWidget *editor = memo ? static_cast<QWidget *>(f.bind<DbMemo>(u"bz"_s))
+                               : static_cast<QWidget *>(f.bind<DbEdit>(u"hm"_s));
+        auto *other = new QLineEdit(&f.window);
+        const auto shown = [&] {
+            return memo ? static_cast<DbMemo *>(editor)->toPlainText() : static_cast<DbEdit *>(editor)->text();
+        };
+        const QString before = shown();
+        if (inserting)
+            QVERIFY(f.ds.append());
+        editor->setFocus();
+        QTest::keyClicks(editor, u"xyz"_s);
+        QCOMPARE(f.ds.state(), inserting ? DataSet::State::Insert : DataSet::State::Edit);
+        test::MessageRecorder messages;
+        QVERIFY(f.ds.cancel());
+        other->setFocus();
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(f.ds.state(), DataSet::State::Browse);
+        QCOMPARE(shown(), before);
+        QCOMPARE(f.ds.recNo(), 1);
+        QVERIFY(!f.ds.isModified());
+        // Nothing of it reaches the next post either.
+        QVERIFY(f.ds.edit());
+        QVERIFY(f.ds.post());
+        QCOMPARE(shown(), before);
     }
 
     void lookupComboBound()

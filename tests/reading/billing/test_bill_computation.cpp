@@ -268,24 +268,30 @@ private slots:
         QTest::addColumn<int>("cs"); // syscs1 '004'
         QTest::addColumn<QString>("sfje");
         QTest::addColumn<QString>("bsAfter");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("persons");
 
-        QTest::newRow("plain") << false << u"2.35"_s << u"17"_s << u"1"_s << 1 << u"40.0"_s << u"1"_s;
+        QTest::newRow("plain") << false << u"2.35"_s << u"17"_s << u"1"_s << 1 << u"40.0"_s << u"1"_s << 30
+                               << u"5"_s;
         QTest::newRow("plain with multiplier") << false << u"1.85"_s << u"23"_s << u"2"_s << 2 << u"85.10"_s
-                                               << u"2"_s;
+                                               << u"2"_s << 30 << u"5"_s;
         QTest::newRow("multiplier 0 becomes 1") << false << u"1.85"_s << u"23"_s << u"0"_s << 2 << u"42.55"_s
-                                                << u"1"_s;
+                                                << u"1"_s << 30 << u"5"_s;
         QTest::newRow("negative multiplier becomes 1") << false << u"1.85"_s << u"23"_s << u"-2"_s << 2
-                                                       << u"42.55"_s << u"1"_s;
+                                                       << u"42.55"_s << u"1"_s << 30 << u"5"_s;
         QTest::newRow("whole yuan on the point") << false << u"12.40"_s << u"1"_s << u"1"_s << 0 << u"13"_s
-                                                 << u"1"_s;
+                                                 << u"1"_s << 30 << u"5"_s;
         QTest::newRow("whole yuan tie to even") << false << u"144.40"_s << u"1"_s << u"1"_s << 0 << u"144"_s
-                                                << u"1"_s;
+                                                << u"1"_s << 30 << u"5"_s;
         QTest::newRow("whole yuan below the point") << false << u"12.39"_s << u"1"_s << u"1"_s << 0 << u"12"_s
-                                                    << u"1"_s;
+                                                    << u"1"_s << 30 << u"5"_s;
         QTest::newRow("tiered, extra person") << true << u"2.00"_s << u"38"_s << u"1"_s << 2 << u"92.00"_s
-                                              << u"1"_s;
+                                              << u"1"_s << 30 << u"5"_s;
         QTest::newRow("tiered ignores the multiplier") << true << u"2.00"_s << u"38"_s << u"2"_s << 2
-                                                       << u"92.00"_s << u"2"_s;
+                                                       << u"92.00"_s << u"2"_s << 30 << u"5"_s;
+        // 20.6667 × 2 + 10.3333 × 3 + 9 × 4 = 108.3333 on the four-decimal tier volumes.
+        QTest::newRow("tiered, 31 days") << true << u"2.00"_s << u"40"_s << u"1"_s << 2 << u"108.33"_s << u"1"_s
+                                         << 31 << u"4"_s;
     }
     void waterFee()
     {
@@ -296,7 +302,9 @@ private slots:
         QFETCH(int, cs);
         QFETCH(QString, sfje);
         QFETCH(QString, bsAfter);
-        BillInputs in = tieredBill(30, u"5"_s);
+        QFETCH(int, days);
+        QFETCH(QString, persons);
+        BillInputs in = tieredBill(days, persons);
         in.jtbj = tiered;
         in.price = money(price);
         in.rounding = RoundingPair::fromParameter(cs);
