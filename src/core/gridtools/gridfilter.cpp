@@ -102,7 +102,18 @@ QString quoted(const QString &text)
     return u'\'' + t + u'\'';
 }
 
-QString containsPattern(const QString &text) { return quoted(u'*' + text + u'*'); }
+// The typed text is looked for as it stands: its own wildcard signs and backslashes are escaped.
+QString containsPattern(const QString &text)
+{
+    QString literal;
+    literal.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\' || c == u'*' || c == u'%')
+            literal += u'\\';
+        literal += c;
+    }
+    return quoted(u'*' + literal + u'*');
+}
 
 QString plainText(const Field *field, const QVariant &value)
 {

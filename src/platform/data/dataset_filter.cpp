@@ -298,20 +298,32 @@ private:
 
     static void shapeLike(FilterProgram::Node &n)
     {
-        QString p = n.text;
-        p.replace(u'%', u'*');
+        // '*' and '%' stand for any run of characters; a backslash makes the next character literal,
+        // so a typed value holding either sign can still be looked for. Inside the node a wildcard
+        // is kept as a character no text holds.
+        QString p;
+        p.reserve(n.text.size());
+        for (qsizetype i = 0; i < n.text.size(); ++i) {
+            const QChar c = n.text[i];
+            if (c == u'\\' && i + 1 < n.text.size())
+                p += n.text[++i];
+            else if (c == u'*' || c == u'%')
+                p += LikeWildcard;
+            else
+                p += c;
+        }
         n.text = p;
-        if (!p.contains(u'*')) {
+        if (!p.contains(LikeWildcard)) {
             n.likeShape = 1;
             n.likeCore = p;
             return;
         }
-        const bool lead = p.startsWith(u'*');
-        const bool trail = p.endsWith(u'*');
+        const bool lead = p.startsWith(LikeWildcard);
+        const bool trail = p.endsWith(LikeWildcard);
         QString core = p.mid(lead ? 1 : 0);
         if (trail && !core.isEmpty())
             core.chop(1);
-        if (core.contains(u'*')) {
+        if (core.contains(LikeWildcard)) {
             n.likeShape = 0; // wildcards inside: the general matcher
             return;
         }
@@ -345,11 +357,11 @@ QString cellText(const DataSetPrivate &d, const FieldPrivate &f, int storeRow, b
 
 bool matchWildcards(QStringView text, QStringView pattern)
 {
-    // Greedy matching with one back-track point, enough for '*' runs.
+    // Greedy matching with one back-track point, enough for runs of wildcards.
     qsizetype t = 0, p = 0, star = -1, mark = 0;
     auto same = [](QChar a, QChar b) { return a == b || a.toCaseFolded() == b.toCaseFolded(); };
     while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == u'*' || pattern[p] == u'%')) {
+        if (p < pattern.size() && pattern[p] == LikeWildcard) {
             star = p++;
             mark = t;
         } else if (p < pattern.size() && same(pattern[p], text[t])) {
@@ -362,7 +374,7 @@ bool matchWildcards(QStringView text, QStringView pattern)
             return false;
         }
     }
-    while (p < pattern.size() && (pattern[p] == u'*' || pattern[p] == u'%'))
+    while (p < pattern.size() && pattern[p] == LikeWildcard)
         ++p;
     return p == pattern.size();
 }

@@ -44,8 +44,9 @@ private:
     int m_root = -1;
 };
 
-// Matches `text` against a pattern whose '*' and '%' stand for any run of characters, without regard
-// to case.
+// Matches `text` against a compiled like pattern (wildcards as LikeWildcard), without regard to case.
+// A compiled like pattern keeps its wildcards as this character (a non-character no text holds).
+inline constexpr char16_t LikeWildcard = 0xFFFF;
 bool matchWildcards(QStringView text, QStringView pattern);
 
 } // namespace tapbill

@@ -82,6 +82,9 @@ private slots:
         QTest::newRow("text equal means contains") << QList<Condition>{when("hm", C::Equal, u"张"_s)} << u"1,3"_s;
         QTest::newRow("a quote is a literal") << QList<Condition>{when("hm", C::Equal, u"张'五"_s)} << u"3"_s;
         QTest::newRow("a quote alone") << QList<Condition>{when("bz", C::Equal, u"'"_s)} << u"3"_s;
+        QTest::newRow("a percent sign is a literal") << QList<Condition>{when("bz", C::Equal, u"5%"_s)} << u"4"_s;
+        QTest::newRow("an asterisk is a literal") << QList<Condition>{when("bz", C::Equal, u"0*抄"_s)} << u"2"_s;
+        QTest::newRow("a backslash is a literal") << QList<Condition>{when("bz", C::Equal, u"\\"_s)} << u""_s;
         QTest::newRow("text not equal means does not contain")
             << QList<Condition>{when("hm", C::NotEqual, u"张"_s)} << u"2,4,5,6,7,8,9,10"_s;
         QTest::newRow("value trimmed") << QList<Condition>{when("hm", C::Equal, u"  李四 "_s)} << u"2"_s;

@@ -755,6 +755,8 @@ private slots:
         QTest::newRow("like inside") << u"code like '*000*'"_s << u"1,2,3,4,5"_s;
         QTest::newRow("like percent") << u"hm like '%O''B%'"_s << u"4"_s;
         QTest::newRow("like in the middle") << u"hm like 'S*n'"_s << u"4"_s;
+        QTest::newRow("like with an escaped wildcard") << u"hm like '*\\**'"_s << u""_s;
+        QTest::newRow("like with an escaped letter") << u"hm like '\\S*'"_s << u"4"_s;
         QTest::newRow("not like skips nulls") << u"hm not like '*四*'"_s << u"1,3,4"_s;
         QTest::newRow("star is plain under equal") << u"code = '*1*'"_s << QString();
         QTest::newRow("number bare") << u"sfje > 10"_s << u"1,2"_s;
