@@ -1,9 +1,10 @@
 #include "customers/refdata/codetables.h"
 
+#include "core/datamodule/datamodule.h"
+#include "core/session/session.h"
 #include "customers/refdata/refdata_p.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
-#include "platform/data/sqltext.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -26,17 +27,13 @@ GridColumn formatted(const QString &field, const QString &title, int width, cons
 // --- 水费单价资料维护 ---------------------------------------------------------------------------------
 
 Tsfdjfrm::Tsfdjfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"水费单价资料维护"_s);
-    // The category code is read as lb and the price a second time as dj, the name it is edited by.
-    m_list = new DataSet(u"select yslb as lb,yhlb,price,fjf,price as dj from rate order by yslb"_s, this);
-    m_list->declareField(u"dj"_s)->setDisplayFormat(u"0.000"_s);
-    m_list->declareField(u"fjf"_s)->setDisplayFormat(u".0.00"_s);
 
     DBGridEh1->addColumn(u"lb"_s, u"类别编号"_s, 70);
     DBGridEh1->addColumn(u"yhlb"_s, u"类别名称"_s, 180);
-    DBGridEh1->addColumn(formatted(u"dj"_s, u"单价"_s, 90, u"0.000"_s));
+    DBGridEh1->addColumn(u"price"_s, u"单价"_s, 90); // in the price format, see FormCreate
     cxnew->setDataField(u"lb"_s);
     cxedit->setDataField(u"yhlb"_s);
     addEditorRow(u"Label1"_s, u"类别编号："_s, cxnew);
@@ -52,19 +49,18 @@ void Tsfdjfrm::FormCreate()
     RightCode = u"A030"_s;
     TableName = u"rate"_s;
     KeyFieldName = u"yslb"_s; // the column as the table names it, not the list's lb
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().rate);
+    // The price as the login has it shown everywhere (the list's own format when the login sets none).
+    DBGridEh1->setColumnDisplayFormat(u"price"_s, PriceFormat);
+    SharedListForm::FormCreate();
 }
 
 // --- 污处费单价资料维护 -------------------------------------------------------------------------------
 
 Tpwdjfrm::Tpwdjfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"污处费单价资料维护"_s);
-    m_list = new DataSet(u"select * from pwlb order by a1"_s, this);
-    m_list->declareField(u"a3"_s)->setDisplayFormat(u"0.00"_s);
-    m_list->declareField(u"a5"_s)->setDisplayFormat(u"0.00"_s);
 
     DBGridEh1->addColumn(u"a1"_s, u"类别编号"_s, 70);
     DBGridEh1->addColumn(u"a2"_s, u"类别名称"_s, 180);
@@ -84,20 +80,16 @@ void Tpwdjfrm::FormCreate()
     RightCode = u"A040"_s;
     TableName = u"pwlb"_s;
     KeyFieldName = u"a1"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().pwlb);
+    SharedListForm::FormCreate();
 }
 
 // --- 卫生费单价资料维护 -------------------------------------------------------------------------------
 
 Twwfdjfrm::Twwfdjfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"卫生费单价资料维护"_s);
-    m_list = new DataSet(u"select * from wwflb order by bh"_s, this);
-    m_list->declareField(u"dj"_s)->setDisplayFormat(u"0.0000"_s);
-    // A new class is charged by volume until told otherwise.
-    m_list->setOnNewRecord([](DataSet &ds) { ds.setValue(u"lb"_s, 0); });
 
     DBGridEh1->addColumn(u"bh"_s, u"编号"_s, 50);
     DBGridEh1->addColumn(u"mc"_s, u"名称"_s, 150);
@@ -122,19 +114,16 @@ void Twwfdjfrm::FormCreate()
     RightCode = u"A030"_s;
     TableName = u"wwflb"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().wwflb);
+    SharedListForm::FormCreate();
 }
 
 // --- 水表口径资料维护 ---------------------------------------------------------------------------------
 
 Tsbkjfrm::Tsbkjfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"水表口径资料维护"_s);
-    // Codes left-filled to six characters: a two-digit calibre before a three-digit one.
-    m_list = new DataSet(u"select * from ratesb order by "_s + leftPadSql(u"sbxh"_s, 6), this);
-    m_list->declareField(u"dj"_s)->setDisplayFormat(u"0.00"_s);
 
     DBGridEh1->addColumn(u"sbxh"_s, u"水表口径"_s, 70);
     DBGridEh1->addColumn(u"jbxf"_s, u"最低消费"_s, 70);
@@ -163,17 +152,16 @@ void Tsbkjfrm::FormCreate()
     RightCode = u"A050"_s;
     TableName = u"ratesb"_s;
     KeyFieldName = u"sbxh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().ratesb);
+    SharedListForm::FormCreate();
 }
 
 // --- 水表资料维护 -------------------------------------------------------------------------------------
 
 Tsbxhfrm::Tsbxhfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"水表资料维护"_s);
-    m_list = new DataSet(u"select * from sblx order by "_s + leftPadSql(u"lxbh"_s, 6), this);
 
     DBGridEh1->addColumn(u"lxbh"_s, u"水表型号"_s, 80);
     DBGridEh1->addColumn(u"mc"_s, u"类型名称"_s, 150);
@@ -197,17 +185,16 @@ void Tsbxhfrm::FormCreate()
     RightCode = u"A060"_s;
     TableName = u"sblx"_s;
     KeyFieldName = u"lxbh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().sblx);
+    SharedListForm::FormCreate();
 }
 
 // --- 换表原因维护 -------------------------------------------------------------------------------------
 
 Thbyyfrm::Thbyyfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"换表原因维护"_s);
-    m_list = new DataSet(u"select * from hbyy order by bh"_s, this);
     DBGridEh1->addColumn(u"bh"_s, u"编号"_s, 70);
     DBGridEh1->addColumn(u"yymc"_s, u"名称"_s, 220);
     cxnew->setDataField(u"bh"_s);
@@ -223,17 +210,16 @@ void Thbyyfrm::FormCreate()
     RightCode = u"A070"_s;
     TableName = u"hbyy"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().hbyy);
+    SharedListForm::FormCreate();
 }
 
 // --- 抄表员资料维护 -----------------------------------------------------------------------------------
 
 Tcbyfrm::Tcbyfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"抄表员资料维护"_s);
-    m_list = new DataSet(u"select * from cbyk order by bh"_s, this);
     DBGridEh1->addColumn(u"bh"_s, u"编号"_s, 60);
     DBGridEh1->addColumn(u"name"_s, u"姓名"_s, 110);
     DBGridEh1->addColumn(u"bz"_s, u"备注"_s, 150);
@@ -252,17 +238,16 @@ void Tcbyfrm::FormCreate()
     RightCode = u"A090"_s;
     TableName = u"cbyk"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().cbyk);
+    SharedListForm::FormCreate();
 }
 
 // --- 其他收费项目资料维护 -----------------------------------------------------------------------------
 
 Tqtxmfrm::Tqtxmfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"其他收费项目资料维护"_s);
-    m_list = new DataSet(u"select * from qtxm order by bh"_s, this);
     DBGridEh1->addColumn(u"bh"_s, u"项目编号"_s, 70);
     DBGridEh1->addColumn(u"name"_s, u"项目名称"_s, 200);
     cxnew->setDataField(u"bh"_s);
@@ -280,18 +265,16 @@ void Tqtxmfrm::FormCreate()
     RightCode = u"A080"_s; // the menu opens it with C100
     TableName = u"qtxm"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().qtxm);
+    SharedListForm::FormCreate();
 }
 
 // --- 代扣银行资料维护 ---------------------------------------------------------------------------------
 
 Tdkyhfrm::Tdkyhfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"代扣银行资料维护"_s);
-    m_list = new DataSet(u"select * from dkyh order by yhbh"_s, this);
-    m_list->setOnNewRecord([](DataSet &ds) { ds.setValue(u"lock"_s, 0); });
     m_fileTypes = refdata::fixedList(this, {u".xls"_s, u".txt"_s}, {u".xls"_s, u".txt"_s});
 
     DBGridEh1->addColumn(u"yhbh"_s, u"代号"_s, 60);
@@ -320,22 +303,27 @@ Tdkyhfrm::Tdkyhfrm(QWidget *parent)
     resize(520, 480);
 }
 
+void Tdkyhfrm::setNewRowValues(DataSet &row)
+{
+    // A bank added by hand has no collection file out yet.
+    row.setValue(u"lock"_s, false);
+}
+
 void Tdkyhfrm::FormCreate()
 {
     RightCode = u"A090"_s; // the menu opens it with A110
     TableName = u"dkyh"_s;
     KeyFieldName = u"yhbh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().dkyh);
+    SharedListForm::FormCreate();
 }
 
 // --- 收款方式资料维护 ---------------------------------------------------------------------------------
 
 Tskfsfrm::Tskfsfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"收款方式资料维护"_s);
-    m_list = new DataSet(u"select * from skfs order by bh"_s, this);
     DBGridEh1->addColumn(u"bh"_s, u"方式代号"_s, 80);
     DBGridEh1->addColumn(u"fs"_s, u"方式名称"_s, 160);
     cxnew->setDataField(u"bh"_s);
@@ -351,17 +339,16 @@ void Tskfsfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A120
     TableName = u"skfs"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().skfs);
+    SharedListForm::FormCreate();
 }
 
 // --- 交费方式资料维护 ---------------------------------------------------------------------------------
 
 Tjffsfrm::Tjffsfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"交费方式资料维护"_s);
-    m_list = new DataSet(u"select * from jffs order by d1"_s, this);
     DBGridEh1->addColumn(u"d1"_s, u"方式代号"_s, 80);
     DBGridEh1->addColumn(u"d2"_s, u"方式名称"_s, 160);
     cxnew->setDataField(u"d1"_s);
@@ -377,17 +364,16 @@ void Tjffsfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A130
     TableName = u"jffs"_s;
     KeyFieldName = u"d1"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().jffs);
+    SharedListForm::FormCreate();
 }
 
 // --- 银行业务代码资料维护 -----------------------------------------------------------------------------
 
 Tkkyyfrm::Tkkyyfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"银行业务代码资料维护"_s);
-    m_list = new DataSet(u"select * from kkyy order by bh"_s, this);
     DBGridEh1->addColumn(u"bh"_s, u"编号"_s, 90);
     DBGridEh1->addColumn(u"name"_s, u"名称"_s, 220);
     cxnew->setDataField(u"bh"_s);
@@ -403,8 +389,8 @@ void Tkkyyfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A110
     TableName = u"kkyy"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().kkyy);
+    SharedListForm::FormCreate();
 }
 
 } // namespace tapbill

@@ -3,10 +3,11 @@
 // The twelve tariff and code-table windows: water-use categories and their prices, sewage-fee and
 // sanitation-fee classes, meter calibres and models, meter-change reasons, meter readers, other
 // charge items, debit banks, collection methods, payment methods and bank business codes. Each is a
-// code table (Tbaseform_one) over its own list of one table; the menu opens it with the menu's right
-// code, and inside it New, Edit, Delete and Print follow the window's own right code.
+// code table over the data module's list of its table, the list every other window looks the codes up
+// in; the menu opens it with the menu's right code, and inside it New, Edit, Delete and Print follow the
+// window's own right code.
 
-#include "core/forms/baseform_one.h"
+#include "customers/refdata/sharedlistform.h"
 
 namespace tapbill {
 
@@ -17,8 +18,9 @@ class DbLookupComboBox;
 class DbMemo;
 class DbNumberEdit;
 
-// 水费单价资料维护: water-use categories (rate). The price is edited through its second name dj.
-class Tsfdjfrm : public Tbaseform_one
+// 水费单价资料维护: water-use categories (rate). The price is edited through its second name dj and
+// listed in the price format of the login.
+class Tsfdjfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -27,13 +29,10 @@ public:
 
     DbNumberEdit *dj;
     DbNumberEdit *fjf;
-
-private:
-    DataSet *m_list;
 };
 
 // 污处费单价资料维护: sewage-fee classes (pwlb). Nothing is required: only the table refuses a row.
-class Tpwdjfrm : public Tbaseform_one
+class Tpwdjfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -42,13 +41,10 @@ public:
 
     DbNumberEdit *a3;
     DbNumberEdit *a5;
-
-private:
-    DataSet *m_list;
 };
 
 // 卫生费单价资料维护: sanitation-fee classes (wwflb); new classes are charged by volume (lb 0).
-class Twwfdjfrm : public Tbaseform_one
+class Twwfdjfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -60,13 +56,10 @@ public:
     DbEdit *lx;
     DbEdit *mj;
     DbNumberEdit *je;
-
-private:
-    DataSet *m_list;
 };
 
 // 水表口径资料维护: meter calibres (ratesb), numeric codes in the order of their values.
-class Tsbkjfrm : public Tbaseform_one
+class Tsbkjfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -80,13 +73,10 @@ public:
     DbNumberEdit *dj;
     DbNumberEdit *rysl;
     DbMemo *meno;
-
-private:
-    DataSet *m_list;
 };
 
 // 水表资料维护: meter models (sblx), numeric codes in the order of their values.
-class Tsbxhfrm : public Tbaseform_one
+class Tsbxhfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -97,25 +87,19 @@ public:
     DbNumberEdit *syqx;
     DbNumberEdit *sbdj;
     DbMemo *bz;
-
-private:
-    DataSet *m_list;
 };
 
 // 换表原因维护: reasons of a meter change (hbyy).
-class Thbyyfrm : public Tbaseform_one
+class Thbyyfrm : public SharedListForm
 {
     Q_OBJECT
 public:
     explicit Thbyyfrm(QWidget *parent = nullptr);
     void FormCreate() override;
-
-private:
-    DataSet *m_list;
 };
 
 // 抄表员资料维护: meter readers (cbyk).
-class Tcbyfrm : public Tbaseform_one
+class Tcbyfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -123,13 +107,10 @@ public:
     void FormCreate() override;
 
     DbMemo *bz;
-
-private:
-    DataSet *m_list;
 };
 
 // 其他收费项目资料维护: other charge items (qtxm).
-class Tqtxmfrm : public Tbaseform_one
+class Tqtxmfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -137,14 +118,11 @@ public:
     void FormCreate() override;
 
     DbMemo *meno;
-
-private:
-    DataSet *m_list;
 };
 
 // 代扣银行资料维护: debit banks (dkyh); the lock of a bank whose collection file is out can be
 // cleared here by hand.
-class Tdkyhfrm : public Tbaseform_one
+class Tdkyhfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -158,45 +136,38 @@ public:
     DbCheckBox *lock;
     DbMemo *meno;
 
+protected:
+    void setNewRowValues(DataSet &row) override;
+
 private:
-    DataSet *m_list;
     DataSet *m_fileTypes;
 };
 
 // 收款方式资料维护: collection methods (skfs).
-class Tskfsfrm : public Tbaseform_one
+class Tskfsfrm : public SharedListForm
 {
     Q_OBJECT
 public:
     explicit Tskfsfrm(QWidget *parent = nullptr);
     void FormCreate() override;
-
-private:
-    DataSet *m_list;
 };
 
 // 交费方式资料维护: payment methods (jffs).
-class Tjffsfrm : public Tbaseform_one
+class Tjffsfrm : public SharedListForm
 {
     Q_OBJECT
 public:
     explicit Tjffsfrm(QWidget *parent = nullptr);
     void FormCreate() override;
-
-private:
-    DataSet *m_list;
 };
 
 // 银行业务代码资料维护: bank business and result codes (kkyy).
-class Tkkyyfrm : public Tbaseform_one
+class Tkkyyfrm : public SharedListForm
 {
     Q_OBJECT
 public:
     explicit Tkkyyfrm(QWidget *parent = nullptr);
     void FormCreate() override;
-
-private:
-    DataSet *m_list;
 };
 
 } // namespace tapbill

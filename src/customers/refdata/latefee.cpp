@@ -1,5 +1,6 @@
 #include "customers/refdata/latefee.h"
 
+#include "core/datamodule/datamodule.h"
 #include "core/forms/dbspinedit.h"
 #include "core/helpers/formhelpers.h"
 #include "customers/refdata/refdata_p.h"
@@ -22,12 +23,9 @@ using namespace Qt::StringLiterals;
 // --- 滞纳金参数设定 -----------------------------------------------------------------------------------
 
 Tsfrqsetfrm::Tsfrqsetfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"滞纳金参数设定"_s);
-    m_list = new DataSet(u"select * from cnjrq limit 1"_s, this);
-    m_list->declareField(u"a2"_s)->setDisplayFormat(u"0.0000"_s);
-    m_list->declareField(u"a5"_s)->setDisplayFormat(u"0.00"_s);
 
     // One row: no grid, no code box; the name box hands the focus to the rate.
     DBGridEh1->hide();
@@ -115,8 +113,8 @@ void Tsfrqsetfrm::FormCreate()
     RightCode = u"C080"_s;
     TableName = u"cnjrq"_s;
     KeyFieldName = u"a1"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().cnjrq);
+    SharedListForm::FormCreate();
     loadDay();
     showMethod();
     CanNew = false;
@@ -130,14 +128,16 @@ bool Tsfrqsetfrm::isEditingMode() const
 
 void Tsfrqsetfrm::loadDay()
 {
+    const DataSet *row = main_dbf->dataSet();
     bool ok = false;
-    const int stored = m_list->isActive() ? m_list->value(u"a1"_s).toString().trimmed().toInt(&ok) : 0;
+    const int stored = row && row->isActive() ? row->value(u"a1"_s).toString().trimmed().toInt(&ok) : 0;
     day->setValue(ok ? stored : day->minimum());
 }
 
 void Tsfrqsetfrm::showMethod()
 {
-    const QVariant method = m_list->isActive() ? m_list->value(u"a6"_s) : QVariant();
+    const DataSet *row = main_dbf->dataSet();
+    const QVariant method = row && row->isActive() ? row->value(u"a6"_s) : QVariant();
     const bool known = method.isValid() && !method.isNull();
     // Neither button is set when the row holds no method.
     a6Fixed->setAutoExclusive(false);
@@ -150,7 +150,7 @@ void Tsfrqsetfrm::showMethod()
 
 void Tsfrqsetfrm::cmd_editClick()
 {
-    Tbaseform_one::cmd_editClick();
+    SharedListForm::cmd_editClick();
     day->setEnabled(isEditingMode());
     loadDay();
 }
@@ -158,9 +158,12 @@ void Tsfrqsetfrm::cmd_editClick()
 void Tsfrqsetfrm::cmd_newClick()
 {
     if (cmd_new->imageIndex() != ImgSave) {
-        Tbaseform_one::cmd_newClick();
+        SharedListForm::cmd_newClick();
         return;
     }
+    DataSet *row = main_dbf->dataSet();
+    if (!row)
+        return;
     // The day as typed, so that a day the box cannot hold is refused rather than silently changed.
     bool ok = false;
     const int typed = day->cleanText().trimmed().toInt(&ok);
@@ -169,12 +172,12 @@ void Tsfrqsetfrm::cmd_newClick()
         a2->setFocus();
         return;
     }
-    if (!m_list->setValue(u"a1"_s, QString::number(typed))) {
+    if (!row->setValue(u"a1"_s, QString::number(typed))) {
         ShowInfo(u"存盘失败，请检查原因！"_s, this);
         return;
     }
-    Tbaseform_one::cmd_newClick();
-    day->setEnabled(m_list->isEditing());
+    SharedListForm::cmd_newClick();
+    day->setEnabled(row->isEditing());
 }
 
 bool Tsfrqsetfrm::eventFilter(QObject *watched, QEvent *event)
@@ -182,16 +185,15 @@ bool Tsfrqsetfrm::eventFilter(QObject *watched, QEvent *event)
     // Entering the day box shows the stored day again.
     if (watched == day && event->type() == QEvent::FocusIn)
         loadDay();
-    return Tbaseform_one::eventFilter(watched, event);
+    return SharedListForm::eventFilter(watched, event);
 }
 
 // --- 假期天数设定 -------------------------------------------------------------------------------------
 
 Tcnjtsfrm::Tcnjtsfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"假期天数设定"_s);
-    m_list = new DataSet(u"select * from cnjts order by id"_s, this);
     QVariantList monthValues;
     QStringList monthTexts;
     for (int m = 1; m <= 12; ++m) {
@@ -227,26 +229,27 @@ void Tcnjtsfrm::FormCreate()
     RightCode = u"C090"_s;
     TableName = u"cnjts"_s;
     KeyFieldName.clear(); // one row per month is checked here, not by a code
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    setSharedList(dataform().cnjts);
+    SharedListForm::FormCreate();
 }
 
 void Tcnjtsfrm::cmd_newClick()
 {
     if (EditMode != u"N" && EditMode != u"M") {
-        Tbaseform_one::cmd_newClick();
+        SharedListForm::cmd_newClick();
         return;
     }
     if (!CheckRequiredFields(1, this, {u"Label4"_s, u"Label5"_s}, {u"cyear"_s, u"cmonth"_s}))
         return;
     // The year as the box holds it now (it is written when the box is left, which a click on the
     // tool bar does not do).
-    if (!cyear->commit())
+    DataSet *row = main_dbf->dataSet();
+    if (!row || !cyear->commit())
         return;
-    const int year = m_list->fieldByName(u"cyear"_s).asInteger();
-    const int month = m_list->fieldByName(u"cmonth"_s).asInteger();
-    m_list->setValue(u"cny"_s, QStringLiteral("%1%2").arg(year, 4, 10, QChar(u'0')).arg(month, 2, 10, QChar(u'0')));
-    const QVariant id = m_list->value(u"id"_s);
+    const int year = row->fieldByName(u"cyear"_s).asInteger();
+    const int month = row->fieldByName(u"cmonth"_s).asInteger();
+    row->setValue(u"cny"_s, QStringLiteral("%1%2").arg(year, 4, 10, QChar(u'0')).arg(month, 2, 10, QChar(u'0')));
+    const QVariant id = row->value(u"id"_s);
     const int same = refdata::countRows(
         u"select count(*) from cnjts where cyear = :cyear and cmonth = :cmonth and id <> :id"_s,
         {{u"cyear"_s, year}, {u"cmonth"_s, month}, {u"id"_s, id.isValid() && !id.isNull() ? id.toLongLong() : 0}},
@@ -257,7 +260,7 @@ void Tcnjtsfrm::cmd_newClick()
         ShowInfo(u"此月份资料已存在！"_s, this);
         return;
     }
-    Tbaseform_one::cmd_newClick();
+    SharedListForm::cmd_newClick();
 }
 
 } // namespace tapbill

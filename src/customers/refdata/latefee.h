@@ -3,7 +3,7 @@
 // The two tables the late-fee rule reads: the one parameter row (cnjrq) and the days waived per month
 // (cnjts).
 
-#include "core/forms/baseform_one.h"
+#include "customers/refdata/sharedlistform.h"
 
 class QGroupBox;
 class QRadioButton;
@@ -18,10 +18,10 @@ class DbMemo;
 class DbNumberEdit;
 class DbSpinEdit;
 
-// 滞纳金参数设定: the parameter row. It can be changed, never added or deleted here. The day of the
+// 滞纳金参数设定: the parameter row (the data module's cnjrq). It can be changed, never added or deleted here. The day of the
 // month the late-fee period starts on is typed in `day`, which stands for a1 (stored as the number
 // without a leading zero).
-class Tsfrqsetfrm : public Tbaseform_one
+class Tsfrqsetfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -46,11 +46,10 @@ private:
     void loadDay();
     void showMethod();
     bool isEditingMode() const;
-    DataSet *m_list;
 };
 
-// 假期天数设定: the days waived from late fees, one row per year and month.
-class Tcnjtsfrm : public Tbaseform_one
+// 假期天数设定: the days waived from late fees (the data module's cnjts), one row per year and month.
+class Tcnjtsfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -65,7 +64,6 @@ public:
     DbMemo *meno;
 
 private:
-    DataSet *m_list;
     DataSet *m_months;
 };
 

@@ -1,9 +1,9 @@
 #include "customers/refdata/mastermeters.h"
 
+#include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
-#include "platform/data/sqltext.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -12,11 +12,9 @@ namespace tapbill {
 using namespace Qt::StringLiterals;
 
 Tzbbhfrm::Tzbbhfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"总表资料维护"_s);
-    m_list = new DataSet(u"select * from zbzl order by zbbh"_s, this);
-    m_calibres = new DataSet(u"select * from ratesb order by "_s + leftPadSql(u"sbxh"_s, 6), this);
 
     DBGridEh1->addColumn(u"zbbh"_s, u"总表编号"_s, 80);
     DBGridEh1->addColumn(u"zbmc"_s, u"总表名称"_s, 160);
@@ -29,7 +27,6 @@ Tzbbhfrm::Tzbbhfrm(QWidget *parent)
     dz = addBoundEditor<DbEdit>(u"dz"_s, u"dz"_s, u"Label3"_s, u"位置："_s);
     bz = addBoundEditor<DbEdit>(u"bz"_s, u"bz"_s, u"Label4"_s, u"备注："_s);
     sbxh = addBoundEditor<DbLookupComboBox>(u"sbxh"_s, u"sbxh"_s, u"Label5"_s, u"水表口径："_s);
-    sbxh->setListDataSet(m_calibres);
     sbxh->setKeyField(u"sbxh"_s);
     sbxh->setListFields(u"sbxh"_s);
     byxzds = addBoundEditor<DbNumberEdit>(u"byxzds"_s, u"byxzds"_s, u"Label6"_s, u"总表底数："_s);
@@ -42,9 +39,11 @@ void Tzbbhfrm::FormCreate()
     RightCode = u"A080"_s;
     TableName = u"zbzl"_s;
     KeyFieldName = u"zbbh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
-    ReopenDataSet(m_calibres);
+    setSharedList(dataform().zbzl);
+    // The calibres in the order of their values, as the calibre window lists them.
+    sbxh->setListDataSet(dataform().ratesb);
+    SharedListForm::FormCreate();
+    ReopenDataSet(dataform().ratesb);
 }
 
 } // namespace tapbill

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/forms/baseform_one.h"
+#include "customers/refdata/sharedlistform.h"
 
 namespace tapbill {
 
@@ -9,9 +9,10 @@ class DbEdit;
 class DbLookupComboBox;
 class DbNumberEdit;
 
-// 总表资料维护: the master meters whose readings are set against the sum of their customers'. Also a
-// picker for the archive editor and the master-meter readings.
-class Tzbbhfrm : public Tbaseform_one
+// 总表资料维护: the master meters (the data module's zbzl) whose readings are set against the sum of
+// their customers'. Also a picker for the archive editor and the master-meter readings, which read the
+// chosen meter from zbzl.
+class Tzbbhfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -22,10 +23,6 @@ public:
     DbEdit *bz;
     DbLookupComboBox *sbxh;
     DbNumberEdit *byxzds;
-
-private:
-    DataSet *m_list;
-    DataSet *m_calibres;
 };
 
 } // namespace tapbill

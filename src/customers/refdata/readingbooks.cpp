@@ -1,5 +1,6 @@
 #include "customers/refdata/readingbooks.h"
 
+#include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
 #include "customers/refdata/nodetree.h"
 #include "customers/refdata/refdata_p.h"
@@ -19,17 +20,9 @@ using namespace Qt::StringLiterals;
 // --- 抄表册资料设置 -----------------------------------------------------------------------------------
 
 Tqhfrm::Tqhfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"抄表册资料设置"_s);
-    m_list = new DataSet(u"select * from cbjda order by parent,bh"_s, this);
-    // A node added here is a reading book with its first reading position.
-    m_list->setOnNewRecord([](DataSet &ds) {
-        ds.setValue(u"lb"_s, 1);
-        ds.setValue(u"cbid"_s, 1);
-    });
-    m_areas = new DataSet(u"select * from cbjda where lb = 0 order by parent,bh"_s, this);
-    m_readers = new DataSet(u"select * from cbyk order by bh"_s, this);
 
     // The tree takes the grid's place; the grid stays (hidden) for what the base does with it, and
     // hands the focus on to the tree.
@@ -40,6 +33,8 @@ Tqhfrm::Tqhfrm(QWidget *parent)
     DBTreeView1->setCaptionField(u"name"_s);
     DBTreeView1->setImageField(u"bmpid"_s);
     bodyLayout()->replaceWidget(DBGridEh1, DBTreeView1);
+    // The tree shows the rows the window works on: the shared list, or its own view while narrowed.
+    connect(main_dbf, &DataSource::dataSetChanged, DBTreeView1, &DbNodeTree::setDataSet);
     DBGridEh1->hide();
     DBGridEh1->setFocusProxy(DBTreeView1);
     connect(DBTreeView1, &DbNodeTree::nodeDoubleClicked, this, [this] {
@@ -54,11 +49,9 @@ Tqhfrm::Tqhfrm(QWidget *parent)
     addEditorRow(u"Label1"_s, u"抄表册号："_s, cxnew);
     addEditorRow(u"Label2"_s, u"册名称："_s, cxedit);
     parentBox = addBoundEditor<DbLookupComboBox>(u"parent"_s, u"parent"_s, u"Label3"_s, u"所属区域："_s);
-    parentBox->setListDataSet(m_areas);
     parentBox->setKeyField(u"bh"_s);
     parentBox->setListFields(u"name"_s);
     cby = addBoundEditor<DbLookupComboBox>(u"cby"_s, u"cby"_s, u"Label4"_s, u"抄表员："_s);
-    cby->setListDataSet(m_readers);
     cby->setKeyField(u"bh"_s);
     cby->setListFields(u"name"_s);
     code1 = addBoundEditor<DbEdit>(u"code1"_s, u"code1"_s, u"Label5"_s, u"编号：从"_s);
@@ -72,17 +65,19 @@ void Tqhfrm::FormCreate()
     RightCode = u"A100"_s;
     TableName = u"cbjda"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(m_list);
-    DBTreeView1->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
-    ReopenDataSet(m_readers);
-    ReopenDataSet(m_areas);
+    // A node added here is a reading book with its first reading position: the list's new rows are.
+    setSharedList(dataform().cbjda);
+    parentBox->setListDataSet(dataform().qh);
+    cby->setListDataSet(dataform().cbyk);
+    SharedListForm::FormCreate();
+    ReopenDataSet(dataform().cbyk);
+    ReopenDataSet(dataform().qh);
     DBTreeView1->expandAll();
 }
 
 void Tqhfrm::UpdateToolbar()
 {
-    Tbaseform_one::UpdateToolbar();
+    SharedListForm::UpdateToolbar();
     // No moving to another node while one is being added or edited.
     const DataSet::State state = main_dbf->state();
     DBTreeView1->setEnabled(state != DataSet::State::Edit && state != DataSet::State::Insert);
@@ -115,22 +110,15 @@ void Tqhfrm::cmd_deleteClick()
         ShowInfo(u"已经使用，不能删除！"_s, this);
         return;
     }
-    Tbaseform_one::cmd_deleteClick();
+    SharedListForm::cmd_deleteClick();
 }
 
 // --- 区域资料维护 -------------------------------------------------------------------------------------
 
 Tqhbhfrm::Tqhbhfrm(QWidget *parent)
-    : Tbaseform_one(parent)
+    : SharedListForm(parent)
 {
     setWindowTitle(u"区域资料维护"_s);
-    m_list = new DataSet(u"select * from cbjda where lb = 0 order by parent,bh"_s, this);
-    // A node added here is an area.
-    m_list->setOnNewRecord([](DataSet &ds) {
-        ds.setValue(u"lb"_s, 0);
-        ds.setValue(u"bmpid"_s, 0);
-        ds.setValue(u"cbid"_s, 1);
-    });
     DBGridEh1->addColumn(u"bh"_s, u"区域代号"_s, 80);
     DBGridEh1->addColumn(u"name"_s, u"区域名称"_s, 220);
     cxnew->setDataField(u"bh"_s);
@@ -146,8 +134,15 @@ void Tqhbhfrm::FormCreate()
     RightCode = u"A100"_s;
     TableName = u"cbjda"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(m_list);
-    Tbaseform_one::FormCreate();
+    // A node added here is an area: the list's new rows are.
+    setSharedList(dataform().qh);
+    SharedListForm::FormCreate();
+}
+
+void Tqhbhfrm::setNewRowValues(DataSet &row)
+{
+    // Every node starts its reading-position counter at 1, areas too.
+    row.setValue(u"cbid"_s, 1);
 }
 
 void Tqhbhfrm::cmd_deleteClick()
@@ -164,7 +159,7 @@ void Tqhbhfrm::cmd_deleteClick()
         ShowInfo(u"已经使用，不能删除！"_s, this);
         return;
     }
-    Tbaseform_one::cmd_deleteClick();
+    SharedListForm::cmd_deleteClick();
 }
 
 } // namespace tapbill

@@ -4,7 +4,7 @@
 // (lb 1) that customers are read by. The book window shows the whole tree; the area window lists the
 // areas alone. Neither deletes what is still in use.
 
-#include "core/forms/baseform_one.h"
+#include "customers/refdata/sharedlistform.h"
 
 namespace tapbill {
 
@@ -13,9 +13,9 @@ class DbEdit;
 class DbLookupComboBox;
 class DbNodeTree;
 
-// 抄表册资料设置: the tree of areas and their reading books. A double click on a node closes the window
-// with OK (the chosen node is current), in picker mode or not.
-class Tqhfrm : public Tbaseform_one
+// 抄表册资料设置: the tree of areas and their reading books (the data module's cbjda). A double click on
+// a node closes the window with OK (the chosen node is current in cbjda), in picker mode or not.
+class Tqhfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -30,14 +30,10 @@ public:
     DbEdit *code1;
     DbEdit *code2;
 
-private:
-    DataSet *m_list;
-    DataSet *m_areas;
-    DataSet *m_readers;
 };
 
-// 区域资料维护: the areas.
-class Tqhbhfrm : public Tbaseform_one
+// 区域资料维护: the areas (the data module's qh).
+class Tqhbhfrm : public SharedListForm
 {
     Q_OBJECT
 public:
@@ -45,8 +41,8 @@ public:
     void FormCreate() override;
     void cmd_deleteClick() override;
 
-private:
-    DataSet *m_list;
+protected:
+    void setNewRowValues(DataSet &row) override;
 };
 
 } // namespace tapbill

@@ -4,6 +4,7 @@
 // window opened through the registry and shown as the active one, and filling an editor whatever
 // its kind.
 
+#include "core/datamodule/datamodule.h"
 #include "core/forms/baseform_one.h"
 #include "core/forms/formsfixture.h"
 #include "customers/refdata/refdata_windows.h"
@@ -14,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+
+#include <memory>
 
 namespace tapbill::refdatatest {
 
@@ -27,6 +30,30 @@ inline void registerOnce()
         registerReferenceWindows();
     }
 }
+
+// A data module of the test's own on its database: what dataform() gives while it lives. Declare it
+// before the windows that use its lists.
+class OwnDataModule
+{
+public:
+    explicit OwnDataModule(Database *db)
+        : m_dm(std::make_unique<Tdataform>(db))
+    {
+        setDataform(m_dm.get());
+    }
+    ~OwnDataModule()
+    {
+        if (dataformInstance() == m_dm.get())
+            setDataform(nullptr);
+    }
+    OwnDataModule(const OwnDataModule &) = delete;
+    OwnDataModule &operator=(const OwnDataModule &) = delete;
+    Tdataform *operator->() const { return m_dm.get(); }
+    Tdataform &operator*() const { return *m_dm; }
+
+private:
+    std::unique_ptr<Tdataform> m_dm;
+};
 
 // A reference window created as the menu would (construct, then FormCreate), shown and active; freed
 // when the holder goes.

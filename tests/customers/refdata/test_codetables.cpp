@@ -1,4 +1,5 @@
 #include "core/mainwindow/menutable.h"
+#include "core/session/session.h"
 #include "customers/refdata/codetables.h"
 #include "customers/refdata/mastermeters.h"
 #include "platform/data/datasource.h"
@@ -7,6 +8,7 @@
 #include "refdatafixture.h"
 #include "support/messagerecorder.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -315,22 +317,35 @@ private slots:
         QCOMPARE(listed, (QStringList{u"15"_s, u"20"_s, u"100"_s}));
     }
 
+    // The price column is shown in the login's price format (without one, in the list's own).
     void categoryPriceIsTheTariff_data()
     {
         QTest::addColumn<bool>("adding");
-        QTest::newRow("changing a category") << false;
-        QTest::newRow("adding a category") << true;
+        QTest::addColumn<QString>("priceFormat");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("changing a category") << false << QString() << u"1.500"_s << u"2.350"_s;
+        QTest::newRow("adding a category") << true << QString() << u"1.500"_s << u"2.350"_s;
+        QTest::newRow("changing a category, two decimals") << false << u"0.00"_s << u"1.50"_s << u"2.35"_s;
+        QTest::newRow("adding a category, one decimal") << true << u"0.0"_s << u"1.5"_s << u"2.4"_s;
     }
 
     void categoryPriceIsTheTariff()
     {
         QFETCH(bool, adding);
+        QFETCH(QString, priceFormat);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
         TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
         QVERIFY(t->exec(u"INSERT INTO rate (yslb, yhlb, price, fjf) VALUES ('1', '居民生活用水', 1.5, 0.2)"_s));
         formstest::Rights r;
         r.set(u"A030"_s, formstest::AllRights);
+        refdatatest::OwnDataModule dm(t.db());
+        PriceFormat = priceFormat;
+        const auto restore = qScopeGuard([] { resetSession(); });
         Opened<Tsfdjfrm> w(u"Tsfdjfrm"_s);
-        QCOMPARE(w->DBGridEh1->cellText(0, 2), u"1.500"_s);
+        QCOMPARE(w.list(), dm->rate);
+        QCOMPARE(w->DBGridEh1->cellText(0, 2), before);
         test::MessageRecorder messages;
         if (adding) {
             w->cmd_new->click();
@@ -348,7 +363,7 @@ private slots:
         QCOMPARE(Money::fromVariant(t->scalar(u"SELECT price FROM rate WHERE yslb = :k"_s, k)), Money::fromCents(235));
         QCOMPARE(Money::fromVariant(t->scalar(u"SELECT fjf FROM rate WHERE yslb = :k"_s, k)), Money::fromCents(30));
         QCOMPARE(refdatatest::count(*t.db(), u"rate"_s), adding ? 2 : 1);
-        QCOMPARE(w->DBGridEh1->cellText(w.list()->currentRow(), 2), u"2.350"_s);
+        QCOMPARE(w->DBGridEh1->cellText(w.list()->currentRow(), 2), after);
     }
 
     // A sanitation class added here is charged by volume; a bank added here is not locked.

@@ -245,6 +245,9 @@ private slots:
         const QString picked = cls == u"Tqhfrm" ? pickReadingBook() : pickMasterMeter();
         QVERIFY(selectShown);
         QCOMPARE(picked, code);
+        // Callers may read the choice from the shared list as well.
+        DataSet *shared = cls == u"Tqhfrm" ? dataform().cbjda : dataform().zbzl;
+        QCOMPARE(shared->value(cls == u"Tqhfrm" ? u"bh"_s : u"zbbh"_s).toString().trimmed(), code);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowRegistry::instance().window(cls));
     }
