@@ -84,7 +84,8 @@ Tdataform::Tdataform(Database *connection, QObject *parent)
     // The due date is worked out here rather than by the database (see the field rq below).
     Tcnjrq = make(u"Tcnjrq"_s, u"select a1, a3 from cnjrq limit 1"_s, {u"cnjrq"_s});
     Tcnjrq->setReadOnly(true);
-    cnjts = make(u"cnjts"_s, u"select * from cnjts"_s, {u"cnjts"_s});
+    // Rows in the order they were entered, as the office database returned them without an order.
+    cnjts = make(u"cnjts"_s, u"select * from cnjts order by id"_s, {u"cnjts"_s});
     dnhmjl = make(u"dnhmjl"_s, u"select * from dnhmjl order by rq, id"_s, {u"dnhmjl"_s});
     dnratejl = make(u"dnratejl"_s, u"select * from dnratejl order by rq, id"_s, {u"dnratejl"_s});
     dnxhjl = make(u"dnxhjl"_s, u"select * from dnxhjl order by rq, id"_s, {u"dnxhjl"_s});
