@@ -165,6 +165,29 @@ private slots:
         QCOMPARE(stored(*t.db(), u"00001"_s, u"A010"_s, u"run"_s), 1);
     }
 
+    // A pass the database refuses stays open with its ticks, to be saved once the cause is mended.
+    void refusedSaveKeepsTheTicks()
+    {
+        TAPBILL_OPEN_TEST_DB(t, "office", installOffice);
+        test::MessageRecorder messages;
+        Window f(t.db());
+        QVERIFY(f.open());
+        QVERIFY(f.choose(u"00002"_s));
+        f.w->cmd_edit->click();
+        QVERIFY(f.tick(u"C030"_s, u"run"_s));
+        QVERIFY(t->exec(u"ALTER TABLE useright RENAME TO useright_away"_s));
+        f.w->cmd_new->click();
+        QCOMPARE(messages.texts(), QStringList{u"存盘失败，请检查原因！"_s});
+        QVERIFY(f.w->isEditingRights());
+        QVERIFY(!f.w->DBGridEh1->isEnabled());
+        QVERIFY(f.flagShown(u"C030"_s, u"run"_s));
+        QVERIFY(t->exec(u"ALTER TABLE useright_away RENAME TO useright"_s));
+        f.w->cmd_new->click();
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(!f.w->isEditingRights());
+        QCOMPARE(stored(*t.db(), u"00002"_s, u"C030"_s, u"run"_s), 1);
+    }
+
     // A granted right reaches the operator at his next login, not before.
     void grantTakesEffectAtNextLogin()
     {
