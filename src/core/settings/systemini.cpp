@@ -83,15 +83,6 @@ void readDatabaseSection(const IniFile &ini)
     DbLoginMode = ini.readString(sysini::SecDatabase, sysini::KeyLogfs);
 }
 
-int displayPortNumber(const QString &text, int current)
-{
-    // Exact and case-sensitive, as the counter has always read it.
-    static const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
-                                   QStringLiteral("COM4")};
-    const qsizetype i = ports.indexOf(text);
-    return i < 0 ? current : int(i) + 1;
-}
-
 } // namespace
 
 namespace sysini {
@@ -144,6 +135,15 @@ QString read(const QString &section, const QString &key)
 
 } // namespace sysini
 
+int DisplayPortNumber(const QString &text, int current)
+{
+    // Exact and case-sensitive, as the counter has always read it.
+    static const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
+                                   QStringLiteral("COM4")};
+    const qsizetype i = ports.indexOf(text);
+    return i < 0 ? current : int(i) + 1;
+}
+
 IniFile *systemIni()
 {
     if (!SystemIniFile || SystemIniFile->path() != QDir(Database::programFolder()).filePath(sysini::FileName))
@@ -163,7 +163,7 @@ void LoadSystemIni()
     ImeName = ini.readString(sysini::SecUserDesktop, sysini::KeyImeName);
 
     CardReaderPort = sysini::read(sysini::SecPort, sysini::KeyCardReaderPort);
-    DisplayPortNo = displayPortNumber(sysini::read(sysini::SecPort, sysini::KeyDisplayPort), DisplayPortNo);
+    DisplayPortNo = DisplayPortNumber(sysini::read(sysini::SecPort, sysini::KeyDisplayPort), DisplayPortNo);
     CardChargingFlag = sysini::read(sysini::SecPort, sysini::KeyCardCharging);
     AutoIssueCardFlag = sysini::read(sysini::SecPort, sysini::KeyAutoIssueCard);
     AppNamePrefix = sysini::read(sysini::SecPort, sysini::KeyAppName);

@@ -87,6 +87,9 @@ extern QString OperatorCode;   // stands until somebody logs in; the login repla
 extern QString ImeName;        // replaced by the registry's imename once connected
 extern QString CardReaderPort; // handed unchanged to the card library
 extern int DisplayPortNo;      // 1..4 from "COM1".."COM4"; any other text leaves it; initially 1
+// The display port number a lcd_port text stands for: "COM1".."COM4" (exact, case-sensitive) give 1..4,
+// any other text gives `current` back.
+int DisplayPortNumber(const QString &text, int current);
 extern QString CardChargingFlag;
 extern QString AutoIssueCardFlag;
 extern QString AppNamePrefix;

@@ -5,6 +5,7 @@
 #include "core/helpers/formhelpers.h"
 #include "core/login/loginform.h"
 #include "core/mainwindow/mainwindow.h"
+#include "core/operators/operatorwindows.h"
 #include "core/printformats/printformatwindow.h"
 #include "core/schema/schema_step.h"
 #include "core/session/session.h"
@@ -16,6 +17,7 @@
 #include "core/windows/apptitle.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
+#include "core/workstation/workstationwindows.h"
 #include "platform/data/database.h"
 
 #include <QApplication>
@@ -171,6 +173,8 @@ void registerCoreWindows()
     registerConnectionWindows();
     registerUpdateWindow();
     registerPrintFormatWindow([] { return OperatorName; });
+    registerOperatorWindows();
+    registerWorkstationWindows();
     WindowRegistry::instance().add(u"Taboutfrm"_s, [] { return new Taboutfrm; });
 }
 

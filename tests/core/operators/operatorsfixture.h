@@ -1,0 +1,109 @@
+#pragma once
+
+// What the operator window tests share: a data module of their own on the test database, operators
+// added by statement, and logging in through the login dialog.
+
+#include "core/datamodule/datamodule.h"
+#include "core/login/loginform.h"
+#include "core/session/session.h"
+#include "core/settings/registryvalues.h"
+#include "core/settings/scrambler.h"
+#include "core/windows/windowregistry.h"
+#include "platform/data/database.h"
+#include "platform/widgets/dbeditors.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace tapbill::operatorstest {
+
+using namespace Qt::StringLiterals;
+
+// An operator row; `password` as typed (stored scrambled).
+inline bool addOperator(Database &db, const QString &dm, const QString &xm, const QString &password = {})
+{
+    return db.exec(u"INSERT INTO mmk (dm, xm, pw, cnje, lsh, sf_no, wf_no) VALUES (:dm, :xm, :pw, 0, 1, 0, 0)"_s,
+                   {{u"dm"_s, dm}, {u"xm"_s, xm}, {u"pw"_s, password.isEmpty() ? QString() : scramblePassword(password)}});
+}
+
+// A rights row with the run flag only.
+inline bool addRight(Database &db, const QString &user, const QString &code, bool run)
+{
+    return db.exec(u"INSERT INTO useright (user_id, pbh, pename, run, new, edit, del, prn, \"true\", untrue, logt, out) "
+                   u"VALUES (:u, :c, :c, :run, 0, 0, 0, 0, 0, 0, 0, 0)"_s,
+                   {{u"u"_s, user}, {u"c"_s, code}, {u"run"_s, run ? 1 : 0}});
+}
+
+inline int count(Database &db, const QString &sql, const QVariantMap &params = {})
+{
+    return db.scalar(sql, params).toInt();
+}
+
+// A data module on the test database, a private registry store and a fresh session while it lives.
+class Session
+{
+public:
+    explicit Session(Database *db)
+        : m_module(std::make_unique<Tdataform>(db))
+    {
+        registry::setStorageFile(m_dir.filePath(u"registry.ini"_s));
+        setDataform(m_module.get());
+        resetSession();
+        OperatorCode.clear();
+        setRightsLookup({});
+    }
+    ~Session()
+    {
+        setRightsLookup({});
+        setDataform(nullptr);
+        m_module.reset();
+        registry::setStorageFile({});
+        OperatorCode.clear();
+    }
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tdataform> m_module;
+};
+
+// Logs in through the dialog; answers whether the operator got in.
+inline bool logIn(const QString &code, const QString &password)
+{
+    TloginForm form;
+    form.show();
+    form.user->setKeyValue(code);
+    form.password->setText(password);
+    form.ok->click();
+    return form.result() == QDialog::Accepted;
+}
+
+// Types text into a line editor as keys (Chinese too).
+inline void typeInto(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        const Qt::Key key = ch.unicode() < 0x80 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+inline bool activate(QWidget *w)
+{
+    w->show();
+    QApplication::setActiveWindow(w->window());
+    return QTest::qWaitForWindowActive(w->window());
+}
+
+} // namespace tapbill::operatorstest
