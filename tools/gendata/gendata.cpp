@@ -13,7 +13,12 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +110,9 @@ struct Customer
     int lastYear = 0, lastMonth = 0;
 };
 
-// Many rows per INSERT statement: one round trip and one statement per chunk on both databases.
+// Rows inserted in bulk. On SQLite one prepared single-row statement is bound through the library's
+// own calls on the connection's handle (the generic binding path costs several times the insert
+// itself); on PostgreSQL many rows go in per INSERT statement, one round trip per chunk.
 class BulkInsert
 {
 public:
@@ -113,12 +120,20 @@ public:
         : m_db(db)
         , m_table(table)
         , m_columns(columns)
-        , m_rowsPerStatement(rowsPerStatement)
+        , m_rowsPerStatement(db.isSQLite() ? 1 : rowsPerStatement)
     {
+    }
+
+    ~BulkInsert()
+    {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
     }
 
     bool add(QVariantList row)
     {
+        if (m_db.isSQLite())
+            return addSqlite(row);
         m_pending.append(std::move(row));
         return m_pending.size() < m_rowsPerStatement || flush();
     }
@@ -160,6 +175,58 @@ private:
         return u"INSERT INTO %1 (%2) VALUES "_s.arg(m_table, names.join(u',')) + QStringList(rows, one).join(u',');
     }
 
+    bool sqliteFailed(sqlite3 *handle)
+    {
+        m_db.setError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+
+    bool addSqlite(const QVariantList &row)
+    {
+        const QVariant h = m_db.sql().driver()->handle();
+        sqlite3 *handle = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data())
+                                                                                 : nullptr;
+        if (!handle) {
+            m_db.setError(u"没有可用的 SQLite 连接"_s);
+            return false;
+        }
+        if (!m_stmt) {
+            m_utf8.resize(m_columns.size());
+            const QByteArray sql = statement(1).toUtf8();
+            if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+                return sqliteFailed(handle);
+        }
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &v = row.at(i);
+            int rc;
+            if (!v.isValid() || v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+            } else {
+                switch (v.metaType().id()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                case QMetaType::ULongLong:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                    break;
+                default:
+                    // Held until the row is stepped, so SQLite need not copy it.
+                    m_utf8[i] = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(m_stmt, i + 1, m_utf8[i].constData(), int(m_utf8[i].size()), SQLITE_STATIC);
+                }
+            }
+            if (rc != SQLITE_OK)
+                return sqliteFailed(handle);
+        }
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        return rc == SQLITE_DONE || sqliteFailed(handle);
+    }
+
     Database &m_db;
     QString m_table;
     QStringList m_columns;
@@ -168,7 +235,19 @@ private:
     QSqlQuery m_full;
     QSqlQuery m_partial;
     bool m_fullReady = false;
+    sqlite3_stmt *m_stmt = nullptr;
+    QList<QByteArray> m_utf8;
 };
+
+// "yyyy-MM-dd HH:mm:ss" as the database layer stores dates, without going through the local time
+// zone (which looks at the zone file on every call).
+QString stampText(const QDate &d, const QTime &t = QTime(0, 0))
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second());
+    return QString::fromLatin1(buffer);
+}
 
 class Generator
 {
@@ -184,9 +263,10 @@ public:
     bool run(QString *error);
 
 private:
-    QVariant money(Money m) const { return m_db.toDb(QVariant::fromValue(m)); }
-    QVariant stamp(const QDateTime &dt) const { return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s); }
-    QVariant day(const QDate &d) const { return stamp(d.startOfDay()); }
+    // Money as the database layer binds it (a double on SQLite, exact text on PostgreSQL).
+    QVariant money(Money m) const { return m_db.isSQLite() ? QVariant(m.toDouble()) : m_db.toDb(QVariant::fromValue(m)); }
+    QVariant stamp(const QDate &d, const QTime &t) const { return stampText(d, t); }
+    QVariant day(const QDate &d) const { return stampText(d); }
     int pick(int bound) { return int(m_random.bounded(bound)); }
     bool chance(int percent) { return pick(100) < percent; }
     QString digits(int count)
@@ -415,7 +495,9 @@ bool Generator::writeBills()
             if (!total.isZero() && (c.jffs == u"3"_s ? monthsBack > 1 : chance(paidShare))) {
                 state = u"1"_s;
                 const int who = c.jffs == u"3"_s ? 1 : 2 + pick(kCashiers);
-                paidAt = stamp(QDateTime(readOn.addDays(3 + pick(25)), QTime(8 + pick(9), pick(60), pick(60))));
+                // Paid a few days after the reading, never after the office's last day.
+                paidAt = stamp(std::min(readOn.addDays(3 + pick(25)), until.addDays(-1)),
+                               QTime(8 + pick(9), pick(60), pick(60)));
                 cashier = u"%1"_s.arg(who, 5, 10, QChar(u'0'));
                 way = c.jffs == u"3"_s ? u"006"_s : u"001"_s;
                 wayName = c.jffs == u"3"_s ? u"银行代扣"_s : u"现金"_s;
@@ -514,8 +596,13 @@ bool Generator::run(QString *error)
 
     const SchemaRegistry &registry = SchemaRegistry::instance();
     if (m_db.isSQLite()) {
+        // A new file filled in one go: no rollback journal and no syncing while loading, a large page
+        // cache, and helper threads for sorting the indexes. A failure leaves a file to throw away.
+        m_db.exec(u"PRAGMA journal_mode = OFF"_s);
         m_db.exec(u"PRAGMA synchronous = OFF"_s);
         m_db.exec(u"PRAGMA cache_size = -262144"_s);
+        m_db.exec(u"PRAGMA temp_store = MEMORY"_s);
+        m_db.exec(u"PRAGMA threads = 4"_s);
     }
     // Indexes are built once at the end: far faster than keeping them up to date row by row.
     if (!ddl::dropIndexes(m_db, *registry.table(u"cb"_s)) || !ddl::dropIndexes(m_db, *registry.table(u"jmda"_s)))
@@ -531,10 +618,16 @@ bool Generator::run(QString *error)
     say(u"用户档案 %1 户"_s.arg(m_options.customers));
     if (!ddl::createIndexes(m_db, *registry.table(u"cb"_s)) || !ddl::createIndexes(m_db, *registry.table(u"jmda"_s)))
         return fail();
-    m_db.exec(u"ANALYZE"_s);
+    say(u"索引已建立"_s);
+    // Statistics for the planner; on SQLite a sample of each index is enough.
     if (m_db.isSQLite())
+        m_db.exec(u"PRAGMA analysis_limit = 2000"_s);
+    m_db.exec(u"ANALYZE"_s);
+    if (m_db.isSQLite()) {
         m_db.exec(u"PRAGMA synchronous = NORMAL"_s);
-    say(u"索引已建立，完成"_s);
+        m_db.exec(u"PRAGMA journal_mode = WAL"_s);
+    }
+    say(u"统计信息已更新，完成"_s);
     return true;
 }
 
