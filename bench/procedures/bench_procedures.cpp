@@ -133,8 +133,11 @@ bool run(const char *label, Database &db, int customers)
     book.set(u"cbch"_s, kBook);
 
     const QString bookSelect = u"SELECT b.*"_s + kUnpaid + u" AND b.cbch = :cbch"_s;
-    const QString allSelect = u"SELECT b.code, b.sfje, b.pwje, b.wwf, b.qt1, b.cyear, b.cmonth, b.cnj, b.cnjts, b.cnje"_s
-        + kUnpaid;
+    // N_dxcrea reads only the bills of customers who have a message number, with their names.
+    const QString allSelect = u"SELECT b.code, b.sfje, b.pwje, b.wwf, b.qt1, b.cyear, b.cmonth, b.cnj, b.cnjts, b.cnje, "
+                              "j.hm, j.dz, j.xtl, j.cbch FROM cb b JOIN jmda j ON j.code = b.code WHERE b.yjbz = '0' "
+                              "AND (b.cyear < :y OR (b.cyear = :y AND b.cmonth <= :m)) AND j.xtl IS NOT NULL "
+                              "AND TRIM(j.xtl) <> ''"_s;
 
     std::vector<Run> bookBase, bookProc, allBase, allProc;
     for (int round = 0; round < kRounds; ++round) {
@@ -154,6 +157,7 @@ bool run(const char *label, Database &db, int customers)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // progress shows as it happens, also in a log file
     const int customers = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
 
     {
