@@ -18,7 +18,11 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -249,6 +253,57 @@ QString stampText(const QDate &d, const QTime &t = QTime(0, 0))
     return QString::fromLatin1(buffer);
 }
 
+// Bill rows handed from the thread that makes them to the one that writes them, a few chunks at a time.
+constexpr qsizetype kChunkRows = 4000;
+
+struct Chunk
+{
+    QList<QVariantList> rows;
+    bool monthDone = false; // the last chunk of its month
+};
+
+class ChunkQueue
+{
+public:
+    // False once the writer gave up.
+    bool push(Chunk chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_cancelled || m_chunks.size() < kMaxChunks; });
+        if (m_cancelled)
+            return false;
+        m_chunks.push_back(std::move(chunk));
+        m_changed.notify_all();
+        return true;
+    }
+
+    bool pop(Chunk *chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_cancelled || !m_chunks.empty(); });
+        if (m_chunks.empty())
+            return false;
+        *chunk = std::move(m_chunks.front());
+        m_chunks.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+    void cancel()
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kMaxChunks = 8;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Chunk> m_chunks;
+    bool m_cancelled = false;
+};
+
 class Generator
 {
 public:
@@ -447,89 +502,125 @@ bool Generator::writeBills()
     const QVariant noDate(QMetaType::fromType<QString>());
     const QVariant noText(QMetaType::fromType<QString>());
 
+    // The rows are made on a second thread while this one writes them: on SQLite the two halves of
+    // the work take about as long as each other. The maker may run a few chunks ahead.
+    ChunkQueue queue;
+    std::thread maker([&] {
+        for (int m = 0; m < m_options.months; ++m) {
+            const QDate month = firstMonth.addMonths(m);
+            const int monthsBack = m_options.months - m; // 1 = the last month
+            const int paidShare = monthsBack == 1 ? 45 : monthsBack == 2 ? 80 : 96;
+            const QString shyf = u"%1年%2月"_s.arg(month.year()).arg(month.month());
+            Chunk chunk;
+            chunk.rows.reserve(kChunkRows);
+            for (Customer &c : m_customers) {
+                if (c.state == u"05"_s)
+                    continue;
+                const QDate readOn(month.year(), month.month(), 5 + (c.bookPosition % 20));
+                const bool suspended = c.state == u"02"_s;
+                qint64 volume = suspended ? 0 : std::max<qint64>(0, c.baseVolume * (70 + pick(61)) / 100);
+                const qint64 rollOver = calibreOf(c.sbxh).rollOver;
+                const qint64 previous = c.reading;
+                qint64 current = previous + volume;
+                if (current > rollOver)
+                    current -= rollOver + 1;
+                const Money price = m_prices.value(c.yslb);
+                Money water;
+                Money t1, t2, t3;
+                if (c.tiered) {
+                    const qint64 extra = std::max(0, c.persons - 4) * 5;
+                    const qint64 b1 = 22 + extra, b2 = 30 + extra;
+                    const qint64 v1 = std::min(volume, b1), v2 = std::clamp<qint64>(volume - b1, 0, b2 - b1),
+                                 v3 = std::max<qint64>(0, volume - b2);
+                    t1 = Money::fromYuan(v1);
+                    t2 = Money::fromYuan(v2);
+                    t3 = Money::fromYuan(v3);
+                    // Steps at 1, 1.5 and 2 times the price.
+                    water = Money::fromRaw(price.raw() * v1 + price.raw() * v2 * 3 / 2 + price.raw() * v3 * 2).rounded(2);
+                } else {
+                    water = times(volume, price);
+                }
+                const int sewageClass = c.pwlb.toInt() - 1;
+                const Money sewageFee = timesShare(volume, sewage[sewageClass], sewageShare[sewageClass], 1);
+                const Money sanitation = c.wwflb == u"A"_s ? times(volume, sanitationPrice) : Money();
+                const Money fixed = c.wwflb == u"B"_s ? shopFee : Money();
+                const Money total = water + sewageFee + sanitation + fixed;
+
+                QString state = total.isZero() ? u"3"_s : u"0"_s;
+                QVariant paidAt = noDate, cashier = noText, way = noText, wayName = noText, serial = noText, invoice = noText;
+                if (!total.isZero() && (c.jffs == u"3"_s ? monthsBack > 1 : chance(paidShare))) {
+                    state = u"1"_s;
+                    const int who = c.jffs == u"3"_s ? 1 : 2 + pick(kCashiers);
+                    // Paid a few days after the reading, never after the office's last day.
+                    paidAt = stamp(std::min(readOn.addDays(3 + pick(25)), until.addDays(-1)),
+                                   QTime(8 + pick(9), pick(60), pick(60)));
+                    cashier = u"%1"_s.arg(who, 5, 10, QChar(u'0'));
+                    way = c.jffs == u"3"_s ? u"006"_s : u"001"_s;
+                    wayName = c.jffs == u"3"_s ? u"银行代扣"_s : u"现金"_s;
+                    serial = u"%1"_s.arg(serials[who]++, 8, 10, QChar(u'0'));
+                    invoice = u"%1"_s.arg(invoices[who]++, 8, 10, QChar(u'0'));
+                }
+                const QVariantList row{
+                    c.code, c.hm, c.dz, c.zbxh, c.book, c.area, c.zbbh.isEmpty() ? noText : QVariant(c.zbbh), c.sbxh, c.yslb,
+                    QString::fromUtf16(kCategories[c.yslb.toInt() - 1].name),
+                    u"%1"_s.arg((c.book.toInt() - 1) % kReaders + 1, 2, 10, QChar(u'0')), c.jffs, u"1"_s, c.state,
+                    month.year(), month.month(), day(readOn),
+                    c.lastReadingDate.isValid() ? day(c.lastReadingDate) : noDate, shyf, previous, current, volume, 0, 0,
+                    volume, 1, money(price), money(water), c.pwlb, money(sewage[sewageClass]), money(sewageFee), c.wwflb,
+                    money(c.wwflb == u"A"_s ? sanitationPrice : Money()), money(sanitation), money(fixed), 0, 0,
+                    money(Money()), money(total), c.tiered ? 1 : 0, c.tiered ? QVariant(u"01"_s) : noText, c.persons,
+                    money(t1), money(t2), money(t3), money(c.tiered ? yuan("1") : Money()),
+                    money(c.tiered ? yuan("1.5") : Money()), money(c.tiered ? yuan("2") : Money()), state, paidAt, cashier,
+                    way, wayName, serial, invoice, c.yhbh.isEmpty() ? noText : QVariant(c.yhbh),
+                    c.yhzh.isEmpty() ? noText : QVariant(c.yhzh), 1, 1, u"1"_s, u"00001"_s};
+                chunk.rows.append(row);
+                if (chunk.rows.size() == kChunkRows) {
+                    if (!queue.push(std::move(chunk)))
+                        return;
+                    chunk = Chunk();
+                    chunk.rows.reserve(kChunkRows);
+                }
+                c.previousReading = previous;
+                c.reading = current;
+                c.lastVolume = volume;
+                c.lastReadingDate = readOn;
+                c.lastYear = month.year();
+                c.lastMonth = month.month();
+            }
+            chunk.monthDone = true;
+            if (!queue.push(std::move(chunk)))
+                return;
+        }
+    });
+    auto stopMaker = [&] {
+        queue.cancel();
+        maker.join();
+        return false;
+    };
+
     for (int m = 0; m < m_options.months; ++m) {
         const QDate month = firstMonth.addMonths(m);
-        const int monthsBack = m_options.months - m; // 1 = the last month
-        const int paidShare = monthsBack == 1 ? 45 : monthsBack == 2 ? 80 : 96;
-        const QString shyf = u"%1年%2月"_s.arg(month.year()).arg(month.month());
         if (!begin())
-            return false;
+            return stopMaker();
         if (!exec(u"INSERT INTO cbyfzl (cyear, cmonth, rq, cls, jbr, defa) VALUES (:y, :m, :rq, 0, '系统管理员', 0)"_s,
                   {{u"y"_s, month.year()}, {u"m"_s, month.month()}, {u"rq"_s, month}}))
-            return false;
-        for (Customer &c : m_customers) {
-            if (c.state == u"05"_s)
-                continue;
-            const QDate readOn(month.year(), month.month(), 5 + (c.bookPosition % 20));
-            const bool suspended = c.state == u"02"_s;
-            qint64 volume = suspended ? 0 : std::max<qint64>(0, c.baseVolume * (70 + pick(61)) / 100);
-            const qint64 rollOver = calibreOf(c.sbxh).rollOver;
-            const qint64 previous = c.reading;
-            qint64 current = previous + volume;
-            if (current > rollOver)
-                current -= rollOver + 1;
-            const Money price = m_prices.value(c.yslb);
-            Money water;
-            Money t1, t2, t3;
-            if (c.tiered) {
-                const qint64 extra = std::max(0, c.persons - 4) * 5;
-                const qint64 b1 = 22 + extra, b2 = 30 + extra;
-                const qint64 v1 = std::min(volume, b1), v2 = std::clamp<qint64>(volume - b1, 0, b2 - b1),
-                             v3 = std::max<qint64>(0, volume - b2);
-                t1 = Money::fromYuan(v1);
-                t2 = Money::fromYuan(v2);
-                t3 = Money::fromYuan(v3);
-                // Steps at 1, 1.5 and 2 times the price.
-                water = Money::fromRaw(price.raw() * v1 + price.raw() * v2 * 3 / 2 + price.raw() * v3 * 2).rounded(2);
-            } else {
-                water = times(volume, price);
+            return stopMaker();
+        for (;;) {
+            Chunk chunk;
+            if (!queue.pop(&chunk))
+                return stopMaker();
+            for (const QVariantList &row : std::as_const(chunk.rows)) {
+                if (!insert.add(row))
+                    return stopMaker();
             }
-            const int sewageClass = c.pwlb.toInt() - 1;
-            const Money sewageFee = timesShare(volume, sewage[sewageClass], sewageShare[sewageClass], 1);
-            const Money sanitation = c.wwflb == u"A"_s ? times(volume, sanitationPrice) : Money();
-            const Money fixed = c.wwflb == u"B"_s ? shopFee : Money();
-            const Money total = water + sewageFee + sanitation + fixed;
-
-            QString state = total.isZero() ? u"3"_s : u"0"_s;
-            QVariant paidAt = noDate, cashier = noText, way = noText, wayName = noText, serial = noText, invoice = noText;
-            if (!total.isZero() && (c.jffs == u"3"_s ? monthsBack > 1 : chance(paidShare))) {
-                state = u"1"_s;
-                const int who = c.jffs == u"3"_s ? 1 : 2 + pick(kCashiers);
-                // Paid a few days after the reading, never after the office's last day.
-                paidAt = stamp(std::min(readOn.addDays(3 + pick(25)), until.addDays(-1)),
-                               QTime(8 + pick(9), pick(60), pick(60)));
-                cashier = u"%1"_s.arg(who, 5, 10, QChar(u'0'));
-                way = c.jffs == u"3"_s ? u"006"_s : u"001"_s;
-                wayName = c.jffs == u"3"_s ? u"银行代扣"_s : u"现金"_s;
-                serial = u"%1"_s.arg(serials[who]++, 8, 10, QChar(u'0'));
-                invoice = u"%1"_s.arg(invoices[who]++, 8, 10, QChar(u'0'));
-            }
-            const QVariantList row{
-                c.code, c.hm, c.dz, c.zbxh, c.book, c.area, c.zbbh.isEmpty() ? noText : QVariant(c.zbbh), c.sbxh, c.yslb,
-                QString::fromUtf16(kCategories[c.yslb.toInt() - 1].name),
-                u"%1"_s.arg((c.book.toInt() - 1) % kReaders + 1, 2, 10, QChar(u'0')), c.jffs, u"1"_s, c.state,
-                month.year(), month.month(), day(readOn),
-                c.lastReadingDate.isValid() ? day(c.lastReadingDate) : noDate, shyf, previous, current, volume, 0, 0,
-                volume, 1, money(price), money(water), c.pwlb, money(sewage[sewageClass]), money(sewageFee), c.wwflb,
-                money(c.wwflb == u"A"_s ? sanitationPrice : Money()), money(sanitation), money(fixed), 0, 0,
-                money(Money()), money(total), c.tiered ? 1 : 0, c.tiered ? QVariant(u"01"_s) : noText, c.persons,
-                money(t1), money(t2), money(t3), money(c.tiered ? yuan("1") : Money()),
-                money(c.tiered ? yuan("1.5") : Money()), money(c.tiered ? yuan("2") : Money()), state, paidAt, cashier,
-                way, wayName, serial, invoice, c.yhbh.isEmpty() ? noText : QVariant(c.yhbh),
-                c.yhzh.isEmpty() ? noText : QVariant(c.yhzh), 1, 1, u"1"_s, u"00001"_s};
-            if (!insert.add(row))
-                return false;
-            c.previousReading = previous;
-            c.reading = current;
-            c.lastVolume = volume;
-            c.lastReadingDate = readOn;
-            c.lastYear = month.year();
-            c.lastMonth = month.month();
+            if (chunk.monthDone)
+                break;
         }
         if (!insert.flush() || !commit())
-            return false;
-        say(u"账单 %1（%2/%3 月）"_s.arg(shyf).arg(m + 1).arg(m_options.months));
+            return stopMaker();
+        say(u"账单 %1年%2月（%3/%4 月）"_s.arg(month.year()).arg(month.month()).arg(m + 1).arg(m_options.months));
     }
+    maker.join();
     if (!begin())
         return false;
     for (int who = 1; who <= kCashiers + 1; ++who) {
