@@ -13,7 +13,16 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -105,7 +114,9 @@ struct Customer
     int lastYear = 0, lastMonth = 0;
 };
 
-// Many rows per INSERT statement: one round trip and one statement per chunk on both databases.
+// Rows inserted in bulk. On SQLite one prepared single-row statement is bound through the library's
+// own calls on the connection's handle (the generic binding path costs several times the insert
+// itself); on PostgreSQL many rows go in per INSERT statement, one round trip per chunk.
 class BulkInsert
 {
 public:
@@ -113,12 +124,20 @@ public:
         : m_db(db)
         , m_table(table)
         , m_columns(columns)
-        , m_rowsPerStatement(rowsPerStatement)
+        , m_rowsPerStatement(db.isSQLite() ? 1 : rowsPerStatement)
     {
+    }
+
+    ~BulkInsert()
+    {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
     }
 
     bool add(QVariantList row)
     {
+        if (m_db.isSQLite())
+            return addSqlite(row);
         m_pending.append(std::move(row));
         return m_pending.size() < m_rowsPerStatement || flush();
     }
@@ -160,6 +179,58 @@ private:
         return u"INSERT INTO %1 (%2) VALUES "_s.arg(m_table, names.join(u',')) + QStringList(rows, one).join(u',');
     }
 
+    bool sqliteFailed(sqlite3 *handle)
+    {
+        m_db.setError(QString::fromUtf8(sqlite3_errmsg(handle)));
+        return false;
+    }
+
+    bool addSqlite(const QVariantList &row)
+    {
+        const QVariant h = m_db.sql().driver()->handle();
+        sqlite3 *handle = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data())
+                                                                                 : nullptr;
+        if (!handle) {
+            m_db.setError(u"没有可用的 SQLite 连接"_s);
+            return false;
+        }
+        if (!m_stmt) {
+            m_utf8.resize(m_columns.size());
+            const QByteArray sql = statement(1).toUtf8();
+            if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+                return sqliteFailed(handle);
+        }
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant &v = row.at(i);
+            int rc;
+            if (!v.isValid() || v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+            } else {
+                switch (v.metaType().id()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                case QMetaType::ULongLong:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
+                    break;
+                default:
+                    // Held until the row is stepped, so SQLite need not copy it.
+                    m_utf8[i] = v.toString().toUtf8();
+                    rc = sqlite3_bind_text(m_stmt, i + 1, m_utf8[i].constData(), int(m_utf8[i].size()), SQLITE_STATIC);
+                }
+            }
+            if (rc != SQLITE_OK)
+                return sqliteFailed(handle);
+        }
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        return rc == SQLITE_DONE || sqliteFailed(handle);
+    }
+
     Database &m_db;
     QString m_table;
     QStringList m_columns;
@@ -168,6 +239,69 @@ private:
     QSqlQuery m_full;
     QSqlQuery m_partial;
     bool m_fullReady = false;
+    sqlite3_stmt *m_stmt = nullptr;
+    QList<QByteArray> m_utf8;
+};
+
+// "yyyy-MM-dd HH:mm:ss" as the database layer stores dates, without going through the local time
+// zone (which looks at the zone file on every call).
+QString stampText(const QDate &d, const QTime &t = QTime(0, 0))
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                  t.minute(), t.second());
+    return QString::fromLatin1(buffer);
+}
+
+// Bill rows handed from the thread that makes them to the one that writes them, a few chunks at a time.
+constexpr qsizetype kChunkRows = 4000;
+
+struct Chunk
+{
+    QList<QVariantList> rows;
+    bool monthDone = false; // the last chunk of its month
+};
+
+class ChunkQueue
+{
+public:
+    // False once the writer gave up.
+    bool push(Chunk chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_cancelled || m_chunks.size() < kMaxChunks; });
+        if (m_cancelled)
+            return false;
+        m_chunks.push_back(std::move(chunk));
+        m_changed.notify_all();
+        return true;
+    }
+
+    bool pop(Chunk *chunk)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_cancelled || !m_chunks.empty(); });
+        if (m_chunks.empty())
+            return false;
+        *chunk = std::move(m_chunks.front());
+        m_chunks.pop_front();
+        m_changed.notify_all();
+        return true;
+    }
+
+    void cancel()
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kMaxChunks = 8;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Chunk> m_chunks;
+    bool m_cancelled = false;
 };
 
 class Generator
@@ -184,9 +318,10 @@ public:
     bool run(QString *error);
 
 private:
-    QVariant money(Money m) const { return m_db.toDb(QVariant::fromValue(m)); }
-    QVariant stamp(const QDateTime &dt) const { return dt.toString(u"yyyy-MM-dd HH:mm:ss"_s); }
-    QVariant day(const QDate &d) const { return stamp(d.startOfDay()); }
+    // Money as the database layer binds it (a double on SQLite, exact text on PostgreSQL).
+    QVariant money(Money m) const { return m_db.isSQLite() ? QVariant(m.toDouble()) : m_db.toDb(QVariant::fromValue(m)); }
+    QVariant stamp(const QDate &d, const QTime &t) const { return stampText(d, t); }
+    QVariant day(const QDate &d) const { return stampText(d); }
     int pick(int bound) { return int(m_random.bounded(bound)); }
     bool chance(int percent) { return pick(100) < percent; }
     QString digits(int count)
@@ -367,87 +502,125 @@ bool Generator::writeBills()
     const QVariant noDate(QMetaType::fromType<QString>());
     const QVariant noText(QMetaType::fromType<QString>());
 
+    // The rows are made on a second thread while this one writes them: on SQLite the two halves of
+    // the work take about as long as each other. The maker may run a few chunks ahead.
+    ChunkQueue queue;
+    std::thread maker([&] {
+        for (int m = 0; m < m_options.months; ++m) {
+            const QDate month = firstMonth.addMonths(m);
+            const int monthsBack = m_options.months - m; // 1 = the last month
+            const int paidShare = monthsBack == 1 ? 45 : monthsBack == 2 ? 80 : 96;
+            const QString shyf = u"%1年%2月"_s.arg(month.year()).arg(month.month());
+            Chunk chunk;
+            chunk.rows.reserve(kChunkRows);
+            for (Customer &c : m_customers) {
+                if (c.state == u"05"_s)
+                    continue;
+                const QDate readOn(month.year(), month.month(), 5 + (c.bookPosition % 20));
+                const bool suspended = c.state == u"02"_s;
+                qint64 volume = suspended ? 0 : std::max<qint64>(0, c.baseVolume * (70 + pick(61)) / 100);
+                const qint64 rollOver = calibreOf(c.sbxh).rollOver;
+                const qint64 previous = c.reading;
+                qint64 current = previous + volume;
+                if (current > rollOver)
+                    current -= rollOver + 1;
+                const Money price = m_prices.value(c.yslb);
+                Money water;
+                Money t1, t2, t3;
+                if (c.tiered) {
+                    const qint64 extra = std::max(0, c.persons - 4) * 5;
+                    const qint64 b1 = 22 + extra, b2 = 30 + extra;
+                    const qint64 v1 = std::min(volume, b1), v2 = std::clamp<qint64>(volume - b1, 0, b2 - b1),
+                                 v3 = std::max<qint64>(0, volume - b2);
+                    t1 = Money::fromYuan(v1);
+                    t2 = Money::fromYuan(v2);
+                    t3 = Money::fromYuan(v3);
+                    // Steps at 1, 1.5 and 2 times the price.
+                    water = Money::fromRaw(price.raw() * v1 + price.raw() * v2 * 3 / 2 + price.raw() * v3 * 2).rounded(2);
+                } else {
+                    water = times(volume, price);
+                }
+                const int sewageClass = c.pwlb.toInt() - 1;
+                const Money sewageFee = timesShare(volume, sewage[sewageClass], sewageShare[sewageClass], 1);
+                const Money sanitation = c.wwflb == u"A"_s ? times(volume, sanitationPrice) : Money();
+                const Money fixed = c.wwflb == u"B"_s ? shopFee : Money();
+                const Money total = water + sewageFee + sanitation + fixed;
+
+                QString state = total.isZero() ? u"3"_s : u"0"_s;
+                QVariant paidAt = noDate, cashier = noText, way = noText, wayName = noText, serial = noText, invoice = noText;
+                if (!total.isZero() && (c.jffs == u"3"_s ? monthsBack > 1 : chance(paidShare))) {
+                    state = u"1"_s;
+                    const int who = c.jffs == u"3"_s ? 1 : 2 + pick(kCashiers);
+                    // Paid a few days after the reading, never after the office's last day.
+                    paidAt = stamp(std::min(readOn.addDays(3 + pick(25)), until.addDays(-1)),
+                                   QTime(8 + pick(9), pick(60), pick(60)));
+                    cashier = u"%1"_s.arg(who, 5, 10, QChar(u'0'));
+                    way = c.jffs == u"3"_s ? u"006"_s : u"001"_s;
+                    wayName = c.jffs == u"3"_s ? u"银行代扣"_s : u"现金"_s;
+                    serial = u"%1"_s.arg(serials[who]++, 8, 10, QChar(u'0'));
+                    invoice = u"%1"_s.arg(invoices[who]++, 8, 10, QChar(u'0'));
+                }
+                const QVariantList row{
+                    c.code, c.hm, c.dz, c.zbxh, c.book, c.area, c.zbbh.isEmpty() ? noText : QVariant(c.zbbh), c.sbxh, c.yslb,
+                    QString::fromUtf16(kCategories[c.yslb.toInt() - 1].name),
+                    u"%1"_s.arg((c.book.toInt() - 1) % kReaders + 1, 2, 10, QChar(u'0')), c.jffs, u"1"_s, c.state,
+                    month.year(), month.month(), day(readOn),
+                    c.lastReadingDate.isValid() ? day(c.lastReadingDate) : noDate, shyf, previous, current, volume, 0, 0,
+                    volume, 1, money(price), money(water), c.pwlb, money(sewage[sewageClass]), money(sewageFee), c.wwflb,
+                    money(c.wwflb == u"A"_s ? sanitationPrice : Money()), money(sanitation), money(fixed), 0, 0,
+                    money(Money()), money(total), c.tiered ? 1 : 0, c.tiered ? QVariant(u"01"_s) : noText, c.persons,
+                    money(t1), money(t2), money(t3), money(c.tiered ? yuan("1") : Money()),
+                    money(c.tiered ? yuan("1.5") : Money()), money(c.tiered ? yuan("2") : Money()), state, paidAt, cashier,
+                    way, wayName, serial, invoice, c.yhbh.isEmpty() ? noText : QVariant(c.yhbh),
+                    c.yhzh.isEmpty() ? noText : QVariant(c.yhzh), 1, 1, u"1"_s, u"00001"_s};
+                chunk.rows.append(row);
+                if (chunk.rows.size() == kChunkRows) {
+                    if (!queue.push(std::move(chunk)))
+                        return;
+                    chunk = Chunk();
+                    chunk.rows.reserve(kChunkRows);
+                }
+                c.previousReading = previous;
+                c.reading = current;
+                c.lastVolume = volume;
+                c.lastReadingDate = readOn;
+                c.lastYear = month.year();
+                c.lastMonth = month.month();
+            }
+            chunk.monthDone = true;
+            if (!queue.push(std::move(chunk)))
+                return;
+        }
+    });
+    auto stopMaker = [&] {
+        queue.cancel();
+        maker.join();
+        return false;
+    };
+
     for (int m = 0; m < m_options.months; ++m) {
         const QDate month = firstMonth.addMonths(m);
-        const int monthsBack = m_options.months - m; // 1 = the last month
-        const int paidShare = monthsBack == 1 ? 45 : monthsBack == 2 ? 80 : 96;
-        const QString shyf = u"%1年%2月"_s.arg(month.year()).arg(month.month());
         if (!begin())
-            return false;
+            return stopMaker();
         if (!exec(u"INSERT INTO cbyfzl (cyear, cmonth, rq, cls, jbr, defa) VALUES (:y, :m, :rq, 0, '系统管理员', 0)"_s,
                   {{u"y"_s, month.year()}, {u"m"_s, month.month()}, {u"rq"_s, month}}))
-            return false;
-        for (Customer &c : m_customers) {
-            if (c.state == u"05"_s)
-                continue;
-            const QDate readOn(month.year(), month.month(), 5 + (c.bookPosition % 20));
-            const bool suspended = c.state == u"02"_s;
-            qint64 volume = suspended ? 0 : std::max<qint64>(0, c.baseVolume * (70 + pick(61)) / 100);
-            const qint64 rollOver = calibreOf(c.sbxh).rollOver;
-            const qint64 previous = c.reading;
-            qint64 current = previous + volume;
-            if (current > rollOver)
-                current -= rollOver + 1;
-            const Money price = m_prices.value(c.yslb);
-            Money water;
-            Money t1, t2, t3;
-            if (c.tiered) {
-                const qint64 extra = std::max(0, c.persons - 4) * 5;
-                const qint64 b1 = 22 + extra, b2 = 30 + extra;
-                const qint64 v1 = std::min(volume, b1), v2 = std::clamp<qint64>(volume - b1, 0, b2 - b1),
-                             v3 = std::max<qint64>(0, volume - b2);
-                t1 = Money::fromYuan(v1);
-                t2 = Money::fromYuan(v2);
-                t3 = Money::fromYuan(v3);
-                // Steps at 1, 1.5 and 2 times the price.
-                water = Money::fromRaw(price.raw() * v1 + price.raw() * v2 * 3 / 2 + price.raw() * v3 * 2).rounded(2);
-            } else {
-                water = times(volume, price);
+            return stopMaker();
+        for (;;) {
+            Chunk chunk;
+            if (!queue.pop(&chunk))
+                return stopMaker();
+            for (const QVariantList &row : std::as_const(chunk.rows)) {
+                if (!insert.add(row))
+                    return stopMaker();
             }
-            const int sewageClass = c.pwlb.toInt() - 1;
-            const Money sewageFee = timesShare(volume, sewage[sewageClass], sewageShare[sewageClass], 1);
-            const Money sanitation = c.wwflb == u"A"_s ? times(volume, sanitationPrice) : Money();
-            const Money fixed = c.wwflb == u"B"_s ? shopFee : Money();
-            const Money total = water + sewageFee + sanitation + fixed;
-
-            QString state = total.isZero() ? u"3"_s : u"0"_s;
-            QVariant paidAt = noDate, cashier = noText, way = noText, wayName = noText, serial = noText, invoice = noText;
-            if (!total.isZero() && (c.jffs == u"3"_s ? monthsBack > 1 : chance(paidShare))) {
-                state = u"1"_s;
-                const int who = c.jffs == u"3"_s ? 1 : 2 + pick(kCashiers);
-                paidAt = stamp(QDateTime(readOn.addDays(3 + pick(25)), QTime(8 + pick(9), pick(60), pick(60))));
-                cashier = u"%1"_s.arg(who, 5, 10, QChar(u'0'));
-                way = c.jffs == u"3"_s ? u"006"_s : u"001"_s;
-                wayName = c.jffs == u"3"_s ? u"银行代扣"_s : u"现金"_s;
-                serial = u"%1"_s.arg(serials[who]++, 8, 10, QChar(u'0'));
-                invoice = u"%1"_s.arg(invoices[who]++, 8, 10, QChar(u'0'));
-            }
-            const QVariantList row{
-                c.code, c.hm, c.dz, c.zbxh, c.book, c.area, c.zbbh.isEmpty() ? noText : QVariant(c.zbbh), c.sbxh, c.yslb,
-                QString::fromUtf16(kCategories[c.yslb.toInt() - 1].name),
-                u"%1"_s.arg((c.book.toInt() - 1) % kReaders + 1, 2, 10, QChar(u'0')), c.jffs, u"1"_s, c.state,
-                month.year(), month.month(), day(readOn),
-                c.lastReadingDate.isValid() ? day(c.lastReadingDate) : noDate, shyf, previous, current, volume, 0, 0,
-                volume, 1, money(price), money(water), c.pwlb, money(sewage[sewageClass]), money(sewageFee), c.wwflb,
-                money(c.wwflb == u"A"_s ? sanitationPrice : Money()), money(sanitation), money(fixed), 0, 0,
-                money(Money()), money(total), c.tiered ? 1 : 0, c.tiered ? QVariant(u"01"_s) : noText, c.persons,
-                money(t1), money(t2), money(t3), money(c.tiered ? yuan("1") : Money()),
-                money(c.tiered ? yuan("1.5") : Money()), money(c.tiered ? yuan("2") : Money()), state, paidAt, cashier,
-                way, wayName, serial, invoice, c.yhbh.isEmpty() ? noText : QVariant(c.yhbh),
-                c.yhzh.isEmpty() ? noText : QVariant(c.yhzh), 1, 1, u"1"_s, u"00001"_s};
-            if (!insert.add(row))
-                return false;
-            c.previousReading = previous;
-            c.reading = current;
-            c.lastVolume = volume;
-            c.lastReadingDate = readOn;
-            c.lastYear = month.year();
-            c.lastMonth = month.month();
+            if (chunk.monthDone)
+                break;
         }
         if (!insert.flush() || !commit())
-            return false;
-        say(u"账单 %1（%2/%3 月）"_s.arg(shyf).arg(m + 1).arg(m_options.months));
+            return stopMaker();
+        say(u"账单 %1年%2月（%3/%4 月）"_s.arg(month.year()).arg(month.month()).arg(m + 1).arg(m_options.months));
     }
+    maker.join();
     if (!begin())
         return false;
     for (int who = 1; who <= kCashiers + 1; ++who) {
@@ -514,8 +687,13 @@ bool Generator::run(QString *error)
 
     const SchemaRegistry &registry = SchemaRegistry::instance();
     if (m_db.isSQLite()) {
+        // A new file filled in one go: no rollback journal and no syncing while loading, a large page
+        // cache, and helper threads for sorting the indexes. A failure leaves a file to throw away.
+        m_db.exec(u"PRAGMA journal_mode = OFF"_s);
         m_db.exec(u"PRAGMA synchronous = OFF"_s);
         m_db.exec(u"PRAGMA cache_size = -262144"_s);
+        m_db.exec(u"PRAGMA temp_store = MEMORY"_s);
+        m_db.exec(u"PRAGMA threads = 4"_s);
     }
     // Indexes are built once at the end: far faster than keeping them up to date row by row.
     if (!ddl::dropIndexes(m_db, *registry.table(u"cb"_s)) || !ddl::dropIndexes(m_db, *registry.table(u"jmda"_s)))
@@ -531,10 +709,16 @@ bool Generator::run(QString *error)
     say(u"用户档案 %1 户"_s.arg(m_options.customers));
     if (!ddl::createIndexes(m_db, *registry.table(u"cb"_s)) || !ddl::createIndexes(m_db, *registry.table(u"jmda"_s)))
         return fail();
-    m_db.exec(u"ANALYZE"_s);
+    say(u"索引已建立"_s);
+    // Statistics for the planner; on SQLite a sample of each index is enough.
     if (m_db.isSQLite())
+        m_db.exec(u"PRAGMA analysis_limit = 2000"_s);
+    m_db.exec(u"ANALYZE"_s);
+    if (m_db.isSQLite()) {
         m_db.exec(u"PRAGMA synchronous = NORMAL"_s);
-    say(u"索引已建立，完成"_s);
+        m_db.exec(u"PRAGMA journal_mode = WAL"_s);
+    }
+    say(u"统计信息已更新，完成"_s);
     return true;
 }
 

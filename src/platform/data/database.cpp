@@ -278,6 +278,47 @@ void Database::bind(QSqlQuery &query, const QVariantMap &params) const
     }
 }
 
+namespace {
+
+// The number written in s[from, from + count), or -1 when a character is not a digit.
+int fixedDigits(QStringView s, qsizetype from, qsizetype count)
+{
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored form "yyyy-MM-dd[ HH:mm:ss]" read by position: the general parser costs far more than
+// the query that fetched the value.
+bool parseStoredForm(QStringView s, QDate *date, QTime *time)
+{
+    if (s.size() != 10 && s.size() != 19)
+        return false;
+    if (s[4] != u'-' || s[7] != u'-')
+        return false;
+    const QDate d(fixedDigits(s, 0, 4), fixedDigits(s, 5, 2), fixedDigits(s, 8, 2));
+    if (!d.isValid())
+        return false;
+    QTime t(0, 0);
+    if (s.size() == 19) {
+        if (s[10] != u' ' || s[13] != u':' || s[16] != u':')
+            return false;
+        t = QTime(fixedDigits(s, 11, 2), fixedDigits(s, 14, 2), fixedDigits(s, 17, 2));
+        if (!t.isValid())
+            return false;
+    }
+    *date = d;
+    *time = t;
+    return true;
+}
+
+} // namespace
+
 QDateTime Database::readDateTime(const QVariant &stored)
 {
     if (!stored.isValid() || stored.isNull())
@@ -289,6 +330,10 @@ QDateTime Database::readDateTime(const QVariant &stored)
     const QString s = stored.toString().trimmed();
     if (s.isEmpty())
         return {};
+    QDate date;
+    QTime time;
+    if (parseStoredForm(s, &date, &time))
+        return QDateTime(date, time);
     QDateTime dt = QDateTime::fromString(s, QLatin1StringView(kStoredDateTimeFormat));
     if (!dt.isValid())
         dt = QDateTime::fromString(s, Qt::ISODateWithMs);
@@ -302,6 +347,23 @@ QDateTime Database::readDateTime(const QVariant &stored)
 
 QDate Database::readDate(const QVariant &stored)
 {
+    if (stored.isValid() && !stored.isNull()) {
+        switch (stored.metaType().id()) {
+        case QMetaType::QDate:
+            return stored.toDate();
+        case QMetaType::QDateTime:
+            return stored.toDateTime().date();
+        case QMetaType::QString: {
+            QDate date;
+            QTime time;
+            if (parseStoredForm(QStringView(*static_cast<const QString *>(stored.constData())).trimmed(), &date, &time))
+                return date;
+            break;
+        }
+        default:
+            break;
+        }
+    }
     return readDateTime(stored).date();
 }
 

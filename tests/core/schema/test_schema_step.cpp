@@ -143,6 +143,147 @@ private slots:
         QCOMPARE(count(db, u"SELECT COUNT(*) FROM upver WHERE lb = 'P' AND nov = '1.55'"_s), 2);
     }
 
+    // Every first row that a subsystem declares is in a new database, with the values declared.
+    void everySeedRowPresent()
+    {
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        Database &db = *t.db();
+        for (const SeedRows &seed : SchemaRegistry::instance().seeds()) {
+            const TableDef *table = SchemaRegistry::instance().table(seed.table);
+            QVERIFY2(table, qPrintable(seed.table));
+            for (const QVariantList &row : seed.rows) {
+                QStringList conditions;
+                QVariantMap params;
+                for (int i = 0; i < seed.columns.size(); ++i) {
+                    const QString p = u"p%1"_s.arg(i);
+                    const ColumnDef *c = table->column(seed.columns.at(i));
+                    QVERIFY2(c, qPrintable(seed.table + u'.' + seed.columns.at(i)));
+                    const QString column = Dialect::quoteIdentifier(c->name);
+                    if (row.at(i).isNull() || (row.at(i).metaType().id() == QMetaType::QString && row.at(i).toString().isEmpty())) {
+                        conditions << u"COALESCE(%1, '') = ''"_s.arg(column);
+                        continue;
+                    }
+                    conditions << u"%1 = :%2"_s.arg(column, p);
+                    params.insert(p, row.at(i));
+                }
+                const QString sql = u"SELECT COUNT(*) FROM %1 WHERE %2"_s.arg(Dialect::quoteIdentifier(seed.table),
+                                                                             conditions.join(u" AND "_s));
+                QVERIFY2(count(db, sql, params) == 1,
+                         qPrintable(seed.table + u": "_s + row.first().toString() + u" / "_s + db.error().text));
+            }
+        }
+        // The report kinds of every report window, and the kinds left out.
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM report"_s), 58);
+        QCOMPARE(count(db, u"SELECT COUNT(*) FROM report WHERE (lb = 12 AND xh IN (2, 3, 4)) OR (lb = 6 AND xh = 5) "
+                            "OR (lb = 200 AND xh > 2)"_s),
+                 0);
+    }
+
+    // Widths, types and kinds that the rulings fix, as the database reports them.
+    void rulingColumnTypes_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("operator name") << u"mmk"_s << u"xm"_s << u"VARCHAR(14)"_s;
+        QTest::newRow("operator code") << u"mmk"_s << u"dm"_s << u"VARCHAR(5)"_s;
+        QTest::newRow("cashier in bills") << u"cb"_s << u"sky"_s << u"VARCHAR(5)"_s;
+        QTest::newRow("minimum late fee is money") << u"cnjrq"_s << u"a5"_s << u"NUMERIC(18,2)"_s;
+        QTest::newRow("archive period year") << u"jmda"_s << u"cyear"_s << u"SMALLINT"_s;
+        QTest::newRow("archive period month") << u"jmda"_s << u"cmonth"_s << u"SMALLINT"_s;
+        QTest::newRow("flags are small integers") << u"jmda"_s << u"tbbz"_s << u"SMALLINT"_s;
+        QTest::newRow("bill flag") << u"cb"_s << u"cnj"_s << u"SMALLINT"_s;
+        QTest::newRow("bill money") << u"cb"_s << u"sfje"_s << u"NUMERIC(18,2)"_s;
+        QTest::newRow("old name copy") << u"dnhmjl"_s << u"oldhm"_s << u"VARCHAR(50)"_s;
+        QTest::newRow("new name copy") << u"dnhmjl"_s << u"newhm"_s << u"VARCHAR(50)"_s;
+        QTest::newRow("meter-change address copy") << u"hbjl"_s << u"dz"_s << u"VARCHAR(50)"_s;
+        QTest::newRow("meter-change name copy") << u"hbjl"_s << u"hm"_s << u"VARCHAR(50)"_s;
+        QTest::newRow("customer bank") << u"jmda"_s << u"yhbh"_s << u"VARCHAR(6)"_s;
+        QTest::newRow("mailing bank") << u"ytzl"_s << u"yhbh"_s << u"VARCHAR(6)"_s;
+        QTest::newRow("old bank") << u"dnyhzhjl"_s << u"old_yhbh"_s << u"VARCHAR(6)"_s;
+        QTest::newRow("new bank") << u"dnyhzhjl"_s << u"new_yhbh"_s << u"VARCHAR(6)"_s;
+        QTest::newRow("bank code") << u"dkyh"_s << u"yhbh"_s << u"VARCHAR(6)"_s;
+        QTest::newRow("archive account") << u"jmda"_s << u"yhzh"_s << u"VARCHAR(30)"_s;
+        QTest::newRow("message number") << u"jmda"_s << u"xtl"_s << u"VARCHAR(30)"_s;
+        QTest::newRow("report kind code") << u"report"_s << u"bh"_s << u"VARCHAR(5)"_s;
+        QTest::newRow("report kind name") << u"report"_s << u"name"_s << u"VARCHAR(40)"_s;
+        QTest::newRow("message detail flag") << u"dxtzmx"_s << u"dtbj"_s << u"SMALLINT"_s;
+        QTest::newRow("message log number") << u"dxjl"_s << u"dh"_s << u"VARCHAR(12)"_s;
+        QTest::newRow("version object") << u"upver"_s << u"bh"_s << u"VARCHAR(20)"_s;
+        QTest::newRow("gateway code text") << u"dxdm"_s << u"mess"_s << u"VARCHAR(100)"_s;
+    }
+    void rulingColumnTypes()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, type);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        Database &db = *t.db();
+        QSqlQuery q;
+        QVERIFY(db.exec(db.dialect().columnsSql(), {{u"t"_s, table}}, &q));
+        QString found;
+        while (q.next()) {
+            if (q.value(0).toString().compare(column, Qt::CaseInsensitive) == 0)
+                found = q.value(1).toString().toUpper().remove(u' ');
+        }
+        QCOMPARE(found, type);
+    }
+
+    // Key columns never hold NULL (a row without its key could not be found again), and the flags of
+    // the archive, the bills and the other tables a rule tests start at their defaults.
+    void keysAndDefaults_data()
+    {
+        QTest::addColumn<QString>("insert");    // a row that names only what it must
+        QTest::addColumn<QString>("nullKey");   // the same with the key left NULL: refused
+        QTest::addColumn<QString>("check");     // the defaults, as one number
+        QTest::addColumn<int>("expected");
+        QTest::newRow("customer") << u"INSERT INTO jmda (code) VALUES ('00000009')"_s
+                                  << u"INSERT INTO jmda (code, hm) VALUES (NULL, 'x')"_s
+                                  << u"SELECT shbj * 100 + tbbz + cbbz + fbbz + xhbz + hbbz + fkbz + zjsbj + jtbz + jtdtbj "
+                                     "+ ytbz + dtbj FROM jmda WHERE code = '00000009'"_s
+                                  << 100;
+        QTest::newRow("bill") << u"INSERT INTO cb (code) VALUES ('00000009')"_s << QString()
+                              << u"SELECT autoc + cbbz + cnj + jtbj + CASE WHEN yjbz = '0' THEN 10 ELSE 0 END FROM cb "
+                                 "WHERE code = '00000009'"_s
+                              << 10;
+        QTest::newRow("operator") << u"INSERT INTO mmk (dm, xm) VALUES ('00009', '新人')"_s
+                                  << u"INSERT INTO mmk (dm, xm) VALUES (NULL, '新人')"_s
+                                  << u"SELECT lsh * 100 + sf_no + wf_no FROM mmk WHERE dm = '00009'"_s << 100;
+        QTest::newRow("bank lock") << u"INSERT INTO dkyh (yhbh, yhmc) VALUES ('9', '银行')"_s
+                                   << u"INSERT INTO dkyh (yhbh, yhmc) VALUES (NULL, '银行')"_s
+                                   << u"SELECT lock FROM dkyh WHERE yhbh = '9'"_s << 0;
+        QTest::newRow("parameter row") << u"INSERT INTO syscs1 (bh, cs) VALUES ('ZZZ', 1)"_s
+                                       << u"INSERT INTO syscs1 (bh, cs) VALUES (NULL, 1)"_s
+                                       << u"SELECT cs FROM syscs1 WHERE bh = 'ZZZ'"_s << 1;
+        QTest::newRow("right") << u"INSERT INTO useright (user_id, pename) VALUES ('00009', 'A010')"_s
+                               << u"INSERT INTO useright (user_id, pename) VALUES ('00009', NULL)"_s
+                               << u"SELECT run + new + edit + del + prn + out FROM useright WHERE user_id = '00009'"_s << 0;
+        QTest::newRow("message detail") << u"INSERT INTO dxtzmx (dh, code) VALUES ('1', '00000009')"_s
+                                        << u"INSERT INTO dxtzmx (dh, code) VALUES ('1', NULL)"_s
+                                        << u"SELECT COUNT(*) FROM dxtzmx"_s << 1;
+        QTest::newRow("book") << u"INSERT INTO cbjda (bh, lb) VALUES ('9999', 1)"_s
+                              << u"INSERT INTO cbjda (bh, lb) VALUES (NULL, 1)"_s
+                              << u"SELECT COUNT(*) FROM cbjda WHERE bh = '9999'"_s << 1;
+        QTest::newRow("tier step") << u"INSERT INTO jtbhs (bh, jb) VALUES ('09', 1)"_s
+                                   << u"INSERT INTO jtbhs (bh, jb) VALUES ('09', NULL)"_s
+                                   << u"SELECT Hst + Hed FROM jtbhs WHERE bh = '09'"_s << 0;
+        QTest::newRow("bank stage") << u"INSERT INTO tmpyhin (wsid, code) VALUES ('ws', '00000009')"_s << QString()
+                                    << u"SELECT bj FROM tmpyhin WHERE code = '00000009'"_s << 0;
+    }
+    void keysAndDefaults()
+    {
+        QFETCH(QString, insert);
+        QFETCH(QString, nullKey);
+        QFETCH(QString, check);
+        QFETCH(int, expected);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        Database &db = *t.db();
+        QVERIFY2(db.exec(insert), qPrintable(db.error().text));
+        QCOMPARE(count(db, check), expected);
+        if (!nullKey.isEmpty())
+            QVERIFY(!db.exec(nullKey));
+    }
+
     void secondRunChangesNothing()
     {
         TAPBILL_OPEN_TEST_DB(t);

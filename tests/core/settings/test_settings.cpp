@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -367,6 +368,22 @@ private slots:
         QCOMPARE(field, u"Password"_s);
         QCOMPARE(readAll(iniPath()), before);
         QCOMPARE(DbPassword, QString());
+    }
+
+    // A System.ini that cannot be read (here a folder of that name) reads as missing, and saving the
+    // connection settings over it fails without touching it.
+    void unreadableFileGivesDefaults()
+    {
+        QVERIFY(QDir(m_dir->path()).mkdir(u"System.ini"_s));
+        LoadSystemIni();
+        QCOMPARE(DbServerName, QString());
+        QCOMPARE(DbLoginMode, QString());
+        QCOMPARE(AutoUpdateFlag, u"1"_s);
+        QCOMPARE(DisplayPortNo, 1);
+        const DatabaseSettings s{u"new"_s, u"db"_s, u"u"_s, u"p"_s, false};
+        QCOMPARE(SaveDatabaseSettings(s), SaveResult::WriteFailed);
+        QVERIFY(QFileInfo(iniPath()).isDir());
+        QCOMPARE(DbServerName, QString());
     }
 
     void unwritableFileKeepsEverything()

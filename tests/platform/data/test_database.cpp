@@ -66,6 +66,48 @@ private slots:
                  2);
     }
 
+    // Stored dates come back as what was stored, in every form a driver may hand them over; a date of
+    // the database's column reads the same through readDate and readDateTime.
+    void readingStoredDates_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QDateTime>("expected"); // invalid: no date
+        const QDateTime noon(QDate(2012, 2, 29), QTime(12, 30, 5));
+        QTest::newRow("stored form") << QVariant(u"2012-02-29 12:30:05"_s) << noon;
+        QTest::newRow("day only") << QVariant(u"2012-02-29"_s) << QDate(2012, 2, 29).startOfDay();
+        QTest::newRow("blanks around") << QVariant(u" 2012-02-29 12:30:05 "_s) << noon;
+        QTest::newRow("ISO with milliseconds") << QVariant(u"2024-03-05T13:04:05.678"_s)
+                                               << QDateTime(QDate(2024, 3, 5), QTime(13, 4, 5, 678));
+        QTest::newRow("day that does not exist") << QVariant(u"2013-02-29"_s) << QDateTime();
+        QTest::newRow("not a date") << QVariant(u"2012-0a-29"_s) << QDateTime();
+        QTest::newRow("empty") << QVariant(QString()) << QDateTime();
+        QTest::newRow("null") << QVariant() << QDateTime();
+        QTest::newRow("date value") << QVariant(QDate(2012, 2, 29)) << QDate(2012, 2, 29).startOfDay();
+        QTest::newRow("timestamp value") << QVariant(noon) << noon;
+    }
+    void readingStoredDates()
+    {
+        if (test::currentDialect() != Database::Kind::SQLite)
+            QSKIP("no database involved");
+        QFETCH(QVariant, stored);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(Database::readDateTime(stored), expected);
+        QCOMPARE(Database::readDate(stored), expected.date());
+    }
+
+    // What is bound comes back unchanged from a date-and-time column on both databases.
+    void storedDatesRoundTrip()
+    {
+        TAPBILL_OPEN_TEST_DB(t);
+        Database &db = *t.db();
+        QVERIFY(db.exec(u"CREATE TABLE d (rq %1)"_s.arg(db.dialect().columnType(ColumnType::DateTime))));
+        const QDateTime moment(QDate(2012, 12, 31), QTime(23, 59, 59));
+        QVERIFY(db.exec(u"INSERT INTO d VALUES (:a)"_s, {{u"a"_s, moment}}));
+        const QVariant back = db.scalar(u"SELECT rq FROM d"_s);
+        QCOMPARE(Database::readDateTime(back), moment);
+        QCOMPARE(Database::readDate(back), moment.date());
+    }
+
     void transactionRollsBackUnlessCommitted()
     {
         TAPBILL_OPEN_TEST_DB(t);
