@@ -8,15 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
-namespace {
-
-IndexDef index(QStringList columns, bool unique = false)
-{
-    return IndexDef{{}, std::move(columns), unique};
-}
-
-} // namespace
-
 void registerChargingTables()
 {
     static bool done = false;

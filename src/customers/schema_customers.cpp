@@ -19,10 +19,6 @@ TableDef table(const QString &name, QList<ColumnDef> columns, QStringList key = 
     return t;
 }
 
-IndexDef index(QStringList columns, bool unique = false)
-{
-    return IndexDef{{}, std::move(columns), unique};
-}
 
 void declareArchive(SchemaRegistry &reg)
 {

@@ -8,10 +8,6 @@ namespace tapbill {
 
 namespace {
 
-IndexDef index(QStringList columns, bool unique = false)
-{
-    return IndexDef{{}, std::move(columns), unique};
-}
 
 // The column that keeps a workstation's rows of a shared work table apart, so that two clerks
 // uploading at once never mix their readings.

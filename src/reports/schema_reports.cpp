@@ -96,7 +96,7 @@ void registerReportTables()
     report.columns = {identity(), text(u"bh"_s, 5, true), text(u"name"_s, 40), text(u"repname"_s, 40),
                       integer(u"lb"_s), integer(u"xh"_s)};
     report.primaryKey = {u"bh"_s};
-    report.indexes = {IndexDef{{}, {u"lb"_s, u"xh"_s}, true}};
+    report.indexes = {index({u"lb"_s, u"xh"_s}, true)};
     reg.addTable(report);
 
     SeedRows kinds{u"report"_s, {u"lb"_s, u"xh"_s}, {u"bh"_s, u"name"_s, u"repname"_s, u"lb"_s, u"xh"_s}, {}, {}};

@@ -201,7 +201,7 @@ void declareMessageTables(SchemaRegistry &reg)
                     col::smallInt(u"cmonth"_s), col::text(u"bz"_s, 200), col::text(u"name"_s, 30),
                     col::smallInt(u"lb"_s)};
     // Two workstations saving a batch at once must not share a batch number.
-    dxjl.indexes = {IndexDef{{}, {u"dh"_s}, true}, IndexDef{{}, {u"rq"_s}, false}};
+    dxjl.indexes = {col::index({u"dh"_s}, true), col::index({u"rq"_s})};
     reg.addTable(dxjl);
 
     TableDef dxtzmx{u"dxtzmx"_s};
@@ -212,7 +212,7 @@ void declareMessageTables(SchemaRegistry &reg)
         ColumnDef{u"dtbj"_s, ColumnType::Boolean}, col::integer(u"cs"_s), col::text(u"hm"_s, 50),
         col::text(u"dm"_s, 50),
     };
-    dxtzmx.indexes = {IndexDef{{}, {u"dh"_s, u"code"_s}, false}};
+    dxtzmx.indexes = {col::index({u"dh"_s, u"code"_s})};
     reg.addTable(dxtzmx);
 
     TableDef dxzh{u"dxzh"_s};

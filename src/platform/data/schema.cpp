@@ -222,6 +222,11 @@ ColumnDef required(ColumnDef c)
     return c;
 }
 
+IndexDef index(QStringList columns, bool unique)
+{
+    return IndexDef{{}, std::move(columns), unique};
+}
+
 } // namespace col
 
 QVariant typedValue(const ColumnDef &column, const QVariant &stored)

@@ -123,6 +123,8 @@ ColumnDef dateTime(const QString &name);
 ColumnDef identity(const QString &name = QStringLiteral("id"));
 ColumnDef withDefault(ColumnDef c, const QVariant &value);
 ColumnDef required(ColumnDef c);
+// An index over the columns, named by the schema step (ix_<table>_<columns>).
+IndexDef index(QStringList columns, bool unique = false);
 } // namespace col
 
 // A value read from the database, converted to the type a declared column gives it: Money for
