@@ -351,7 +351,8 @@ void Tdnglfrm::FormCreate()
                           dm.wwflb, dm.sblx, dm.cbzq, dm.gsfs, dm.gslb, dm.yflb, dm.zbzl, dm.sbzt})
         ReopenDataSet(list);
     DBTreeView1->expandAll();
-    m_books->first();
+    if (QTreeWidgetItem *top = DBTreeView1->topLevelItem(0))
+        DBTreeView1->setCurrentItem(top);
     rq1->setDate(Clock::today());
     rq2->setDate(Clock::today());
     main_dbf->setDataSet(dm.jmda);
