@@ -399,7 +399,8 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
     connect(main_dbf, &DataSource::stateChanged, this, &Tdneditfrm::main_dbfStateChange);
     connect(main_dbf, &DataSource::dataSetChanged, this, &Tdneditfrm::main_dbfStateChange);
 
-    resize(860, 560);
+    // As tall as the boxes need, so that no empty band stands above the buttons.
+    resize(std::max(860, sizeHint().width()), sizeHint().height());
 }
 
 void Tdneditfrm::FormCreate()
