@@ -305,6 +305,9 @@ private slots:
                                                                  << QStringList{u"新的用户编号资料已存在！"_s}
                                                                  << u"00000002"_s;
         QTest::newRow("a new number, normalised") << u"b12"_s << QStringList{u"更改成功！"_s} << u"00000B12"_s;
+        // The bills refuse to move: the customer keeps his number too.
+        QTest::newRow("refused by the database") << u"b12!"_s << QStringList{u"存盘失败，请检查原因！"_s}
+                                                 << u"00000002"_s;
     }
 
     void renumbering()
@@ -315,6 +318,10 @@ private slots:
         TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
         QVERIFY(seedOffice(*t.db()));
         QVERIFY(seedBills(*t.db()));
+        if (typed.endsWith(u'!')) {
+            typed.chop(1);
+            QVERIFY(refuse(*t.db(), u"cb"_s, u"UPDATE"_s));
+        }
         Office office(t.db());
         formstest::Rights r;
         r.set(u"B010"_s, formstest::AllRights);
