@@ -1,5 +1,6 @@
 #include "customers/customers_windows.h"
 
+#include "customers/archive/archive_windows.h"
 #include "customers/refdata/refdata_windows.h"
 
 namespace tapbill {
@@ -9,6 +10,7 @@ void registerCustomerWindows()
     // Each window of this subsystem is added here with WindowRegistry::instance().add(class name,
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
     registerReferenceWindows();
+    registerArchiveWindows();
 }
 
 } // namespace tapbill

@@ -2,6 +2,7 @@
 
 #include "customers/schema_customers.h"
 
+#include "customers/archive/archive_service.h"
 #include "platform/data/schema.h"
 
 using namespace Qt::StringLiterals;
@@ -255,6 +256,8 @@ void registerCustomerTables()
     declareTariffs(reg);
     declareChangeRecords(reg);
     declareFirstRows(reg);
+    // The procedures of the customer accounts live with their tables.
+    registerArchiveProcedures();
 }
 
 } // namespace tapbill

@@ -1,0 +1,574 @@
+#include "customers/archive/customerlist.h"
+
+#include "core/datamodule/datamodule.h"
+#include "core/helpers/formhelpers.h"
+#include "customers/refdata/nodetree.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+#include "platform/widgets/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEditor = u"Tdneditfrm"_s;
+// The column of the 基本 flag (jtdtbj), shown only where the minimum consumption applies ('DUZ').
+constexpr int kMinimumColumn = 25;
+
+QLineEdit *lineEdit(QWidget *parent, const QString &name, int width = 0)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (width > 0)
+        e->setFixedWidth(width);
+    return e;
+}
+
+QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+DbLookupComboBox *criterionBox(QWidget *parent, const QString &name, DataSet *list, const QString &key,
+                               const QString &listFields)
+{
+    auto *box = new DbLookupComboBox(parent);
+    box->setObjectName(name);
+    box->setListDataSet(list);
+    box->setKeyField(key);
+    box->setListFields(listFields);
+    box->setEnabled(false);
+    box->setMinimumWidth(100);
+    return box;
+}
+
+QDateEdit *dateBox(QWidget *parent, const QString &name)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(u"yyyy-MM-dd"_s);
+    d->setEnabled(false);
+    return d;
+}
+
+QLabel *caption(QWidget *parent, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
+{
+    if (!tick->isChecked())
+        return {};
+    const QVariant key = box->keyValue();
+    return key.isValid() && !key.isNull() ? key.toString() : QString();
+}
+
+} // namespace
+
+Tdnglfrm::Tdnglfrm(QWidget *parent)
+    : Tbaseform_one1(parent)
+{
+    setWindowTitle(u"用户档案资料管理"_s);
+    Tdataform &dm = dataform();
+
+    // --- the book tree, on the window's own list of areas and books
+    m_books = new DataSet(u"select * from cbjda order by parent,bh"_s, this);
+    m_books->setObjectName(u"cbjda"_s);
+    m_books->setReadOnly(true);
+    m_booksSource = new DataSource(m_books, this);
+    auto *treePanel = new QWidget(this);
+    treePanel->setObjectName(u"Panel_tree"_s);
+    auto *treeLayout = new QVBoxLayout(treePanel);
+    treeLayout->setContentsMargins(2, 2, 0, 2);
+    treeLayout->setSpacing(2);
+    auto *ticks = new QHBoxLayout;
+    chk_cbch = checkBox(treePanel, u"chk_cbch"_s, u"抄表册号查询"_s);
+    chk_auto = checkBox(treePanel, u"chk_auto"_s, u"自动显示数据"_s);
+    chk_cbch->setChecked(true);
+    chk_auto->setChecked(true);
+    ticks->addWidget(chk_cbch);
+    ticks->addWidget(chk_auto);
+    ticks->addStretch(1);
+    treeLayout->addLayout(ticks);
+    DBTreeView1 = new DbNodeTree(treePanel);
+    DBTreeView1->setObjectName(u"DBTreeView1"_s);
+    DBTreeView1->setKeyField(u"bh"_s);
+    DBTreeView1->setParentField(u"parent"_s);
+    DBTreeView1->setCaptionField(u"name"_s);
+    DBTreeView1->setImageField(u"bmpid"_s);
+    DBTreeView1->setDataSet(m_books);
+    treeLayout->addWidget(DBTreeView1, 1);
+    cbch = new DbEdit(treePanel);
+    cbch->setObjectName(u"cbch"_s);
+    cbch->setDataSource(m_booksSource);
+    cbch->setDataField(u"bh"_s);
+    cbch->setVisible(false);
+    connect(m_books, &DataSet::currentChanged, this, [this] { cbchChange(); });
+
+    // --- criteria
+    auto *criteriaPanel = new QWidget(this);
+    criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    auto *criteriaRow = new QHBoxLayout(criteriaPanel);
+    criteriaRow->setContentsMargins(4, 2, 4, 2);
+    criteriaRow->setSpacing(6);
+
+    GroupBox1 = new QGroupBox(u"基本条件"_s, criteriaPanel);
+    GroupBox1->setObjectName(u"GroupBox1"_s);
+    {
+        auto *g = new QGridLayout(GroupBox1);
+        g->setContentsMargins(6, 4, 6, 4);
+        g->setVerticalSpacing(3);
+        code1 = lineEdit(GroupBox1, u"code1"_s, 90);
+        code2 = lineEdit(GroupBox1, u"code2"_s, 90);
+        hm = lineEdit(GroupBox1, u"hm"_s);
+        dz = lineEdit(GroupBox1, u"dz"_s);
+        phone = lineEdit(GroupBox1, u"phone"_s);
+        g->addWidget(caption(GroupBox1, u"用户编号:从"_s), 0, 0);
+        g->addWidget(code1, 0, 1);
+        g->addWidget(caption(GroupBox1, u"到"_s), 0, 2);
+        g->addWidget(code2, 0, 3);
+        g->addWidget(caption(GroupBox1, u"户名"_s), 1, 0);
+        g->addWidget(hm, 1, 1, 1, 3);
+        g->addWidget(caption(GroupBox1, u"地址"_s), 2, 0);
+        g->addWidget(dz, 2, 1, 1, 3);
+        g->addWidget(caption(GroupBox1, u"电话"_s), 3, 0);
+        g->addWidget(phone, 3, 1, 1, 3);
+    }
+    criteriaRow->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(u"其他条件"_s, criteriaPanel);
+    GroupBox2->setObjectName(u"GroupBox2"_s);
+    {
+        auto *g = new QGridLayout(GroupBox2);
+        g->setContentsMargins(6, 4, 6, 4);
+        g->setVerticalSpacing(3);
+        g->setHorizontalSpacing(4);
+        zbxh1 = lineEdit(GroupBox2, u"zbxh1"_s, 90);
+        zbxh2 = lineEdit(GroupBox2, u"zbxh2"_s, 90);
+        zbxh1->setMaxLength(10);
+        zbxh2->setMaxLength(10);
+        CheckBox1 = checkBox(GroupBox2, u"CheckBox1"_s, u"申报日期查询"_s);
+        rq1 = dateBox(GroupBox2, u"rq1"_s);
+        rq2 = dateBox(GroupBox2, u"rq2"_s);
+        cxCheckBox1 = checkBox(GroupBox2, u"cxCheckBox1"_s, u"用水性质"_s);
+        rate = criterionBox(GroupBox2, u"rate"_s, dm.rate, u"lb"_s, u"yhlb"_s);
+        cxCheckBox2 = checkBox(GroupBox2, u"cxCheckBox2"_s, u"水表口经"_s);
+        sbKJ = criterionBox(GroupBox2, u"sbKJ"_s, dm.ratesb, u"sbxh"_s, u"sbxh"_s);
+        cxCheckBox7 = checkBox(GroupBox2, u"cxCheckBox7"_s, u"用户状态"_s);
+        sbzt = criterionBox(GroupBox2, u"sbzt"_s, dm.sbzt, u"ztbh"_s, u"ztmc"_s);
+        CHK_zbbh = checkBox(GroupBox2, u"CHK_zbbh"_s, u"所属总表"_s);
+        zbbh = criterionBox(GroupBox2, u"zbbh"_s, dm.zbzl, u"zbbh"_s, u"zbmc"_s);
+        Chk_qhbh = checkBox(GroupBox2, u"Chk_qhbh"_s, u"所属区域"_s);
+        qhbh = criterionBox(GroupBox2, u"qhbh"_s, dm.qh, u"bh"_s, u"name"_s);
+        CHK_jt = checkBox(GroupBox2, u"CHK_jt"_s, u"阶梯用水"_s);
+        jtbh = criterionBox(GroupBox2, u"jtbh"_s, dm.jtlb, u"bh"_s, u"name"_s);
+        chk_wwf = checkBox(GroupBox2, u"chk_wwf"_s, u"卫生费"_s);
+        wwflb = criterionBox(GroupBox2, u"wwflb"_s, dm.wwflb, u"bh"_s, u"mc"_s);
+        chk_syqd = checkBox(GroupBox2, u"chk_syqd"_s, u"使用期已到"_s);
+        chk_syqg = checkBox(GroupBox2, u"chk_syqg"_s, u"使用期已过"_s);
+
+        auto *seq = new QHBoxLayout;
+        seq->setSpacing(4);
+        seq->addWidget(zbxh1);
+        seq->addWidget(caption(GroupBox2, u"到"_s));
+        seq->addWidget(zbxh2);
+        seq->addStretch(1);
+        g->addWidget(caption(GroupBox2, u"抄表编号:从"_s), 0, 0);
+        g->addLayout(seq, 0, 1, 1, 3);
+        auto *dates = new QHBoxLayout;
+        dates->setSpacing(4);
+        dates->addWidget(rq1);
+        dates->addWidget(caption(GroupBox2, u"到"_s));
+        dates->addWidget(rq2);
+        dates->addStretch(1);
+        g->addWidget(CheckBox1, 0, 4);
+        g->addLayout(dates, 0, 5, 1, 3);
+        const QList<QPair<QCheckBox *, QWidget *>> pairs{
+            {cxCheckBox1, rate}, {cxCheckBox2, sbKJ}, {cxCheckBox7, sbzt}, {CHK_zbbh, zbbh},
+            {Chk_qhbh, qhbh},    {CHK_jt, jtbh},      {chk_wwf, wwflb}};
+        for (int i = 0; i < pairs.size(); ++i) {
+            const int row = 1 + i / 4;
+            const int column = (i % 4) * 2;
+            g->addWidget(pairs[i].first, row, column);
+            g->addWidget(pairs[i].second, row, column + 1);
+        }
+        auto *life = new QHBoxLayout;
+        life->addWidget(chk_syqd);
+        life->addWidget(chk_syqg);
+        life->addStretch(1);
+        g->addLayout(life, 2, 6, 1, 2);
+        for (int c : {1, 3, 5, 7})
+            g->setColumnStretch(c, 1);
+    }
+    criteriaRow->addWidget(GroupBox2, 1);
+
+    {
+        auto *actions = new QWidget(criteriaPanel);
+        auto *v = new QVBoxLayout(actions);
+        v->setContentsMargins(0, 8, 0, 4);
+        v->addWidget(new QLabel(u"报表类型"_s, actions));
+        repl_lb = new QComboBox(actions);
+        repl_lb->setObjectName(u"repl_lb"_s);
+        repl_lb->addItems({u"用户档案表"_s, u"阶梯用户表"_s});
+        v->addWidget(repl_lb);
+        v->addStretch(1);
+        getda = new QPushButton(u" 查找数据"_s, actions);
+        getda->setObjectName(u"getda"_s);
+        getda->setIcon(cmd_find->icon());
+        getda->setMinimumHeight(30);
+        v->addWidget(getda);
+        criteriaRow->addWidget(actions);
+    }
+
+    // --- the grid: criteria above, tree beside
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(u"Splitter1"_s);
+    bodyLayout()->replaceWidget(Panel1, splitter);
+    rightLayout->addWidget(criteriaPanel);
+    rightLayout->addWidget(Panel1, 1);
+    splitter->addWidget(treePanel);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({190, 900});
+
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width, bool visible = true,
+                                bool tick = false, const QString &format = {}) {
+        GridColumn c(field, title, width);
+        c.visible = visible;
+        c.checkBox = tick;
+        c.displayFormat = format;
+        columns.append(c);
+    };
+    add(u"code"_s, u"用户编号"_s, 80);
+    add(u"hm"_s, u"用户名称"_s, 140);
+    add(u"dz"_s, u"地址"_s, 180);
+    add(u"phone"_s, u"电话"_s, 95);
+    add(u"sbztmc"_s, u"用户状态"_s, 64);
+    add(u"Tyslb"_s, u"收费标准|用水性质"_s, 88);
+    add(u"Tpwlb"_s, u"收费标准|污处费"_s, 64);
+    add(u"Tjffs"_s, u"收费标准|交费方式"_s, 76);
+    add(u"ytbz"_s, u"收费标准|邮递"_s, 36, false, true);
+    add(u"wwfname"_s, u"卫生费|类别"_s, 76);
+    add(u"qtsf1"_s, u"卫生费|定额"_s, 50);
+    add(u"jtbz"_s, u"阶梯计费|标记"_s, 36, true, true);
+    add(u"jtname"_s, u"阶梯计费|计费方式"_s, 80);
+    add(u"jtysrl"_s, u"阶梯计费|核定人数"_s, 60);
+    add(u"syxzds"_s, u"抄表资料|上月行度"_s, 64, false);
+    add(u"byxzds"_s, u"抄表资料|水表底度"_s, 64);
+    add(u"cbrq"_s, u"抄表资料|最近抄表日期"_s, 88, true, false, u"yyyy-mm-dd"_s);
+    add(u"zbxh"_s, u"抄表资料|抄表序号"_s, 84);
+    add(u"Tcbzq"_s, u"抄表资料|抄表周期"_s, 64);
+    add(u"cbid"_s, u"抄表资料|抄表ID"_s, 50);
+    add(u"Tzbmc"_s, u"水表资料|所属总表"_s, 84);
+    add(u"sbxh"_s, u"水表资料|口径"_s, 40);
+    add(u"lxbh"_s, u"水表资料|类型"_s, 56);
+    add(u"xyrq"_s, u"水表资料|使用时间"_s, 84, true, false, u"yyyy-mm-dd"_s);
+    add(u"xyqx"_s, u"水表资料|期限"_s, 40);
+    add(u"jtdtbj"_s, u"水表资料|基本"_s, 36, false, true);
+    add(u"bj"_s, u"备注"_s, 160);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(2);
+
+    // --- popup
+    PopupMenu1->addSeparator();
+    Mchgbh = PopupMenu1->addAction(u"更改编号"_s);
+    Mchgbh->setObjectName(u"Mchgbh"_s);
+    Mchgbh->setEnabled(false);
+    PopupMenu1->addSeparator();
+    Mu_prev = PopupMenu1->addAction(u"打印预览"_s);
+    Mu_prev->setObjectName(u"Mu_prev"_s);
+    N3 = PopupMenu1->addAction(u"打印"_s);
+    N3->setObjectName(u"N3"_s);
+    N6 = PopupMenu1->addAction(u"报表修改"_s);
+    N6->setObjectName(u"N6"_s);
+
+    connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { cxCheckBox1Click(); });
+    connect(cxCheckBox2, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
+    connect(chk_syqd, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
+    connect(chk_syqg, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
+    connect(cxCheckBox7, &QCheckBox::clicked, this, [this] { cxCheckBox7Click(); });
+    connect(CHK_zbbh, &QCheckBox::clicked, this, [this] { CHK_zbbhClick(); });
+    connect(Chk_qhbh, &QCheckBox::clicked, this, [this] { Chk_qhbhClick(); });
+    connect(CHK_jt, &QCheckBox::clicked, this, [this] { CHK_jtClick(); });
+    connect(chk_wwf, &QCheckBox::clicked, this, [this] { chk_wwfClick(); });
+    connect(Mchgbh, &QAction::triggered, this, [this] { MchgbhClick(); });
+    connect(Mu_prev, &QAction::triggered, this, [this] { Mu_prevClick(); });
+    connect(N3, &QAction::triggered, this, [this] { N3Click(); });
+    connect(N6, &QAction::triggered, this, [this] { N6Click(); });
+    connect(cmd_printer, &QToolButton::clicked, this, [this] { Mu_prevClick(); });
+
+    resize(1100, 680);
+}
+
+void Tdnglfrm::FormCreate()
+{
+    m_creating = true;
+    Tdataform &dm = dataform();
+    main_dbf->setDataSet(nullptr);
+    RightCode = u"B010"_s;
+    Tbaseform_one1::FormCreate();
+    DBGridEh1->setColumnVisible(kMinimumColumn, dm.syscs1Parameter(u"DUZ"_s).has_value());
+    if (const int codelen = dm.syscscodelen(); codelen > 0) {
+        code1->setMaxLength(codelen);
+        code2->setMaxLength(codelen);
+    }
+    for (DataSet *list : {dm.jtlb, dm.dkyh, dm.jffs, m_books, dm.cbch, dm.qh, dm.ratesb, dm.rate, dm.pwlb,
+                          dm.wwflb, dm.sblx, dm.cbzq, dm.gsfs, dm.gslb, dm.yflb, dm.zbzl, dm.sbzt})
+        ReopenDataSet(list);
+    DBTreeView1->expandAll();
+    if (QTreeWidgetItem *top = DBTreeView1->topLevelItem(0))
+        DBTreeView1->setCurrentItem(top);
+    rq1->setDate(Clock::today());
+    rq2->setDate(Clock::today());
+    main_dbf->setDataSet(dm.jmda);
+    if (!dm.setJmdaStatement(Tdataform::defaultJmdaStatement()))
+        ReportError(dm.jmda->lastError(), this);
+    UpdateToolbar();
+    if (QFile::exists(Report::templatePath(u"dnzl.apt"_s)))
+        m_report.loadTemplate(u"dnzl.apt"_s);
+    m_creating = false;
+}
+
+void Tdnglfrm::UpdateToolbar()
+{
+    Tbaseform_one1::UpdateToolbar();
+    Mchgbh->setEnabled(cmd_edit->isEnabled());
+    for (QAction *a : {Mu_prev, N3, N6})
+        a->setEnabled(CanPrint);
+}
+
+CustomerSearch Tdnglfrm::criteria() const
+{
+    CustomerSearch c;
+    c.byBook = chk_cbch->isChecked();
+    if (c.byBook)
+        c.book = m_books->isActive() && !m_books->isEmpty() ? m_books->value(u"bh"_s).toString().trimmed() : QString();
+    c.code1 = code1->text();
+    c.code2 = code2->text();
+    c.zbxh1 = zbxh1->text();
+    c.zbxh2 = zbxh2->text();
+    c.hm = hm->text();
+    c.dz = dz->text();
+    c.phone = phone->text();
+    c.byDate = CheckBox1->isChecked();
+    c.rq1 = rq1->date();
+    c.rq2 = rq2->date();
+    c.yslb = chosenKey(cxCheckBox1, rate);
+    c.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    c.sbztbh = chosenKey(cxCheckBox7, sbzt);
+    c.zbbh = chosenKey(CHK_zbbh, zbbh);
+    c.qhbh = chosenKey(Chk_qhbh, qhbh);
+    c.tiered = CHK_jt->isChecked();
+    c.jtbh = chosenKey(CHK_jt, jtbh);
+    c.wwflb = chosenKey(chk_wwf, wwflb);
+    c.lifeDue = chk_syqd->isChecked();
+    c.lifeOver = chk_syqg->isChecked();
+    return c;
+}
+
+void Tdnglfrm::getdaClick()
+{
+    Tdataform &dm = dataform();
+    if (main_dbf->dataSet() != dm.jmda)
+        return;
+    const int codelen = dm.syscscodelen();
+    const bool lauto = dm.syscsLauto();
+    for (QLineEdit *box : {code1, code2})
+        box->setText(CodeZeroPad(box->text(), codelen, lauto));
+    for (QLineEdit *box : {zbxh1, zbxh2})
+        box->setText(fillReadingSequence(box->text()));
+    Database *db = dm.ADOConnection1();
+    if (!db)
+        return;
+    const SqlStatement st = customerSearchStatement(criteria(), db->dialect());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = dm.setJmdaStatement(st.sql, st.params);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        ReportError(dm.jmda->lastError(), this);
+    UpdateToolbar();
+    Mchgbh->setEnabled(cmd_edit->isEnabled());
+}
+
+void Tdnglfrm::cbchChange()
+{
+    if (m_creating || !chk_auto->isChecked())
+        return;
+    getdaClick();
+}
+
+void Tdnglfrm::CheckBox1Click()
+{
+    rq1->setEnabled(CheckBox1->isChecked());
+    rq2->setEnabled(CheckBox1->isChecked());
+}
+
+void Tdnglfrm::cxCheckBox1Click()
+{
+    rate->setEnabled(cxCheckBox1->isChecked());
+}
+
+void Tdnglfrm::cxCheckBox2Click()
+{
+    sbKJ->setEnabled(cxCheckBox2->isChecked());
+}
+
+void Tdnglfrm::cxCheckBox7Click()
+{
+    sbzt->setEnabled(cxCheckBox7->isChecked());
+}
+
+void Tdnglfrm::CHK_zbbhClick()
+{
+    zbbh->setEnabled(CHK_zbbh->isChecked());
+}
+
+void Tdnglfrm::Chk_qhbhClick()
+{
+    qhbh->setEnabled(Chk_qhbh->isChecked());
+}
+
+void Tdnglfrm::CHK_jtClick()
+{
+    jtbh->setEnabled(CHK_jt->isChecked());
+}
+
+void Tdnglfrm::chk_wwfClick()
+{
+    wwflb->setEnabled(chk_wwf->isChecked());
+}
+
+void Tdnglfrm::cmd_newClick()
+{
+    Tbaseform_one1::cmd_newClick();
+    ShowModalForm(kEditor);
+    UpdateToolbar();
+}
+
+void Tdnglfrm::cmd_editClick()
+{
+    Tbaseform_one1::cmd_editClick();
+    ShowModalForm(kEditor);
+    UpdateToolbar();
+}
+
+void Tdnglfrm::DBGridEh1DblClick()
+{
+    const DataSet *ds = main_dbf->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty())
+        return;
+    ShowModalForm(kEditor);
+    UpdateToolbar();
+}
+
+void Tdnglfrm::reopenKeepingPlace(const QString &code)
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds)
+        return;
+    const int recNo = ds->recNo();
+    if (!ds->reopen()) {
+        ReportError(ds->lastError(), this);
+        return;
+    }
+    if (code.isEmpty() || !ds->locate(u"code"_s, code))
+        ds->setRecNo(std::min(std::max(recNo, 1), ds->recordCount()));
+}
+
+void Tdnglfrm::cmd_deleteClick()
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty() || ds->isEditing())
+        return;
+    if (!askYesNo(this, u"是否删除当前记录资料；确认吗?"_s)) {
+        UpdateToolbar();
+        return;
+    }
+    Database *db = ds->database();
+    const QString code = ds->value(u"code"_s).toString();
+    QString error;
+    if (!db || !deleteCustomer(*db, code, &error))
+        showInformation(this, u"删除失败，请检查原因！"_s);
+    // The book's positions moved along: show the list as it now stands, near where it stood.
+    reopenKeepingPlace({});
+    UpdateToolbar();
+}
+
+void Tdnglfrm::MchgbhClick()
+{
+    const DataSet *ds = main_dbf->dataSet();
+    if (!ds || !ds->isActive() || ds->isEmpty() || !Mchgbh->isEnabled())
+        return;
+    ShowModalForm(u"Tdnchgbhfrm"_s);
+    UpdateToolbar();
+}
+
+QString Tdnglfrm::reportFile() const
+{
+    return repl_lb->currentIndex() == 1 ? u"dnzljt.apt"_s : u"dnzl.apt"_s;
+}
+
+bool Tdnglfrm::prepareReport()
+{
+    if (!m_report.loadTemplate(reportFile())) {
+        showError(this, m_report.errorString());
+        return false;
+    }
+    m_report.setDataSet(dataform().jmda);
+    return true;
+}
+
+void Tdnglfrm::Mu_prevClick()
+{
+    if (prepareReport())
+        m_report.preview(this);
+}
+
+void Tdnglfrm::N3Click()
+{
+    if (prepareReport())
+        m_report.print();
+}
+
+void Tdnglfrm::N6Click()
+{
+    if (prepareReport())
+        m_report.design(this);
+}
+
+} // namespace tapbill
