@@ -9,6 +9,7 @@
 //   bench_archive [customers]
 
 #include "core/datamodule/datamodule.h"
+#include "benchsupport/postgres.h"
 #include "core/windows/windowregistry.h"
 #include "customers/archive/archive_service.h"
 #include "customers/archive/customerlist.h"
@@ -185,34 +186,14 @@ int main(int argc, char **argv)
         if (ensureOffice(db, customers))
             run(db, "SQLite");
     }
-    const QString server = qEnvironmentVariable("TAPBILL_TEST_PG");
-    if (server.isEmpty()) {
-        std::printf("\nPostgreSQL skipped (set TAPBILL_TEST_PG)\n");
-        return 0;
-    }
-    ConnectionParams admin;
-    admin.server = server;
-    admin.database = u"postgres"_s;
-    admin.user = qEnvironmentVariable("TAPBILL_TEST_PG_USER", u"postgres"_s);
-    admin.password = qEnvironmentVariable("TAPBILL_TEST_PG_PASSWORD");
-    const QString name = u"tapbill_bench_archive_%1"_s.arg(customers);
-    {
-        Database a;
-        if (!a.open(admin)) {
-            std::printf("PostgreSQL: %s\n", qUtf8Printable(a.error().text));
-            return 1;
-        }
-        if (!a.scalar(u"SELECT 1 FROM pg_database WHERE datname = :n"_s, {{u"n"_s, name}}).isValid())
-            a.exec(u"CREATE DATABASE "_s + name);
-    }
-    Database db;
-    ConnectionParams p = admin;
-    p.database = name;
-    if (!db.open(p)) {
-        std::printf("PostgreSQL: %s\n", qUtf8Printable(db.error().text));
-        return 1;
-    }
-    if (ensureOffice(db, customers))
-        run(db, "PostgreSQL");
-    return 0;
+    // The generated office is kept between runs: making it takes far longer than the searches.
+    return bench::runOnPostgres(
+        u"tapbill_bench_archive_%1"_s.arg(customers),
+        [&](Database &db) {
+            if (!ensureOffice(db, customers))
+                return false;
+            run(db, "PostgreSQL");
+            return true;
+        },
+        bench::KeepDatabase::Yes);
 }

@@ -7,6 +7,7 @@
 //   bench_dataset [rows]
 
 #include "platform/data/database.h"
+#include "benchsupport/postgres.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/schema.h"
 
@@ -289,35 +290,8 @@ int main(int argc, char **argv)
         QFile::remove(file + u"-shm"_s);
     }
 
-    const QString server = qEnvironmentVariable("TAPBILL_TEST_PG");
-    if (server.isEmpty()) {
-        std::printf("\nPostgreSQL skipped (set TAPBILL_TEST_PG)\n");
-        return 0;
-    }
-    ConnectionParams admin;
-    admin.server = server;
-    admin.user = qEnvironmentVariable("TAPBILL_TEST_PG_USER", u"postgres"_s);
-    admin.password = qEnvironmentVariable("TAPBILL_TEST_PG_PASSWORD");
-    admin.database = u"postgres"_s;
-    const QString name = u"bench_dataset_%1"_s.arg(QCoreApplication::applicationPid());
-    {
-        Database a;
-        if (!a.open(admin) || !a.exec(u"CREATE DATABASE %1"_s.arg(name))) {
-            std::printf("PostgreSQL: %s\n", qUtf8Printable(a.error().text));
-            return 1;
-        }
-    }
-    {
-        Database db;
-        ConnectionParams p = admin;
-        p.database = name;
-        if (db.open(p))
-            run("PostgreSQL", db, rows);
-        else
-            std::printf("PostgreSQL: %s\n", qUtf8Printable(db.error().text));
-    }
-    Database a;
-    if (a.open(admin))
-        a.exec(u"DROP DATABASE %1"_s.arg(name));
-    return 0;
+    return bench::runOnPostgres(u"bench_dataset_%1"_s.arg(QCoreApplication::applicationPid()), [&](Database &db) {
+        run("PostgreSQL", db, rows);
+        return true;
+    });
 }

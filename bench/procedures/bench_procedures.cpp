@@ -8,6 +8,7 @@
 //   bench_procedures [customers]
 
 #include "gendata/gendata.h"
+#include "benchsupport/postgres.h"
 
 #include "platform/data/database.h"
 #include "platform/data/procedure_registry.h"
@@ -179,36 +180,6 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    const QString server = qEnvironmentVariable("TAPBILL_TEST_PG");
-    if (server.isEmpty()) {
-        std::printf("\nPostgreSQL skipped (set TAPBILL_TEST_PG)\n");
-        return 0;
-    }
-    ConnectionParams admin;
-    admin.server = server;
-    admin.user = qEnvironmentVariable("TAPBILL_TEST_PG_USER", u"postgres"_s);
-    admin.password = qEnvironmentVariable("TAPBILL_TEST_PG_PASSWORD");
-    admin.database = u"postgres"_s;
-    const QString name = u"bench_procedures_%1"_s.arg(QCoreApplication::applicationPid());
-    {
-        Database a;
-        if (!a.open(admin) || !a.exec(u"CREATE DATABASE %1"_s.arg(name))) {
-            std::printf("PostgreSQL: %s\n", qUtf8Printable(a.error().text));
-            return 1;
-        }
-    }
-    bool ok = false;
-    {
-        Database db;
-        ConnectionParams p = admin;
-        p.database = name;
-        if (db.open(p))
-            ok = run("PostgreSQL", db, customers);
-        else
-            std::printf("PostgreSQL: %s\n", qUtf8Printable(db.error().text));
-    }
-    Database a;
-    if (a.open(admin))
-        a.exec(u"DROP DATABASE %1"_s.arg(name));
-    return ok ? 0 : 1;
+    return bench::runOnPostgres(u"bench_procedures_%1"_s.arg(QCoreApplication::applicationPid()),
+                                [&](Database &db) { return run("PostgreSQL", db, customers); });
 }
