@@ -183,6 +183,7 @@ DataSet *Tdataform::make(const QString &name, const QString &sql, const QStringL
     auto *ds = new DataSet(sql, this);
     ds->setObjectName(name);
     ds->setBatchMode(batch);
+    ds->setShared(true);
     m_dataSets.append(ds);
     m_byName.insert(name.toLower(), ds);
     m_tables.insert(name.toLower(), tables);

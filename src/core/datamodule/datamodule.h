@@ -29,8 +29,9 @@ class Database;
 // - `jmda`: a window that works on customers replaces the statement with its own selection and reopens
 //   it (setJmdaStatement()); the lookups and the new-row defaults stay in force for those rows.
 // - A window that filters or sorts one of these lists for itself works on its own view of it
-//   (DataSet::clone()), so its filter does not reach the other windows. `syscs1` keeps its shared
-//   filter on purpose.
+//   (DataSet::clone()), so its filter does not reach the other windows. Every list here is marked
+//   shared (DataSet::isShared()), which is how the code-table windows know to do so by themselves.
+//   `syscs1` keeps its shared filter on purpose.
 // - When the connection closes (a test connection in the connection dialog), every data set is closed;
 //   when the dialog closes on an open connection the rights list is reopened if it had been open.
 class Tdataform : public QObject

@@ -1,6 +1,7 @@
 #include "core/forms/baseform_one.h"
 
 #include "core/forms/formparts_p.h"
+#include "core/forms/sharedlistview_p.h"
 #include "core/gridtools/finddialog.h"
 #include "core/gridtools/filterdialog.h"
 #include "core/helpers/formhelpers.h"
@@ -28,6 +29,7 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
 
     main_dbf = new DataSource(this);
     main_dbf->setObjectName(u"main_dbf"_s);
+    m_sharedList = new formparts::SharedListView(main_dbf, this);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -72,9 +74,20 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
     StatusBar1 = formparts::statusBar(this);
     root->addWidget(StatusBar1);
 
-    connect(cmd_new, &QToolButton::clicked, this, [this] { cmd_newClick(); });
-    connect(cmd_edit, &QToolButton::clicked, this, [this] { cmd_editClick(); });
-    connect(cmd_delete, &QToolButton::clicked, this, [this] { cmd_deleteClick(); });
+    // A change written through the window's own view inside a descendant's transaction reaches the
+    // shared list once the handler is done.
+    connect(cmd_new, &QToolButton::clicked, this, [this] {
+        cmd_newClick();
+        m_sharedList->catchUp();
+    });
+    connect(cmd_edit, &QToolButton::clicked, this, [this] {
+        cmd_editClick();
+        m_sharedList->catchUp();
+    });
+    connect(cmd_delete, &QToolButton::clicked, this, [this] {
+        cmd_deleteClick();
+        m_sharedList->catchUp();
+    });
     connect(cmd_find, &QToolButton::clicked, this, [this] { cmd_findClick(); });
     connect(cmd_Filter, &QToolButton::clicked, this, [this] { cmd_FilterClick(); });
     connect(cmd_refresh, &QToolButton::clicked, this, [this] { cmd_refreshClick(); });
@@ -278,6 +291,7 @@ void Tbaseform_one::cmd_newClick()
             ReportError(ds->lastError(), this);
         return;
     }
+    setNewRowValues(*ds);
     UpdateToolbar();
     SwitchIme();
 }
@@ -327,12 +341,17 @@ void Tbaseform_one::cmd_deleteClick()
 
 void Tbaseform_one::cmd_findClick()
 {
+    // Find may narrow the rows as well (its filter tick).
+    m_sharedList->beginNarrowing();
     FindInGrid(DBGridEh1, FindText, FindColumn);
+    m_sharedList->endNarrowing();
 }
 
 void Tbaseform_one::cmd_FilterClick()
 {
+    m_sharedList->beginNarrowing();
     FilterGrid(DBGridEh1);
+    m_sharedList->endNarrowing();
 }
 
 void Tbaseform_one::cmd_refreshClick()
@@ -348,6 +367,7 @@ void Tbaseform_one::cmd_refreshClick()
         return;
     }
     ds->setRecNo(recNo);
+    m_sharedList->viewReread();
 }
 
 void Tbaseform_one::cmd_exitClick()
@@ -357,6 +377,7 @@ void Tbaseform_one::cmd_exitClick()
 
 void Tbaseform_one::TBselClick()
 {
+    m_sharedList->placeSharedList();
     accept();
 }
 

@@ -14,6 +14,9 @@ class DataGrid;
 class DataSource;
 class DbEdit;
 class PanelStatusBar;
+namespace formparts {
+class SharedListView;
+}
 
 // The base of the code-table windows: a small fixed dialog showing one table in a grid with two
 // editors for the current row's code (cxnew) and name (cxedit), maintained through a tool bar whose
@@ -59,6 +62,13 @@ class PanelStatusBar;
 //
 // The opener constructs the window and calls FormCreate() (WindowRegistry, CreateForm<T>()); FormShow()
 // runs when it is shown. The instance slot empties itself when the window is freed.
+//
+// On a shared list (DataSet::isShared(), the data module's lists) main_dbf stays on that list, so a
+// saved row is at once what every other user of the list sees. Filter, and Find with its filter tick,
+// narrow the rows on a view of the window's own (DataSet::clone()) instead, so that the narrowing does
+// not reach the other windows: main_dbf is on the view while the rows are narrowed, what is saved or
+// deleted there is read into the shared list again, and once the narrowing is cleared main_dbf is back
+// on the shared list, on the same row. 选中 (or a double click) leaves the shared list on the chosen row.
 class Tbaseform_one : public Tbaseform
 {
     Q_OBJECT
@@ -155,9 +165,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Values a row added with New gets beyond its list's own new-row defaults (a window on a shared
+    // list cannot give the list defaults for itself alone); the row is in insert state.
+    virtual void setNewRowValues(DataSet &row) { Q_UNUSED(row); }
 
 private:
     void placeUnplacedEditors();
+    formparts::SharedListView *m_sharedList;
     QVBoxLayout *m_body;
     QWidget *m_editorArea;
     QGridLayout *m_editorGrid;

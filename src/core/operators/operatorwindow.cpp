@@ -65,19 +65,9 @@ void Tczyfrm::FormCreate()
     RightCode = u"A010"_s;
     TableName = u"mmk"_s;
     KeyFieldName = u"dm"_s;
-    // Its own view: the statement, the display formats and the new-row counters of the shared list.
-    if (!m_list)
-        m_list = dataform().login->clone(this);
-    main_dbf->setDataSet(m_list);
+    // The list brings the new-row counters and the display formats.
+    main_dbf->setDataSet(dataform().login);
     Tbaseform_one::FormCreate();
-}
-
-void Tczyfrm::cmd_newClick()
-{
-    const bool saving = cmd_new->imageIndex() == ImgSave;
-    Tbaseform_one::cmd_newClick();
-    if (saving && EditMode == u"S")
-        refreshSharedList();
 }
 
 void Tczyfrm::cmd_deleteClick()
@@ -87,16 +77,7 @@ void Tczyfrm::cmd_deleteClick()
     DataSet *ds = main_dbf->dataSet();
     if (!ds || !DeleteOperator(*ds))
         showInformation(this, u"删除失败，请检查原因！"_s);
-    else
-        refreshSharedList();
     UpdateToolbar();
-}
-
-void Tczyfrm::refreshSharedList()
-{
-    DataSet *shared = dataform().login;
-    if (shared->isActive() && !shared->isEditing())
-        shared->reopen();
 }
 
 } // namespace tapbill

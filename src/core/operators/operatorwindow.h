@@ -6,7 +6,6 @@ class QGroupBox;
 
 namespace tapbill {
 
-class DataSet;
 class DbEdit;
 class DbNumberEdit;
 class DbSpinEdit;
@@ -16,9 +15,8 @@ class DbSpinEdit;
 // numbers 0, with no password until he sets one. Deleting an operator deletes his rights rows with
 // him.
 //
-// The window works on its own view of the data module's operator list, so a filter set here stays
-// here; the shared list is read again after each change, so that pickers elsewhere know the
-// operators as they now are.
+// The window edits the data module's operator list, the one the login dialog chooses from, so an
+// operator saved here can log in at once; a filter set here stays here (see Tbaseform_one).
 class Tczyfrm : public Tbaseform_one
 {
     Q_OBJECT
@@ -32,12 +30,7 @@ public:
     DbSpinEdit *wf_no;   // 污处费票据编号
 
     void FormCreate() override;
-    void cmd_newClick() override;
     void cmd_deleteClick() override;
-
-private:
-    void refreshSharedList();
-    DataSet *m_list = nullptr;
 };
 
 } // namespace tapbill

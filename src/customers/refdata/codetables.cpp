@@ -27,7 +27,7 @@ GridColumn formatted(const QString &field, const QString &title, int width, cons
 // --- 水费单价资料维护 ---------------------------------------------------------------------------------
 
 Tsfdjfrm::Tsfdjfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"水费单价资料维护"_s);
 
@@ -49,16 +49,16 @@ void Tsfdjfrm::FormCreate()
     RightCode = u"A030"_s;
     TableName = u"rate"_s;
     KeyFieldName = u"yslb"_s; // the column as the table names it, not the list's lb
-    setSharedList(dataform().rate);
+    main_dbf->setDataSet(dataform().rate);
     // The price as the login has it shown everywhere (the list's own format when the login sets none).
     DBGridEh1->setColumnDisplayFormat(u"price"_s, PriceFormat);
-    SharedListForm::FormCreate();
+    Tbaseform_one::FormCreate();
 }
 
 // --- 污处费单价资料维护 -------------------------------------------------------------------------------
 
 Tpwdjfrm::Tpwdjfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"污处费单价资料维护"_s);
 
@@ -80,14 +80,14 @@ void Tpwdjfrm::FormCreate()
     RightCode = u"A040"_s;
     TableName = u"pwlb"_s;
     KeyFieldName = u"a1"_s;
-    setSharedList(dataform().pwlb);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().pwlb);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 卫生费单价资料维护 -------------------------------------------------------------------------------
 
 Twwfdjfrm::Twwfdjfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"卫生费单价资料维护"_s);
 
@@ -114,14 +114,14 @@ void Twwfdjfrm::FormCreate()
     RightCode = u"A030"_s;
     TableName = u"wwflb"_s;
     KeyFieldName = u"bh"_s;
-    setSharedList(dataform().wwflb);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().wwflb);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 水表口径资料维护 ---------------------------------------------------------------------------------
 
 Tsbkjfrm::Tsbkjfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"水表口径资料维护"_s);
 
@@ -152,14 +152,14 @@ void Tsbkjfrm::FormCreate()
     RightCode = u"A050"_s;
     TableName = u"ratesb"_s;
     KeyFieldName = u"sbxh"_s;
-    setSharedList(dataform().ratesb);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().ratesb);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 水表资料维护 -------------------------------------------------------------------------------------
 
 Tsbxhfrm::Tsbxhfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"水表资料维护"_s);
 
@@ -185,14 +185,14 @@ void Tsbxhfrm::FormCreate()
     RightCode = u"A060"_s;
     TableName = u"sblx"_s;
     KeyFieldName = u"lxbh"_s;
-    setSharedList(dataform().sblx);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().sblx);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 换表原因维护 -------------------------------------------------------------------------------------
 
 Thbyyfrm::Thbyyfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"换表原因维护"_s);
     DBGridEh1->addColumn(u"bh"_s, u"编号"_s, 70);
@@ -210,14 +210,14 @@ void Thbyyfrm::FormCreate()
     RightCode = u"A070"_s;
     TableName = u"hbyy"_s;
     KeyFieldName = u"bh"_s;
-    setSharedList(dataform().hbyy);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().hbyy);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 抄表员资料维护 -----------------------------------------------------------------------------------
 
 Tcbyfrm::Tcbyfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"抄表员资料维护"_s);
     DBGridEh1->addColumn(u"bh"_s, u"编号"_s, 60);
@@ -238,14 +238,14 @@ void Tcbyfrm::FormCreate()
     RightCode = u"A090"_s;
     TableName = u"cbyk"_s;
     KeyFieldName = u"bh"_s;
-    setSharedList(dataform().cbyk);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().cbyk);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 其他收费项目资料维护 -----------------------------------------------------------------------------
 
 Tqtxmfrm::Tqtxmfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"其他收费项目资料维护"_s);
     DBGridEh1->addColumn(u"bh"_s, u"项目编号"_s, 70);
@@ -265,14 +265,14 @@ void Tqtxmfrm::FormCreate()
     RightCode = u"A080"_s; // the menu opens it with C100
     TableName = u"qtxm"_s;
     KeyFieldName = u"bh"_s;
-    setSharedList(dataform().qtxm);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().qtxm);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 代扣银行资料维护 ---------------------------------------------------------------------------------
 
 Tdkyhfrm::Tdkyhfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"代扣银行资料维护"_s);
     m_fileTypes = refdata::fixedList(this, {u".xls"_s, u".txt"_s}, {u".xls"_s, u".txt"_s});
@@ -314,14 +314,14 @@ void Tdkyhfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A110
     TableName = u"dkyh"_s;
     KeyFieldName = u"yhbh"_s;
-    setSharedList(dataform().dkyh);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().dkyh);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 收款方式资料维护 ---------------------------------------------------------------------------------
 
 Tskfsfrm::Tskfsfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"收款方式资料维护"_s);
     DBGridEh1->addColumn(u"bh"_s, u"方式代号"_s, 80);
@@ -339,14 +339,14 @@ void Tskfsfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A120
     TableName = u"skfs"_s;
     KeyFieldName = u"bh"_s;
-    setSharedList(dataform().skfs);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().skfs);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 交费方式资料维护 ---------------------------------------------------------------------------------
 
 Tjffsfrm::Tjffsfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"交费方式资料维护"_s);
     DBGridEh1->addColumn(u"d1"_s, u"方式代号"_s, 80);
@@ -364,14 +364,14 @@ void Tjffsfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A130
     TableName = u"jffs"_s;
     KeyFieldName = u"d1"_s;
-    setSharedList(dataform().jffs);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().jffs);
+    Tbaseform_one::FormCreate();
 }
 
 // --- 银行业务代码资料维护 -----------------------------------------------------------------------------
 
 Tkkyyfrm::Tkkyyfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"银行业务代码资料维护"_s);
     DBGridEh1->addColumn(u"bh"_s, u"编号"_s, 90);
@@ -389,8 +389,8 @@ void Tkkyyfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A110
     TableName = u"kkyy"_s;
     KeyFieldName = u"bh"_s;
-    setSharedList(dataform().kkyy);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().kkyy);
+    Tbaseform_one::FormCreate();
 }
 
 } // namespace tapbill

@@ -7,7 +7,7 @@
 // in; the menu opens it with the menu's right code, and inside it New, Edit, Delete and Print follow the
 // window's own right code.
 
-#include "customers/refdata/sharedlistform.h"
+#include "core/forms/baseform_one.h"
 
 namespace tapbill {
 
@@ -20,7 +20,7 @@ class DbNumberEdit;
 
 // 水费单价资料维护: water-use categories (rate). The price is edited through its second name dj and
 // listed in the price format of the login.
-class Tsfdjfrm : public SharedListForm
+class Tsfdjfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -32,7 +32,7 @@ public:
 };
 
 // 污处费单价资料维护: sewage-fee classes (pwlb). Nothing is required: only the table refuses a row.
-class Tpwdjfrm : public SharedListForm
+class Tpwdjfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -44,7 +44,7 @@ public:
 };
 
 // 卫生费单价资料维护: sanitation-fee classes (wwflb); new classes are charged by volume (lb 0).
-class Twwfdjfrm : public SharedListForm
+class Twwfdjfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -59,7 +59,7 @@ public:
 };
 
 // 水表口径资料维护: meter calibres (ratesb), numeric codes in the order of their values.
-class Tsbkjfrm : public SharedListForm
+class Tsbkjfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -76,7 +76,7 @@ public:
 };
 
 // 水表资料维护: meter models (sblx), numeric codes in the order of their values.
-class Tsbxhfrm : public SharedListForm
+class Tsbxhfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -90,7 +90,7 @@ public:
 };
 
 // 换表原因维护: reasons of a meter change (hbyy).
-class Thbyyfrm : public SharedListForm
+class Thbyyfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -99,7 +99,7 @@ public:
 };
 
 // 抄表员资料维护: meter readers (cbyk).
-class Tcbyfrm : public SharedListForm
+class Tcbyfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -110,7 +110,7 @@ public:
 };
 
 // 其他收费项目资料维护: other charge items (qtxm).
-class Tqtxmfrm : public SharedListForm
+class Tqtxmfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -122,7 +122,7 @@ public:
 
 // 代扣银行资料维护: debit banks (dkyh); the lock of a bank whose collection file is out can be
 // cleared here by hand.
-class Tdkyhfrm : public SharedListForm
+class Tdkyhfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -144,7 +144,7 @@ private:
 };
 
 // 收款方式资料维护: collection methods (skfs).
-class Tskfsfrm : public SharedListForm
+class Tskfsfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -153,7 +153,7 @@ public:
 };
 
 // 交费方式资料维护: payment methods (jffs).
-class Tjffsfrm : public SharedListForm
+class Tjffsfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -162,7 +162,7 @@ public:
 };
 
 // 银行业务代码资料维护: bank business and result codes (kkyy).
-class Tkkyyfrm : public SharedListForm
+class Tkkyyfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:

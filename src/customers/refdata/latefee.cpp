@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 // --- 滞纳金参数设定 -----------------------------------------------------------------------------------
 
 Tsfrqsetfrm::Tsfrqsetfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"滞纳金参数设定"_s);
 
@@ -113,8 +113,8 @@ void Tsfrqsetfrm::FormCreate()
     RightCode = u"C080"_s;
     TableName = u"cnjrq"_s;
     KeyFieldName = u"a1"_s;
-    setSharedList(dataform().cnjrq);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().cnjrq);
+    Tbaseform_one::FormCreate();
     loadDay();
     showMethod();
     CanNew = false;
@@ -150,7 +150,7 @@ void Tsfrqsetfrm::showMethod()
 
 void Tsfrqsetfrm::cmd_editClick()
 {
-    SharedListForm::cmd_editClick();
+    Tbaseform_one::cmd_editClick();
     day->setEnabled(isEditingMode());
     loadDay();
 }
@@ -158,7 +158,7 @@ void Tsfrqsetfrm::cmd_editClick()
 void Tsfrqsetfrm::cmd_newClick()
 {
     if (cmd_new->imageIndex() != ImgSave) {
-        SharedListForm::cmd_newClick();
+        Tbaseform_one::cmd_newClick();
         return;
     }
     DataSet *row = main_dbf->dataSet();
@@ -176,7 +176,7 @@ void Tsfrqsetfrm::cmd_newClick()
         ShowInfo(u"存盘失败，请检查原因！"_s, this);
         return;
     }
-    SharedListForm::cmd_newClick();
+    Tbaseform_one::cmd_newClick();
     day->setEnabled(row->isEditing());
 }
 
@@ -185,13 +185,13 @@ bool Tsfrqsetfrm::eventFilter(QObject *watched, QEvent *event)
     // Entering the day box shows the stored day again.
     if (watched == day && event->type() == QEvent::FocusIn)
         loadDay();
-    return SharedListForm::eventFilter(watched, event);
+    return Tbaseform_one::eventFilter(watched, event);
 }
 
 // --- 假期天数设定 -------------------------------------------------------------------------------------
 
 Tcnjtsfrm::Tcnjtsfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"假期天数设定"_s);
     QVariantList monthValues;
@@ -229,14 +229,14 @@ void Tcnjtsfrm::FormCreate()
     RightCode = u"C090"_s;
     TableName = u"cnjts"_s;
     KeyFieldName.clear(); // one row per month is checked here, not by a code
-    setSharedList(dataform().cnjts);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().cnjts);
+    Tbaseform_one::FormCreate();
 }
 
 void Tcnjtsfrm::cmd_newClick()
 {
     if (EditMode != u"N" && EditMode != u"M") {
-        SharedListForm::cmd_newClick();
+        Tbaseform_one::cmd_newClick();
         return;
     }
     if (!CheckRequiredFields(1, this, {u"Label4"_s, u"Label5"_s}, {u"cyear"_s, u"cmonth"_s}))
@@ -260,7 +260,7 @@ void Tcnjtsfrm::cmd_newClick()
         ShowInfo(u"此月份资料已存在！"_s, this);
         return;
     }
-    SharedListForm::cmd_newClick();
+    Tbaseform_one::cmd_newClick();
 }
 
 } // namespace tapbill

@@ -3,7 +3,7 @@
 // The two tables the late-fee rule reads: the one parameter row (cnjrq) and the days waived per month
 // (cnjts).
 
-#include "customers/refdata/sharedlistform.h"
+#include "core/forms/baseform_one.h"
 
 class QGroupBox;
 class QRadioButton;
@@ -21,7 +21,7 @@ class DbSpinEdit;
 // 滞纳金参数设定: the parameter row (the data module's cnjrq). It can be changed, never added or deleted here. The day of the
 // month the late-fee period starts on is typed in `day`, which stands for a1 (stored as the number
 // without a leading zero).
-class Tsfrqsetfrm : public SharedListForm
+class Tsfrqsetfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -49,7 +49,7 @@ private:
 };
 
 // 假期天数设定: the days waived from late fees (the data module's cnjts), one row per year and month.
-class Tcnjtsfrm : public SharedListForm
+class Tcnjtsfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:

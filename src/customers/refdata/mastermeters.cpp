@@ -12,7 +12,7 @@ namespace tapbill {
 using namespace Qt::StringLiterals;
 
 Tzbbhfrm::Tzbbhfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"总表资料维护"_s);
 
@@ -39,10 +39,10 @@ void Tzbbhfrm::FormCreate()
     RightCode = u"A080"_s;
     TableName = u"zbzl"_s;
     KeyFieldName = u"zbbh"_s;
-    setSharedList(dataform().zbzl);
+    main_dbf->setDataSet(dataform().zbzl);
     // The calibres in the order of their values, as the calibre window lists them.
     sbxh->setListDataSet(dataform().ratesb);
-    SharedListForm::FormCreate();
+    Tbaseform_one::FormCreate();
     ReopenDataSet(dataform().ratesb);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "customers/refdata/sharedlistform.h"
+#include "core/forms/baseform_one.h"
 
 namespace tapbill {
 
@@ -12,7 +12,7 @@ class DbNumberEdit;
 // 总表资料维护: the master meters (the data module's zbzl) whose readings are set against the sum of
 // their customers'. Also a picker for the archive editor and the master-meter readings, which read the
 // chosen meter from zbzl.
-class Tzbbhfrm : public SharedListForm
+class Tzbbhfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 // --- 抄表册资料设置 -----------------------------------------------------------------------------------
 
 Tqhfrm::Tqhfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"抄表册资料设置"_s);
 
@@ -66,10 +66,10 @@ void Tqhfrm::FormCreate()
     TableName = u"cbjda"_s;
     KeyFieldName = u"bh"_s;
     // A node added here is a reading book with its first reading position: the list's new rows are.
-    setSharedList(dataform().cbjda);
+    main_dbf->setDataSet(dataform().cbjda);
     parentBox->setListDataSet(dataform().qh);
     cby->setListDataSet(dataform().cbyk);
-    SharedListForm::FormCreate();
+    Tbaseform_one::FormCreate();
     ReopenDataSet(dataform().cbyk);
     ReopenDataSet(dataform().qh);
     DBTreeView1->expandAll();
@@ -77,7 +77,7 @@ void Tqhfrm::FormCreate()
 
 void Tqhfrm::UpdateToolbar()
 {
-    SharedListForm::UpdateToolbar();
+    Tbaseform_one::UpdateToolbar();
     // No moving to another node while one is being added or edited.
     const DataSet::State state = main_dbf->state();
     DBTreeView1->setEnabled(state != DataSet::State::Edit && state != DataSet::State::Insert);
@@ -110,13 +110,13 @@ void Tqhfrm::cmd_deleteClick()
         ShowInfo(u"已经使用，不能删除！"_s, this);
         return;
     }
-    SharedListForm::cmd_deleteClick();
+    Tbaseform_one::cmd_deleteClick();
 }
 
 // --- 区域资料维护 -------------------------------------------------------------------------------------
 
 Tqhbhfrm::Tqhbhfrm(QWidget *parent)
-    : SharedListForm(parent)
+    : Tbaseform_one(parent)
 {
     setWindowTitle(u"区域资料维护"_s);
     DBGridEh1->addColumn(u"bh"_s, u"区域代号"_s, 80);
@@ -135,8 +135,8 @@ void Tqhbhfrm::FormCreate()
     TableName = u"cbjda"_s;
     KeyFieldName = u"bh"_s;
     // A node added here is an area: the list's new rows are.
-    setSharedList(dataform().qh);
-    SharedListForm::FormCreate();
+    main_dbf->setDataSet(dataform().qh);
+    Tbaseform_one::FormCreate();
 }
 
 void Tqhbhfrm::setNewRowValues(DataSet &row)
@@ -159,7 +159,7 @@ void Tqhbhfrm::cmd_deleteClick()
         ShowInfo(u"已经使用，不能删除！"_s, this);
         return;
     }
-    SharedListForm::cmd_deleteClick();
+    Tbaseform_one::cmd_deleteClick();
 }
 
 } // namespace tapbill

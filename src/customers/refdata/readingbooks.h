@@ -4,7 +4,7 @@
 // (lb 1) that customers are read by. The book window shows the whole tree; the area window lists the
 // areas alone. Neither deletes what is still in use.
 
-#include "customers/refdata/sharedlistform.h"
+#include "core/forms/baseform_one.h"
 
 namespace tapbill {
 
@@ -15,7 +15,7 @@ class DbNodeTree;
 
 // 抄表册资料设置: the tree of areas and their reading books (the data module's cbjda). A double click on
 // a node closes the window with OK (the chosen node is current in cbjda), in picker mode or not.
-class Tqhfrm : public SharedListForm
+class Tqhfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:
@@ -33,7 +33,7 @@ public:
 };
 
 // 区域资料维护: the areas (the data module's qh).
-class Tqhbhfrm : public SharedListForm
+class Tqhbhfrm : public Tbaseform_one
 {
     Q_OBJECT
 public:

@@ -622,6 +622,16 @@ bool DataSet::isBatchMode() const
     return d->batch;
 }
 
+void DataSet::setShared(bool shared)
+{
+    d->shared = shared;
+}
+
+bool DataSet::isShared() const
+{
+    return d->shared;
+}
+
 int DataSet::fieldCount() const
 {
     return int(d->fields.size());

@@ -156,6 +156,10 @@ public:
     bool isReadOnly() const;
     void setBatchMode(bool batch);
     bool isBatchMode() const;
+    // A list that several windows show at the same time (the data module's lists). A window that
+    // narrows such a list for itself does so on a clone(), which is never shared itself.
+    void setShared(bool shared);
+    bool isShared() const;
 
     // --- fields
     int fieldCount() const;

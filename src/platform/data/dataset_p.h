@@ -120,6 +120,7 @@ struct DataSetPrivate
     QStringList keyFieldsSet;
     bool readOnly = false;
     bool batch = false;
+    bool shared = false;
 
     QString sqlTable;       // the one table of a plain single-table statement
     bool sqlParsed = false; // the statement's select list was understood

@@ -1,4 +1,6 @@
 #include "core/forms/baseform_one.h"
+#include "core/gridtools/filterdialog.h"
+#include "core/gridtools/finddialog.h"
 #include "core/helpers/formhelpers.h"
 #include "formsfixture.h"
 #include "platform/data/dataset.h"
@@ -8,8 +10,12 @@
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -81,6 +87,43 @@ QStringList enabledControls(Tbaseform_one *w)
 QString fetchName(Database &db, const QString &code)
 {
     return db.scalar(u"SELECT mc FROM fmdm WHERE dm = :dm"_s, {{u"dm"_s, code}}).toString();
+}
+
+// Runs one of the window's narrowing dialogs as the operator would: "filter 工业" keeps the names
+// containing 工业 (Filter), "filter" clears the filter, "find 工业" finds 工业 in the names with the
+// filter tick, "find" is Find's 清除. False when the dialog did not show.
+bool narrow(Tbaseform_one *w, const QString &step)
+{
+    const QString how = step.section(u' ', 0, 0);
+    const QString text = step.section(u' ', 1);
+    bool shown = false;
+    QTimer::singleShot(0, w, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<TFilterPublicForm *>(modal); d && how == u"filter") {
+            shown = true;
+            if (text.isEmpty()) {
+                d->bbClear->click();
+            } else {
+                d->edtRow1->setCurrentIndex(d->edtFieldValue->findText(u"mc"_s));
+                d->edtValue1->setText(text);
+            }
+            d->bbYes->click();
+        } else if (auto *f = qobject_cast<TFindPublicForm *>(modal); f && how == u"find") {
+            shown = true;
+            if (text.isEmpty()) {
+                f->bbClear->click();
+                return;
+            }
+            f->edtCaption->setCurrentIndex(f->edtField->findText(u"mc"_s));
+            f->edtName->setText(text);
+            f->CHKfiter->setChecked(true);
+            f->bbFind->click();
+        } else if (modal) {
+            modal->close();
+        }
+    });
+    (how == u"filter" ? w->cmd_Filter : w->cmd_find)->click();
+    return shown;
 }
 
 } // namespace
@@ -520,6 +563,80 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowRegistry::instance().window(cls));
         WindowRegistry::instance().add(cls, {});
+    }
+
+    // On a list other windows share, the window narrows its rows on a view of its own: the list stays
+    // whole, what is saved or deleted on the narrowed rows reaches it, and clearing the narrowing puts
+    // the window back on the list, on the row it stood on. On a list of its own the window narrows the
+    // list itself.
+    void narrowingASharedList_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QStringList>("narrowing"); // steps leaving the window on 03 工业用水 alone
+        QTest::addColumn<QString>("clearing");
+        QTest::addColumn<int>("listRows");          // what the list shows while the window is narrowed
+
+        QTest::newRow("Filter, shared list") << true << QStringList{u"filter 工业"_s} << u"filter"_s << 5;
+        // Find narrows only where filtering is switched on: a cleared filter leaves it on for the window.
+        QTest::newRow("Find with its filter tick, shared list")
+            << true << QStringList{u"filter 居民"_s, u"filter"_s, u"find 工业"_s} << u"find"_s << 5;
+        QTest::newRow("Filter, the window's own list") << false << QStringList{u"filter 工业"_s} << u"filter"_s << 1;
+    }
+
+    void narrowingASharedList()
+    {
+        QFETCH(bool, shared);
+        QFETCH(QStringList, narrowing);
+        QFETCH(QString, clearing);
+        QFETCH(int, listRows);
+        TAPBILL_OPEN_TEST_DB(t);
+        QVERIFY(formstest::createCodeTable(*t.db(), 5));
+        formstest::Rights r;
+        r.set(kRight, formstest::AllRights);
+        CodeTable c;
+        c.list.setShared(shared);
+        TfmDmfrm *w = c.open();
+        QVERIFY(formstest::activate(w));
+        test::MessageRecorder messages;
+        const auto narrowTheWindow = [&] {
+            for (const QString &step : std::as_const(narrowing))
+                QVERIFY2(narrow(w, step), qPrintable(step));
+        };
+        const auto windowRows = [w] { return w->main_dbf->dataSet()->recordCount(); };
+
+        narrowTheWindow();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(windowRows(), 1);
+        QCOMPARE(w->cxnew->text(), u"03"_s);
+        QCOMPARE(w->main_dbf->dataSet() == &c.list, !shared);
+        QCOMPARE(c.list.recordCount(), listRows);
+        QCOMPARE(w->StatusBar1->panelText(0), u"当前位置：1/1"_s);
+
+        // Saved on the narrowed rows, the name is in the list at once.
+        w->cmd_edit->click();
+        formstest::retype(w->cxedit, u"工业生产用水"_s);
+        w->cmd_new->click();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(fetchName(*t.db(), u"03"_s), u"工业生产用水"_s);
+        QCOMPARE(c.list.lookup(u"dm"_s, {u"03"_s}, u"mc"_s).toString(), u"工业生产用水"_s);
+        QCOMPARE(c.list.recordCount(), listRows);
+
+        // Cleared, the window shows the whole list again, on the same row.
+        QVERIFY(narrow(w, clearing));
+        QCOMPARE(w->main_dbf->dataSet(), &c.list);
+        QCOMPARE(c.list.recordCount(), 5);
+        QCOMPARE(c.list.value(u"dm"_s).toString(), u"03"_s);
+        QCOMPARE(windowRows(), 5);
+
+        // Deleted from the narrowed rows, the row leaves the list too.
+        narrowTheWindow();
+        messages.answer(QMessageBox::Yes);
+        w->cmd_delete->click();
+        QCOMPARE(messages.texts(), QStringList{u"是否删除当前记录资料；确认吗?"_s});
+        QCOMPARE(formstest::rowCount(*t.db(), u"fmdm"_s), 4);
+        QCOMPARE(windowRows(), 0);
+        QCOMPARE(c.list.recordCount(), listRows - 1);
+        QVERIFY(c.list.findRow(u"dm"_s, {u"03"_s}) < 0);
     }
 
     void editorsFlowInColumns()

@@ -1,4 +1,5 @@
 #include "core/forms/dbspinedit.h"
+#include "core/gridtools/filterdialog.h"
 #include "core/operators/operatorrules.h"
 #include "core/operators/operatorwindow.h"
 #include "core/operators/operatorwindows.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QTest>
+#include <QTimer>
 
 using namespace tapbill;
 using namespace tapbill::operatorstest;
@@ -52,6 +54,23 @@ struct Window
     Session session;
     QPointer<Tczyfrm> w;
 };
+
+// Narrows the window to the operator `code` with its Filter button; false when the dialog did not show.
+bool filterByCode(Tczyfrm *w, const QString &code)
+{
+    bool filtered = false;
+    QTimer::singleShot(0, w, [&filtered, code] {
+        auto *d = qobject_cast<TFilterPublicForm *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        d->edtRow1->setCurrentIndex(d->edtFieldValue->findText(u"dh"_s));
+        d->edtValue1->setText(code);
+        d->bbYes->click();
+        filtered = true;
+    });
+    w->cmd_Filter->click();
+    return filtered;
+}
 
 } // namespace
 
@@ -184,16 +203,20 @@ private slots:
     {
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("databaseRefuses");
+        QTest::addColumn<bool>("narrowed"); // the window filtered to him first
         QTest::addColumn<int>("operatorsLeft");
         QTest::addColumn<int>("hisRightsLeft");
-        QTest::newRow("confirmed") << true << false << 1 << 0;
-        QTest::newRow("answered No") << false << false << 2 << 3;
-        QTest::newRow("database refuses") << true << true << 2 << 3;
+        QTest::newRow("confirmed") << true << false << false << 1 << 0;
+        QTest::newRow("answered No") << false << false << false << 2 << 3;
+        QTest::newRow("database refuses") << true << true << false << 2 << 3;
+        QTest::newRow("confirmed in a filtered window") << true << false << true << 1 << 0;
+        QTest::newRow("database refuses in a filtered window") << true << true << true << 2 << 3;
     }
     void deletingAnOperator()
     {
         QFETCH(bool, confirm);
         QFETCH(bool, databaseRefuses);
+        QFETCH(bool, narrowed);
         QFETCH(int, operatorsLeft);
         QFETCH(int, hisRightsLeft);
         TAPBILL_OPEN_TEST_DB(t, "office", installOffice);
@@ -210,6 +233,8 @@ private slots:
         messages.answer(confirm ? QMessageBox::Yes : QMessageBox::No);
         Window f(t.db());
         QVERIFY(f.open());
+        if (narrowed)
+            QVERIFY(filterByCode(f.w, u"00002"_s));
         QVERIFY(f.list()->locate(u"dh"_s, u"00002"_s));
         f.w->cmd_delete->click();
         QCOMPARE(messages.texts().first(), u"是否删除当前记录资料；确认吗?"_s);
@@ -220,8 +245,11 @@ private slots:
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM mmk"_s), operatorsLeft);
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM useright WHERE user_id = '00002'"_s), hisRightsLeft);
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM useright WHERE user_id = '00001'"_s), supervisorRights);
-        QCOMPARE(f.list()->recordCount(), operatorsLeft);
+        QCOMPARE(f.list()->recordCount(), narrowed ? operatorsLeft - 1 : operatorsLeft);
         QCOMPARE(f.list()->locate(u"dh"_s, u"00002"_s), operatorsLeft == 2);
+        // The login dialog's list knows what the database holds.
+        QCOMPARE(dataform().login->recordCount(), operatorsLeft);
+        QCOMPARE(dataform().login->findRow(u"dh"_s, {u"00002"_s}) >= 0, operatorsLeft == 2);
     }
 
     // A filter set in the window stays in the window; the login dialog lists every operator.
@@ -230,11 +258,12 @@ private slots:
         TAPBILL_OPEN_TEST_DB(t, "office", installOffice);
         Window f(t.db());
         QVERIFY(f.open());
-        QVERIFY(f.list()->setFilter(u"dh = '00002'"_s));
-        QVERIFY(f.list()->setFiltered(true));
+        QVERIFY(filterByCode(f.w, u"00002"_s));
         QCOMPARE(f.list()->recordCount(), 1);
+        QCOMPARE(dataform().login->recordCount(), 2);
         QVERIFY(logIn(u"00001"_s, QString()));
         QCOMPARE(dataform().login->recordCount(), 2);
+        QCOMPARE(f.list()->recordCount(), 1);
     }
 
     void screenshot()
