@@ -299,6 +299,12 @@ void Tbaseform_one2::cmd_saveClick()
         showInformation(this, u"存盘失败，请检查原因！"_s);
         return;
     }
+    continueAfterSave();
+}
+
+void Tbaseform_one2::continueAfterSave()
+{
+    DataSet *ds = main_dbf->dataSet();
     UpdateToolbar();
     main_dbf->setAutoEdit(false);
     if (!chk_cont->isChecked()) {

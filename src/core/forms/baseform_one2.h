@@ -115,6 +115,11 @@ public:
     virtual void cmd_lastClick();
     virtual void cmd_exitClick();
 
+protected:
+    // What follows a stored record: browse state, or with 保存后继续 the next new record or the next
+    // record to modify. Windows that store the record their own way call it after their post.
+    void continueAfterSave();
+
 private:
     void placeUnplacedEditors();
     void discardUnsavedRow();

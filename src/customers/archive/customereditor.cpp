@@ -532,23 +532,7 @@ void Tdneditfrm::cmd_saveClick()
         showInformation(this, u"存盘失败，请检查原因！"_s);
         return;
     }
-    UpdateToolbar();
-    main_dbf->setAutoEdit(false);
-    if (!chk_cont->isChecked()) {
-        EditMode = u"S"_s;
-        return;
-    }
-    if (EditMode == u"N") {
-        cmd_newClick();
-    } else if (EditMode == u"M") {
-        ds->next();
-        if (ds->eof()) {
-            EditMode = u"S"_s;
-            UpdateNavButtons();
-        } else {
-            cmd_editClick();
-        }
-    }
+    continueAfterSave();
 }
 
 void Tdneditfrm::cbchEnter()
