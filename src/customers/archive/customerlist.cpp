@@ -61,7 +61,7 @@ DbLookupComboBox *criterionBox(QWidget *parent, const QString &name, DataSet *li
     box->setKeyField(key);
     box->setListFields(listFields);
     box->setEnabled(false);
-    box->setMinimumWidth(100);
+    box->setMinimumWidth(96);
     return box;
 }
 
@@ -71,6 +71,7 @@ QDateEdit *dateBox(QWidget *parent, const QString &name)
     d->setObjectName(name);
     d->setCalendarPopup(true);
     d->setDisplayFormat(u"yyyy-MM-dd"_s);
+    d->setFixedWidth(100);
     d->setEnabled(false);
     return d;
 }
@@ -194,6 +195,8 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
         chk_syqd = checkBox(GroupBox2, u"chk_syqd"_s, u"使用期已到"_s);
         chk_syqg = checkBox(GroupBox2, u"chk_syqg"_s, u"使用期已过"_s);
 
+        // Three criteria to a row, so that the whole panel and its search button fit the screen
+        // beside the tree and the basic criteria.
         auto *seq = new QHBoxLayout;
         seq->setSpacing(4);
         seq->addWidget(zbxh1);
@@ -201,21 +204,21 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
         seq->addWidget(zbxh2);
         seq->addStretch(1);
         g->addWidget(caption(GroupBox2, u"抄表编号:从"_s), 0, 0);
-        g->addLayout(seq, 0, 1, 1, 3);
+        g->addLayout(seq, 0, 1, 1, 2);
         auto *dates = new QHBoxLayout;
         dates->setSpacing(4);
         dates->addWidget(rq1);
         dates->addWidget(caption(GroupBox2, u"到"_s));
         dates->addWidget(rq2);
         dates->addStretch(1);
-        g->addWidget(CheckBox1, 0, 4);
-        g->addLayout(dates, 0, 5, 1, 3);
+        g->addWidget(CheckBox1, 0, 3);
+        g->addLayout(dates, 0, 4, 1, 2);
         const QList<QPair<QCheckBox *, QWidget *>> pairs{
             {cxCheckBox1, rate}, {cxCheckBox2, sbKJ}, {cxCheckBox7, sbzt}, {CHK_zbbh, zbbh},
             {Chk_qhbh, qhbh},    {CHK_jt, jtbh},      {chk_wwf, wwflb}};
         for (int i = 0; i < pairs.size(); ++i) {
-            const int row = 1 + i / 4;
-            const int column = (i % 4) * 2;
+            const int row = 1 + i / 3;
+            const int column = (i % 3) * 2;
             g->addWidget(pairs[i].first, row, column);
             g->addWidget(pairs[i].second, row, column + 1);
         }
@@ -223,8 +226,8 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
         life->addWidget(chk_syqd);
         life->addWidget(chk_syqg);
         life->addStretch(1);
-        g->addLayout(life, 2, 6, 1, 2);
-        for (int c : {1, 3, 5, 7})
+        g->addLayout(life, 3, 2, 1, 4);
+        for (int c : {1, 3, 5})
             g->setColumnStretch(c, 1);
     }
     criteriaRow->addWidget(GroupBox2, 1);
