@@ -257,18 +257,18 @@ void Tmainform::buildToolPanel()
         b->setFixedSize(60, 44);
         return b;
     };
-    for (const Button &spec : buttons) {
-        QToolButton *b = makeButton(spec.caption, spec.name, kind++);
-        const QString menu = spec.menu;
-        const QString item = spec.item;
+    for (const Button &button : buttons) {
+        QToolButton *b = makeButton(button.caption, button.name, kind++);
+        const QString menu = button.menu;
+        const QString item = button.item;
         connect(b, &QToolButton::clicked, this, [this, menu, item] {
             if (QAction *a = menuAction(menu, item))
                 a->trigger();
         });
         row->addWidget(b);
-        if (spec.name == u"cmd_hbgl"_s)
+        if (button.name == u"cmd_hbgl"_s)
             cmd_hbgl = b;
-        else if (spec.name == u"cmd_jtdj"_s)
+        else if (button.name == u"cmd_jtdj"_s)
             cmd_jtdj = b;
     }
     row->addStretch(1);

@@ -1361,15 +1361,15 @@ bool DataSet::isFiltered() const
     return d->filtered;
 }
 
-bool DataSet::setSort(const QString &spec)
+bool DataSet::setSort(const QString &order)
 {
     clearError();
     std::vector<SortKey> keys;
-    if (isActive() && !d->compileSort(spec, &keys))
+    if (isActive() && !d->compileSort(order, &keys))
         return false;
     if (isActive() && !checkBrowseMode())
         return false;
-    d->sortSpec = spec;
+    d->sortText = order;
     d->sortKeys = std::move(keys);
     if (isActive()) {
         const int keep = d->currentStoreRow();
@@ -1385,7 +1385,7 @@ bool DataSet::setSort(const QString &spec)
 
 QString DataSet::sort() const
 {
-    return d->sortSpec;
+    return d->sortText;
 }
 
 void DataSet::disableControls()

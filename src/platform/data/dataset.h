@@ -234,7 +234,7 @@ public:
     QString filter() const;
     bool setFiltered(bool on);
     bool isFiltered() const;
-    bool setSort(const QString &spec);
+    bool setSort(const QString &order);
     QString sort() const;
 
     // --- views

@@ -516,10 +516,10 @@ bool FilterProgram::eval(const DataSetPrivate &d, int index, int storeRow) const
 
 // ---------------------------------------------------------------- sorting
 
-bool DataSetPrivate::compileSort(const QString &spec, std::vector<SortKey> *keys)
+bool DataSetPrivate::compileSort(const QString &order, std::vector<SortKey> *keys)
 {
     keys->clear();
-    const QStringList parts = spec.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+    const QStringList parts = order.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
     for (const QString &part : parts) {
         const QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
         if (words.isEmpty())

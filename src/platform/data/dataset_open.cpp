@@ -598,7 +598,7 @@ void DataSetPrivate::finishOpen()
             qWarning("tapbill: filter \"%s\" does not fit the fields: %s", qUtf8Printable(filterText), qUtf8Printable(why));
     }
     sortKeys.clear();
-    if (!sortSpec.trimmed().isEmpty() && !compileSort(sortSpec, &sortKeys))
+    if (!sortText.trimmed().isEmpty() && !compileSort(sortText, &sortKeys))
         sortKeys.clear();
     rebuildOrder();
     pos = order.empty() ? -1 : 0;

@@ -154,7 +154,7 @@ struct DataSetPrivate
     QString filterText;
     bool filtered = false;
     std::unique_ptr<FilterProgram> filterProgram;
-    QString sortSpec;
+    QString sortText;
     std::vector<SortKey> sortKeys;
 
     int disableCount = 0;
@@ -219,7 +219,7 @@ struct DataSetPrivate
     bool writeDelete(const std::vector<QVariant> &original);
 
     // filter, sort, locate (dataset_filter.cpp)
-    bool compileSort(const QString &spec, std::vector<SortKey> *keys);
+    bool compileSort(const QString &order, std::vector<SortKey> *keys);
     void sortOrder();
     int find(const QStringList &names, const QVariantList &values, DataSet::LocateOptions options) const;
 

@@ -1334,10 +1334,10 @@ int DataGrid::sortedColumn(bool *descending) const
     DataSet *ds = dataSet();
     if (!ds)
         return -1;
-    const QString spec = ds->sort().trimmed();
-    if (spec.isEmpty() || spec.contains(u','))
+    const QString sortText = ds->sort().trimmed();
+    if (sortText.isEmpty() || sortText.contains(u','))
         return -1;
-    const QStringList words = spec.split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = sortText.split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty() || words.size() > 2)
         return -1;
     if (descending)

@@ -18,13 +18,13 @@ namespace tapbill::formstest {
 using namespace Qt::StringLiterals;
 
 // Flags from a list such as "run,new,edit,del,prn,true,untrue,out"; "none" stands for no rights row.
-inline RightFlags flags(const QString &spec)
+inline RightFlags flags(const QString &list)
 {
     RightFlags f;
-    if (spec == u"none")
+    if (list == u"none")
         return f;
     f.found = true;
-    const QStringList names = spec.split(u',', Qt::SkipEmptyParts);
+    const QStringList names = list.split(u',', Qt::SkipEmptyParts);
     f.run = names.contains(u"run"_s);
     f.insert = names.contains(u"new"_s);
     f.edit = names.contains(u"edit"_s);
@@ -50,7 +50,7 @@ public:
     Rights(const Rights &) = delete;
     Rights &operator=(const Rights &) = delete;
 
-    void set(const QString &code, const QString &spec) { m_flags.insert(code, flags(spec)); }
+    void set(const QString &code, const QString &list) { m_flags.insert(code, flags(list)); }
 
 private:
     QHash<QString, RightFlags> m_flags;

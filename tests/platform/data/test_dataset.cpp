@@ -887,7 +887,7 @@ private slots:
 
     void sort_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("order");
         QTest::addColumn<QString>("rows");
         // Nulls first; ASCII before Chinese; Chinese in pinyin order (李 li, 王 wang, 张 zhang).
         QTest::newRow("names") << u"hm"_s << u"5,4,2,3,1"_s;
@@ -902,7 +902,7 @@ private slots:
 
     void sort()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, order);
         QFETCH(QString, rows);
         OPEN_SHARED_FIXTURE();
         DataSet rate(u"select * from rate"_s);
@@ -911,7 +911,7 @@ private slots:
         ds.addLookupField(u"Tyslb"_s, u"yslb"_s, &rate, u"yslb"_s, u"yhlb"_s);
         QVERIFY(ds.open());
         QVERIFY(ds.locate(u"code"_s, u"00000003"_s));
-        QVERIFY2(ds.setSort(spec), qPrintable(ds.lastError()));
+        QVERIFY2(ds.setSort(order), qPrintable(ds.lastError()));
         QCOMPARE(codes(ds), rows);
         QCOMPARE(ds.value(u"code"_s).toString(), u"00000003"_s); // the current record stays current
         QVERIFY(!ds.setSort(u"nosuch"_s));
