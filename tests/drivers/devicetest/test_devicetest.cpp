@@ -80,6 +80,9 @@ private slots:
         const QString printed = QString::fromUtf8(tool.readAll());
         QVERIFY2(printed.contains(output), qPrintable(printed));
         QCOMPARE(tool.exitCode(), exitCode);
+        // The tool may end before the simulated device has read the last bytes off the line.
+        if (!sent.isEmpty())
+            QVERIFY(device.waitForReceived(int(sent.size())));
         QCOMPARE(device.received().left(sent.size()), sent);
     }
 
