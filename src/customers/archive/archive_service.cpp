@@ -1,5 +1,7 @@
 #include "customers/archive/archive_service.h"
 
+#include "core/helpers/formhelpers.h"
+
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/dialect.h"
@@ -297,10 +299,7 @@ RenumberResult renumberCustomer(Database &db, const QString &oldCode, const QStr
 
 QString normaliseCustomerNumber(const QString &typed, int codelen, bool lauto)
 {
-    const QString code = typed.trimmed().toUpper();
-    if (!lauto || code.isEmpty() || code.size() >= codelen)
-        return code;
-    return QString(codelen - code.size(), u'0') + code;
+    return CodeZeroPad(typed.toUpper(), codelen, lauto);
 }
 
 QString fillReadingSequence(const QString &typed)
