@@ -176,8 +176,7 @@ void TloginForm::okClick()
         user->setFocus();
         return;
     }
-    const QString stored = operators->valueAt(row, u"pw"_s).toString().trimmed();
-    if (stored.compare(scramblePassword(password->text().trimmed()), Qt::CaseInsensitive) != 0) {
+    if (!PasswordMatches(operators->valueAt(row, u"pw"_s).toString(), password->text())) {
         ++m_failures;
         if (m_failures >= 4)
             reject();

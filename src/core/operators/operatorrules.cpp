@@ -9,17 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
-QString StoredPassword(const QString &typed)
-{
-    const QString password = typed.trimmed();
-    return password.isEmpty() ? QString() : scramblePassword(password);
-}
-
-bool PasswordMatches(const QString &stored, const QString &typed)
-{
-    return stored.trimmed().compare(StoredPassword(typed), Qt::CaseInsensitive) == 0;
-}
-
 bool DeleteOperator(DataSet &operators)
 {
     if (!operators.isActive() || operators.isEmpty()) {

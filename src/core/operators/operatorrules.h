@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/settings/scrambler.h"
+
 #include <QString>
 
 namespace tapbill {
@@ -8,14 +10,6 @@ class Database;
 class DataSet;
 
 // The rules behind the operator, rights and password windows, without widgets.
-
-// A typed password as mmk.pw holds it: trimmed, then scrambled with the password key; an empty (or
-// all-blank) password is stored empty.
-QString StoredPassword(const QString &typed);
-
-// Whether a typed password is the one stored (both trimmed; the stored hex read without regard to
-// case).
-bool PasswordMatches(const QString &stored, const QString &typed);
 
 // Deletes the operator on the current row of `operators` (a list over mmk whose code field is `dh`)
 // together with his rights rows, in one transaction: both go or neither. On failure answers false

@@ -37,4 +37,19 @@ inline QString unscramblePassword(const QString &stored, bool *ok = nullptr)
     return unscrambleFromHex(stored, PasswordScrambleKey, ok);
 }
 
+// A typed password as mmk.pw holds it: trimmed, then scrambled with the password key; an empty (or
+// all-blank) password is stored empty.
+inline QString StoredPassword(const QString &typed)
+{
+    const QString password = typed.trimmed();
+    return password.isEmpty() ? QString() : scramblePassword(password);
+}
+
+// Whether a typed password is the one stored (both trimmed; the stored hex read without regard to
+// case). The login and the password dialog judge passwords alike.
+inline bool PasswordMatches(const QString &stored, const QString &typed)
+{
+    return stored.trimmed().compare(StoredPassword(typed), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace tapbill
