@@ -28,4 +28,4 @@ export TAPBILL_TEST_PG_USER="$PG_USER"
 echo "== PostgreSQL test server at $TAPBILL_TEST_PG"
 
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@"
+ctest --output-on-failure -j "${TAPBILL_JOBS:-$(nproc 2>/dev/null || echo 2)}" "$@"

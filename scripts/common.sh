@@ -31,7 +31,7 @@ install_packages() {
 build_project() {
   local build_dir="$1"
   local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
+  jobs=${TAPBILL_JOBS:-$(nproc 2>/dev/null || echo 2)}
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$TAPBILL_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
   fi
