@@ -1,6 +1,6 @@
 #include "core/datamodule/datamodule.h"
 
-#include "core/connection/connection.h"
+#include "core/connection/connection_service.h"
 #include "core/rules/late_fee_calendar.h"
 #include "core/session/session.h"
 #include "platform/data/clock.h"

@@ -136,12 +136,4 @@ bool CheckRequiredFields(int mode, QWidget *window, const QStringList &labelName
     return true;
 }
 
-QString CodeZeroPad(const QString &typed, int codelen, bool lauto)
-{
-    const QString code = typed.trimmed();
-    if (!lauto || code.isEmpty() || code.size() >= codelen)
-        return code;
-    return QString(codelen - code.size(), u'0') + code;
-}
-
 } // namespace tapbill

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/rules/customer_code.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -43,11 +45,6 @@ bool KeyExists(const QString &table, const QString &keyField, const QVariant &va
 // that is not blank answers false, silently. Otherwise true.
 bool CheckRequiredFields(int mode, QWidget *window, const QStringList &labelNames, const QStringList &editorNames);
 
-// The customer-number zero fill: when `lauto` is set and the typed number (blanks removed) is shorter
-// than `codelen`, '0's are put in front of it until it has exactly `codelen` characters (codelen 8:
-// 123 → 00000123; codelen 10: 1 → 0000000001). An empty box stays empty; otherwise the trimmed text
-// is returned unchanged.
-QString CodeZeroPad(const QString &typed, int codelen, bool lauto);
 
 // The record number at which a list stood when New or Edit was last started in any list; the record
 // editor opened next takes it over to return there on Cancel. 0 at start.

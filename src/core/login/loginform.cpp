@@ -7,6 +7,7 @@
 #include "core/settings/scrambler.h"
 #include "platform/widgets/dbeditors.h"
 
+#include <QPainterPath>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -5,6 +5,7 @@
 #include "core/windows/windowregistry.h"
 #include "platform/widgets/messages.h"
 
+#include <QPainterPath>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>

@@ -3,6 +3,7 @@
 #include "core/startup/version.h"
 #include "platform/data/clock.h"
 
+#include <QPainterPath>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/messages.h"
 
+#include <QMdiArea>
 #include <QApplication>
 #include <QDialog>
 #include <QMdiSubWindow>

@@ -1,6 +1,6 @@
 #include "customers/archive/archive_service.h"
 
-#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
 
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"

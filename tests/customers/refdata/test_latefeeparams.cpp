@@ -5,6 +5,8 @@
 #include "refdatafixture.h"
 #include "support/messagerecorder.h"
 
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
