@@ -18,6 +18,8 @@ BillRules BillRules::manualEntry(bool basicConsumption)
     r.sewage = SewageBranch::RatioNonZero;
     r.totalWithFixedSanitation = true;
     r.totalWithLateFeeAndFine = false;
+    r.reactions = BillReaction::VolumeAdjustment | BillReaction::WaterPrice | BillReaction::Persons
+        | BillReaction::FixedSanitation;
     return r;
 }
 
@@ -34,6 +36,7 @@ BillRules BillRules::readingGrid()
     r.sewage = SewageBranch::ClassFound;
     r.totalWithFixedSanitation = false;
     r.totalWithLateFeeAndFine = true;
+    r.reactions = BillReaction::WaterPrice | BillReaction::SewagePrice | BillReaction::LateFeeAndFine;
     return r;
 }
 
@@ -50,6 +53,9 @@ BillRules BillRules::unpaidLedger()
     r.sewage = SewageBranch::ClassFound;
     r.totalWithFixedSanitation = true;
     r.totalWithLateFeeAndFine = true;
+    r.reactions = BillReaction::VolumeAdjustment | BillReaction::WaterPrice | BillReaction::Persons
+        | BillReaction::SanitationPrice | BillReaction::SewagePrice | BillReaction::ClassPrices
+        | BillReaction::FixedSanitation | BillReaction::LateFeeAndFine;
     return r;
 }
 
@@ -58,6 +64,7 @@ BillRules BillRules::paidLedger()
     BillRules r = unpaidLedger();
     r.volume = VolumeRule::DifferenceToBoth;
     r.sanitationFee = false;
+    r.reactions = BillReaction::SewagePrice | BillReaction::LateFeeAndFine;
     return r;
 }
 
@@ -75,6 +82,7 @@ BillRules BillRules::continuousLedger()
     r.sewage = SewageBranch::ClassFound;
     r.totalWithFixedSanitation = false;
     r.totalWithLateFeeAndFine = true;
+    r.reactions = BillReaction::SewagePrice | BillReaction::LateFeeAndFine;
     return r;
 }
 
@@ -332,6 +340,11 @@ std::optional<Money> ledgerBilledVolume(Money ysds, Money jmsy)
     return ysds + jmsy;
 }
 
+Money ledgerMinimumVolume(Money ysds, Money jbxf, Money difference)
+{
+    return !jbxf.isZero() && jbxf > ysds ? jbxf : difference;
+}
+
 BillIssues computeVolumes(const BillInputs &in, const BillRules &rules, BillRow &row)
 {
     const Money previous = in.syxzds.value_or(Money());
@@ -364,7 +377,7 @@ BillIssues computeVolumes(const BillInputs &in, const BillRules &rules, BillRow 
     }
     case VolumeRule::LedgerMinimum:
         row.ysds = difference;
-        row.sysl = !row.jbxf.isZero() && row.jbxf > row.ysds ? row.jbxf : difference;
+        row.sysl = ledgerMinimumVolume(row.ysds, row.jbxf, difference);
         break;
     case VolumeRule::DifferenceToBoth:
         row.ysds = difference;

@@ -14,14 +14,18 @@
 // household's persons, the water, sanitation and sewage fees, and the total.
 //
 // One set of functions serves every window that computes or recomputes a bill; what differs between
-// them is a BillRules value (see its presets). The windows keep their field-change chains and call:
+// them is a BillRules value (see its presets). Each field change runs (BillRowAdapter does this on the
+// current record of a data set of bill rows):
 //
 //   a reading changed                    computeBill()          (the whole chain)
 //   the billed volume changed            CalcTiersAndFees() + computeSewageFee() + computeTotal()
 //   price, persons or sanitation price   CalcTiersAndFees() + computeTotal()
 //   sewage price                         computeSewageFee() + computeTotal()
 //   a fee, the late fee or the fine      computeTotal()
-//   metered volume or adjustment typed   entryBilledVolume() / ledgerBilledVolume(), then as sysl
+//   metered volume, minimum, adjustment  entryBilledVolume() / ledgerBilledVolume() /
+//                                        ledgerMinimumVolume(), then as sysl
+//
+// Which of these changes a window reacts to is part of its rules (BillRules::reactions).
 //
 // Each function reads BillInputs, updates the computed columns in a BillRow (which holds the row's
 // present values, so a step that stops early leaves them as they were) and returns what went wrong.
@@ -88,6 +92,31 @@ enum class TierStorage {
     CutToCents,
 };
 
+// Which field changes recompute a bill row, besides those every window reacts to: the readings
+// (`syxzds`, `byxzds`: the whole chain), the billed volume `sysl` (tiers and fees, sewage fee) and the
+// fees `sfje`, `pwje`, `wwf` (the total).
+enum class BillReaction {
+    // `ysds`, `jbxf` and `jmsy` give the billed volume: manual entry by entryBilledVolume() on a row
+    // that has a customer number; the unpaid ledger by ledgerBilledVolume() (`ysds`, `jmsy`) and by
+    // ledgerMinimumVolume() (`jbxf`).
+    VolumeAdjustment = 0x001,
+    // `price`, `rs` and `wwfdj` each recompute tiers and fees.
+    WaterPrice = 0x002,
+    Persons = 0x004,
+    SanitationPrice = 0x008,
+    // `pwdj` recomputes the sewage fee.
+    SewagePrice = 0x010,
+    // `yslb`, `pwlb` and `wwflb` take their class's price (`price`, `pwdj`, `wwfdj`) when the class is
+    // in its list, which then reacts as above.
+    ClassPrices = 0x020,
+    // `qt1` gives the total.
+    FixedSanitation = 0x040,
+    // `cnje` and `wzhk` give the total.
+    LateFeeAndFine = 0x080,
+};
+Q_DECLARE_FLAGS(BillReactions, BillReaction)
+Q_DECLARE_OPERATORS_FOR_FLAGS(BillReactions)
+
 struct BillRules
 {
     VolumeRule volume = VolumeRule::RollOverAndMinimum;
@@ -106,6 +135,10 @@ struct BillRules
     // What the total adds to `sfje` + `pwje` + `wwf`.
     bool totalWithFixedSanitation = true; // `qt1`
     bool totalWithLateFeeAndFine = false; // `cnje` + `wzhk`
+    // The field changes the window reacts to (the total of the paid ledger includes `qt1`, yet a
+    // change of it recomputes nothing there).
+    BillReactions reactions = BillReaction::VolumeAdjustment | BillReaction::WaterPrice | BillReaction::Persons
+        | BillReaction::FixedSanitation;
 
     // Manual reading entry; `basicConsumption` when the `syscs1` row 'DUZ' exists.
     static BillRules manualEntry(bool basicConsumption);
@@ -215,6 +248,9 @@ Money entryBilledVolume(Money ysds, Money jbxf, Money jmsy);
 // Unpaid ledger after a change of `ysds` or `jmsy`: `ysds` + `jmsy` when either is not 0; otherwise
 // the billed volume stays (empty result).
 std::optional<Money> ledgerBilledVolume(Money ysds, Money jmsy);
+// Unpaid ledger after a reading or `jbxf` changed: the bill's minimum `jbxf` when it is not 0 and
+// above `ysds`, else the difference of the readings.
+Money ledgerMinimumVolume(Money ysds, Money jbxf, Money difference);
 
 // Tier split, multiplier correction, water fee and (when the rules say so) sanitation fee for the
 // billed volume `row.sysl`. The ledgers call it as their `RecalcWaterFee`.
