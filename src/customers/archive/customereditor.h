@@ -3,7 +3,7 @@
 // The archive editor: one customer of the shared customer rows (dataform().jmda) in every box of the
 // archive, opened modally by the customer list (New, Edit, double click) and by the reading-order window.
 
-#include "core/forms/baseform_one2.h"
+#include "core/forms/editform.h"
 #include "platform/widgets/dbeditors.h"
 
 #include <QTimer>

@@ -3,7 +3,7 @@
 // The two tables the late-fee rule reads: the one parameter row (cnjrq) and the days waived per month
 // (cnjts).
 
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 
 class QGroupBox;
 class QRadioButton;

@@ -1,4 +1,4 @@
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 #include "core/gridtools/filterdialog.h"
 #include "core/gridtools/finddialog.h"
 #include "core/helpers/formhelpers.h"

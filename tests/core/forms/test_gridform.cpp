@@ -1,4 +1,4 @@
-#include "core/forms/baseform_one3.h"
+#include "core/forms/gridform.h"
 #include "formsfixture.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"

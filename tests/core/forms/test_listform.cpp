@@ -1,5 +1,5 @@
-#include "core/forms/baseform_one1.h"
-#include "core/forms/baseform_one2.h"
+#include "core/forms/listform.h"
+#include "core/forms/editform.h"
 #include "core/gridtools/gridexport.h"
 #include "core/helpers/formhelpers.h"
 #include "core/mainwindow/mainwindow.h"

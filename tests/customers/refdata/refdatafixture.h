@@ -5,7 +5,7 @@
 // its kind.
 
 #include "core/datamodule/datamodule.h"
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 #include "core/forms/formsfixture.h"
 #include "customers/refdata/refdata_windows.h"
 #include "platform/data/dataset.h"

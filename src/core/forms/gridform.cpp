@@ -1,4 +1,4 @@
-#include "core/forms/baseform_one3.h"
+#include "core/forms/gridform.h"
 
 #include "core/forms/formparts_p.h"
 #include "core/gridtools/filterdialog.h"

@@ -1,4 +1,4 @@
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 
 #include "core/forms/formparts_p.h"
 #include "core/forms/sharedlistview_p.h"

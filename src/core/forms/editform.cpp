@@ -1,4 +1,4 @@
-#include "core/forms/baseform_one2.h"
+#include "core/forms/editform.h"
 
 #include "core/helpers/formhelpers.h"
 #include "platform/data/datasource.h"

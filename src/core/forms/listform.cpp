@@ -1,4 +1,4 @@
-#include "core/forms/baseform_one1.h"
+#include "core/forms/listform.h"
 
 #include "core/forms/formparts_p.h"
 #include "core/gridtools/filterdialog.h"
