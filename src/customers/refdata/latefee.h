@@ -27,6 +27,7 @@ class Tsfrqsetfrm : public Tbaseform_one
 public:
     explicit Tsfrqsetfrm(QWidget *parent = nullptr);
     void FormCreate() override;
+    void LoadRights() override; // never New, whatever the operator's rights
     void cmd_newClick() override;
     void cmd_editClick() override;
 

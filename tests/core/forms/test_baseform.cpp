@@ -1,10 +1,15 @@
 #include "core/forms/baseform.h"
+#include "core/forms/codetableform.h"
+#include "core/forms/editform.h"
+#include "core/forms/gridform.h"
+#include "core/forms/listform.h"
 #include "formsfixture.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -116,6 +121,17 @@ public:
     std::optional<CloseAction> keepOnClose;
 };
 
+// A code table that never adds rows, whatever the operator may do.
+class TnoNewFrm : public Tbaseform_one
+{
+public:
+    void LoadRights() override
+    {
+        Tbaseform_one::LoadRights();
+        CanNew = false;
+    }
+};
+
 class ProbeMainWindow : public QMainWindow
 {
 public:
@@ -129,6 +145,28 @@ protected:
         QMainWindow::keyPressEvent(event);
     }
 };
+
+// A base window of kind T on the rows, shown, its right code set afterwards: as a window already open
+// when the operator changes.
+template<class T>
+Tbaseform *openOnRows(DataSet *rows)
+{
+    T *w = CreateForm<T>();
+    w->main_dbf->setDataSet(rows);
+    w->RightCode = u"A999"_s;
+    formstest::activate(w);
+    return w;
+}
+
+// The commands of New, Edit and Delete that are enabled, by object name.
+QStringList enabledCommands(QWidget *w)
+{
+    QStringList on;
+    for (const QString &name : {u"cmd_new"_s, u"cmd_edit"_s, u"cmd_delete"_s})
+        if (auto *b = w->findChild<QAbstractButton *>(name); b && b->isEnabled())
+            on << name;
+    return on;
+}
 
 QColor pixelOfRow(DataGrid *grid, const QImage &image, int row)
 {
@@ -287,6 +325,59 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(mdi->subWindowList().isEmpty());
+    }
+
+    // After another operator logs in, one call per open window brings its commands into line with his
+    // rights, and a flag the window overrules stays overruled.
+    void rightsFollowTheOperator_data()
+    {
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QStringList>("allowed"); // under every right
+        QTest::addColumn<QStringList>("onlyEdit"); // under "run,edit"
+        const QStringList three{u"cmd_new"_s, u"cmd_edit"_s, u"cmd_delete"_s};
+        const QStringList newEdit{u"cmd_new"_s, u"cmd_edit"_s};
+        QTest::newRow("code table") << 0 << three << QStringList{u"cmd_edit"_s};
+        QTest::newRow("list") << 1 << three << QStringList{u"cmd_edit"_s};
+        QTest::newRow("record editor") << 2 << newEdit << QStringList{u"cmd_edit"_s};
+        QTest::newRow("grid editor") << 3 << three << QStringList{u"cmd_edit"_s};
+        QTest::newRow("a code table that never adds rows") << 4 << QStringList{u"cmd_edit"_s, u"cmd_delete"_s}
+                                                           << QStringList{u"cmd_edit"_s};
+    }
+
+    void rightsFollowTheOperator()
+    {
+        QFETCH(int, base);
+        QFETCH(QStringList, allowed);
+        QFETCH(QStringList, onlyEdit);
+        DataSet rows;
+        rows.openResult(meterRows());
+        formstest::Rights r;
+        Tbaseform *w = nullptr;
+        switch (base) {
+        case 0: w = openOnRows<Tbaseform_one>(&rows); break;
+        case 1: w = openOnRows<Tbaseform_one1>(&rows); break;
+        case 2: w = openOnRows<Tbaseform_one2>(&rows); break;
+        case 3: w = openOnRows<Tbaseform_one3>(&rows); break;
+        case 4: w = openOnRows<TnoNewFrm>(&rows); break;
+        }
+        QPointer<Tbaseform> alive(w);
+        QCOMPARE(enabledCommands(w), QStringList()); // opened before any rights were known
+
+        r.set(u"A999"_s, formstest::AllRights);
+        w->applyRights();
+        QCOMPARE(enabledCommands(w), allowed);
+        QVERIFY(w->rights().found);
+        QVERIFY(w->rights().run);
+
+        r.set(u"A999"_s, u"run,edit"_s);
+        w->applyRights();
+        QCOMPARE(enabledCommands(w), onlyEdit);
+
+        r.set(u"A999"_s, u"none"_s);
+        w->applyRights();
+        QCOMPARE(enabledCommands(w), QStringList());
+        QVERIFY(!w->rights().found);
+        delete alive.data();
     }
 
     void gridRowsAlternate()
