@@ -271,6 +271,9 @@ private slots:
         w->cmd_new->click();
 
         QCOMPARE(messages.texts(), QStringList{message});
+        // What the database answered stands below a refused save.
+        if (message == u"存盘失败，请检查原因！")
+            QVERIFY(!messages.requests().first().detail.isEmpty());
         QCOMPARE(formstest::rowCount(*t.db(), u"fmdm"_s), 3);
         QCOMPARE(fetchName(*t.db(), u"02"_s), u"行政事业用水"_s);
         // The typed row waits in insert state to be corrected or cancelled.
@@ -400,6 +403,7 @@ private slots:
         messages.clear();
         w->cmd_delete->click();
         QCOMPARE(messages.texts(), (QStringList{u"是否删除当前记录资料；确认吗?"_s, u"删除失败，请检查原因！"_s}));
+        QCOMPARE(messages.requests().last().detail, u"已被使用"_s);
         QCOMPARE(formstest::rowCount(*t.db(), u"fmdm"_s), 2);
         c.list.setBeforeDelete({});
 

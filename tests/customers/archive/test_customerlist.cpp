@@ -282,6 +282,8 @@ private slots:
         recorder.answer(yes ? QMessageBox::Yes : QMessageBox::No);
         w->cmd_delete->click();
         QCOMPARE(recorder.texts(), messages);
+        if (refused) // the database's reason is not dropped
+            QVERIFY(recorder.requests().last().detail.contains(u"refused"_s));
         QCOMPARE(bookOrder(*t.db(), u"0101"_s), order);
         QCOMPARE(count(*t.db(), u"SELECT cbid FROM cbjda WHERE bh = '0101'"_s), counter);
         // The list shows the book as it now stands, positions included.
@@ -345,6 +347,8 @@ private slots:
         QCOMPARE(nameShown, u"李四"_s);
         QVERIFY(focused);
         QCOMPARE(recorder.texts(), messages);
+        if (messages.contains(u"存盘失败，请检查原因！"_s)) // the database's reason is not dropped
+            QVERIFY(recorder.requests().last().detail.contains(u"refused"_s));
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM jmda WHERE code = :c"_s, {{u"c"_s, number}}), 1);
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE code = :c"_s, {{u"c"_s, number}}), 3);
         // The list stands on him under his number.
