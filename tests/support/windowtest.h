@@ -131,6 +131,8 @@ public:
     T *operator->() const { return w.data(); }
     T *get() const { return w.data(); }
     explicit operator bool() const { return !w.isNull(); }
+    // The data set of a base window's data source.
+    DataSet *list() const { return w->main_dbf->dataSet(); }
 
     QPointer<T> w;
 };
