@@ -3,11 +3,13 @@
 #include "core/forms/editform.h"
 #include "core/forms/gridform.h"
 #include "core/forms/listform.h"
-#include "formsfixture.h"
+#include "scratchtables.h"
+#include "support/windowtest.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -20,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <optional>
 
@@ -154,7 +155,7 @@ Tbaseform *openOnRows(DataSet *rows)
     T *w = CreateForm<T>();
     w->main_dbf->setDataSet(rows);
     w->RightCode = u"A999"_s;
-    formstest::activate(w);
+    test::activate(w);
     return w;
 }
 
@@ -207,7 +208,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         auto *w = CreateForm<TprobeFrm>();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         auto *start = w->findChild<QWidget *>(from);
         start->setFocus();
         QCOMPARE(QApplication::focusWidget(), start);
@@ -220,11 +221,11 @@ private slots:
     void enterInMemoAndOnButton()
     {
         auto *w = CreateForm<TprobeFrm>();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         w->memo->setFocus();
-        formstest::typeText(w->memo, u"第一行"_s);
+        test::typeText(w->memo, u"第一行"_s);
         QTest::keyClick(w->memo, Qt::Key_Return);
-        formstest::typeText(w->memo, u"第二行"_s);
+        test::typeText(w->memo, u"第二行"_s);
         QCOMPARE(w->memo->toPlainText(), u"第一行\n第二行"_s);
         QCOMPARE(QApplication::focusWidget(), w->memo);
 
@@ -237,7 +238,7 @@ private slots:
     void keysReachTheWindowFirst()
     {
         auto *w = CreateForm<TprobeFrm>();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         w->lookupOnEnter = true;
         w->code->setFocus();
         QTest::keyClick(w->code, Qt::Key_Return);
@@ -260,7 +261,7 @@ private slots:
         QPointer<TprobeFrm> alive(w);
         QMdiSubWindow *sub = mdi->addSubWindow(w);
         sub->show();
-        QVERIFY(formstest::activate(&main));
+        QVERIFY(test::activate(&main));
         w->name->setFocus();
         QTest::keyClick(w->name, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -302,7 +303,7 @@ private slots:
     {
         auto *w = CreateForm<TprobeFrm>();
         QPointer<TprobeFrm> alive(w);
-        QTimer::singleShot(0, w, [w] { w->accept(); });
+        test::ModalAnswer<Tbaseform> accept([](Tbaseform *d) { d->accept(); });
         QCOMPARE(w->exec(), int(QDialog::Accepted));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!alive);
@@ -351,7 +352,7 @@ private slots:
         QFETCH(QStringList, onlyEdit);
         DataSet rows;
         rows.openResult(meterRows());
-        formstest::Rights r;
+        test::Rights r;
         Tbaseform *w = nullptr;
         switch (base) {
         case 0: w = openOnRows<Tbaseform_one>(&rows); break;
@@ -363,7 +364,7 @@ private slots:
         QPointer<Tbaseform> alive(w);
         QCOMPARE(enabledCommands(w), QStringList()); // opened before any rights were known
 
-        r.set(u"A999"_s, formstest::AllRights);
+        r.set(u"A999"_s, test::AllRights);
         w->applyRights();
         QCOMPARE(enabledCommands(w), allowed);
         QVERIFY(w->rights().found);
@@ -383,7 +384,7 @@ private slots:
     void gridRowsAlternate()
     {
         auto *w = CreateForm<TprobeFrm>();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QCOMPARE(w->hookedGrids(), QList<DataGrid *>{w->grid});
         QCOMPARE(w->EvenRowColor, QColor(0xFF, 0xFF, 0xE1));
         QCOMPARE(w->OddRowColor, QColor(Qt::white));

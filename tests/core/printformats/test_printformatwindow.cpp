@@ -8,7 +8,7 @@
 #include "platform/report/reporttemplate.h"
 #include "platform/widgets/dbeditors.h"
 
-#include "core/forms/formsfixture.h"
+#include "support/windowtest.h"
 #include "support/fullschema.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
@@ -31,7 +31,7 @@ struct Fixture
 {
     QTemporaryDir folder;
     QString previousFolder = Database::programFolder();
-    formstest::Rights rights;
+    test::Rights rights;
     QPointer<Tdjgsfrm> w;
 
     bool open()
@@ -44,9 +44,9 @@ struct Fixture
                 return false;
         }
         Database::setProgramFolder(folder.path());
-        rights.set(u"A080"_s, formstest::AllRights);
+        rights.set(u"A080"_s, test::AllRights);
         w = CreateForm<Tdjgsfrm>();
-        return w && formstest::activate(w);
+        return w && test::activate(w);
     }
     ~Fixture()
     {
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(f.list()->state(), DataSet::State::Insert);
         f.w->cmd_edit->click();
         QVERIFY(!f.w->cmd_modify->isEnabled());
-        QCOMPARE(formstest::rowCount(*t.db(), u"pjgs"_s), 9);
+        QCOMPARE(test::rowCount(*t.db(), u"pjgs"_s), 9);
     }
 
     // A new format is saved under a code of its own; a code in use is refused.
@@ -151,11 +151,11 @@ private slots:
         Fixture f;
         QVERIFY(f.open());
         f.w->cmd_new->click();
-        formstest::retype(f.w->cxnew, code);
-        formstest::retype(f.w->cxedit, u"催费通知单"_s);
+        test::retype(f.w->cxnew, code);
+        test::retype(f.w->cxedit, u"催费通知单"_s);
         f.w->cmd_new->click(); // 保存
         QCOMPARE(messages.last(), message);
-        QCOMPARE(formstest::rowCount(*t.db(), u"pjgs"_s), rows);
+        QCOMPARE(test::rowCount(*t.db(), u"pjgs"_s), rows);
         if (message.isEmpty()) {
             QCOMPARE(t.db()->scalar(u"SELECT name FROM pjgs WHERE bh = :bh"_s, {{u"bh"_s, code}}).toString(),
                      u"催费通知单"_s);
