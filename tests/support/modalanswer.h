@@ -11,10 +11,17 @@
 
 namespace tapbill::test {
 
+// What becomes of the window when the answer has left it open.
+enum class AfterAnswer {
+    Close,     // closed (rejected): a failed check never leaves the test waiting
+    LeaveOpen, // left as it is, for a later answer (a second try at a login)
+};
+
 // Answers the next modal window of kind W (a dialog class, or QWidget for whatever comes) that comes
 // up while this object lives, as the operator would: once it is the active modal window, `answer` runs
 // on it. A window still open after the answer is closed (rejected), so a failed check inside never
-// leaves the test waiting. Declare it before the action that opens the window:
+// leaves the test waiting, unless AfterAnswer::LeaveOpen is asked for. Declare it before the action that
+// opens the window:
 //
 //     test::ModalAnswer<TFilterPublicForm> filter([&](TFilterPublicForm *d) {
 //         d->edtValue1->setText(u"工业"_s);
@@ -28,8 +35,10 @@ template<class W>
 class ModalAnswer
 {
 public:
-    explicit ModalAnswer(std::function<void(W *)> answer, int withinMs = 10000)
+    explicit ModalAnswer(std::function<void(W *)> answer, AfterAnswer after = AfterAnswer::Close,
+                         int withinMs = 10000)
         : m_answer(std::move(answer))
+        , m_after(after)
         , m_within(withinMs)
     {
         m_waited.start();
@@ -58,7 +67,7 @@ private:
         m_came = true;
         QPointer<W> guard(w);
         m_answer(w);
-        if (!guard || !guard->isVisible())
+        if (m_after == AfterAnswer::LeaveOpen || !guard || !guard->isVisible())
             return;
         if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
             dialog->reject();
@@ -67,6 +76,7 @@ private:
     }
 
     std::function<void(W *)> m_answer;
+    AfterAnswer m_after;
     int m_within;
     QElapsedTimer m_waited;
     QTimer m_timer;

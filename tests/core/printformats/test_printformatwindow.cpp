@@ -11,6 +11,7 @@
 #include "support/windowtest.h"
 #include "support/fullschema.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -195,10 +195,7 @@ private slots:
 
         QString designedPath;
         QRectF moved;
-        QTimer::singleShot(0, this, [&] {
-            auto *d = qobject_cast<ReportDesigner *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
+        test::ModalAnswer<ReportDesigner> designer([&](ReportDesigner *d) {
             designedPath = d->path();
             const int band = firstBandWithItems(d->reportTemplate());
             if (band >= 0) {
@@ -234,11 +231,9 @@ private slots:
         QVERIFY(f.goTo(u"02"_s));
         f.w->cmd_edit->click();
         bool designerShown = false;
-        QTimer::singleShot(0, this, [&] {
-            if (auto *d = qobject_cast<ReportDesigner *>(QApplication::activeModalWidget())) {
-                designerShown = true;
-                d->close();
-            }
+        test::ModalAnswer<ReportDesigner> designer([&](ReportDesigner *d) {
+            designerShown = true;
+            d->close();
         });
         f.w->cmd_modify->click();
         QVERIFY(!designerShown);
