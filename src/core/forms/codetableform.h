@@ -33,13 +33,15 @@ class SharedListView;
 //         explicit Tsbkjfrm(QWidget *parent = nullptr) : Tbaseform_one(parent)
 //         {
 //             setWindowTitle(u"水表口径资料维护"_s);
-//             // 1. controls: columns, editor bindings, labels
+//             // 1. controls: columns, the editors under the grid, the fields a save requires
 //             DBGridEh1->addColumn(u"sbxh"_s, u"口径"_s, 80);
 //             DBGridEh1->addColumn(u"sbcd"_s, u"名称"_s, 160);
 //             cxnew->setDataField(u"sbxh"_s);
 //             cxedit->setDataField(u"sbcd"_s);
-//             addEditorRow(u"Label1"_s, u"口径："_s, cxnew);
-//             addEditorRow(u"Label2"_s, u"名称："_s, cxedit);
+//             editors().place(u"口径："_s, cxnew, 1, u"Label1"_s);
+//             editors().place(u"名称："_s, cxedit, 1, u"Label2"_s);
+//             meno = editors().add<DbMemo>(u"meno"_s, u"备注："_s);
+//             setRequiredFields({u"Label1"_s, u"Label2"_s}, {u"cxnew"_s, u"cxedit"_s});
 //         }
 //         void FormCreate() override
 //         {
@@ -50,14 +52,9 @@ class SharedListView;
 //             main_dbf->setDataSet(dataform().ratesb);
 //             Tbaseform_one::FormCreate();
 //         }
-//         void cmd_newClick() override
-//         {
-//             // 3. required fields before the inherited save
-//             if (cmd_new->imageIndex() == ImgSave
-//                 && !CheckRequiredFields(1, this, {u"Label1"_s, u"Label2"_s}, {u"cxnew"_s, u"cxedit"_s}))
-//                 return;
-//             Tbaseform_one::cmd_newClick();
-//         }
+//         // 3. rules of its own before the inherited save: override cmd_newClick and test
+//         //    cmd_new->imageIndex() == ImgSave (the New button shows Save while editing)
+//         DbMemo *meno;
 //     };
 //
 // The opener constructs the window and calls FormCreate() (WindowRegistry, CreateForm<T>()); FormShow()

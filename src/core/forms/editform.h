@@ -35,8 +35,11 @@ class DbEdit;
 //             setWindowTitle(u"修改水表底度"_s);
 //             new_->setDataField(u"code"_s);
 //             edit->setDataField(u"hm"_s);
-//             addEditorRow(u"Label1"_s, u"用户编号："_s, new_);
-//             addEditorRow(u"Label2"_s, u"用户名称："_s, edit);
+//             FormBuilder &b = editors();          // captions named lbl_ + field: lbl_code, lbl_hm
+//             b.setLabelPrefix(u"lbl_"_s).setColumns(2);
+//             b.place(u"用户编号："_s, new_);
+//             b.place(u"用户名称："_s, edit);
+//             dz = b.add<DbEdit>(u"dz"_s, u"地址："_s, 2);
 //             chk_cont->setVisible(true); // offers save-and-continue
 //         }
 //         void FormCreate() override
@@ -49,11 +52,15 @@ class DbEdit;
 //         }
 //         void cmd_saveClick() override
 //         {
-//             if (!CheckRequiredFields(1, this, {u"Label1"_s, u"Label2"_s}, {u"new"_s, u"edit"_s}))
+//             if (!CheckRequiredFields(1, this, {u"lbl_code"_s, u"lbl_hm"_s}, {u"new"_s, u"edit"_s}))
 //                 return;
 //             Tbaseform_one2::cmd_saveClick();
 //         }
+//         DbEdit *dz;
 //     };
+//
+// Customer archive's editor (customers/archive/customereditor.cpp) is the larger example: group boxes in
+// two columns, look-up boxes, several controls in one cell.
 class Tbaseform_one2 : public Tbaseform
 {
     Q_OBJECT
