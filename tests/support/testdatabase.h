@@ -52,6 +52,35 @@ private:
     QString m_failure;
 };
 
+// The first column of the statement's first row as a number (a COUNT(*), a flag, a position).
+inline int count(Database &db, const QString &sql, const QVariantMap &params = {})
+{
+    return db.scalar(sql, params).toInt();
+}
+
+// How many rows `table` holds (those meeting `where`, when given).
+inline int rowCount(Database &db, const QString &table, const QString &where = {}, const QVariantMap &params = {})
+{
+    return count(db, QStringLiteral("SELECT COUNT(*) FROM ") + table
+                         + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                 params);
+}
+
+// Makes every `event` (INSERT, UPDATE, DELETE) on `table` fail, as a database refusing a statement in
+// the middle of a change would; the database answers "refused".
+inline bool refuse(Database &db, const QString &table, const QString &event)
+{
+    const QString name = QStringLiteral("refuse_") + table + u'_' + event.toLower();
+    if (db.isSQLite())
+        return db.exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") + event
+                       + QStringLiteral(" ON ") + table + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    return db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION ") + name
+                   + QStringLiteral("() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"))
+        && db.exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") + event
+                   + QStringLiteral(" ON ") + table + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION ") + name
+                   + QStringLiteral("()"));
+}
+
 // Opens a TestDatabase for the current dialect row inside a test function; skips or fails as needed.
 #define TAPBILL_OPEN_TEST_DB(var, ...)                                                                         \
     if (tapbill::test::currentDialect() == tapbill::Database::Kind::PostgreSQL                                 \

@@ -1,7 +1,15 @@
 #include "core/forms/baseform.h"
 
+#include "core/forms/formparts_p.h"
+#include "core/forms/formwidgets.h"
+#include "core/gridtools/filterdialog.h"
+#include "core/gridtools/finddialog.h"
+#include "core/helpers/formhelpers.h"
+#include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/messages.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -38,6 +46,18 @@ Tbaseform::Tbaseform(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, true);
     // Key preview: keys reach FormKeyDown / FormKeyPress before the focused control.
     qApp->installEventFilter(this);
+
+    main_dbf = new DataSource(this);
+    main_dbf->setObjectName(u"main_dbf"_s);
+    connect(main_dbf, &DataSource::stateChanged, this, [this] { main_dbfStateChange(); });
+    connect(main_dbf, &DataSource::dataChanged, this, [this] { main_dbfDataChange(); });
+    connect(main_dbf, &DataSource::currentChanged, this, [this] { main_dbfDataChange(); });
+    const auto both = [this] {
+        main_dbfStateChange();
+        main_dbfDataChange();
+    };
+    connect(main_dbf, &DataSource::reset, this, both);
+    connect(main_dbf, &DataSource::dataSetChanged, this, both);
 }
 
 Tbaseform::~Tbaseform()
@@ -55,8 +75,15 @@ void Tbaseform::FormShow()
     SetRowColors();
 }
 
-void Tbaseform::FormKeyDown(QKeyEvent *)
+void Tbaseform::FormKeyDown(QKeyEvent *event)
 {
+    if (!m_escapeCloses || event->key() != Qt::Key_Escape)
+        return;
+    const DataSet *ds = main_dbf->dataSet();
+    if (ds && ds->isEditing())
+        return; // only Save or Cancel leave an edit
+    event->accept();
+    close();
 }
 
 void Tbaseform::FormKeyPress(QKeyEvent *event)
@@ -81,6 +108,117 @@ void Tbaseform::FormKeyPress(QKeyEvent *event)
 void Tbaseform::FormClose(CloseAction &action)
 {
     action = CloseAction::Free;
+}
+
+void Tbaseform::LoadRights()
+{
+    m_rights = LookupRights(RightCode);
+    const bool found = m_rights.found;
+    CanNew = found && m_rights.insert;
+    CanEdit = found && m_rights.edit;
+    CanDelete = found && m_rights.del;
+    CanPrint = found && m_rights.prn;
+    CanAudit = found && m_rights.audit;
+    CanUnaudit = found && m_rights.unaudit;
+    CanExport = found && m_rights.out;
+}
+
+void Tbaseform::UpdateToolbar()
+{
+}
+
+void Tbaseform::SwitchIme()
+{
+    // The workstation's input method (ImeName) is chosen by the desktop on Linux: nothing to switch.
+}
+
+void Tbaseform::applyRights()
+{
+    LoadRights();
+    UpdateToolbar();
+}
+
+void Tbaseform::cmd_findClick()
+{
+    if (DBGridEh1)
+        FindInGrid(DBGridEh1, FindText, FindColumn);
+}
+
+void Tbaseform::cmd_FilterClick()
+{
+    if (DBGridEh1)
+        FilterGrid(DBGridEh1);
+}
+
+void Tbaseform::cmd_refreshClick()
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds)
+        return;
+    const int recNo = ds->recNo();
+    if (ds->isActive())
+        ds->close();
+    if (!ds->open()) {
+        ReportError(ds->lastError(), this);
+        return;
+    }
+    ds->setRecNo(recNo);
+}
+
+void Tbaseform::cmd_deleteClick()
+{
+    deleteCurrentRecord();
+}
+
+void Tbaseform::cmd_exitClick()
+{
+    close();
+}
+
+void Tbaseform::lastClick()
+{
+    if (DataSet *ds = main_dbf->dataSet())
+        ds->last();
+}
+
+void Tbaseform::main_dbfDataChange()
+{
+    if (const DataSet *ds = main_dbf->dataSet(); ds && StatusBar1)
+        StatusBar1->setPanelText(0, formparts::positionText(ds));
+}
+
+void Tbaseform::main_dbfStateChange()
+{
+    if (const DataSet *ds = main_dbf->dataSet(); ds && StatusBar1)
+        StatusBar1->setPanelText(1, DataSetStateName(ds->state()));
+}
+
+void Tbaseform::bindSharedCommands(QAbstractButton *find, QAbstractButton *filter, QAbstractButton *refresh,
+                                   QAbstractButton *exit)
+{
+    const auto bind = [this](QAbstractButton *button, void (Tbaseform::*handler)()) {
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    bind(find, &Tbaseform::cmd_findClick);
+    bind(filter, &Tbaseform::cmd_FilterClick);
+    bind(refresh, &Tbaseform::cmd_refreshClick);
+    bind(exit, &Tbaseform::cmd_exitClick);
+}
+
+bool Tbaseform::deleteCurrentRecord()
+{
+    if (!askYesNo(this, u"是否删除当前记录资料；确认吗?"_s))
+        return false;
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds || !ds->deleteRecord())
+        showFailure(this, u"删除失败，请检查原因！"_s, ds ? ds->lastError() : QString(), QMessageBox::Information);
+    return true;
+}
+
+void Tbaseform::reportSaveFailure(const QString &reason)
+{
+    showFailure(this, u"存盘失败，请检查原因！"_s, reason, QMessageBox::Information);
 }
 
 QList<DataGrid *> Tbaseform::hookedGrids() const

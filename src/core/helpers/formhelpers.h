@@ -14,12 +14,14 @@ namespace tapbill {
 class DataSet;
 
 // The small shared helpers every window calls: message boxes, reopening a data set, the duplicate-key
-// test, the required-field test and the customer-number zero fill. Boxes are titled "提示信息" and go
-// through the program's message hook (platform/widgets/messages.h), so tests can answer them.
+// test, the required-field test and the customer-number zero fill. Boxes are titled "提示信息".
 
-// Information box with OK. `parent` defaults to the active window.
+// The two message boxes of the office's own names, kept for the windows that call them so; they are
+// thin wrappers over the program's one message interface (platform/widgets/messages.h: showMessage,
+// showInformation, askYesNo, showFailure, with the test hook), whose arguments run (parent, text).
+// `parent` defaults to the active window.
+// Information box with OK.
 void ShowInfo(const QString &text, QWidget *parent = nullptr);
-
 // Box with the information icon and the given buttons; returns the button pressed.
 QMessageBox::StandardButton AskBox(const QString &text, QMessageBox::StandardButtons buttons,
                                    QWidget *parent = nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 
 class QGroupBox;
 

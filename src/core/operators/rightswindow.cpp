@@ -266,7 +266,7 @@ void Trightfrm::cmd_newClick()
     if (!rights)
         return;
     if (!rights->post() || !rights->applyUpdates()) {
-        showInformation(this, u"存盘失败，请检查原因！"_s);
+        reportSaveFailure(rights->lastError());
         return; // the changes stay pending; still editing
     }
     m_editing = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/forms/baseform_one3.h"
+#include "core/forms/gridform.h"
 
 class QSplitter;
 

@@ -196,4 +196,9 @@ void ReportError(const QString &text, QWidget *parent)
     showError(parent ? parent : QApplication::activeWindow(), text);
 }
 
+void ReportError(const QString &text, const QString &detail, QWidget *parent)
+{
+    showFailure(parent ? parent : QApplication::activeWindow(), text, detail, QMessageBox::Critical);
+}
+
 } // namespace tapbill

@@ -125,7 +125,10 @@ T *CreateForm(Args &&...args)
     return w;
 }
 
-// The application's default error handler: shows the error text.
+// The application's default error handler: an error box with the text, through the message interface
+// (platform/widgets/messages.h). `parent` defaults to the active window.
 void ReportError(const QString &text, QWidget *parent = nullptr);
+// The same in two parts: what failed, in the office's words, and below it what the database answered.
+void ReportError(const QString &text, const QString &detail, QWidget *parent = nullptr);
 
 } // namespace tapbill

@@ -31,7 +31,7 @@ public:
 
     void FormCreate() override;
     virtual void cmd_runClick();
-    virtual void cmd_exitClick();
+    void cmd_exitClick() override;
 };
 
 } // namespace tapbill

@@ -11,14 +11,12 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFocusEvent>
-#include <QGridLayout>
+#include <QFrame>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace tapbill {
 
@@ -30,19 +28,6 @@ void openIfClosed(DataSet *list)
 {
     if (list && !list->isActive())
         ReopenDataSet(list);
-}
-
-QGroupBox *group(QWidget *parent, const QString &name, const QString &title, QGridLayout **grid)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    *grid = new QGridLayout(box);
-    (*grid)->setContentsMargins(8, 6, 8, 6);
-    (*grid)->setHorizontalSpacing(6);
-    (*grid)->setVerticalSpacing(4);
-    (*grid)->setColumnStretch(1, 1);
-    (*grid)->setColumnStretch(3, 1);
-    return box;
 }
 
 } // namespace
@@ -103,46 +88,6 @@ QStringList Tdneditfrm::requiredLabels()
             u"lbl_pwlb"_s, u"lbl_sbxh"_s, u"lbl_qhbh"_s,   u"lbl_cbch"_s, u"lbl_cbzq"_s};
 }
 
-template<class E>
-E *Tdneditfrm::bound(const QString &field)
-{
-    auto *e = new E(this);
-    e->setObjectName(field);
-    e->setDataSource(main_dbf);
-    e->setDataField(field);
-    return e;
-}
-
-DbLookupComboBox *Tdneditfrm::lookupBox(DbLookupComboBox *box, const QString &field, DataSet *list,
-                                        const QString &key, const QString &listFields)
-{
-    box->setObjectName(field);
-    box->setListDataSet(list);
-    box->setKeyField(key);
-    box->setListFields(listFields);
-    box->setDataSource(main_dbf);
-    box->setDataField(field);
-    box->setMinimumWidth(110);
-    return box;
-}
-
-QLabel *Tdneditfrm::label(const QString &field, const QString &caption)
-{
-    auto *l = new QLabel(caption, this);
-    l->setObjectName(u"lbl_"_s + field);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-void Tdneditfrm::place(QGridLayout *grid, int row, int column, const QString &field, const QString &caption,
-                       QWidget *editor, int span)
-{
-    QLabel *l = label(field, caption);
-    l->setBuddy(editor);
-    grid->addWidget(l, row, column * 2);
-    grid->addWidget(editor, row, column * 2 + 1, 1, span * 2 - 1);
-}
-
 Tdneditfrm::Tdneditfrm(QWidget *parent)
     : Tbaseform_one2(parent)
 {
@@ -150,243 +95,121 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
     Tdataform &dm = dataform();
     chk_cont->setVisible(true);
 
-    auto *body = new QWidget(this);
-    body->setObjectName(u"Panel_body"_s);
-    auto *rows = new QVBoxLayout(body);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
+    // Captions are named lbl_ + field (the required-field test finds them so) and stand right of centre.
+    FormBuilder &b = editors();
+    b.setLabelPrefix(u"lbl_"_s).setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter).setLookupWidth(110);
 
-    // --- top: number, name, payment method
-    auto *top = new QWidget(body);
-    auto *topGrid = new QGridLayout(top);
-    topGrid->setContentsMargins(8, 0, 8, 0);
-    topGrid->setHorizontalSpacing(6);
-    new_->setParent(top);
+    // --- top: number, name, payment method; the name takes the spare width
+    b.setColumns(3).setEditorStretch(2, 0);
     new_->setDataField(u"code"_s);
     new_->setMaximumWidth(130);
-    edit->setParent(top);
     edit->setDataField(u"hm"_s);
-    jffs = lookupBox(new DbLookupComboBox(this), u"jffs"_s, dm.jffs, u"d1"_s, u"d2"_s);
-    QLabel *codeLabel = label(u"code"_s, u"编 号"_s);
-    codeLabel->setBuddy(new_);
-    QLabel *nameLabel = label(u"hm"_s, u"名 称"_s);
-    nameLabel->setBuddy(edit);
-    topGrid->addWidget(codeLabel, 0, 0);
-    topGrid->addWidget(new_, 0, 1);
-    topGrid->addWidget(nameLabel, 0, 2);
-    topGrid->addWidget(edit, 0, 3);
-    QLabel *jffsLabel = label(u"jffs"_s, u"交费方式"_s);
-    jffsLabel->setBuddy(jffs);
-    topGrid->addWidget(jffsLabel, 0, 4);
-    topGrid->addWidget(jffs, 0, 5);
-    topGrid->setColumnStretch(3, 1);
-    rows->addWidget(top);
+    b.place(u"编 号"_s, new_);
+    b.place(u"名 称"_s, edit);
+    jffs = b.lookup(u"jffs"_s, u"交费方式"_s, dm.jffs, u"d1"_s, u"d2"_s);
 
-    auto *columns = new QHBoxLayout;
-    columns->setSpacing(8);
-    auto *left = new QVBoxLayout;
-    auto *right = new QVBoxLayout;
-    left->setSpacing(6);
-    right->setSpacing(6);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-    rows->addLayout(columns, 1);
+    // --- two columns of groups
+    std::vector<FormBuilder> sides = b.beside({1, 1});
+    FormBuilder &left = sides[0];
+    FormBuilder &right = sides[1];
 
-    // --- 用户基本资料
-    QGridLayout *g = nullptr;
-    GroupBox_jbzl = group(body, u"GroupBox_jbzl"_s, u"用户基本资料"_s, &g);
-    dz = bound<DbEdit>(u"dz"_s);
-    phone = bound<DbEdit>(u"phone"_s);
-    hand = bound<DbEdit>(u"hand"_s);
-    xtl = bound<DbEdit>(u"xtl"_s);
-    mail = bound<DbEdit>(u"mail"_s);
-    czrq = bound<DbDateEdit>(u"czrq"_s);
-    sbztbh = lookupBox(new DbLookupComboBox(this), u"sbztbh"_s, dm.sbzt, u"ztbh"_s, u"ztmc"_s);
-    jybz = lookupBox(new DbLookupComboBox(this), u"jybz"_s, dm.gsfs, u"c1"_s, u"c2"_s);
-    odl = lookupBox(new DbLookupComboBox(this), u"odl"_s, dm.gslb, u"a1"_s, u"a2"_s);
-    zjsbj = bound<DbCheckBox>(u"zjsbj"_s);
-    zjsbj->setText(u"增值税户"_s);
-    bj = bound<DbEdit>(u"bj"_s);
-    place(g, 0, 0, u"dz"_s, u"地址"_s, dz, 2);
-    place(g, 1, 0, u"phone"_s, u"固定电话"_s, phone);
-    place(g, 1, 1, u"hand"_s, u"手提电话"_s, hand);
-    place(g, 2, 0, u"xtl"_s, u"短信手机"_s, xtl);
-    place(g, 2, 1, u"mail"_s, u"电子邮箱"_s, mail);
-    place(g, 3, 0, u"czrq"_s, u"初装日期"_s, czrq);
-    place(g, 3, 1, u"sbztbh"_s, u"用户状态"_s, sbztbh);
-    place(g, 4, 0, u"jybz"_s, u"供水方式"_s, jybz);
-    place(g, 4, 1, u"odl"_s, u"供水类别"_s, odl);
-    g->addWidget(zjsbj, 5, 1);
-    place(g, 6, 0, u"bj"_s, u"备   注"_s, bj, 2);
-    left->addWidget(GroupBox_jbzl);
+    FormBuilder g = left.group(u"GroupBox_jbzl"_s, u"用户基本资料"_s, 2);
+    GroupBox_jbzl = g.groupBox();
+    dz = g.add<DbEdit>(u"dz"_s, u"地址"_s, 2);
+    phone = g.add<DbEdit>(u"phone"_s, u"固定电话"_s);
+    hand = g.add<DbEdit>(u"hand"_s, u"手提电话"_s);
+    xtl = g.add<DbEdit>(u"xtl"_s, u"短信手机"_s);
+    mail = g.add<DbEdit>(u"mail"_s, u"电子邮箱"_s);
+    czrq = g.add<DbDateEdit>(u"czrq"_s, u"初装日期"_s);
+    sbztbh = g.lookup(u"sbztbh"_s, u"用户状态"_s, dm.sbzt, u"ztbh"_s, u"ztmc"_s);
+    jybz = g.lookup(u"jybz"_s, u"供水方式"_s, dm.gsfs, u"c1"_s, u"c2"_s);
+    odl = g.lookup(u"odl"_s, u"供水类别"_s, dm.gslb, u"a1"_s, u"a2"_s);
+    zjsbj = g.check(u"zjsbj"_s, u"增值税户"_s);
+    bj = g.add<DbEdit>(u"bj"_s, u"备   注"_s, 2);
 
-    // --- 计费标准
-    GroupBox_jfbz = group(body, u"GroupBox_jfbz"_s, u"计费标准"_s, &g);
-    yslb = lookupBox(new DbLookupComboBox(this), u"yslb"_s, dm.rate, u"lb"_s, u"yhlb;price"_s);
-    pwlb = lookupBox(new DbLookupComboBox(this), u"pwlb"_s, dm.pwlb, u"a1"_s, u"a2;a3"_s);
-    wwflb = lookupBox(new DbLookupComboBox(this), u"wwflb"_s, dm.wwflb, u"bh"_s, u"mc;dj;je"_s);
-    qtsf1 = bound<DbNumberEdit>(u"qtsf1"_s);
-    qtsf1bz = bound<DbEdit>(u"qtsf1bz"_s);
-    jtbz = bound<DbCheckBox>(u"jtbz"_s);
-    jtbz->setText(u"阶梯"_s);
-    jtbh = lookupBox(new DbLookupComboBox(this), u"jtbh"_s, dm.jtlb, u"bh"_s, u"name"_s);
-    jtysrl = bound<DbNumberEdit>(u"jtysrl"_s);
-    place(g, 0, 0, u"yslb"_s, u"用水性质"_s, yslb);
-    place(g, 0, 1, u"pwlb"_s, u"污处费"_s, pwlb);
-    place(g, 1, 0, u"wwflb"_s, u"卫生费"_s, wwflb);
-    {
-        auto *quota = new QWidget(body);
-        auto *h = new QHBoxLayout(quota);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(4);
-        qtsf1->setMaximumWidth(70);
-        h->addWidget(qtsf1);
-        h->addWidget(qtsf1bz, 1);
-        place(g, 1, 1, u"qtsf1"_s, u"定额"_s, quota);
-    }
-    g->addWidget(jtbz, 2, 0, Qt::AlignRight);
-    g->addWidget(jtbh, 2, 1);
-    place(g, 2, 1, u"jtysrl"_s, u"核定人数"_s, jtysrl);
-    left->addWidget(GroupBox_jfbz);
-    left->addStretch(1);
+    g = left.group(u"GroupBox_jfbz"_s, u"计费标准"_s, 2);
+    GroupBox_jfbz = g.groupBox();
+    yslb = g.lookup(u"yslb"_s, u"用水性质"_s, dm.rate, u"lb"_s, u"yhlb;price"_s);
+    pwlb = g.lookup(u"pwlb"_s, u"污处费"_s, dm.pwlb, u"a1"_s, u"a2;a3"_s);
+    wwflb = g.lookup(u"wwflb"_s, u"卫生费"_s, dm.wwflb, u"bh"_s, u"mc;dj;je"_s);
+    qtsf1 = g.make<DbNumberEdit>(u"qtsf1"_s);
+    qtsf1->setMaximumWidth(70);
+    qtsf1bz = g.make<DbEdit>(u"qtsf1bz"_s);
+    g.place(u"定额"_s, g.cell({qtsf1, qtsf1bz}, 1));
+    // The tick stands in the caption's place of the scheme it switches.
+    jtbz = g.makeCheck(u"jtbz"_s, u"阶梯"_s);
+    jtbh = g.makeLookup(u"jtbh"_s, dm.jtlb, u"bh"_s, u"name"_s);
+    g.place(jtbz, jtbh);
+    jtysrl = g.add<DbNumberEdit>(u"jtysrl"_s, u"核定人数"_s);
+    left.addStretch();
 
-    // --- 水表资料
-    GroupBox_sbzl = group(body, u"GroupBox_sbzl"_s, u"水表资料"_s, &g);
-    zbbh = static_cast<PickerLookupBox *>(
-        lookupBox(new PickerLookupBox(this), u"zbbh"_s, dm.zbzl, u"zbbh"_s, u"zbmc"_s));
-    sbxh = lookupBox(new DbLookupComboBox(this), u"sbxh"_s, dm.ratesb, u"sbxh"_s, u"sbxh"_s);
-    lxbh = lookupBox(new DbLookupComboBox(this), u"lxbh"_s, dm.sblx, u"lxbh"_s, u"lxbh"_s);
-    gsrq = bound<DbDateEdit>(u"gsrq"_s);
-    sbno = bound<DbEdit>(u"sbno"_s);
-    fbbz = bound<DbCheckBox>(u"fbbz"_s);
-    fbbz->setText(u"检"_s);
-    xyqx = bound<DbNumberEdit>(u"xyqx"_s);
-    bs = bound<DbNumberEdit>(u"bs"_s);
-    jtdtbj = bound<DbCheckBox>(u"jtdtbj"_s);
-    jtdtbj->setText(u"基本消费"_s);
+    g = right.group(u"GroupBox_sbzl"_s, u"水表资料"_s, 2);
+    GroupBox_sbzl = g.groupBox();
+    zbbh = g.lookup<PickerLookupBox>(u"zbbh"_s, u"所属总表"_s, dm.zbzl, u"zbbh"_s, u"zbmc"_s, 2);
+    sbxh = g.lookup(u"sbxh"_s, u"水表口径"_s, dm.ratesb, u"sbxh"_s, u"sbxh"_s);
+    lxbh = g.lookup(u"lxbh"_s, u"水表型号"_s, dm.sblx, u"lxbh"_s, u"lxbh"_s);
+    gsrq = g.add<DbDateEdit>(u"gsrq"_s, u"近装表日期"_s);
+    sbno = g.make<DbEdit>(u"sbno"_s);
+    fbbz = g.makeCheck(u"fbbz"_s, u"检"_s);
+    g.place(u"表身编号"_s, g.cell({sbno, fbbz}));
+    xyqx = g.make<DbNumberEdit>(u"xyqx"_s);
+    g.place(u"使用期限"_s, g.cell({xyqx, g.label(u"年"_s, u"lbl_xyqx_year"_s)}));
+    bs = g.add<DbNumberEdit>(u"bs"_s, u"倍数"_s);
+    jtdtbj = g.check(u"jtdtbj"_s, u"基本消费"_s);
     jtdtbj->setVisible(false);
-    place(g, 0, 0, u"zbbh"_s, u"所属总表"_s, zbbh, 2);
-    place(g, 1, 0, u"sbxh"_s, u"水表口径"_s, sbxh);
-    place(g, 1, 1, u"lxbh"_s, u"水表型号"_s, lxbh);
-    place(g, 2, 0, u"gsrq"_s, u"近装表日期"_s, gsrq);
-    {
-        auto *meterNo = new QWidget(body);
-        auto *h = new QHBoxLayout(meterNo);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(sbno, 1);
-        h->addWidget(fbbz);
-        place(g, 2, 1, u"sbno"_s, u"表身编号"_s, meterNo);
-    }
-    {
-        auto *life = new QWidget(body);
-        auto *h = new QHBoxLayout(life);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(4);
-        h->addWidget(xyqx, 1);
-        auto *years = new QLabel(u"年"_s, life);
-        years->setObjectName(u"lbl_xyqx_year"_s);
-        h->addWidget(years);
-        place(g, 3, 0, u"xyqx"_s, u"使用期限"_s, life);
-    }
-    place(g, 3, 1, u"bs"_s, u"倍数"_s, bs);
-    m_bsLabel = findChild<QLabel *>(u"lbl_bs"_s);
-    g->addWidget(jtdtbj, 4, 1);
-    right->addWidget(GroupBox_sbzl);
 
-    // --- 抄表信息
-    GroupBox_cbxx = group(body, u"GroupBox_cbxx"_s, u"抄表信息"_s, &g);
+    g = right.group(u"GroupBox_cbxx"_s, u"抄表信息"_s, 2);
+    GroupBox_cbxx = g.groupBox();
     // The book list is this window's own view: choosing an area narrows it without touching others.
     openIfClosed(dm.cbch);
     m_books = dm.cbch->clone(this);
     m_books->setObjectName(u"cbch_books"_s);
-    qhbh = lookupBox(new DbLookupComboBox(this), u"qhbh"_s, dm.qh, u"bh"_s, u"name"_s);
-    cbch = static_cast<PickerLookupBox *>(lookupBox(new PickerLookupBox(this), u"cbch"_s, m_books, u"bh"_s, u"name"_s));
-    zbxh = bound<DbEdit>(u"zbxh"_s);
-    cbzq = lookupBox(new DbLookupComboBox(this), u"cbzq"_s, dm.cbzq, u"e01"_s, u"e02"_s);
-    cbrq = bound<DbDateEdit>(u"cbrq"_s);
-    byxzds = bound<DbNumberEdit>(u"byxzds"_s);
-    cbid = bound<DbNumberEdit>(u"cbid"_s);
+    qhbh = g.lookup(u"qhbh"_s, u"所属区域"_s, dm.qh, u"bh"_s, u"name"_s);
+    cbch = g.lookup<PickerLookupBox>(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
+    zbxh = g.add<DbEdit>(u"zbxh"_s, u"抄表序号"_s);
+    cbzq = g.lookup(u"cbzq"_s, u"抄表周期"_s, dm.cbzq, u"e01"_s, u"e02"_s);
+    cbrq = g.add<DbDateEdit>(u"cbrq"_s, u"近抄日期"_s);
+    byxzds = g.make<DbNumberEdit>(u"byxzds"_s);
+    cbid = g.make<DbNumberEdit>(u"cbid"_s);
     // Positions change only through the reading order (and deletions), which keep the book dense.
     cbid->setForcedReadOnly(true);
     cbid->setMaximumWidth(60);
-    place(g, 0, 0, u"qhbh"_s, u"所属区域"_s, qhbh);
-    place(g, 0, 1, u"cbch"_s, u"抄表册号"_s, cbch);
-    place(g, 1, 0, u"zbxh"_s, u"抄表序号"_s, zbxh);
-    place(g, 1, 1, u"cbzq"_s, u"抄表周期"_s, cbzq);
-    place(g, 2, 0, u"cbrq"_s, u"近抄日期"_s, cbrq);
-    {
-        auto *reading = new QWidget(body);
-        auto *h = new QHBoxLayout(reading);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(4);
-        h->addWidget(byxzds, 1);
-        QLabel *idLabel = label(u"cbid"_s, u"ID"_s);
-        idLabel->setBuddy(cbid);
-        h->addWidget(idLabel);
-        h->addWidget(cbid);
-        place(g, 2, 1, u"byxzds"_s, u"水表行度"_s, reading);
-    }
-    right->addWidget(GroupBox_cbxx);
+    g.place(u"水表行度"_s, g.cell({byxzds, g.label(u"ID"_s, u"lbl_cbid"_s, cbid), cbid}));
 
-    // --- 其他信息
-    GroupBox_qtxx = group(body, u"GroupBox_qtxx"_s, u"其他信息"_s, &g);
-    yhbh = lookupBox(new DbLookupComboBox(this), u"yhbh"_s, dm.dkyh, u"yhbh"_s, u"yhmc"_s);
-    kfrq = bound<DbDateEdit>(u"kfrq"_s);
-    yhzh = bound<DbEdit>(u"yhzh"_s);
-    kfmc = bound<DbEdit>(u"kfmc"_s);
-    place(g, 0, 0, u"yhbh"_s, u"银行名称"_s, yhbh);
-    place(g, 0, 1, u"kfrq"_s, u"申请日期"_s, kfrq);
-    place(g, 1, 0, u"yhzh"_s, u"银行帐号"_s, yhzh);
-    place(g, 1, 1, u"kfmc"_s, u"开户名称"_s, kfmc);
-    lb = new QFrame(body);
+    g = right.group(u"GroupBox_qtxx"_s, u"其他信息"_s, 2);
+    GroupBox_qtxx = g.groupBox();
+    yhbh = g.lookup(u"yhbh"_s, u"银行名称"_s, dm.dkyh, u"yhbh"_s, u"yhmc"_s);
+    kfrq = g.add<DbDateEdit>(u"kfrq"_s, u"申请日期"_s);
+    yhzh = g.add<DbEdit>(u"yhzh"_s, u"银行帐号"_s);
+    kfmc = g.add<DbEdit>(u"kfmc"_s, u"开户名称"_s);
+    // The two kinds of customer, written to lb.
+    lb0 = g.make<QRadioButton>(u"lb0"_s);
+    lb0->setText(u"水费户"_s);
+    lb1 = g.make<QRadioButton>(u"lb1"_s);
+    lb1->setText(u"电费户"_s);
+    lb = g.cell({lb0, lb1}, -1);
     lb->setObjectName(u"lb"_s);
-    {
-        auto *h = new QHBoxLayout(lb);
-        h->setContentsMargins(0, 0, 0, 0);
-        lb0 = new QRadioButton(u"水费户"_s, lb);
-        lb0->setObjectName(u"lb0"_s);
-        lb1 = new QRadioButton(u"电费户"_s, lb);
-        lb1->setObjectName(u"lb1"_s);
-        auto *kinds = new QButtonGroup(lb);
-        kinds->addButton(lb0, 0);
-        kinds->addButton(lb1, 1);
-        h->addWidget(lb0);
-        h->addWidget(lb1);
-        h->addStretch(1);
-        m_kindLink = new FieldLink(main_dbf, u"lb"_s, this);
-        connect(m_kindLink, &FieldLink::changed, this, &Tdneditfrm::refreshKind);
-        connect(m_kindLink, &FieldLink::activeChanged, this, &Tdneditfrm::refreshKind);
-        connect(kinds, &QButtonGroup::idClicked, this, [this](int kind) {
-            if (!m_kindLink->setValue(kind))
-                refreshKind(); // not editable now: show the stored kind again
-        });
-    }
-    g->addWidget(lb, 2, 1, 1, 3);
-    Panel_QVC = new QFrame(body);
+    g.place(QString(), lb, 2);
+    auto *kinds = new QButtonGroup(lb);
+    kinds->addButton(lb0, 0);
+    kinds->addButton(lb1, 1);
+    m_kindLink = new FieldLink(main_dbf, u"lb"_s, this);
+    connect(m_kindLink, &FieldLink::changed, this, &Tdneditfrm::refreshKind);
+    connect(m_kindLink, &FieldLink::activeChanged, this, &Tdneditfrm::refreshKind);
+    connect(kinds, &QButtonGroup::idClicked, this, [this](int kind) {
+        if (!m_kindLink->setValue(kind))
+            refreshKind(); // not editable now: show the stored kind again
+    });
+    // With 'QVC': the town works' customers and their sanitation number.
+    jtdtbj2 = g.makeCheck(u"jtdtbj2"_s, u"镇水厂户"_s, u"jtdtbj"_s);
+    qtsf4bz = g.make<DbEdit>(u"qtsf4bz"_s);
+    Panel_QVC = g.cell({jtdtbj2, g.label(u"卫生费编号"_s, u"lbl_qtsf4bz"_s, qtsf4bz), qtsf4bz}, 2);
     Panel_QVC->setObjectName(u"Panel_QVC"_s);
-    {
-        auto *h = new QHBoxLayout(Panel_QVC);
-        h->setContentsMargins(0, 0, 0, 0);
-        jtdtbj2 = bound<DbCheckBox>(u"jtdtbj"_s);
-        jtdtbj2->setObjectName(u"jtdtbj2"_s);
-        jtdtbj2->setText(u"镇水厂户"_s);
-        qtsf4bz = bound<DbEdit>(u"qtsf4bz"_s);
-        jtdtbj2->setParent(Panel_QVC);
-        qtsf4bz->setParent(Panel_QVC);
-        QLabel *l = label(u"qtsf4bz"_s, u"卫生费编号"_s);
-        l->setParent(Panel_QVC);
-        l->setBuddy(qtsf4bz);
-        h->addWidget(jtdtbj2);
-        h->addSpacing(12);
-        h->addWidget(l);
-        h->addWidget(qtsf4bz, 1);
-    }
     Panel_QVC->setVisible(false);
-    g->addWidget(Panel_QVC, 3, 0, 1, 4);
-    right->addWidget(GroupBox_qtxx);
-    right->addStretch(1);
+    g.placeWhole(Panel_QVC, 2);
+    right.addStretch();
 
-    addEditorWidget(body);
+    m_bsLabel = FormBuilder::captionOf(bs);
 
     // Book box: narrowed to the chosen area while it has the focus; its hint is what it shows.
     cbch->installEventFilter(this);
@@ -396,8 +219,6 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
     // Master meter, bank and sanitation class may be cleared with Delete or Backspace.
     for (DbLookupComboBox *box : {static_cast<DbLookupComboBox *>(zbbh), yhbh, wwflb})
         box->installEventFilter(this);
-    connect(main_dbf, &DataSource::stateChanged, this, &Tdneditfrm::main_dbfStateChange);
-    connect(main_dbf, &DataSource::dataSetChanged, this, &Tdneditfrm::main_dbfStateChange);
 
     // As tall as the boxes need, so that no empty band stands above the buttons.
     resize(std::max(860, sizeHint().width()), sizeHint().height());
@@ -450,6 +271,7 @@ void Tdneditfrm::refreshKind()
 
 void Tdneditfrm::main_dbfStateChange()
 {
+    Tbaseform_one2::main_dbfStateChange();
     const DataSet::State state = main_dbf->state();
     // The starting reading is typed for a new customer only; later readings come from the meter readers.
     byxzds->setForcedReadOnly(state != DataSet::State::Insert);
@@ -529,7 +351,7 @@ void Tdneditfrm::cmd_saveClick()
         return; // stays in insert state with the typed row
     QString error;
     if (!postCustomer(*ds, &error)) {
-        showInformation(this, u"存盘失败，请检查原因！"_s);
+        reportSaveFailure(error);
         return;
     }
     continueAfterSave();

@@ -3,14 +3,13 @@
 // The archive editor: one customer of the shared customer rows (dataform().jmda) in every box of the
 // archive, opened modally by the customer list (New, Edit, double click) and by the reading-order window.
 
-#include "core/forms/baseform_one2.h"
+#include "core/forms/editform.h"
 #include "platform/widgets/dbeditors.h"
 
 #include <QTimer>
 
 class QFrame;
 class QGroupBox;
-class QGridLayout;
 class QLabel;
 class QRadioButton;
 
@@ -56,7 +55,7 @@ public:
     void cbchExit();
     void cbchDblClick();
     void zbbhDblClick();
-    void main_dbfStateChange();
+    void main_dbfStateChange() override;
 
     // The fields a new customer takes over from the customer current when New is pressed here.
     static QStringList copiedFields();
@@ -126,13 +125,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    template<class E>
-    E *bound(const QString &field);
-    DbLookupComboBox *lookupBox(DbLookupComboBox *box, const QString &field, DataSet *list, const QString &key,
-                                const QString &listFields);
-    QLabel *label(const QString &field, const QString &caption);
-    void place(QGridLayout *grid, int row, int column, const QString &field, const QString &caption,
-               QWidget *editor, int span = 1);
     void refreshKind();
     void applySiteSwitches();
     bool requireChosen(DbLookupComboBox *box, const QString &message);

@@ -1,6 +1,7 @@
 #include "customers/archive/customerlist.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "customers/refdata/nodetree.h"
 #include "platform/data/clock.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,53 +35,6 @@ namespace {
 const QString kEditor = u"Tdneditfrm"_s;
 // The column of the 基本 flag (jtdtbj), shown only where the minimum consumption applies ('DUZ').
 constexpr int kMinimumColumn = 25;
-
-QLineEdit *lineEdit(QWidget *parent, const QString &name, int width = 0)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (width > 0)
-        e->setFixedWidth(width);
-    return e;
-}
-
-QCheckBox *checkBox(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
-
-DbLookupComboBox *criterionBox(QWidget *parent, const QString &name, DataSet *list, const QString &key,
-                               const QString &listFields)
-{
-    auto *box = new DbLookupComboBox(parent);
-    box->setObjectName(name);
-    box->setListDataSet(list);
-    box->setKeyField(key);
-    box->setListFields(listFields);
-    box->setEnabled(false);
-    box->setMinimumWidth(96);
-    return box;
-}
-
-QDateEdit *dateBox(QWidget *parent, const QString &name)
-{
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(u"yyyy-MM-dd"_s);
-    d->setFixedWidth(100);
-    d->setEnabled(false);
-    return d;
-}
-
-QLabel *caption(QWidget *parent, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
 
 QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
 {
@@ -106,149 +59,103 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     m_booksSource = new DataSource(m_books, this);
     auto *treePanel = new QWidget(this);
     treePanel->setObjectName(u"Panel_tree"_s);
-    auto *treeLayout = new QVBoxLayout(treePanel);
-    treeLayout->setContentsMargins(2, 2, 0, 2);
-    treeLayout->setSpacing(2);
-    auto *ticks = new QHBoxLayout;
-    chk_cbch = checkBox(treePanel, u"chk_cbch"_s, u"抄表册号查询"_s);
-    chk_auto = checkBox(treePanel, u"chk_auto"_s, u"自动显示数据"_s);
+    FormBuilder tree(treePanel, m_booksSource);
+    tree.layout()->setContentsMargins(2, 2, 0, 2);
+    tree.layout()->setVerticalSpacing(2);
+    chk_cbch = tree.makeCheck<QCheckBox>(u"chk_cbch"_s, u"抄表册号查询"_s);
+    chk_auto = tree.makeCheck<QCheckBox>(u"chk_auto"_s, u"自动显示数据"_s);
     chk_cbch->setChecked(true);
     chk_auto->setChecked(true);
-    ticks->addWidget(chk_cbch);
-    ticks->addWidget(chk_auto);
-    ticks->addStretch(1);
-    treeLayout->addLayout(ticks);
-    DBTreeView1 = new DbNodeTree(treePanel);
-    DBTreeView1->setObjectName(u"DBTreeView1"_s);
+    tree.addWide(tree.cell({chk_cbch, chk_auto}, -1));
+    DBTreeView1 = tree.make<DbNodeTree>(u"DBTreeView1"_s);
     DBTreeView1->setKeyField(u"bh"_s);
     DBTreeView1->setParentField(u"parent"_s);
     DBTreeView1->setCaptionField(u"name"_s);
     DBTreeView1->setImageField(u"bmpid"_s);
     DBTreeView1->setDataSet(m_books);
-    treeLayout->addWidget(DBTreeView1, 1);
-    cbch = new DbEdit(treePanel);
-    cbch->setObjectName(u"cbch"_s);
-    cbch->setDataSource(m_booksSource);
-    cbch->setDataField(u"bh"_s);
+    tree.addWide(DBTreeView1);
+    tree.layout()->setRowStretch(1, 1);
+    // Follows the tree's node, unseen.
+    cbch = tree.make<DbEdit>(u"cbch"_s, u"bh"_s);
     cbch->setVisible(false);
     connect(m_books, &DataSet::currentChanged, this, [this] { cbchChange(); });
 
-    // --- criteria
+    // --- criteria: the basic ones, the others, and the report kind with the search button
     auto *criteriaPanel = new QWidget(this);
     criteriaPanel->setObjectName(u"Panel_criteria"_s);
-    auto *criteriaRow = new QHBoxLayout(criteriaPanel);
-    criteriaRow->setContentsMargins(4, 2, 4, 2);
-    criteriaRow->setSpacing(6);
+    FormBuilder criteria(criteriaPanel);
+    criteria.layout()->setContentsMargins(4, 2, 4, 2);
+    std::vector<FormBuilder> panels = criteria.beside({0, 1, 0});
 
-    GroupBox1 = new QGroupBox(u"基本条件"_s, criteriaPanel);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    {
-        auto *g = new QGridLayout(GroupBox1);
-        g->setContentsMargins(6, 4, 6, 4);
-        g->setVerticalSpacing(3);
-        code1 = lineEdit(GroupBox1, u"code1"_s, 90);
-        code2 = lineEdit(GroupBox1, u"code2"_s, 90);
-        hm = lineEdit(GroupBox1, u"hm"_s);
-        dz = lineEdit(GroupBox1, u"dz"_s);
-        phone = lineEdit(GroupBox1, u"phone"_s);
-        g->addWidget(caption(GroupBox1, u"用户编号:从"_s), 0, 0);
-        g->addWidget(code1, 0, 1);
-        g->addWidget(caption(GroupBox1, u"到"_s), 0, 2);
-        g->addWidget(code2, 0, 3);
-        g->addWidget(caption(GroupBox1, u"户名"_s), 1, 0);
-        g->addWidget(hm, 1, 1, 1, 3);
-        g->addWidget(caption(GroupBox1, u"地址"_s), 2, 0);
-        g->addWidget(dz, 2, 1, 1, 3);
-        g->addWidget(caption(GroupBox1, u"电话"_s), 3, 0);
-        g->addWidget(phone, 3, 1, 1, 3);
+    FormBuilder basic = panels[0].group(u"GroupBox1"_s, u"基本条件"_s, 2);
+    GroupBox1 = basic.groupBox();
+    basic.layout()->setContentsMargins(6, 4, 6, 4);
+    basic.layout()->setVerticalSpacing(3);
+    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
+    code2 = basic.add<QLineEdit>(u"code2"_s, u"到"_s);
+    code1->setFixedWidth(90);
+    code2->setFixedWidth(90);
+    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+    dz = basic.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
+    phone = basic.add<QLineEdit>(u"phone"_s, u"电话"_s, 2);
+
+    // Three criteria to a row, so that the whole panel and its search button fit a 1280-wide screen
+    // beside the tree and the basic criteria: the sequence numbers and the service-life ticks, the
+    // boxes each asked for while its tick is on, and the installation dates.
+    FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 3);
+    GroupBox2 = other.groupBox();
+    other.layout()->setContentsMargins(6, 4, 6, 4);
+    other.layout()->setVerticalSpacing(3);
+    other.layout()->setHorizontalSpacing(4);
+    other.setLookupWidth(96).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    zbxh1 = other.make<QLineEdit>(u"zbxh1"_s);
+    zbxh2 = other.make<QLineEdit>(u"zbxh2"_s);
+    for (QLineEdit *bound : {zbxh1, zbxh2}) {
+        bound->setFixedWidth(90);
+        bound->setMaxLength(10);
     }
-    criteriaRow->addWidget(GroupBox1);
-
-    GroupBox2 = new QGroupBox(u"其他条件"_s, criteriaPanel);
-    GroupBox2->setObjectName(u"GroupBox2"_s);
-    {
-        auto *g = new QGridLayout(GroupBox2);
-        g->setContentsMargins(6, 4, 6, 4);
-        g->setVerticalSpacing(3);
-        g->setHorizontalSpacing(4);
-        zbxh1 = lineEdit(GroupBox2, u"zbxh1"_s, 90);
-        zbxh2 = lineEdit(GroupBox2, u"zbxh2"_s, 90);
-        zbxh1->setMaxLength(10);
-        zbxh2->setMaxLength(10);
-        CheckBox1 = checkBox(GroupBox2, u"CheckBox1"_s, u"申报日期查询"_s);
-        rq1 = dateBox(GroupBox2, u"rq1"_s);
-        rq2 = dateBox(GroupBox2, u"rq2"_s);
-        cxCheckBox1 = checkBox(GroupBox2, u"cxCheckBox1"_s, u"用水性质"_s);
-        rate = criterionBox(GroupBox2, u"rate"_s, dm.rate, u"lb"_s, u"yhlb"_s);
-        cxCheckBox2 = checkBox(GroupBox2, u"cxCheckBox2"_s, u"水表口经"_s);
-        sbKJ = criterionBox(GroupBox2, u"sbKJ"_s, dm.ratesb, u"sbxh"_s, u"sbxh"_s);
-        cxCheckBox7 = checkBox(GroupBox2, u"cxCheckBox7"_s, u"用户状态"_s);
-        sbzt = criterionBox(GroupBox2, u"sbzt"_s, dm.sbzt, u"ztbh"_s, u"ztmc"_s);
-        CHK_zbbh = checkBox(GroupBox2, u"CHK_zbbh"_s, u"所属总表"_s);
-        zbbh = criterionBox(GroupBox2, u"zbbh"_s, dm.zbzl, u"zbbh"_s, u"zbmc"_s);
-        Chk_qhbh = checkBox(GroupBox2, u"Chk_qhbh"_s, u"所属区域"_s);
-        qhbh = criterionBox(GroupBox2, u"qhbh"_s, dm.qh, u"bh"_s, u"name"_s);
-        CHK_jt = checkBox(GroupBox2, u"CHK_jt"_s, u"阶梯用水"_s);
-        jtbh = criterionBox(GroupBox2, u"jtbh"_s, dm.jtlb, u"bh"_s, u"name"_s);
-        chk_wwf = checkBox(GroupBox2, u"chk_wwf"_s, u"卫生费"_s);
-        wwflb = criterionBox(GroupBox2, u"wwflb"_s, dm.wwflb, u"bh"_s, u"mc"_s);
-        chk_syqd = checkBox(GroupBox2, u"chk_syqd"_s, u"使用期已到"_s);
-        chk_syqg = checkBox(GroupBox2, u"chk_syqg"_s, u"使用期已过"_s);
-
-        // Three criteria to a row, so that the whole panel and its search button fit the screen
-        // beside the tree and the basic criteria.
-        auto *seq = new QHBoxLayout;
-        seq->setSpacing(4);
-        seq->addWidget(zbxh1);
-        seq->addWidget(caption(GroupBox2, u"到"_s));
-        seq->addWidget(zbxh2);
-        seq->addStretch(1);
-        g->addWidget(caption(GroupBox2, u"抄表编号:从"_s), 0, 0);
-        g->addLayout(seq, 0, 1, 1, 2);
-        auto *dates = new QHBoxLayout;
-        dates->setSpacing(4);
-        dates->addWidget(rq1);
-        dates->addWidget(caption(GroupBox2, u"到"_s));
-        dates->addWidget(rq2);
-        dates->addStretch(1);
-        g->addWidget(CheckBox1, 0, 3);
-        g->addLayout(dates, 0, 4, 1, 2);
-        const QList<QPair<QCheckBox *, QWidget *>> pairs{
-            {cxCheckBox1, rate}, {cxCheckBox2, sbKJ}, {cxCheckBox7, sbzt}, {CHK_zbbh, zbbh},
-            {Chk_qhbh, qhbh},    {CHK_jt, jtbh},      {chk_wwf, wwflb}};
-        for (int i = 0; i < pairs.size(); ++i) {
-            const int row = 1 + i / 3;
-            const int column = (i % 3) * 2;
-            g->addWidget(pairs[i].first, row, column);
-            g->addWidget(pairs[i].second, row, column + 1);
-        }
-        auto *life = new QHBoxLayout;
-        life->addWidget(chk_syqd);
-        life->addWidget(chk_syqg);
-        life->addStretch(1);
-        g->addLayout(life, 3, 2, 1, 4);
-        for (int c : {1, 3, 5})
-            g->setColumnStretch(c, 1);
+    other.place(u"抄表编号:从"_s, other.cell({zbxh1, other.label(u"到"_s), zbxh2}, -1), 2);
+    chk_syqd = other.makeCheck<QCheckBox>(u"chk_syqd"_s, u"使用期已到"_s);
+    chk_syqg = other.makeCheck<QCheckBox>(u"chk_syqg"_s, u"使用期已过"_s);
+    other.placeWhole(other.cell({chk_syqd, chk_syqg}, -1));
+    const auto ticked = [&other](QCheckBox **tick, const QString &tickName, const QString &text,
+                                 DbLookupComboBox **box, const QString &boxName, DataSet *list,
+                                 const QString &key, const QString &shown) {
+        *tick = other.makeCheck<QCheckBox>(tickName, text);
+        *box = other.makeLookup(boxName, list, key, shown);
+        (*box)->setEnabled(false);
+        other.place(*tick, *box);
+    };
+    ticked(&cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, &rate, u"rate"_s, dm.rate, u"lb"_s, u"yhlb"_s);
+    ticked(&cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, &sbKJ, u"sbKJ"_s, dm.ratesb, u"sbxh"_s, u"sbxh"_s);
+    ticked(&cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, &sbzt, u"sbzt"_s, dm.sbzt, u"ztbh"_s, u"ztmc"_s);
+    ticked(&CHK_zbbh, u"CHK_zbbh"_s, u"所属总表"_s, &zbbh, u"zbbh"_s, dm.zbzl, u"zbbh"_s, u"zbmc"_s);
+    ticked(&Chk_qhbh, u"Chk_qhbh"_s, u"所属区域"_s, &qhbh, u"qhbh"_s, dm.qh, u"bh"_s, u"name"_s);
+    ticked(&CHK_jt, u"CHK_jt"_s, u"阶梯用水"_s, &jtbh, u"jtbh"_s, dm.jtlb, u"bh"_s, u"name"_s);
+    ticked(&chk_wwf, u"chk_wwf"_s, u"卫生费"_s, &wwflb, u"wwflb"_s, dm.wwflb, u"bh"_s, u"mc"_s);
+    CheckBox1 = other.makeCheck<QCheckBox>(u"CheckBox1"_s, u"申报日期查询"_s);
+    rq1 = other.make<QDateEdit>(u"rq1"_s);
+    rq2 = other.make<QDateEdit>(u"rq2"_s);
+    for (QDateEdit *date : {rq1, rq2}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(u"yyyy-MM-dd"_s);
+        date->setFixedWidth(100);
+        date->setEnabled(false);
     }
-    criteriaRow->addWidget(GroupBox2, 1);
+    other.placeWhole(other.cell({CheckBox1, rq1, other.label(u"到"_s), rq2}, -1), 2);
 
-    {
-        auto *actions = new QWidget(criteriaPanel);
-        auto *v = new QVBoxLayout(actions);
-        v->setContentsMargins(0, 8, 0, 4);
-        v->addWidget(new QLabel(u"报表类型"_s, actions));
-        repl_lb = new QComboBox(actions);
-        repl_lb->setObjectName(u"repl_lb"_s);
-        repl_lb->addItems({u"用户档案表"_s, u"阶梯用户表"_s});
-        v->addWidget(repl_lb);
-        v->addStretch(1);
-        getda = new QPushButton(u" 查找数据"_s, actions);
-        getda->setObjectName(u"getda"_s);
-        getda->setIcon(cmd_find->icon());
-        getda->setMinimumHeight(30);
-        v->addWidget(getda);
-        criteriaRow->addWidget(actions);
-    }
+    FormBuilder actions = std::move(panels[2]);
+    actions.layout()->setContentsMargins(0, 8, 0, 4);
+    actions.addWide(actions.label(u"报表类型"_s));
+    repl_lb = actions.make<QComboBox>(u"repl_lb"_s);
+    repl_lb->addItems({u"用户档案表"_s, u"阶梯用户表"_s});
+    actions.addWide(repl_lb);
+    actions.addStretch();
+    getda = actions.make<QPushButton>(u"getda"_s);
+    getda->setText(u" 查找数据"_s);
+    getda->setIcon(cmd_find->icon());
+    getda->setMinimumHeight(30);
+    actions.addWide(getda);
 
     // --- the grid: criteria above, tree beside
     auto *right = new QWidget(this);
@@ -526,7 +433,7 @@ void Tdnglfrm::cmd_deleteClick()
     const QString code = ds->value(u"code"_s).toString();
     QString error;
     if (!db || !deleteCustomer(*db, code, &error))
-        showInformation(this, u"删除失败，请检查原因！"_s);
+        showFailure(this, u"删除失败，请检查原因！"_s, db ? error : u"数据库没有连接。"_s, QMessageBox::Information);
     // The book's positions moved along: show the list as it now stands, near where it stood.
     reopenKeepingPlace({});
     UpdateToolbar();

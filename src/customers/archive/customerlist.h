@@ -4,7 +4,7 @@
 // the book tree and two panels of criteria, opens customers in the archive editor, deletes them (their
 // book stays dense), renumbers one, and prints the list.
 
-#include "core/forms/baseform_one1.h"
+#include "core/forms/listform.h"
 #include "customers/archive/archive_service.h"
 #include "platform/report/report.h"
 

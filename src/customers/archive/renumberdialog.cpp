@@ -47,7 +47,7 @@ Tdnchgbhfrm::Tdnchgbhfrm(QWidget *parent)
     root->addSpacing(6);
     root->addLayout(buttons);
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
+    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
     resize(320, 150);
 }
 
@@ -88,7 +88,7 @@ void Tdnchgbhfrm::cmd_saveClick()
         code1->setFocus();
         return;
     case RenumberResult::Failed:
-        ShowInfo(u"存盘失败，请检查原因！"_s, this);
+        reportSaveFailure(db ? error : u"数据库没有连接。"_s);
         return;
     case RenumberResult::Renumbered:
         break;
@@ -102,11 +102,6 @@ void Tdnchgbhfrm::cmd_saveClick()
     }
     ShowInfo(u"更改成功！"_s, this);
     accept();
-}
-
-void Tdnchgbhfrm::cmd_exitClick()
-{
-    close();
 }
 
 } // namespace tapbill

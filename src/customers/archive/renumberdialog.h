@@ -17,7 +17,6 @@ public:
     void FormCreate() override;
     void FormShow() override;
     void cmd_saveClick();
-    void cmd_exitClick();
 
     QLineEdit *code;  // 旧编号
     QLineEdit *hm;    // 用户名称

@@ -7,7 +7,7 @@
 // in; the menu opens it with the menu's right code, and inside it New, Edit, Delete and Print follow the
 // window's own right code.
 
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 
 namespace tapbill {
 

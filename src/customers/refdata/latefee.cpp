@@ -117,8 +117,13 @@ void Tsfrqsetfrm::FormCreate()
     Tbaseform_one::FormCreate();
     loadDay();
     showMethod();
-    CanNew = false;
     cmd_new->setEnabled(false);
+}
+
+void Tsfrqsetfrm::LoadRights()
+{
+    Tbaseform_one::LoadRights();
+    CanNew = false;
 }
 
 bool Tsfrqsetfrm::isEditingMode() const

@@ -3,7 +3,7 @@
 // The two tables the late-fee rule reads: the one parameter row (cnjrq) and the days waived per month
 // (cnjts).
 
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 
 class QGroupBox;
 class QRadioButton;
@@ -27,6 +27,7 @@ class Tsfrqsetfrm : public Tbaseform_one
 public:
     explicit Tsfrqsetfrm(QWidget *parent = nullptr);
     void FormCreate() override;
+    void LoadRights() override; // never New, whatever the operator's rights
     void cmd_newClick() override;
     void cmd_editClick() override;
 

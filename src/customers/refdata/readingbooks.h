@@ -4,7 +4,7 @@
 // (lb 1) that customers are read by. The book window shows the whole tree; the area window lists the
 // areas alone. Neither deletes what is still in use.
 
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 
 namespace tapbill {
 

@@ -27,8 +27,10 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const MessageRequest &r
     // the test or of the window, reported at once instead of waiting for the time-out.
     static const bool unattended = qEnvironmentVariableIsSet("TAPBILL_UNATTENDED");
     if (unattended)
-        qFatal("Unanswered message box: %s", qUtf8Printable(request.text));
+        qFatal("Unanswered message box: %s %s", qUtf8Printable(request.text), qUtf8Printable(request.detail));
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    if (!request.detail.isEmpty())
+        box.setInformativeText(request.detail);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     // A busy cursor must not hide the question from the operator.
@@ -54,6 +56,14 @@ void showWarning(QWidget *parent, const QString &text, const QString &title)
 void showError(QWidget *parent, const QString &text, const QString &title)
 {
     showMessage(parent, {QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok});
+}
+
+void showFailure(QWidget *parent, const QString &text, const QString &detail, QMessageBox::Icon icon,
+                 const QString &title)
+{
+    MessageRequest request{icon, title, text, QMessageBox::Ok, QMessageBox::Ok};
+    request.detail = detail;
+    showMessage(parent, request);
 }
 
 bool askYesNo(QWidget *parent, const QString &text, const QString &title, QMessageBox::StandardButton defaultButton)

@@ -1,10 +1,17 @@
 #include "core/forms/baseform.h"
-#include "formsfixture.h"
+#include "core/forms/codetableform.h"
+#include "core/forms/editform.h"
+#include "core/forms/gridform.h"
+#include "core/forms/listform.h"
+#include "scratchtables.h"
+#include "support/windowtest.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -15,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <optional>
 
@@ -116,6 +122,17 @@ public:
     std::optional<CloseAction> keepOnClose;
 };
 
+// A code table that never adds rows, whatever the operator may do.
+class TnoNewFrm : public Tbaseform_one
+{
+public:
+    void LoadRights() override
+    {
+        Tbaseform_one::LoadRights();
+        CanNew = false;
+    }
+};
+
 class ProbeMainWindow : public QMainWindow
 {
 public:
@@ -129,6 +146,28 @@ protected:
         QMainWindow::keyPressEvent(event);
     }
 };
+
+// A base window of kind T on the rows, shown, its right code set afterwards: as a window already open
+// when the operator changes.
+template<class T>
+Tbaseform *openOnRows(DataSet *rows)
+{
+    T *w = CreateForm<T>();
+    w->main_dbf->setDataSet(rows);
+    w->RightCode = u"A999"_s;
+    test::activate(w);
+    return w;
+}
+
+// The commands of New, Edit and Delete that are enabled, by object name.
+QStringList enabledCommands(QWidget *w)
+{
+    QStringList on;
+    for (const QString &name : {u"cmd_new"_s, u"cmd_edit"_s, u"cmd_delete"_s})
+        if (auto *b = w->findChild<QAbstractButton *>(name); b && b->isEnabled())
+            on << name;
+    return on;
+}
 
 QColor pixelOfRow(DataGrid *grid, const QImage &image, int row)
 {
@@ -169,7 +208,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         auto *w = CreateForm<TprobeFrm>();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         auto *start = w->findChild<QWidget *>(from);
         start->setFocus();
         QCOMPARE(QApplication::focusWidget(), start);
@@ -182,11 +221,11 @@ private slots:
     void enterInMemoAndOnButton()
     {
         auto *w = CreateForm<TprobeFrm>();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         w->memo->setFocus();
-        formstest::typeText(w->memo, u"第一行"_s);
+        test::typeText(w->memo, u"第一行"_s);
         QTest::keyClick(w->memo, Qt::Key_Return);
-        formstest::typeText(w->memo, u"第二行"_s);
+        test::typeText(w->memo, u"第二行"_s);
         QCOMPARE(w->memo->toPlainText(), u"第一行\n第二行"_s);
         QCOMPARE(QApplication::focusWidget(), w->memo);
 
@@ -199,7 +238,7 @@ private slots:
     void keysReachTheWindowFirst()
     {
         auto *w = CreateForm<TprobeFrm>();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         w->lookupOnEnter = true;
         w->code->setFocus();
         QTest::keyClick(w->code, Qt::Key_Return);
@@ -222,7 +261,7 @@ private slots:
         QPointer<TprobeFrm> alive(w);
         QMdiSubWindow *sub = mdi->addSubWindow(w);
         sub->show();
-        QVERIFY(formstest::activate(&main));
+        QVERIFY(test::activate(&main));
         w->name->setFocus();
         QTest::keyClick(w->name, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -264,7 +303,7 @@ private slots:
     {
         auto *w = CreateForm<TprobeFrm>();
         QPointer<TprobeFrm> alive(w);
-        QTimer::singleShot(0, w, [w] { w->accept(); });
+        test::ModalAnswer<Tbaseform> accept([](Tbaseform *d) { d->accept(); });
         QCOMPARE(w->exec(), int(QDialog::Accepted));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!alive);
@@ -289,10 +328,63 @@ private slots:
         QVERIFY(mdi->subWindowList().isEmpty());
     }
 
+    // After another operator logs in, one call per open window brings its commands into line with his
+    // rights, and a flag the window overrules stays overruled.
+    void rightsFollowTheOperator_data()
+    {
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QStringList>("allowed"); // under every right
+        QTest::addColumn<QStringList>("onlyEdit"); // under "run,edit"
+        const QStringList three{u"cmd_new"_s, u"cmd_edit"_s, u"cmd_delete"_s};
+        const QStringList newEdit{u"cmd_new"_s, u"cmd_edit"_s};
+        QTest::newRow("code table") << 0 << three << QStringList{u"cmd_edit"_s};
+        QTest::newRow("list") << 1 << three << QStringList{u"cmd_edit"_s};
+        QTest::newRow("record editor") << 2 << newEdit << QStringList{u"cmd_edit"_s};
+        QTest::newRow("grid editor") << 3 << three << QStringList{u"cmd_edit"_s};
+        QTest::newRow("a code table that never adds rows") << 4 << QStringList{u"cmd_edit"_s, u"cmd_delete"_s}
+                                                           << QStringList{u"cmd_edit"_s};
+    }
+
+    void rightsFollowTheOperator()
+    {
+        QFETCH(int, base);
+        QFETCH(QStringList, allowed);
+        QFETCH(QStringList, onlyEdit);
+        DataSet rows;
+        rows.openResult(meterRows());
+        test::Rights r;
+        Tbaseform *w = nullptr;
+        switch (base) {
+        case 0: w = openOnRows<Tbaseform_one>(&rows); break;
+        case 1: w = openOnRows<Tbaseform_one1>(&rows); break;
+        case 2: w = openOnRows<Tbaseform_one2>(&rows); break;
+        case 3: w = openOnRows<Tbaseform_one3>(&rows); break;
+        case 4: w = openOnRows<TnoNewFrm>(&rows); break;
+        }
+        QPointer<Tbaseform> alive(w);
+        QCOMPARE(enabledCommands(w), QStringList()); // opened before any rights were known
+
+        r.set(u"A999"_s, test::AllRights);
+        w->applyRights();
+        QCOMPARE(enabledCommands(w), allowed);
+        QVERIFY(w->rights().found);
+        QVERIFY(w->rights().run);
+
+        r.set(u"A999"_s, u"run,edit"_s);
+        w->applyRights();
+        QCOMPARE(enabledCommands(w), onlyEdit);
+
+        r.set(u"A999"_s, u"none"_s);
+        w->applyRights();
+        QCOMPARE(enabledCommands(w), QStringList());
+        QVERIFY(!w->rights().found);
+        delete alive.data();
+    }
+
     void gridRowsAlternate()
     {
         auto *w = CreateForm<TprobeFrm>();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QCOMPARE(w->hookedGrids(), QList<DataGrid *>{w->grid});
         QCOMPARE(w->EvenRowColor, QColor(0xFF, 0xFF, 0xE1));
         QCOMPARE(w->OddRowColor, QColor(Qt::white));

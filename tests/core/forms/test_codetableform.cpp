@@ -1,13 +1,15 @@
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 #include "core/gridtools/filterdialog.h"
 #include "core/gridtools/finddialog.h"
 #include "core/helpers/formhelpers.h"
-#include "formsfixture.h"
+#include "scratchtables.h"
+#include "support/windowtest.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/testdatabase.h"
 
 #include <QCheckBox>
@@ -17,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -97,8 +98,7 @@ bool narrow(Tbaseform_one *w, const QString &step)
     const QString how = step.section(u' ', 0, 0);
     const QString text = step.section(u' ', 1);
     bool shown = false;
-    QTimer::singleShot(0, w, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
+    test::ModalAnswer<QWidget> answer([&](QWidget *modal) {
         if (auto *d = qobject_cast<TFilterPublicForm *>(modal); d && how == u"filter") {
             shown = true;
             if (text.isEmpty()) {
@@ -145,7 +145,7 @@ private slots:
 
         const QStringList always{u"cmd_find"_s, u"cmd_Filter"_s, u"cmd_refresh"_s, u"cmd_exit"_s, u"DBGridEh1"_s,
                                  u"cxnew"_s, u"cxedit"_s};
-        const QString all = formstest::AllRights;
+        const QString all = test::AllRights;
         QTest::newRow("browse, every right") << all << 3 << u"R"_s
                                              << QStringList{u"cmd_new"_s, u"cmd_edit"_s, u"cmd_delete"_s,
                                                             u"cmd_printer"_s} + always
@@ -171,12 +171,12 @@ private slots:
         QFETCH(QString, focus);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), rows));
-        formstest::Rights r;
+        test::Rights r;
         r.set(kRight, rights);
         CodeTable c;
         TfmDmfrm *w = c.open();
         QVERIFY(w->EditMode.isEmpty());
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QCOMPARE(w->EditMode, u"R"_s);
         if (mode == u"N")
             w->cmd_new->click();
@@ -196,7 +196,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         // Typing in browse state cannot start an edit.
         if (!editing && rows > 0) {
-            formstest::typeText(w->cxedit, u"x"_s);
+            test::typeText(w->cxedit, u"x"_s);
             QCOMPARE(c.list.state(), DataSet::State::Browse);
         }
     }
@@ -205,16 +205,16 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         test::MessageRecorder messages;
 
         w->cmd_new->click();
-        formstest::retype(w->cxnew, u"06"_s);
-        formstest::retype(w->cxedit, u"消防用水"_s);
+        test::retype(w->cxnew, u"06"_s);
+        test::retype(w->cxedit, u"消防用水"_s);
         w->cmd_new->click();
 
         QVERIFY(messages.texts().isEmpty());
@@ -257,21 +257,24 @@ private slots:
         QFETCH(QString, focus);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         TfmDmfrm::withKey = withKey;
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         test::MessageRecorder messages;
 
         w->cmd_new->click();
-        formstest::retype(w->cxnew, code);
-        formstest::retype(w->cxedit, name);
+        test::retype(w->cxnew, code);
+        test::retype(w->cxedit, name);
         w->cmd_new->click();
 
         QCOMPARE(messages.texts(), QStringList{message});
-        QCOMPARE(formstest::rowCount(*t.db(), u"fmdm"_s), 3);
+        // What the database answered stands below a refused save.
+        if (message == u"存盘失败，请检查原因！")
+            QVERIFY(!messages.requests().first().detail.isEmpty());
+        QCOMPARE(test::rowCount(*t.db(), u"fmdm"_s), 3);
         QCOMPARE(fetchName(*t.db(), u"02"_s), u"行政事业用水"_s);
         // The typed row waits in insert state to be corrected or cancelled.
         QCOMPARE(w->EditMode, u"N"_s);
@@ -284,8 +287,8 @@ private slots:
 
         // Corrected, it saves.
         messages.clear();
-        formstest::retype(w->cxnew, u"08"_s);
-        formstest::retype(w->cxedit, u"绿化用水"_s);
+        test::retype(w->cxnew, u"08"_s);
+        test::retype(w->cxedit, u"绿化用水"_s);
         w->cmd_new->click();
         QVERIFY(messages.texts().isEmpty());
         QCOMPARE(fetchName(*t.db(), u"08"_s), u"绿化用水"_s);
@@ -296,17 +299,17 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(c.list.setRecNo(2));
         test::MessageRecorder messages;
 
         w->cmd_edit->click();
         QVERIFY(!w->cxnew->isEnabled());
-        formstest::retype(w->cxedit, u"机关用水"_s);
+        test::retype(w->cxedit, u"机关用水"_s);
         w->cmd_new->click();
 
         QVERIFY(messages.texts().isEmpty());
@@ -327,15 +330,15 @@ private slots:
         QFETCH(QString, start);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(c.list.setRecNo(2));
 
         (start == u"N" ? w->cmd_new : w->cmd_edit)->click();
-        formstest::retype(w->cxedit, u"不要了"_s);
+        test::retype(w->cxedit, u"不要了"_s);
         w->cmd_edit->click(); // 取消&R
 
         QCOMPARE(w->EditMode, u"R"_s);
@@ -351,11 +354,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         c.list.setBeforeCancel([](DataSet &) { return false; });
         test::MessageRecorder messages;
         w->cmd_edit->click();
@@ -370,11 +373,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(c.list.setRecNo(3));
         test::MessageRecorder messages;
 
@@ -383,13 +386,13 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{u"是否删除当前记录资料；确认吗?"_s});
         QCOMPARE(messages.requests().first().buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(messages.requests().first().icon, QMessageBox::Question);
-        QCOMPARE(formstest::rowCount(*t.db(), u"fmdm"_s), 3);
+        QCOMPARE(test::rowCount(*t.db(), u"fmdm"_s), 3);
 
         messages.clear();
         messages.answer(QMessageBox::Yes);
         w->cmd_delete->click();
         QCOMPARE(messages.texts(), QStringList{u"是否删除当前记录资料；确认吗?"_s});
-        QCOMPARE(formstest::rowCount(*t.db(), u"fmdm"_s), 2);
+        QCOMPARE(test::rowCount(*t.db(), u"fmdm"_s), 2);
         QVERIFY(fetchName(*t.db(), u"03"_s).isEmpty());
 
         // A delete the data set refuses.
@@ -400,7 +403,8 @@ private slots:
         messages.clear();
         w->cmd_delete->click();
         QCOMPARE(messages.texts(), (QStringList{u"是否删除当前记录资料；确认吗?"_s, u"删除失败，请检查原因！"_s}));
-        QCOMPARE(formstest::rowCount(*t.db(), u"fmdm"_s), 2);
+        QCOMPARE(messages.requests().last().detail, u"已被使用"_s);
+        QCOMPARE(test::rowCount(*t.db(), u"fmdm"_s), 2);
         c.list.setBeforeDelete({});
 
         // The last rows gone, Edit and Delete switch off.
@@ -416,11 +420,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
 
         w->cmd_new->click();
         QTest::keyClick(w->cxnew, Qt::Key_Escape);
@@ -440,14 +444,14 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         w->cmd_new->click();
         QCOMPARE(QApplication::focusWidget(), w->cxnew);
-        formstest::typeText(w->cxnew, u"09"_s);
+        test::typeText(w->cxnew, u"09"_s);
         QTest::keyClick(w->cxnew, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w->cxedit);
         QCOMPARE(c.list.value(u"dm"_s).toString(), u"09"_s); // written when the editor was left
@@ -457,11 +461,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 5));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QCOMPARE(w->StatusBar1->panelText(0), u"当前位置：1/5"_s);
         QVERIFY(c.list.setRecNo(3));
         QCOMPARE(w->StatusBar1->panelText(0), u"当前位置：3/5"_s);
@@ -475,11 +479,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(c.list.setRecNo(3));
         QVERIFY(t->exec(u"INSERT INTO fmdm (dm, mc) VALUES ('00', '免费用水')"_s));
         w->cmd_refresh->click();
@@ -492,8 +496,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         DataSet list(u"select dm, mc from fmdm order by dm"_s);
         const QString cls = u"TfmDmfrm"_s;
         WindowRegistry::instance().add(cls, [&list] { return new TfmDmfrm(&list); });
@@ -501,8 +505,7 @@ private slots:
         // Opened with a tag: 选中 shows, a double click on a row chooses it.
         bool selectShown = false;
         int tagWhenShown = -1;
-        QTimer::singleShot(0, this, [&] {
-            auto *w = WindowRegistry::instance().windowAs<TfmDmfrm>(cls);
+        test::ModalAnswer<TfmDmfrm> choose([&](TfmDmfrm *w) {
             selectShown = w->TBsel->isVisible();
             tagWhenShown = w->tag();
             const QRect row2 = w->DBGridEh1->visualRect(w->DBGridEh1->model()->index(1, 1));
@@ -517,8 +520,7 @@ private slots:
 
         // Opened without one: no 选中, a double click chooses nothing.
         bool stillOpen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *w = WindowRegistry::instance().windowAs<TfmDmfrm>(cls);
+        test::ModalAnswer<TfmDmfrm> look([&](TfmDmfrm *w) {
             selectShown = w->TBsel->isVisible();
             const QRect row1 = w->DBGridEh1->visualRect(w->DBGridEh1->model()->index(0, 1));
             QTest::mouseDClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, row1.center());
@@ -546,13 +548,12 @@ private slots:
         QFETCH(QVariant, picked);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r; // no rights row: a picker opens without the rights test
+        test::Rights r; // no rights row: a picker opens without the rights test
         DataSet list(u"select dm, mc from fmdm order by dm"_s);
         const QString cls = u"TfmDmfrm"_s;
         WindowRegistry::instance().add(cls, [&list] { return new TfmDmfrm(&list); });
-        QTimer::singleShot(0, this, [&] {
-            auto *w = WindowRegistry::instance().windowAs<TfmDmfrm>(cls);
-            QVERIFY(w && w->TBsel->isVisible());
+        test::ModalAnswer<TfmDmfrm> picker([&](TfmDmfrm *w) {
+            QVERIFY(w->TBsel->isVisible());
             list.setRecNo(3);
             (choose ? w->TBsel : w->cmd_exit)->click();
         });
@@ -591,12 +592,12 @@ private slots:
         QFETCH(int, listRows);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 5));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         c.list.setShared(shared);
         TfmDmfrm *w = c.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         test::MessageRecorder messages;
         const auto narrowTheWindow = [&] {
             for (const QString &step : std::as_const(narrowing))
@@ -614,7 +615,7 @@ private slots:
 
         // Saved on the narrowed rows, the name is in the list at once.
         w->cmd_edit->click();
-        formstest::retype(w->cxedit, u"工业生产用水"_s);
+        test::retype(w->cxedit, u"工业生产用水"_s);
         w->cmd_new->click();
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(fetchName(*t.db(), u"03"_s), u"工业生产用水"_s);
@@ -633,7 +634,7 @@ private slots:
         messages.answer(QMessageBox::Yes);
         w->cmd_delete->click();
         QCOMPARE(messages.texts(), QStringList{u"是否删除当前记录资料；确认吗?"_s});
-        QCOMPARE(formstest::rowCount(*t.db(), u"fmdm"_s), 4);
+        QCOMPARE(test::rowCount(*t.db(), u"fmdm"_s), 4);
         QCOMPARE(windowRows(), 0);
         QCOMPARE(c.list.recordCount(), listRows - 1);
         QVERIFY(c.list.findRow(u"dm"_s, {u"03"_s}) < 0);
@@ -643,8 +644,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
         // Code and name fill a row each; from now on two label/editor pairs share a row.
@@ -669,8 +670,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         CodeTable c;
         TfmDmfrm *w = c.open();
         w->setTag(7);
@@ -686,7 +687,7 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
+        test::Rights r;
         CodeTable c;
         TfmDmfrm *w = c.open();
         QCOMPARE(w->windowTitle(), u"用水性质资料维护"_s);

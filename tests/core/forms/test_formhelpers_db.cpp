@@ -1,5 +1,5 @@
 #include "core/helpers/formhelpers.h"
-#include "formsfixture.h"
+#include "scratchtables.h"
 #include "platform/data/dataset.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"

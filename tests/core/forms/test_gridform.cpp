@@ -1,5 +1,6 @@
-#include "core/forms/baseform_one3.h"
-#include "formsfixture.h"
+#include "core/forms/gridform.h"
+#include "scratchtables.h"
+#include "support/windowtest.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
@@ -53,7 +54,7 @@ struct GridEditor
     TfmGridfrm *open()
     {
         w = CreateForm<TfmGridfrm>(&list);
-        formstest::activate(w);
+        test::activate(w);
         return w;
     }
     // Types a name into the grid's cell of `row` (0-based), as the operator would.
@@ -86,12 +87,12 @@ private slots:
 
         const QStringList always{u"cmd_find"_s, u"cmd_Filter"_s, u"cmd_refresh"_s, u"cmd_exit"_s};
         QTest::newRow("browse, every right")
-            << formstest::AllRights << 3 << false
+            << test::AllRights << 3 << false
             << QStringList{u"cmd_new"_s, u"cmd_edit"_s, u"cmd_delete"_s, u"cmd_printer"_s} + always;
-        QTest::newRow("browse, empty") << formstest::AllRights << 0 << false << QStringList{u"cmd_new"_s} + always;
+        QTest::newRow("browse, empty") << test::AllRights << 0 << false << QStringList{u"cmd_new"_s} + always;
         QTest::newRow("browse, only prn") << u"run,prn"_s << 3 << false << QStringList{u"cmd_printer"_s} + always;
         QTest::newRow("browse, no rights row") << u"none"_s << 3 << false << always;
-        QTest::newRow("editing") << formstest::AllRights << 3 << true << QStringList{u"cmd_new"_s, u"cmd_edit"_s};
+        QTest::newRow("editing") << test::AllRights << 3 << true << QStringList{u"cmd_new"_s, u"cmd_edit"_s};
     }
 
     void buttonStates()
@@ -102,7 +103,7 @@ private slots:
         QFETCH(QStringList, enabled);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), rows));
-        formstest::Rights r;
+        test::Rights r;
         r.set(kRight, rights);
         GridEditor g;
         TfmGridfrm *w = g.open();
@@ -128,8 +129,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         GridEditor g;
         TfmGridfrm *w = g.open();
         w->cmd_edit->click();
@@ -152,8 +153,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         GridEditor g;
         TfmGridfrm *w = g.open();
         test::MessageRecorder messages;
@@ -175,8 +176,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         GridEditor g;
         TfmGridfrm *w = g.open();
         test::MessageRecorder messages;
@@ -196,8 +197,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         GridEditor g;
         TfmGridfrm *w = g.open();
         w->cmd_new->click();
@@ -214,8 +215,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         GridEditor g;
         TfmGridfrm *w = g.open();
         w->cmd_edit->click();
@@ -230,8 +231,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCodeTable(*t.db(), 4));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         GridEditor g;
         TfmGridfrm *w = g.open();
         QVERIFY(g.list.setRecNo(3));

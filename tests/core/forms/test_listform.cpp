@@ -1,14 +1,16 @@
-#include "core/forms/baseform_one1.h"
-#include "core/forms/baseform_one2.h"
+#include "core/forms/listform.h"
+#include "core/forms/editform.h"
 #include "core/gridtools/gridexport.h"
 #include "core/helpers/formhelpers.h"
 #include "core/mainwindow/mainwindow.h"
-#include "formsfixture.h"
+#include "scratchtables.h"
+#include "support/windowtest.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/testdatabase.h"
 
 #include <QAction>
@@ -19,7 +21,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace tapbill;
@@ -143,7 +144,7 @@ struct Office
     TfmYheditfrm *openEditorHere()
     {
         editor = CreateForm<TfmYheditfrm>(&list);
-        formstest::activate(editor);
+        test::activate(editor);
         return editor;
     }
 };
@@ -154,13 +155,9 @@ QString customerName(Database &db, const QString &code)
 }
 
 // Runs `act` on the modal editor as soon as it is up.
-void onEditor(std::function<void(TfmYheditfrm *)> act)
+test::ModalAnswer<TfmYheditfrm> onEditor(std::function<void(TfmYheditfrm *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto *e = WindowRegistry::instance().windowAs<TfmYheditfrm>(kEditor);
-        if (e)
-            act(e);
-    });
+    return test::ModalAnswer<TfmYheditfrm>(std::move(act));
 }
 
 } // namespace
@@ -184,12 +181,12 @@ private slots:
 
         const QStringList always{u"cmd_find"_s, u"cmd_Filter"_s, u"cmd_refresh"_s, u"cmd_exit"_s};
         QTest::newRow("every right")
-            << formstest::AllRights << 10
+            << test::AllRights << 10
             << QStringList{u"cmd_new"_s, u"cmd_edit"_s, u"cmd_delete"_s, u"cmd_printer"_s, u"Cmd_out"_s} + always
                    + QStringList{u"N_new"_s, u"N_edit"_s, u"N_delete"_s, u"N_true"_s, u"N_untrue"_s};
         // An empty list: no Edit or Delete on the bar, but the menu's Delete keeps the right.
         QTest::newRow("every right, empty list")
-            << formstest::AllRights << 0
+            << test::AllRights << 0
             << QStringList{u"cmd_new"_s, u"cmd_printer"_s, u"Cmd_out"_s} + always
                    + QStringList{u"N_new"_s, u"N_delete"_s, u"N_true"_s, u"N_untrue"_s};
         QTest::newRow("only prn") << u"run,prn"_s << 10 << QStringList{u"cmd_printer"_s} + always;
@@ -205,11 +202,11 @@ private slots:
         QFETCH(QStringList, enabled);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), rows));
-        formstest::Rights r;
+        test::Rights r;
         r.set(kRight, rights);
         Office o;
         TfmYhglfrm *w = o.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
 
         QVERIFY(!w->cmd_sele->isVisible());
         QVERIFY(!w->N_true->isVisible());
@@ -236,11 +233,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 0));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         test::MessageRecorder messages;
         w->N_delete->trigger();
         QCOMPARE(messages.texts(), (QStringList{u"是否删除当前记录资料；确认吗?"_s, u"删除失败，请检查原因！"_s}));
@@ -256,11 +253,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QCOMPARE(w->DBGridEh1->popupMenu(), w->PopupMenu1);
         QVERIFY(o.list.setRecNo(2));
         w->N_new->trigger();
@@ -275,23 +272,23 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 10));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(o.list.setRecNo(4));
 
         QString modeSeen;
         int savedSeen = -1;
         QString focusSeen;
         bool exitWhileEditing = true;
-        onEditor([&](TfmYheditfrm *e) {
+        const auto editor = onEditor([&](TfmYheditfrm *e) {
             modeSeen = e->EditMode;
             savedSeen = e->SavedRecordNo;
             focusSeen = e->focusWidget() ? e->focusWidget()->objectName() : QString();
             exitWhileEditing = e->cmd_exit->isEnabled();
-            formstest::retype(e->new_, u"00000011"_s);
+            test::retype(e->new_, u"00000011"_s);
             e->cmd_undo->click();
             e->cmd_exit->click();
         });
@@ -304,7 +301,7 @@ private slots:
         QCOMPARE(o.list.state(), DataSet::State::Browse);
         QCOMPARE(o.list.recNo(), 4);
         QCOMPARE(o.list.recordCount(), 10);
-        QCOMPARE(formstest::rowCount(*t.db(), u"fmyh"_s), 10);
+        QCOMPARE(test::rowCount(*t.db(), u"fmyh"_s), 10);
         QCOMPARE(w->StatusBar1->panelText(0), u"当前位置：4/10"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowRegistry::instance().window(kEditor)); // the editor freed itself
@@ -314,20 +311,20 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 10));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open();
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(o.list.setRecNo(7));
 
         QString modeAfterSave;
         bool codeEnabled = true;
         QString focusSeen;
-        onEditor([&](TfmYheditfrm *e) {
+        const auto editor = onEditor([&](TfmYheditfrm *e) {
             codeEnabled = e->new_->isEnabled();
             focusSeen = e->focusWidget() ? e->focusWidget()->objectName() : QString();
-            formstest::retype(e->edit, u"周九妹"_s);
+            test::retype(e->edit, u"周九妹"_s);
             e->cmd_save->click();
             modeAfterSave = e->EditMode;
             e->cmd_exit->click();
@@ -371,11 +368,11 @@ private slots:
         QFETCH(QString, focusAfter);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 10));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(o.list.setRecNo(row));
         (start == u"N" ? w->cmd_new : w->cmd_edit)->click();
         TfmYheditfrm *e = o.openEditorHere();
@@ -384,8 +381,8 @@ private slots:
         test::MessageRecorder messages;
 
         if (start == u"N")
-            formstest::retype(e->new_, u"00000011"_s);
-        formstest::retype(e->edit, u"新名字"_s);
+            test::retype(e->new_, u"00000011"_s);
+        test::retype(e->edit, u"新名字"_s);
         e->cmd_save->click();
 
         QVERIFY(messages.texts().isEmpty());
@@ -424,20 +421,20 @@ private slots:
         QFETCH(int, rowsAfter);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 10));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         TfmYheditfrm::withKey = withKey;
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         w->cmd_new->click();
         TfmYheditfrm *e = o.openEditorHere();
         test::MessageRecorder recorder;
-        formstest::retype(e->new_, code);
-        formstest::retype(e->edit, name);
+        test::retype(e->new_, code);
+        test::retype(e->edit, name);
         e->cmd_save->click();
         QCOMPARE(recorder.texts(), messages);
-        QCOMPARE(formstest::rowCount(*t.db(), u"fmyh"_s), rowsAfter);
+        QCOMPARE(test::rowCount(*t.db(), u"fmyh"_s), rowsAfter);
         if (!messages.isEmpty()) {
             QCOMPARE(e->EditMode, u"N"_s);
             QCOMPARE(o.list.state(), DataSet::State::Insert);
@@ -454,7 +451,7 @@ private slots:
         QTest::addColumn<QStringList>("usable"); // shown and enabled
         QTest::addColumn<QString>("focus");
 
-        const QString all = formstest::AllRights;
+        const QString all = test::AllRights;
         QTest::newRow("browsing list, first row")
             << u"R"_s << 3 << all << QString()
             << QStringList{u"cmd_next"_s, u"cmd_new"_s, u"cmd_edit"_s, u"cmd_exit"_s, u"new"_s, u"edit"_s}
@@ -482,11 +479,11 @@ private slots:
         QFETCH(QString, focus);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), rows));
-        formstest::Rights r;
+        test::Rights r;
         r.set(kRight, rights);
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         if (start == u"N")
             w->cmd_new->click();
         else if (start == u"M")
@@ -508,11 +505,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 3));
-        formstest::Rights r;
+        test::Rights r;
         r.set(kRight, u"run,edit"_s);
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         TfmYheditfrm *e = o.openEditorHere();
 
         QVERIFY(e->EditMode.isEmpty());
@@ -536,7 +533,7 @@ private slots:
         e->cmd_edit->click();
         QCOMPARE(e->EditMode, u"M"_s);
         QVERIFY(!e->cmd_prior->isEnabled());
-        formstest::retype(e->edit, u"改了"_s);
+        test::retype(e->edit, u"改了"_s);
         e->cmd_undo->click();
         QCOMPARE(e->EditMode, u"R"_s);
         QCOMPARE(o.list.recNo(), 2);
@@ -548,16 +545,16 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(o.list.setRecNo(2));
         w->cmd_edit->click();
         TfmYheditfrm *e = o.openEditorHere();
-        formstest::retype(e->edit, u"不存了"_s);
-        formstest::retype(e->address, u"新地址"_s); // the name editor has written its text by now
+        test::retype(e->edit, u"不存了"_s);
+        test::retype(e->address, u"新地址"_s); // the name editor has written its text by now
 
         // Esc does nothing while editing; the system menu's close does, and discards.
         QTest::keyClick(e->address, Qt::Key_Escape);
@@ -575,11 +572,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         w->cmd_edit->click(); // the shared data set is being edited (its editor would be open)
         QTest::keyClick(w->DBGridEh1, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -594,10 +591,10 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 10));
-        formstest::Rights r;
+        test::Rights r;
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QVERIFY(o.list.setRecNo(3));
         QCOMPARE(w->StatusBar1->panelText(0), u"当前位置：3/10"_s);
         QCOMPARE(w->StatusBar1->panelText(1), u"浏览状态"_s);
@@ -616,13 +613,13 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open(false);
         w->setTag(1);
         bool shown = false;
-        QTimer::singleShot(0, w, [&] {
+        test::ModalAnswer<TfmYhglfrm> choose([&](TfmYhglfrm *) {
             shown = w->cmd_sele->isVisible();
             o.list.setRecNo(3);
             w->cmd_sele->click();
@@ -638,11 +635,11 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         Office o;
         TfmYhglfrm *w = o.open(false);
-        QVERIFY(formstest::activate(w));
+        QVERIFY(test::activate(w));
         QTemporaryDir dir;
         QString proposed;
         const ExportFileChooser previous =
@@ -662,8 +659,8 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(formstest::createCustomerTable(*t.db(), 3));
-        formstest::Rights r;
-        r.set(kRight, formstest::AllRights);
+        test::Rights r;
+        r.set(kRight, test::AllRights);
         DataSet list(u"select code, hm, dz from fmyh order by code"_s);
         WindowRegistry::instance().add(kList, [&list] { return new TfmYhglfrm(&list); });
         {

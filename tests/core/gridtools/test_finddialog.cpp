@@ -6,6 +6,7 @@
 
 #include "platform/widgets/gridfixture.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -55,19 +55,6 @@ struct Fixture
     }
     int currentId() const { return ds.value(u"id"_s).toInt(); }
 };
-
-// Runs `check` on the modal dialog that `open` shows, then closes it.
-template <typename Check>
-void onModalDialog(Check check)
-{
-    QTimer::singleShot(0, [check] {
-        QWidget *modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        check(modal);
-        if (modal->isVisible())
-            modal->close();
-    });
-}
 
 } // namespace
 
@@ -232,21 +219,18 @@ private slots:
         QVERIFY(f.open());
         QString text;
         int column = 0;
-        onModalDialog([](QWidget *w) {
-            auto *d = qobject_cast<TFindPublicForm *>(w);
-            QVERIFY(d);
+        test::ModalAnswer<TFindPublicForm> find([](TFindPublicForm *d) {
             d->edtName->setText(u"李"_s);
             d->edtCaption->setCurrentIndex(1);
             d->bbFind->click();
         });
         FindInGrid(&f.grid, text, column);
+        QVERIFY(find.came());
         QCOMPARE(text, u"李"_s);
         QCOMPARE(column, 1);
         QCOMPARE(f.currentId(), 2);
         bool seen = false;
-        onModalDialog([&seen](QWidget *w) {
-            auto *d = qobject_cast<TFindPublicForm *>(w);
-            QVERIFY(d);
+        test::ModalAnswer<TFindPublicForm> again([&seen](TFindPublicForm *d) {
             QCOMPARE(d->edtName->text(), u"李"_s);
             QCOMPARE(d->edtCaption->currentIndex(), 1);
             seen = true;
@@ -386,14 +370,13 @@ private slots:
         OPEN_GRID_DB(t);
         Fixture f;
         QVERIFY(f.open());
-        onModalDialog([](QWidget *w) {
-            auto *d = qobject_cast<TFilterPublicForm *>(w);
-            QVERIFY(d);
+        test::ModalAnswer<TFilterPublicForm> filter([](TFilterPublicForm *d) {
             d->edtRow1->setCurrentIndex(1);
             d->edtValue1->setText(u"'"_s); // a lone quote is a name's letter, not a syntax error
             d->bbYes->click();
         });
         FilterGrid(&f.grid);
+        QVERIFY(filter.came());
         QCOMPARE(f.ids(), u"3"_s);
     }
 };

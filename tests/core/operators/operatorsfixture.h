@@ -11,6 +11,8 @@
 #include "core/windows/windowregistry.h"
 #include "platform/data/database.h"
 #include "platform/widgets/dbeditors.h"
+#include "support/testdatabase.h"
+#include "support/windowtest.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -24,6 +26,9 @@
 namespace tapbill::operatorstest {
 
 using namespace Qt::StringLiterals;
+using test::activate;
+using test::count;
+using test::typeText;
 
 // An operator row; `password` as typed (stored scrambled).
 inline bool addOperator(Database &db, const QString &dm, const QString &xm, const QString &password = {})
@@ -38,11 +43,6 @@ inline bool addRight(Database &db, const QString &user, const QString &code, boo
     return db.exec(u"INSERT INTO useright (user_id, pbh, pename, run, new, edit, del, prn, \"true\", untrue, logt, out) "
                    u"VALUES (:u, :c, :c, :run, 0, 0, 0, 0, 0, 0, 0, 0)"_s,
                    {{u"u"_s, user}, {u"c"_s, code}, {u"run"_s, run ? 1 : 0}});
-}
-
-inline int count(Database &db, const QString &sql, const QVariantMap &params = {})
-{
-    return db.scalar(sql, params).toInt();
 }
 
 // A data module on the test database, a private registry store and a fresh session while it lives.
@@ -85,25 +85,6 @@ inline bool logIn(const QString &code, const QString &password)
     form.password->setText(password);
     form.ok->click();
     return form.result() == QDialog::Accepted;
-}
-
-// Types text into a line editor as keys (Chinese too).
-inline void typeInto(QWidget *w, const QString &text)
-{
-    for (const QChar ch : text) {
-        const Qt::Key key = ch.unicode() < 0x80 ? Qt::Key(ch.toUpper().unicode()) : Qt::Key_unknown;
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
-    }
-}
-
-inline bool activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w->window());
-    return QTest::qWaitForWindowActive(w->window());
 }
 
 } // namespace tapbill::operatorstest

@@ -17,6 +17,7 @@
 #include "platform/widgets/datagrid.h"
 #include "support/fullschema.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/testdatabase.h"
 
 #include <QAction>
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace tapbill::operatorstest;
@@ -44,23 +44,11 @@ QString shot(const QString &name)
 template<class W>
 bool throughMenu(Tmainform &main, const QString &item, const std::function<void(W *)> &drive)
 {
-    bool came = false;
-    // A timer of this call only: when no window comes up it dies here instead of firing later.
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        QPointer<W> w = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        came = true;
-        drive(w);
-        if (w && w->isVisible())
-            w->reject();
-    });
-    timer.start(0);
+    // An answer of this call only: when no window comes up it ends here instead of answering later.
+    test::ModalAnswer<W> answer(drive);
     main.menuActionByText(item)->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return came;
+    return answer.came();
 }
 
 // 重新登录 as `code`; each password is tried in turn until one is taken.
@@ -121,9 +109,9 @@ private slots:
         // 1. A new operator.
         QVERIFY(throughMenu<Tczyfrm>(main, u"操作员管理"_s, [](Tczyfrm *w) {
             w->cmd_new->click();
-            typeInto(w->cxnew, u"00002"_s);
+            typeText(w->cxnew, u"00002"_s);
             w->cxedit->setFocus();
-            typeInto(w->cxedit, u"王收费"_s);
+            typeText(w->cxedit, u"王收费"_s);
             w->cmd_new->click();
             QVERIFY(w->grab().save(shot(u"Tczyfrm"_s)));
             w->cmd_exit->click();

@@ -4,6 +4,7 @@
 #include "core/operators/operatorwindow.h"
 #include "core/operators/operatorwindows.h"
 #include "operatorsfixture.h"
+#include "support/modalanswer.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace tapbill::operatorstest;
@@ -58,18 +58,13 @@ struct Window
 // Narrows the window to the operator `code` with its Filter button; false when the dialog did not show.
 bool filterByCode(Tczyfrm *w, const QString &code)
 {
-    bool filtered = false;
-    QTimer::singleShot(0, w, [&filtered, code] {
-        auto *d = qobject_cast<TFilterPublicForm *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
+    test::ModalAnswer<TFilterPublicForm> filter([code](TFilterPublicForm *d) {
         d->edtRow1->setCurrentIndex(d->edtFieldValue->findText(u"dh"_s));
         d->edtValue1->setText(code);
         d->bbYes->click();
-        filtered = true;
     });
     w->cmd_Filter->click();
-    return filtered;
+    return filter.came();
 }
 
 } // namespace
@@ -126,9 +121,9 @@ private slots:
         QCOMPARE(f.w->wf_no->text(), u"0"_s);
         QVERIFY(f.w->lsh->isReadOnly());
         QVERIFY(f.w->sf_no->isEnabled() && !f.w->sf_no->isReadOnly());
-        typeInto(f.w->cxnew, u"00007"_s);
+        typeText(f.w->cxnew, u"00007"_s);
         f.w->cxedit->setFocus();
-        typeInto(f.w->cxedit, u"李新"_s);
+        typeText(f.w->cxedit, u"李新"_s);
         f.w->cmd_new->click(); // 保存
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
         QCOMPARE(f.list()->state(), DataSet::State::Browse);
@@ -166,9 +161,9 @@ private slots:
         Window f(t.db());
         QVERIFY(f.open());
         f.w->cmd_new->click();
-        typeInto(f.w->cxnew, code);
+        typeText(f.w->cxnew, code);
         f.w->cxedit->setFocus();
-        typeInto(f.w->cxedit, name);
+        typeText(f.w->cxedit, name);
         f.w->cmd_new->click();
         QCOMPARE(messages.texts(), QStringList{message});
         QCOMPARE(f.list()->state(), DataSet::State::Insert);
@@ -190,7 +185,7 @@ private slots:
         QTest::keyClick(f.w->sf_no, Qt::Key_Up);
         QTest::keyClick(f.w->sf_no, Qt::Key_Up);
         f.w->lsh->setFocus();
-        typeInto(f.w->lsh, u"9"_s); // shown only: the key is refused
+        typeText(f.w->lsh, u"9"_s); // shown only: the key is refused
         f.w->cmd_new->click();
         QVERIFY(messages.texts().isEmpty());
         QCOMPARE(count(*t.db(), u"SELECT sf_no FROM mmk WHERE dm = '00002'"_s), 1202);

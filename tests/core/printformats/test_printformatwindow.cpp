@@ -8,9 +8,10 @@
 #include "platform/report/reporttemplate.h"
 #include "platform/widgets/dbeditors.h"
 
-#include "core/forms/formsfixture.h"
+#include "support/windowtest.h"
 #include "support/fullschema.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -31,7 +31,7 @@ struct Fixture
 {
     QTemporaryDir folder;
     QString previousFolder = Database::programFolder();
-    formstest::Rights rights;
+    test::Rights rights;
     QPointer<Tdjgsfrm> w;
 
     bool open()
@@ -44,9 +44,9 @@ struct Fixture
                 return false;
         }
         Database::setProgramFolder(folder.path());
-        rights.set(u"A080"_s, formstest::AllRights);
+        rights.set(u"A080"_s, test::AllRights);
         w = CreateForm<Tdjgsfrm>();
-        return w && formstest::activate(w);
+        return w && test::activate(w);
     }
     ~Fixture()
     {
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(f.list()->state(), DataSet::State::Insert);
         f.w->cmd_edit->click();
         QVERIFY(!f.w->cmd_modify->isEnabled());
-        QCOMPARE(formstest::rowCount(*t.db(), u"pjgs"_s), 9);
+        QCOMPARE(test::rowCount(*t.db(), u"pjgs"_s), 9);
     }
 
     // A new format is saved under a code of its own; a code in use is refused.
@@ -151,11 +151,11 @@ private slots:
         Fixture f;
         QVERIFY(f.open());
         f.w->cmd_new->click();
-        formstest::retype(f.w->cxnew, code);
-        formstest::retype(f.w->cxedit, u"催费通知单"_s);
+        test::retype(f.w->cxnew, code);
+        test::retype(f.w->cxedit, u"催费通知单"_s);
         f.w->cmd_new->click(); // 保存
         QCOMPARE(messages.last(), message);
-        QCOMPARE(formstest::rowCount(*t.db(), u"pjgs"_s), rows);
+        QCOMPARE(test::rowCount(*t.db(), u"pjgs"_s), rows);
         if (message.isEmpty()) {
             QCOMPARE(t.db()->scalar(u"SELECT name FROM pjgs WHERE bh = :bh"_s, {{u"bh"_s, code}}).toString(),
                      u"催费通知单"_s);
@@ -195,10 +195,7 @@ private slots:
 
         QString designedPath;
         QRectF moved;
-        QTimer::singleShot(0, this, [&] {
-            auto *d = qobject_cast<ReportDesigner *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
+        test::ModalAnswer<ReportDesigner> designer([&](ReportDesigner *d) {
             designedPath = d->path();
             const int band = firstBandWithItems(d->reportTemplate());
             if (band >= 0) {
@@ -234,11 +231,9 @@ private slots:
         QVERIFY(f.goTo(u"02"_s));
         f.w->cmd_edit->click();
         bool designerShown = false;
-        QTimer::singleShot(0, this, [&] {
-            if (auto *d = qobject_cast<ReportDesigner *>(QApplication::activeModalWidget())) {
-                designerShown = true;
-                d->close();
-            }
+        test::ModalAnswer<ReportDesigner> designer([&](ReportDesigner *d) {
+            designerShown = true;
+            d->close();
         });
         f.w->cmd_modify->click();
         QVERIFY(!designerShown);

@@ -13,6 +13,7 @@
 #include "platform/widgets/dbeditors.h"
 #include "support/fullschema.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/testdatabase.h"
 
 #include <QCheckBox>
@@ -23,7 +24,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+
+#include <memory>
+#include <vector>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -68,22 +71,15 @@ class TestStartup : public QObject
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<QTemporaryDir> m_current;
     QString m_oldCurrent;
-    QList<QTimer *> m_watchers;
+    std::vector<std::shared_ptr<void>> m_answers;
 
-    // Runs `action` on the first modal dialog of class T that comes up.
+    // Runs `action` on the first modal dialog of class T that comes up during the test; a dialog it
+    // leaves open waits for the next answer.
     template <class T>
     void whenShown(std::function<void(T *)> action)
     {
-        auto *timer = new QTimer;
-        timer->setInterval(10);
-        connect(timer, &QTimer::timeout, timer, [timer, action] {
-            if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-                timer->stop();
-                action(w);
-            }
-        });
-        timer->start();
-        m_watchers.append(timer);
+        m_answers.push_back(
+            std::make_shared<test::ModalAnswer<T>>(std::move(action), test::AfterAnswer::LeaveOpen, 600000));
     }
 
     void logInAs(const QString &code, const QString &password)
@@ -129,8 +125,7 @@ private slots:
 
     void cleanup()
     {
-        qDeleteAll(m_watchers);
-        m_watchers.clear();
+        m_answers.clear();
         delete RegeditForm;
         MainDatabase()->close();
         resetConnectionHooks();

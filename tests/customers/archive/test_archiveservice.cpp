@@ -1,7 +1,7 @@
 // The archive's changes of several rows, without windows: reading positions (changecbid), deleting a
 // customer, renumbering one with his bills, and the saving of positions.
 
-#include "archivefixture.h"
+#include "archiveoffice.h"
 #include "platform/data/dataset.h"
 #include "platform/data/dialect.h"
 #include "platform/data/procedure_registry.h"
@@ -242,9 +242,7 @@ private slots:
         QFETCH(QString, book);
         QFETCH(int, position);
         QFETCH(QStringList, oldBook);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
         DataSet *jmda = dataform().jmda;
         QVERIFY(dataform().setJmdaStatement(u"select a.* from jmda a where a.cbch = '0101' order by a.code"_s));
         QString saved = code;
@@ -271,10 +269,8 @@ private slots:
     // A refused post leaves the row being inserted, and nothing written.
     void savingFailsAsAWhole()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
         QVERIFY(refuse(*t.db(), u"jmda"_s, u"UPDATE"_s));
-        Office office(t.db());
         DataSet *jmda = dataform().jmda;
         QVERIFY(dataform().setJmdaStatement(u"select a.* from jmda a where a.cbch = '0101' order by a.code"_s));
         QVERIFY(jmda->locate(u"code"_s, u"00000001"_s));

@@ -1,17 +1,17 @@
 // The archive editor: new customers and their positions, the save sequence, save-and-continue, the site
 // switches, the state's suspension flag, the pickers and the book box following the area.
 
-#include "archivefixture.h"
+#include "archiveoffice.h"
 #include "customers/archive/customereditor.h"
 #include "customers/refdata/readingbooks.h"
 #include "platform/data/datasource.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -37,14 +37,10 @@ QVariantMap rowValues(const DataSet *ds)
     return values;
 }
 
-// Picks `code` in the modal picker of class `cls` (with 选中) as soon as it is up.
-void pickInPicker(const QString &cls, const QString &key, const QString &code, bool *shown)
+// Picks `code` in the modal picker (with 选中) as soon as it is up.
+ModalAnswer<Tbaseform_one> pickInPicker(const QString &key, const QString &code)
 {
-    QTimer::singleShot(0, [=] {
-        auto *w = WindowRegistry::instance().windowAs<Tbaseform_one>(cls);
-        if (!w)
-            return;
-        *shown = true;
+    return ModalAnswer<Tbaseform_one>([=](Tbaseform_one *w) {
         w->main_dbf->dataSet()->locate(key, code);
         w->TBsel->click();
     });
@@ -81,18 +77,15 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, stored);
         QFETCH(int, position);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
         Opened<Tdneditfrm> e(kEditor);
         QVERIFY(e->cmd_new->isVisible()); // opened on a browsing list
         e->cmd_new->click();
         QCOMPARE(e->EditMode, u"N"_s);
-        formstest::retype(e->new_, typed);
-        formstest::retype(e->edit, u"新用户"_s);
+        retype(e->new_, typed);
+        retype(e->edit, u"新用户"_s);
         e->cbch->setKeyValue(book);
         test::MessageRecorder recorder;
         e->cmd_save->click();
@@ -143,18 +136,15 @@ private slots:
         QFETCH(QString, hidden);
         QFETCH(QStringList, messages);
         QFETCH(QString, focus);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
         Opened<Tdneditfrm> e(kEditor);
         e->cmd_new->click(); // the copied fields fill every required box but number and name
         if (cleared != u"code")
-            formstest::retype(e->new_, u"N0000002"_s);
+            retype(e->new_, u"N0000002"_s);
         if (cleared != u"hm")
-            formstest::retype(e->edit, u"新用户"_s);
+            retype(e->edit, u"新用户"_s);
         DataSet *ds = dataform().jmda;
         if (cleared.contains(u'='))
             QVERIFY(ds->setValue(cleared.section(u'=', 0, 0), cleared.section(u'=', 1)));
@@ -203,11 +193,9 @@ private slots:
         QFETCH(bool, kinds);
         QFETCH(bool, town);
         QFETCH(bool, minimum);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
         for (const QString &s : statements)
             QVERIFY(t->exec(s));
-        Office office(t.db());
         QVERIFY(listBook());
         Opened<Tdneditfrm> e(kEditor);
         QCOMPARE(e->bs->isVisible(), multiplier);
@@ -222,11 +210,8 @@ private slots:
     // With 保存后继续 the next new customer takes over exactly the ten fields of the one just saved.
     void saveAndContinue()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
         DataSet *ds = dataform().jmda;
         // What a new row holds without copying.
@@ -238,8 +223,8 @@ private slots:
         Opened<Tdneditfrm> e(kEditor);
         e->chk_cont->setChecked(true);
         e->cmd_new->click();
-        formstest::retype(e->new_, u"N0000003"_s);
-        formstest::retype(e->edit, u"新用户"_s);
+        retype(e->new_, u"N0000003"_s);
+        retype(e->edit, u"新用户"_s);
         const QVariantMap typed{
             {u"dz"_s, u"建设路8号"_s}, {u"phone"_s, u"0571-99990000"_s}, {u"sbztbh"_s, u"02"_s},
             {u"jffs"_s, u"3"_s},      {u"yslb"_s, u"2"_s},              {u"pwlb"_s, u"2"_s},
@@ -286,12 +271,9 @@ private slots:
     {
         QFETCH(QString, state);
         QFETCH(int, tbbz);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
         QVERIFY(t->exec(u"UPDATE jmda SET tbbz = :t WHERE code = '00000002'"_s, {{u"t"_s, 1 - tbbz}}));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook(u"00000002"_s));
         Opened<Tdneditfrm> e(kEditor);
         e->cmd_edit->click();
@@ -307,11 +289,8 @@ private slots:
     // Master meter, bank and sanitation boxes can be emptied; an empty master meter is stored empty.
     void clearingTheMasterMeter()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook(u"00000002"_s));
         Opened<Tdneditfrm> e(kEditor);
         QCOMPARE(e->zbbh->displayText(), u"一号总表"_s);
@@ -325,11 +304,8 @@ private slots:
 
     void editingRules()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
         Opened<Tdneditfrm> e(kEditor);
         QVERIFY(e->byxzds->isReadOnly());
@@ -368,20 +344,16 @@ private slots:
         QFETCH(QString, node);
         QFETCH(bool, opened);
         QFETCH(QString, book);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
         Opened<Tdneditfrm> e(kEditor);
         if (editing)
             e->cmd_edit->click();
-        bool shown = false;
-        pickInPicker(u"Tqhfrm"_s, u"bh"_s, node, &shown);
+        const auto picker = pickInPicker(u"bh"_s, node);
         QTest::mouseDClick(e->cbch, Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(shown, opened);
+        QCOMPARE(picker.came(), opened);
         QCOMPARE(dataform().jmda->value(u"cbch"_s).toString(), book);
         QCOMPARE(e->cbch->displayText().isEmpty(), false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -389,20 +361,16 @@ private slots:
 
     void masterMeterPicker()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
         // A meter the data module's list does not know yet.
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
         Opened<Tdneditfrm> e(kEditor);
         QVERIFY(t->exec(u"INSERT INTO zbzl (zbbh, zbmc) VALUES ('Z3', '三号总表')"_s));
         e->cmd_edit->click();
-        bool shown = false;
-        pickInPicker(u"Tzbbhfrm"_s, u"zbbh"_s, u"Z3"_s, &shown);
+        const auto picker = pickInPicker(u"zbbh"_s, u"Z3"_s);
         QTest::mouseDClick(e->zbbh, Qt::LeftButton);
-        QVERIFY(shown);
+        QVERIFY(picker.came());
         QCOMPARE(e->zbbh->displayText(), u"三号总表"_s);
         e->cmd_save->click();
         QCOMPARE(t->scalar(u"SELECT zbbh FROM jmda WHERE code = '00000001'"_s).toString(), u"Z3"_s);
@@ -412,11 +380,8 @@ private slots:
     // Entering the book box offers the chosen area's books only; leaving it offers all again.
     void bookBoxFollowsTheArea()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
         Opened<Tdneditfrm> e(kEditor);
         e->cmd_edit->click();

@@ -1,7 +1,7 @@
 // The customer list: what the criteria find, deleting and renumbering from the list, opening the editor,
 // and printing the list.
 
-#include "archivefixture.h"
+#include "archiveoffice.h"
 #include "customers/archive/customereditor.h"
 #include "customers/archive/customerlist.h"
 #include "customers/archive/renumberdialog.h"
@@ -11,6 +11,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -59,19 +59,6 @@ void apply(Tdnglfrm *w, const QVariantMap &settings)
     }
 }
 
-// Runs `act` on the modal window of class `cls` as soon as it is up.
-template<class T>
-void onModal(const QString &cls, std::function<void(T *)> act, int attempts = 50)
-{
-    QTimer::singleShot(attempts == 50 ? 0 : 20, [cls, act, attempts] {
-        auto *w = WindowRegistry::instance().windowAs<T>(cls);
-        if (w && w->isVisible())
-            act(w);
-        else if (attempts > 0)
-            onModal<T>(cls, act, attempts - 1);
-    });
-}
-
 } // namespace
 
 class TestCustomerList : public QObject
@@ -107,13 +94,10 @@ private slots:
     void opening()
     {
         QFETCH(bool, minimumConsumption);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
         if (minimumConsumption)
             QVERIFY(t->exec(u"INSERT INTO syscs1 (bh, name, cs) VALUES ('DUZ', '基本消费', 1)"_s));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         QVERIFY(w.get());
         QVERIFY(dataform().jmda->isActive());
@@ -226,11 +210,8 @@ private slots:
         QFETCH(QVariantMap, settings);
         QFETCH(QStringList, codes);
         QFETCH(QVariantMap, shown);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         w->chk_cbch->setChecked(settings.value(u"chk_cbch"_s, false).toBool());
         apply(w.get(), settings);
@@ -268,13 +249,10 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QStringList, order);
         QFETCH(int, counter);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
         if (refused)
             QVERIFY(refuse(*t.db(), u"jmda"_s, u"DELETE"_s));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         chooseNode(w.get(), u"0101"_s);
         QVERIFY(dataform().jmda->locate(u"code"_s, code));
@@ -282,6 +260,8 @@ private slots:
         recorder.answer(yes ? QMessageBox::Yes : QMessageBox::No);
         w->cmd_delete->click();
         QCOMPARE(recorder.texts(), messages);
+        if (refused) // the database's reason is not dropped
+            QVERIFY(recorder.requests().last().detail.contains(u"refused"_s));
         QCOMPARE(bookOrder(*t.db(), u"0101"_s), order);
         QCOMPARE(count(*t.db(), u"SELECT cbid FROM cbjda WHERE bh = '0101'"_s), counter);
         // The list shows the book as it now stands, positions included.
@@ -315,23 +295,19 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, messages);
         QFETCH(QString, number);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        QVERIFY(seedBills(*t.db()));
+        TAPBILL_OPEN_OFFICE(t, seedOffice, seedBills);
         if (typed.endsWith(u'!')) {
             typed.chop(1);
             QVERIFY(refuse(*t.db(), u"cb"_s, u"UPDATE"_s));
         }
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         chooseNode(w.get(), u"0101"_s);
         QVERIFY(dataform().jmda->locate(u"code"_s, u"00000002"_s));
         test::MessageRecorder recorder;
         QString oldShown, nameShown;
         bool focused = false;
-        onModal<Tdnchgbhfrm>(u"Tdnchgbhfrm"_s, [&](Tdnchgbhfrm *d) {
+        ModalAnswer<Tdnchgbhfrm> renumber([&](Tdnchgbhfrm *d) {
             oldShown = d->code->text();
             nameShown = d->hm->text();
             focused = d->focusWidget() == d->code1;
@@ -345,6 +321,8 @@ private slots:
         QCOMPARE(nameShown, u"李四"_s);
         QVERIFY(focused);
         QCOMPARE(recorder.texts(), messages);
+        if (messages.contains(u"存盘失败，请检查原因！"_s)) // the database's reason is not dropped
+            QVERIFY(recorder.requests().last().detail.contains(u"refused"_s));
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM jmda WHERE code = :c"_s, {{u"c"_s, number}}), 1);
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE code = :c"_s, {{u"c"_s, number}}), 3);
         // The list stands on him under his number.
@@ -354,19 +332,16 @@ private slots:
     // New from the list opens the editor on a new row; double click opens it on the customer, browsing.
     void theEditorFromTheList()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         chooseNode(w.get(), u"0101"_s);
         test::MessageRecorder recorder;
         QString mode;
-        onModal<Tdneditfrm>(u"Tdneditfrm"_s, [&](Tdneditfrm *e) {
+        ModalAnswer<Tdneditfrm> adding([&](Tdneditfrm *e) {
             mode = e->EditMode;
-            formstest::retype(e->new_, u"00000010"_s);
-            formstest::retype(e->edit, u"赵六"_s);
+            retype(e->new_, u"00000010"_s);
+            retype(e->edit, u"赵六"_s);
             for (const auto &[box, key] : {std::pair{e->sbztbh, u"01"_s}, std::pair{e->jffs, u"2"_s},
                                            std::pair{e->yslb, u"1"_s}, std::pair{e->pwlb, u"1"_s},
                                            std::pair{e->sbxh, u"15"_s}, std::pair{e->qhbh, u"01"_s},
@@ -386,7 +361,7 @@ private slots:
         QVERIFY(dataform().jmda->locate(u"code"_s, u"00000002"_s));
         bool browsing = false;
         QString shownName;
-        onModal<Tdneditfrm>(u"Tdneditfrm"_s, [&](Tdneditfrm *e) {
+        ModalAnswer<Tdneditfrm> looking([&](Tdneditfrm *e) {
             browsing = e->EditMode.isEmpty() && e->cmd_new->isVisible() && e->cmd_edit->isVisible();
             shownName = e->edit->text();
             e->cmd_exit->click();
@@ -413,11 +388,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, title);
         QFETCH(QStringList, printed);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        Office office(t.db());
-        formstest::Rights r;
-        r.set(u"B010"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         QVERIFY(w->report().hasTemplate()); // loaded on opening
         chooseNode(w.get(), u"0101"_s);

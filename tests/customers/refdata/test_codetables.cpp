@@ -5,22 +5,26 @@
 #include "platform/data/datasource.h"
 #include "platform/data/money.h"
 #include "platform/widgets/datagrid.h"
-#include "refdatafixture.h"
+#include "core/forms/codetableform.h"
+#include "customers/refdata/refdata_windows.h"
+#include "support/modalanswer.h"
+#include "support/officefixture.h"
 #include "support/messagerecorder.h"
 
 #include <QScopeGuard>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
-using refdatatest::Opened;
+using test::ModalAnswer;
+using test::Opened;
 
 class TestCodeTables : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase_data() { test::addDialects(); }
+    void initTestCase() { registerReferenceWindows(); }
 
     // Each step fills one editor (none for the first), clicks Save and expects one message (none: saved).
     void savingANewCode_data()
@@ -94,14 +98,13 @@ private slots:
         QFETCH(QString, ownRight);
         QFETCH(QString, seed);
         QFETCH(QStringList, steps);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        TAPBILL_OPEN_OFFICE(t);
         if (!seed.isEmpty())
             QVERIFY2(t->exec(seed), qPrintable(t->error().text));
-        formstest::Rights r;
-        r.set(ownRight, formstest::AllRights);
-        const int before = refdatatest::count(*t.db(), table);
+        QVERIFY(t.logIn({{ownRight, test::AllRights}}));
+        const int before = test::rowCount(*t.db(), table);
 
-        Opened w(cls);
+        Opened<Tbaseform_one> w(cls);
         QVERIFY(w.w);
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(w->TableName, table);
@@ -119,7 +122,7 @@ private slots:
             if (!step.at(0).isEmpty()) {
                 auto *editor = w->findChild<QWidget *>(step.at(0));
                 QVERIFY2(editor, qPrintable(step.at(0)));
-                refdatatest::fill(editor, step.at(1));
+                test::fill(editor, step.at(1));
                 if (step.at(0) == u"cxnew")
                     lastCode = step.at(1);
             }
@@ -133,15 +136,15 @@ private slots:
             QCOMPARE(w->EditMode, u"N"_s);
             QCOMPARE(w.list()->state(), DataSet::State::Insert);
             QCOMPARE(w->cmd_new->imageIndex(), int(ImgSave));
-            QCOMPARE(refdatatest::count(*t.db(), table), before);
+            QCOMPARE(test::rowCount(*t.db(), table), before);
             // An empty required field has the focus.
             if (expected.endsWith(u"不能为空！"_s) && i + 1 < steps.size())
                 QCOMPARE(QApplication::focusWidget()->objectName(), steps.at(i + 1).section(u'|', 0, 0));
         }
         QCOMPARE(w->EditMode, u"S"_s);
         QCOMPARE(w.list()->state(), DataSet::State::Browse);
-        QCOMPARE(refdatatest::count(*t.db(), table), before + 1);
-        QCOMPARE(refdatatest::count(*t.db(), table, key + u" = :k"_s, {{u"k"_s, lastCode}}), 1);
+        QCOMPARE(test::rowCount(*t.db(), table), before + 1);
+        QCOMPARE(test::rowCount(*t.db(), table, key + u" = :k"_s, {{u"k"_s, lastCode}}), 1);
 
         // Editing an existing row: the code box stays shut, and Cancel leaves the row as it was.
         w->cmd_edit->click();
@@ -174,13 +177,11 @@ private slots:
         QFETCH(QString, cls);
         QFETCH(QString, menuRight);
         QFETCH(QString, ownRight);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        refdatatest::registerOnce();
-        formstest::Rights r;
+        TAPBILL_OPEN_OFFICE(t);
         test::MessageRecorder messages;
 
         // No row for the menu's code: nothing opens.
-        r.set(ownRight, formstest::AllRights);
+        QVERIFY(t.logIn({{ownRight, test::AllRights}}));
         if (menuRight != ownRight) {
             QCOMPARE(ShowModalFormChecked(cls, 0, menuRight), int(QDialog::Rejected));
             QCOMPARE(messages.texts(), QStringList{u"您无权执行该功能（没设置）。"_s});
@@ -194,11 +195,8 @@ private slots:
             bool hasRows = false;
             QStringList enabled;
         };
-        const auto look = [this, cls](Seen *seen) {
-            QTimer::singleShot(0, this, [cls, seen] {
-                auto *w = WindowRegistry::instance().windowAs<Tbaseform_one>(cls);
-                if (!w)
-                    return;
+        const auto look = [](Seen *seen) {
+            return ModalAnswer<Tbaseform_one>([seen](Tbaseform_one *w) {
                 seen->opened = w->isVisible();
                 seen->hasRows = w->main_dbf->dataSet()->recordCount() > 0;
                 for (QWidget *b : std::initializer_list<QWidget *>{w->cmd_new, w->cmd_edit, w->cmd_delete,
@@ -209,21 +207,18 @@ private slots:
             });
         };
         const QStringList always{u"cmd_find"_s, u"cmd_refresh"_s, u"cmd_exit"_s};
-        formstest::Rights onlyMenu;
-        onlyMenu.set(menuRight, u"run"_s);
+        QVERIFY(t.logIn({{menuRight, u"run"_s}}));
         Seen without;
-        look(&without);
+        const auto lookWithout = look(&without);
         ShowModalFormChecked(cls, 0, menuRight);
         QVERIFY(without.opened);
         QCOMPARE(without.enabled, always);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         // With the own code's flags the window maintains its table.
-        formstest::Rights both;
-        both.set(menuRight, u"run"_s);
-        both.set(ownRight, u"run,new,edit,del"_s);
+        QVERIFY(t.logIn({{menuRight, u"run"_s}, {ownRight, u"run,new,edit,del"_s}}));
         Seen with;
-        look(&with);
+        const auto lookWith = look(&with);
         ShowModalFormChecked(cls, 0, menuRight);
         QVERIFY(with.opened);
         // Edit and Delete need a row as well.
@@ -258,8 +253,7 @@ private slots:
     {
         QFETCH(QString, cls);
         QFETCH(QString, caption);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        refdatatest::registerOnce();
+        TAPBILL_OPEN_OFFICE(t);
         QVERIFY(WindowRegistry::instance().isRegistered(cls));
         MenuItemDef item;
         for (const MenuDef &menu : mainMenuDefinition())
@@ -267,14 +261,11 @@ private slots:
                 if (i.className == cls)
                     item = i;
         QCOMPARE(item.opener, MenuOpener::ModalChecked);
-        formstest::Rights r;
-        r.set(item.rightCode, u"run"_s);
+        QVERIFY(t.logIn({{item.rightCode, u"run"_s}}));
         QString shownTitle;
-        QTimer::singleShot(0, this, [&] {
-            if (auto *w = WindowRegistry::instance().windowAs<Tbaseform_one>(cls)) {
-                shownTitle = w->isVisible() ? w->windowTitle() : QString();
-                w->cmd_exit->click();
-            }
+        ModalAnswer<Tbaseform_one> look([&](Tbaseform_one *w) {
+            shownTitle = w->isVisible() ? w->windowTitle() : QString();
+            w->cmd_exit->click();
         });
         ShowModalFormChecked(cls, 0, item.rightCode);
         QCOMPARE(shownTitle, caption);
@@ -300,11 +291,11 @@ private slots:
         QFETCH(QString, cls);
         QFETCH(QString, insert);
         QFETCH(QString, key);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        TAPBILL_OPEN_OFFICE(t);
         for (const QString &code : {u"15"_s, u"100"_s, u"20"_s})
             QVERIFY(t->exec(insert, {{u"c"_s, code}}));
-        formstest::Rights r;
-        Opened w(cls);
+        QVERIFY(t.logIn({}));
+        Opened<Tbaseform_one> w(cls);
         QStringList listed;
         if (auto *meters = qobject_cast<Tzbbhfrm *>(w.w.data())) {
             for (int i = 0; i < meters->sbxh->count(); ++i)
@@ -336,11 +327,10 @@ private slots:
         QFETCH(QString, priceFormat);
         QFETCH(QString, before);
         QFETCH(QString, after);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        TAPBILL_OPEN_OFFICE(t);
         QVERIFY(t->exec(u"INSERT INTO rate (yslb, yhlb, price, fjf) VALUES ('1', '居民生活用水', 1.5, 0.2)"_s));
-        formstest::Rights r;
-        r.set(u"A030"_s, formstest::AllRights);
-        refdatatest::OwnDataModule dm(t.db());
+        QVERIFY(t.logIn({{u"A030"_s, test::AllRights}}));
+        Tdataform *dm = t.dataModule();
         PriceFormat = priceFormat;
         const auto restore = qScopeGuard([] { resetSession(); });
         Opened<Tsfdjfrm> w(u"Tsfdjfrm"_s);
@@ -349,43 +339,41 @@ private slots:
         test::MessageRecorder messages;
         if (adding) {
             w->cmd_new->click();
-            refdatatest::fill(w->cxnew, u"2"_s);
-            refdatatest::fill(w->cxedit, u"行政事业用水"_s);
+            test::fill(w->cxnew, u"2"_s);
+            test::fill(w->cxedit, u"行政事业用水"_s);
         } else {
             w->cmd_edit->click();
         }
-        refdatatest::fill(w->dj, u"2.35"_s);
-        refdatatest::fill(w->fjf, u"0.3"_s);
+        test::fill(w->dj, u"2.35"_s);
+        test::fill(w->fjf, u"0.3"_s);
         w->cmd_new->click();
         QVERIFY(messages.texts().isEmpty());
         const QString code = adding ? u"2"_s : u"1"_s;
         const QVariantMap k{{u"k"_s, code}};
         QCOMPARE(Money::fromVariant(t->scalar(u"SELECT price FROM rate WHERE yslb = :k"_s, k)), Money::fromCents(235));
         QCOMPARE(Money::fromVariant(t->scalar(u"SELECT fjf FROM rate WHERE yslb = :k"_s, k)), Money::fromCents(30));
-        QCOMPARE(refdatatest::count(*t.db(), u"rate"_s), adding ? 2 : 1);
+        QCOMPARE(test::rowCount(*t.db(), u"rate"_s), adding ? 2 : 1);
         QCOMPARE(w->DBGridEh1->cellText(w.list()->currentRow(), 2), after);
     }
 
     // A sanitation class added here is charged by volume; a bank added here is not locked.
     void newRowDefaults()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        formstest::Rights r;
-        r.set(u"A030"_s, formstest::AllRights);
-        r.set(u"A090"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t);
+        QVERIFY(t.logIn({{u"A030"_s, test::AllRights}, {u"A090"_s, test::AllRights}}));
         test::MessageRecorder messages;
         {
-            Opened w(u"Twwfdjfrm"_s);
+            Opened<Tbaseform_one> w(u"Twwfdjfrm"_s);
             w->cmd_new->click();
-            refdatatest::fill(w->cxnew, u"5"_s);
-            refdatatest::fill(w->cxedit, u"饭店"_s);
+            test::fill(w->cxnew, u"5"_s);
+            test::fill(w->cxedit, u"饭店"_s);
             w->cmd_new->click();
         }
         {
             Opened<Tdkyhfrm> w(u"Tdkyhfrm"_s);
             w->cmd_new->click();
-            refdatatest::fill(w->cxnew, u"09"_s);
-            refdatatest::fill(w->filetype, u".txt"_s);
+            test::fill(w->cxnew, u"09"_s);
+            test::fill(w->filetype, u".txt"_s);
             QVERIFY(!w->lock->isChecked());
             w->cmd_new->click();
         }

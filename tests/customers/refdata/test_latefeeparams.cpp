@@ -2,7 +2,10 @@
 #include "customers/refdata/latefee.h"
 #include "platform/data/datasource.h"
 #include "platform/data/money.h"
-#include "refdatafixture.h"
+#include "core/forms/codetableform.h"
+#include "customers/refdata/refdata_windows.h"
+#include "support/modalanswer.h"
+#include "support/officefixture.h"
 #include "support/messagerecorder.h"
 
 #include <QGroupBox>
@@ -13,7 +16,8 @@
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
-using refdatatest::Opened;
+using test::ModalAnswer;
+using test::Opened;
 
 namespace {
 
@@ -34,12 +38,12 @@ class TestLateFeeParams : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { test::addDialects(); }
+    void initTestCase() { registerReferenceWindows(); }
 
     void parameterWindow()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        formstest::Rights r;
-        r.set(u"C080"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t);
+        QVERIFY(t.logIn({{u"C080"_s, test::AllRights}}));
         Opened<Tsfrqsetfrm> w(u"Tsfrqsetfrm"_s);
         // The one row is changed here, never added, deleted or printed.
         QVERIFY(!w->cmd_new->isEnabled());
@@ -80,19 +84,18 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         QFETCH(QString, stored);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        formstest::Rights r;
-        r.set(u"C080"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t);
+        QVERIFY(t.logIn({{u"C080"_s, test::AllRights}}));
         Opened<Tsfrqsetfrm> w(u"Tsfrqsetfrm"_s);
         test::MessageRecorder messages;
         w->cmd_edit->click();
-        refdatatest::fill(w->a2, u"0.003"_s);
-        refdatatest::fill(w->a5, u"1"_s);
+        test::fill(w->a2, u"0.003"_s);
+        test::fill(w->a5, u"1"_s);
         typeDay(w->day, typed);
         w->cmd_new->click();
         QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(t->scalar(u"SELECT a1 FROM cnjrq"_s).toString().trimmed(), stored);
-        QCOMPARE(refdatatest::count(*t.db(), u"cnjrq"_s), 1);
+        QCOMPARE(test::rowCount(*t.db(), u"cnjrq"_s), 1);
         if (message.isEmpty()) {
             QCOMPARE(w->EditMode, u"S"_s);
             QVERIFY(!w->day->isEnabled());
@@ -122,16 +125,15 @@ private slots:
         QFETCH(QString, year);
         QFETCH(int, month);
         QFETCH(QString, message);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        TAPBILL_OPEN_OFFICE(t);
         QVERIFY(t->exec(u"INSERT INTO cnjts (cyear, cmonth, ts, cny) VALUES (2010, 4, 3, '201004')"_s));
-        formstest::Rights r;
-        r.set(u"C090"_s, formstest::AllRights);
+        QVERIFY(t.logIn({{u"C090"_s, test::AllRights}}));
         Opened<Tcnjtsfrm> w(u"Tcnjtsfrm"_s);
         test::MessageRecorder messages;
         w->cmd_new->click();
         QCOMPARE(QApplication::focusWidget(), w->rq1); // the code box hands on to the start date
-        refdatatest::fill(w->cxedit, u"2"_s);
-        refdatatest::fill(w->cyear, year);
+        test::fill(w->cxedit, u"2"_s);
+        test::fill(w->cyear, year);
         if (month > 0)
             w->cmonth->setKeyValue(month);
         w->cmd_new->click();
@@ -139,10 +141,10 @@ private slots:
         if (!message.isEmpty()) {
             QCOMPARE(w->EditMode, u"N"_s);
             QCOMPARE(w.list()->state(), DataSet::State::Insert);
-            QCOMPARE(refdatatest::count(*t.db(), u"cnjts"_s), 1);
+            QCOMPARE(test::rowCount(*t.db(), u"cnjts"_s), 1);
             return;
         }
-        QCOMPARE(refdatatest::count(*t.db(), u"cnjts"_s), 2);
+        QCOMPARE(test::rowCount(*t.db(), u"cnjts"_s), 2);
         QCOMPARE(t->scalar(u"SELECT cny FROM cnjts WHERE cmonth = 5"_s).toString(), u"201005"_s);
         // The days waived from a month onward count that month and the later ones, not earlier ones.
         QCOMPARE(t->scalar(u"SELECT COALESCE(SUM(ts), 0) FROM cnjts WHERE cny >= :c"_s, {{u"c"_s, u"201004"_s}})
@@ -156,16 +158,15 @@ private slots:
     // The month's own row may be saved again.
     void editingAMonthKeepsIt()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        TAPBILL_OPEN_OFFICE(t);
         QVERIFY(t->exec(u"INSERT INTO cnjts (cyear, cmonth, ts, cny) VALUES (2010, 4, 3, '201004')"_s));
-        formstest::Rights r;
-        r.set(u"C090"_s, formstest::AllRights);
+        QVERIFY(t.logIn({{u"C090"_s, test::AllRights}}));
         Opened<Tcnjtsfrm> w(u"Tcnjtsfrm"_s);
         test::MessageRecorder messages;
         w->cmd_edit->click();
         QCOMPARE(QApplication::focusWidget(), w->cxedit);
-        refdatatest::fill(w->cxedit, u"6"_s);
-        refdatatest::fill(w->meno, u"清明"_s);
+        test::fill(w->cxedit, u"6"_s);
+        test::fill(w->meno, u"清明"_s);
         w->cmd_new->click();
         QVERIFY(messages.texts().isEmpty());
         QCOMPARE(w->EditMode, u"S"_s);
@@ -176,17 +177,16 @@ private slots:
     // The year box steps within its range and brings a typed year back into it when left.
     void yearBoxRange()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        formstest::Rights r;
-        r.set(u"C090"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t);
+        QVERIFY(t.logIn({{u"C090"_s, test::AllRights}}));
         Opened<Tcnjtsfrm> w(u"Tcnjtsfrm"_s);
         w->cmd_new->click();
-        refdatatest::fill(w->cyear, u"2050"_s);
+        test::fill(w->cyear, u"2050"_s);
         QTest::keyClick(w->cyear, Qt::Key_Up);
         QCOMPARE(w->cyear->text(), u"2050"_s);
         QTest::keyClick(w->cyear, Qt::Key_Down);
         QCOMPARE(w->cyear->text(), u"2049"_s);
-        refdatatest::fill(w->cyear, u"1800"_s);
+        test::fill(w->cyear, u"1800"_s);
         w->rq1->setFocus();
         QCOMPARE(w->cyear->text(), u"1900"_s);
         QCOMPARE(w.list()->fieldByName(u"cyear"_s).asInteger(), 1900);

@@ -3,15 +3,18 @@
 #include "customers/refdata/readingbooks.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
-#include "refdatafixture.h"
+#include "core/forms/codetableform.h"
+#include "customers/refdata/refdata_windows.h"
+#include "support/modalanswer.h"
+#include "support/officefixture.h"
 #include "support/messagerecorder.h"
 
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
-using refdatatest::Opened;
+using test::ModalAnswer;
+using test::Opened;
 
 namespace {
 
@@ -59,6 +62,7 @@ class TestReadingBooks : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { test::addDialects(); }
+    void initTestCase() { registerReferenceWindows(); }
 
     void deleteGuards_data()
     {
@@ -96,18 +100,15 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QStringList, messages);
         QFETCH(bool, deleted);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        formstest::Rights r;
-        r.set(u"A100"_s, formstest::AllRights);
-        r.set(u"A080"_s, formstest::AllRights);
-        Opened w(cls);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"A100"_s, test::AllRights}, {u"A080"_s, test::AllRights}}));
+        Opened<Tbaseform_one> w(cls);
         QVERIFY(w.list()->locate(key, code));
         test::MessageRecorder recorder;
         w->cmd_delete->click();
         QCOMPARE(recorder.texts(), messages);
         const QVariantMap k{{u"k"_s, code}};
-        QCOMPARE(refdatatest::count(*t.db(), table, key + u" = :k"_s, k), deleted ? 0 : 1);
+        QCOMPARE(test::rowCount(*t.db(), table, key + u" = :k"_s, k), deleted ? 0 : 1);
         if (!deleted) {
             QCOMPARE(w.list()->value(key).toString(), code); // still there, still current
             QCOMPARE(recorder.requests().first().title, u"提示信息"_s);
@@ -134,16 +135,14 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, message);
         QFETCH(int, lb);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        formstest::Rights r;
-        r.set(u"A100"_s, formstest::AllRights);
-        const int before = refdatatest::count(*t.db(), u"cbjda"_s);
-        Opened w(cls);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"A100"_s, test::AllRights}}));
+        const int before = test::rowCount(*t.db(), u"cbjda"_s);
+        Opened<Tbaseform_one> w(cls);
         test::MessageRecorder recorder;
         w->cmd_new->click();
-        refdatatest::fill(w->cxnew, code);
-        refdatatest::fill(w->cxedit, u"新节点"_s);
+        test::fill(w->cxnew, code);
+        test::fill(w->cxedit, u"新节点"_s);
         if (auto *books = qobject_cast<Tqhfrm *>(w.w.data()))
             books->parentBox->setKeyValue(u"A2"_s);
         w->cmd_new->click();
@@ -151,10 +150,10 @@ private slots:
         if (lb < 0) {
             QCOMPARE(w->EditMode, u"N"_s);
             QCOMPARE(w.list()->state(), DataSet::State::Insert);
-            QCOMPARE(refdatatest::count(*t.db(), u"cbjda"_s), before);
+            QCOMPARE(test::rowCount(*t.db(), u"cbjda"_s), before);
             return;
         }
-        QCOMPARE(refdatatest::count(*t.db(), u"cbjda"_s), before + 1);
+        QCOMPARE(test::rowCount(*t.db(), u"cbjda"_s), before + 1);
         const QVariantMap k{{u"k"_s, code}};
         QCOMPARE(t->scalar(u"SELECT lb FROM cbjda WHERE bh = :k"_s, k).toInt(), lb);
         QCOMPARE(t->scalar(u"SELECT cbid FROM cbjda WHERE bh = :k"_s, k).toInt(), 1);
@@ -170,10 +169,8 @@ private slots:
     // without a parent first and last respectively).
     void treeFromParentLinks()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        formstest::Rights r;
-        r.set(u"A100"_s, formstest::AllRights);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"A100"_s, test::AllRights}}));
         Opened<Tqhfrm> w(u"Tqhfrm"_s);
         DbNodeTree *tree = w->DBTreeView1;
         QVERIFY(tree->isVisible());
@@ -215,15 +212,10 @@ private slots:
         QFETCH(QString, cls);
         QFETCH(QString, code);
         QFETCH(bool, byDoubleClick);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        refdatatest::registerOnce();
-        formstest::Rights r;
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({}));
         bool selectShown = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *w = WindowRegistry::instance().windowAs<Tbaseform_one>(cls);
-            if (!w)
-                return;
+        ModalAnswer<Tbaseform_one> picker([&](Tbaseform_one *w) {
             selectShown = w->TBsel->isVisible();
             const QString key = cls == u"Tqhfrm" ? u"bh"_s : u"zbbh"_s;
             if (auto *books = qobject_cast<Tqhfrm *>(w); books && byDoubleClick) {
@@ -256,16 +248,10 @@ private slots:
     // double-clicked outside picker mode stays open.
     void doubleClickOutsidePickerMode()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
-        QVERIFY(seedOffice(*t.db()));
-        refdatatest::registerOnce();
-        formstest::Rights r;
-        r.set(u"A100"_s, u"run"_s);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"A100"_s, u"run"_s}}));
         bool selectShown = true;
-        QTimer::singleShot(0, this, [&] {
-            auto *w = WindowRegistry::instance().windowAs<Tqhfrm>(u"Tqhfrm"_s);
-            if (!w)
-                return;
+        ModalAnswer<Tqhfrm> tree([&](Tqhfrm *w) {
             selectShown = w->TBsel->isVisible();
             QTreeWidgetItem *node = w->DBTreeView1->nodeOf(u"B1"_s);
             doubleClick(w->DBTreeView1, w->DBTreeView1->visualItemRect(node).center());
@@ -277,21 +263,20 @@ private slots:
 
     void masterMeterCalibreAndReading()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        TAPBILL_OPEN_OFFICE(t);
         QVERIFY(t->exec(u"INSERT INTO ratesb (sbxh) VALUES ('20')"_s));
-        formstest::Rights r;
-        r.set(u"A080"_s, formstest::AllRights);
+        QVERIFY(t.logIn({{u"A080"_s, test::AllRights}}));
         Opened<Tzbbhfrm> w(u"Tzbbhfrm"_s);
         test::MessageRecorder messages;
         w->cmd_new->click();
-        refdatatest::fill(w->cxnew, u"Z9"_s);
+        test::fill(w->cxnew, u"Z9"_s);
         w->cmd_new->click();
         QCOMPARE(messages.texts(), QStringList{u"总表名称不能为空！"_s});
         messages.clear();
-        refdatatest::fill(w->cxedit, u"九号总表"_s);
-        refdatatest::fill(w->sbxh, u"20"_s);
-        refdatatest::fill(w->byxzds, u"1234"_s);
-        refdatatest::fill(w->dz, u"水厂路"_s);
+        test::fill(w->cxedit, u"九号总表"_s);
+        test::fill(w->sbxh, u"20"_s);
+        test::fill(w->byxzds, u"1234"_s);
+        test::fill(w->dz, u"水厂路"_s);
         w->cmd_new->click();
         QVERIFY(messages.texts().isEmpty());
         const QVariantMap k{{u"k"_s, u"Z9"_s}};

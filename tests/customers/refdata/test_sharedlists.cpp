@@ -2,31 +2,29 @@
 #include "customers/refdata/nodetree.h"
 #include "customers/refdata/readingbooks.h"
 #include "platform/data/datasource.h"
-#include "refdatafixture.h"
+#include "core/forms/codetableform.h"
+#include "customers/refdata/refdata_windows.h"
+#include "support/modalanswer.h"
+#include "support/officefixture.h"
 #include "support/messagerecorder.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
-using refdatatest::Opened;
+using test::ModalAnswer;
+using test::Opened;
 
 namespace {
 
 // Narrows the window's rows with its Filter button: `field` contains (or, for numbers, equals)
 // `value`; an empty value clears the filter.
-void filterWindow(QObject *context, Tbaseform_one *w, const QString &field, const QString &value)
+void filterWindow(Tbaseform_one *w, const QString &field, const QString &value)
 {
-    bool seen = false;
-    QTimer::singleShot(0, context, [&] {
-        auto *d = qobject_cast<TFilterPublicForm *>(QApplication::activeModalWidget());
-        if (!d)
-            return;
-        seen = true;
+    ModalAnswer<TFilterPublicForm> filter([&](TFilterPublicForm *d) {
         if (value.isEmpty()) {
             d->bbClear->click();
         } else {
@@ -38,7 +36,7 @@ void filterWindow(QObject *context, Tbaseform_one *w, const QString &field, cons
         d->bbYes->click();
     });
     w->cmd_Filter->click();
-    QVERIFY2(seen, "the filter dialog did not show");
+    QVERIFY2(filter.came(), "the filter dialog did not show");
 }
 
 QString textIn(DataSet *list, const QString &key, const QString &code, const QString &field)
@@ -64,6 +62,7 @@ class TestSharedLists : public QObject
     Q_OBJECT
 private slots:
     void initTestCase_data() { test::addDialects(); }
+    void initTestCase() { registerReferenceWindows(); }
 
     void editsReachTheSharedListAndFiltersDoNot_data()
     {
@@ -167,24 +166,25 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, lookup);
         QFETCH(QString, customerColumn);
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        TAPBILL_OPEN_OFFICE(t);
         for (const QString &s : std::as_const(seed))
             QVERIFY2(t->exec(s), qPrintable(t->error().text));
-        refdatatest::OwnDataModule dm(t.db());
+        Tdataform *dm = t.dataModule();
         if (!lookup.isEmpty()) {
             QVERIFY(t->exec(u"INSERT INTO jmda (code, hm, "_s + customerColumn + u") VALUES ('00000001', '张三', :c)"_s,
                             {{u"c"_s, code}}));
             QVERIFY(dm->setJmdaStatement(u"select a.* from jmda a order by a.code"_s));
         }
-        formstest::Rights r;
+        QHash<QString, QString> rights;
         for (const QString &right : {u"A030"_s, u"A040"_s, u"A050"_s, u"A060"_s, u"A070"_s, u"A080"_s, u"A090"_s,
                                      u"A100"_s, u"C090"_s})
-            r.set(right, formstest::AllRights);
+            rights.insert(right, test::AllRights);
+        QVERIFY(t.logIn(rights));
         DataSet *shared = dm->dataSet(list);
         QVERIFY(shared);
         test::MessageRecorder messages;
 
-        Opened w(cls);
+        Opened<Tbaseform_one> w(cls);
         QVERIFY(w.w);
         QCOMPARE(w.list(), shared);
         // Another window's drop-down on the same list.
@@ -200,7 +200,7 @@ private slots:
         const QString firstText = field == u"ts" ? u"9"_s : u"新名称"_s;
         QVERIFY(w.list()->locate(key, code));
         w->cmd_edit->click();
-        refdatatest::fill(w->findChild<QWidget *>(editor), firstText);
+        test::fill(w->findChild<QWidget *>(editor), firstText);
         w->cmd_new->click();
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(w->EditMode, u"S"_s);
@@ -213,7 +213,7 @@ private slots:
         // Narrowing the window's rows leaves the shared list whole.
         const QString filterField = filter.section(u'=', 0, 0);
         const QString filterValue = filter.section(u'=', 1);
-        filterWindow(this, w.w, filterField, filterValue);
+        filterWindow(w.w, filterField, filterValue);
         QVERIFY(!shared->isFiltered());
         QCOMPARE(shared->recordCount(), rows);
         QCOMPARE(elsewhere.count(), rows);
@@ -227,7 +227,7 @@ private slots:
         // What is saved on the narrowed rows reaches the shared list too.
         const QString secondText = field == u"ts" ? u"8"_s : u"另一名称"_s;
         w->cmd_edit->click();
-        refdatatest::fill(w->findChild<QWidget *>(editor), secondText);
+        test::fill(w->findChild<QWidget *>(editor), secondText);
         w->cmd_new->click();
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(textIn(shared, key, other, field), secondText);
@@ -236,7 +236,7 @@ private slots:
         QVERIFY(itemsOf(elsewhere).contains(secondText));
 
         // Clearing the filter brings the window back to the shared list, on the same row.
-        filterWindow(this, w.w, filterField, QString());
+        filterWindow(w.w, filterField, QString());
         QCOMPARE(w.list(), shared);
         QCOMPARE(shared->value(key).toString().trimmed(), other);
     }
@@ -244,20 +244,16 @@ private slots:
     // A row chosen in a narrowed picker is the current row of the shared list the callers read.
     void narrowedPickerLeavesTheSharedListOnTheChoice()
     {
-        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        TAPBILL_OPEN_OFFICE(t);
         for (const QString &s : {u"INSERT INTO zbzl (zbbh, zbmc) VALUES ('Z1', '一号总表')"_s,
                                  u"INSERT INTO zbzl (zbbh, zbmc) VALUES ('Z2', '二号总表')"_s,
                                  u"INSERT INTO zbzl (zbbh, zbmc) VALUES ('Z3', '三号总表')"_s})
             QVERIFY(t->exec(s));
-        refdatatest::OwnDataModule dm(t.db());
-        refdatatest::registerOnce();
-        formstest::Rights r;
+        Tdataform *dm = t.dataModule();
+        QVERIFY(t.logIn({}));
         bool narrowed = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *w = WindowRegistry::instance().windowAs<Tbaseform_one>(u"Tzbbhfrm"_s);
-            if (!w)
-                return;
-            filterWindow(this, w, u"zbmc"_s, u"二号"_s);
+        ModalAnswer<Tbaseform_one> picker([&](Tbaseform_one *w) {
+            filterWindow(w, u"zbmc"_s, u"二号"_s);
             narrowed = w->main_dbf->dataSet() != dm->zbzl && w->main_dbf->dataSet()->recordCount() == 1;
             w->TBsel->click();
         });

@@ -3,6 +3,7 @@
 #include "platform/report/reportdesigner.h"
 #include "platform/report/reportpreview.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -325,10 +325,7 @@ private slots:
         QVERIFY(report.loadTemplate(f.path));
         report.variables().setText(u"标题"_s, u"水费收费单"_s);
         bool seen = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *d = qobject_cast<ReportDesigner *>(QApplication::activeModalWidget());
-            if (!d)
-                return;
+        test::ModalAnswer<ReportDesigner> designer([&](ReportDesigner *d) {
             seen = d->reportTemplate().title == u"收费单"_s
                 && d->findChild<QComboBox *>(u"fieldList"_s)->findText(u"标题"_s) >= 0;
             d->selectItem(kDetail, 0);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/forms/baseform.h"
+#include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
+
+#include <optional>
 
 class QFrame;
 class QGridLayout;
@@ -10,10 +13,7 @@ class QVBoxLayout;
 
 namespace tapbill {
 
-class DataGrid;
-class DataSource;
 class DbEdit;
-class PanelStatusBar;
 namespace formparts {
 class SharedListView;
 }
@@ -33,13 +33,15 @@ class SharedListView;
 //         explicit Tsbkjfrm(QWidget *parent = nullptr) : Tbaseform_one(parent)
 //         {
 //             setWindowTitle(u"水表口径资料维护"_s);
-//             // 1. controls: columns, editor bindings, labels
+//             // 1. controls: columns, the editors under the grid, the fields a save requires
 //             DBGridEh1->addColumn(u"sbxh"_s, u"口径"_s, 80);
 //             DBGridEh1->addColumn(u"sbcd"_s, u"名称"_s, 160);
 //             cxnew->setDataField(u"sbxh"_s);
 //             cxedit->setDataField(u"sbcd"_s);
-//             addEditorRow(u"Label1"_s, u"口径："_s, cxnew);
-//             addEditorRow(u"Label2"_s, u"名称："_s, cxedit);
+//             editors().place(u"口径："_s, cxnew, 1, u"Label1"_s);
+//             editors().place(u"名称："_s, cxedit, 1, u"Label2"_s);
+//             meno = editors().add<DbMemo>(u"meno"_s, u"备注："_s);
+//             setRequiredFields({u"Label1"_s, u"Label2"_s}, {u"cxnew"_s, u"cxedit"_s});
 //         }
 //         void FormCreate() override
 //         {
@@ -50,14 +52,9 @@ class SharedListView;
 //             main_dbf->setDataSet(dataform().ratesb);
 //             Tbaseform_one::FormCreate();
 //         }
-//         void cmd_newClick() override
-//         {
-//             // 3. required fields before the inherited save
-//             if (cmd_new->imageIndex() == ImgSave
-//                 && !CheckRequiredFields(1, this, {u"Label1"_s, u"Label2"_s}, {u"cxnew"_s, u"cxedit"_s}))
-//                 return;
-//             Tbaseform_one::cmd_newClick();
-//         }
+//         // 3. rules of its own before the inherited save: override cmd_newClick and test
+//         //    cmd_new->imageIndex() == ImgSave (the New button shows Save while editing)
+//         DbMemo *meno;
 //     };
 //
 // The opener constructs the window and calls FormCreate() (WindowRegistry, CreateForm<T>()); FormShow()
@@ -75,7 +72,8 @@ class Tbaseform_one : public Tbaseform
 public:
     explicit Tbaseform_one(QWidget *parent = nullptr);
 
-    // --- components (member name = object name)
+    // --- components (member name = object name); main_dbf, DBGridEh1 and StatusBar1 (panels: position,
+    // state name, free) are Tbaseform's
     QFrame *CoolBar1;
     FlatToolBar *ToolBar2;
     ImageToolButton *TBsel;
@@ -87,35 +85,30 @@ public:
     ImageToolButton *cmd_Filter;
     ImageToolButton *cmd_refresh;
     ImageToolButton *cmd_exit;
-    PanelStatusBar *StatusBar1; // panels: position, state name, free
-    DataGrid *DBGridEh1;
     DbEdit *cxnew;  // the code of the current row
     DbEdit *cxedit; // its name
-    DataSource *main_dbf;
 
-    // --- what the descendant sets before the inherited FormCreate
+    // --- what the descendant sets before the inherited FormCreate (and RightCode)
     QString TableName;    // table checked for a duplicate code on saving a new row
     QString KeyFieldName; // its key column as the database names it; empty: no duplicate check
-    QString RightCode;    // whose flags govern the tool bar
 
     // --- state
     QString EditMode; // "R" browse, "N" new, "M" modify, "S" saved; empty before the first show
     int SavedRecordNo = 0;
-    bool CanNew = false;
-    bool CanEdit = false;
-    bool CanDelete = false;
-    bool CanPrint = false;
-    bool CanExport = false;
-    QString FindText;
-    int FindColumn = 0;
 
-    // --- layout help for descendants: a caption and an editor under the grid, in rows of
-    // editorColumns() label/editor pairs (one by default)
+    // --- the editors under the grid, laid out by a FormBuilder on main_dbf (one caption/editor pair to a
+    // row unless told otherwise; captions named only as given):
+    //     editors().setColumns(2);
+    //     editors().place(u"口径："_s, cxnew, 1, u"Label1"_s);
+    //     meno = editors().add<DbMemo>(u"meno"_s, u"备注："_s);
+    FormBuilder &editors() { return *m_editors; }
+    // The same through the older calls: a caption (label `labelName`) and an editor in the next pair
+    // (without either: the editor takes the whole pair), a whole row, the pairs to a row.
     QLabel *addEditorRow(const QString &labelName, const QString &caption, QWidget *editor);
-    void addEditorWidget(QWidget *widget); // a whole row (a group of further editors)
+    void addEditorWidget(QWidget *widget);
     void setEditorColumns(int columns);
-    int editorColumns() const { return m_editorColumns; }
-    QGridLayout *editorLayout() const { return m_editorGrid; }
+    int editorColumns() const { return m_editors->columns(); }
+    QGridLayout *editorLayout() const { return m_editors->layout(); }
     QVBoxLayout *bodyLayout() const { return m_body; }
 
     // A further data-aware editor of kind E (DbEdit, DbNumberEdit, DbMemo, DbComboBox, DbCheckBox,
@@ -126,10 +119,7 @@ public:
     E *addBoundEditor(const QString &name, const QString &field, const QString &labelName = {},
                       const QString &caption = {})
     {
-        auto *editor = new E(this);
-        editor->setObjectName(name);
-        editor->setDataSource(main_dbf);
-        editor->setDataField(field);
+        E *editor = m_editors->make<E>(name, field);
         addEditorRow(labelName, caption, editor);
         return editor;
     }
@@ -142,26 +132,19 @@ public:
     QStringList requiredEditors() const { return m_requiredEditors; }
 
     // --- operations
-    virtual void LoadRights();
-    virtual void UpdateToolbar();
-    virtual void SwitchIme();
+    void UpdateToolbar() override;
 
     // --- handlers
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyDown(QKeyEvent *event) override;
     virtual void cmd_newClick();
     virtual void cmd_editClick();
-    virtual void cmd_deleteClick();
-    virtual void cmd_findClick();
-    virtual void cmd_FilterClick();
-    virtual void cmd_refreshClick();
-    virtual void cmd_exitClick();
+    void cmd_deleteClick() override;  // then UpdateToolbar
+    void cmd_findClick() override;    // narrowing on the window's own view of a shared list
+    void cmd_FilterClick() override;  // likewise
+    void cmd_refreshClick() override; // a shared list is read again with it
     virtual void TBselClick();
     virtual void DBGridEh1DblClick();
-    virtual void lastClick();
-    virtual void main_dbfDataChange();
-    virtual void main_dbfStateChange();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -174,9 +157,7 @@ private:
     formparts::SharedListView *m_sharedList;
     QVBoxLayout *m_body;
     QWidget *m_editorArea;
-    QGridLayout *m_editorGrid;
-    int m_editorColumns = 1;
-    int m_nextEditorCell = 0; // label/editor pairs placed so far in the flow
+    std::optional<FormBuilder> m_editors;
     QStringList m_requiredLabels;
     QStringList m_requiredEditors;
     bool m_sizeFixed = false;

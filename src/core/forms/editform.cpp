@@ -1,4 +1,4 @@
-#include "core/forms/baseform_one2.h"
+#include "core/forms/editform.h"
 
 #include "core/helpers/formhelpers.h"
 #include "platform/data/datasource.h"
@@ -43,8 +43,7 @@ Tbaseform_one2::Tbaseform_one2(QWidget *parent)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-    main_dbf = new DataSource(this);
-    main_dbf->setObjectName(u"main_dbf"_s);
+    setEscapeCloses(true);
 
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(8, 8, 8, 6);
@@ -58,9 +57,8 @@ Tbaseform_one2::Tbaseform_one2(QWidget *parent)
     edit->setDataSource(main_dbf);
 
     m_editorArea = new QWidget(this);
-    m_editorGrid = new QGridLayout(m_editorArea);
-    m_editorGrid->setContentsMargins(0, 0, 0, 0);
-    m_editorGrid->setColumnStretch(1, 1);
+    m_editors.emplace(m_editorArea, main_dbf);
+    m_editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_root->addWidget(m_editorArea, 1);
 
     GroupBox1 = new QFrame(this);
@@ -107,7 +105,7 @@ Tbaseform_one2::Tbaseform_one2(QWidget *parent)
     connect(cmd_edit, &QPushButton::clicked, this, [this] { cmd_editClick(); });
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(cmd_undo, &QPushButton::clicked, this, [this] { cmd_undoClick(); });
-    connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
+    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
 
     resize(420, 260);
 }
@@ -129,27 +127,20 @@ void Tbaseform_one2::discardUnsavedRow()
 
 QLabel *Tbaseform_one2::addEditorRow(const QString &labelName, const QString &caption, QWidget *editor)
 {
-    auto *label = new QLabel(caption, m_editorArea);
-    label->setObjectName(labelName);
-    const int row = m_editorGrid->rowCount();
-    m_editorGrid->addWidget(label, row, 0);
-    if (editor) {
-        m_editorGrid->addWidget(editor, row, 1);
-        label->setBuddy(editor);
-    }
-    return label;
+    m_editors->nextRow();
+    return m_editors->place(caption, editor, 1, labelName);
 }
 
 void Tbaseform_one2::addEditorWidget(QWidget *widget)
 {
-    m_editorGrid->addWidget(widget, m_editorGrid->rowCount(), 0, 1, 2);
+    m_editors->addWide(widget);
 }
 
 void Tbaseform_one2::placeUnplacedEditors()
 {
     for (DbEdit *e : {new_, edit})
-        if (m_editorGrid->indexOf(e) < 0 && e->parentWidget() == this && !e->isHidden())
-            m_editorGrid->addWidget(e, m_editorGrid->rowCount(), 1);
+        if (m_editors->layout()->indexOf(e) < 0 && e->parentWidget() == this && !e->isHidden())
+            m_editors->nextRow().place(QString(), e);
 }
 
 void Tbaseform_one2::FormCreate()
@@ -169,20 +160,6 @@ void Tbaseform_one2::FormShow()
     Tbaseform::FormShow();
     UpdateToolbar();
     SwitchIme();
-}
-
-void Tbaseform_one2::LoadRights()
-{
-    CanNew = CanEdit = CanDelete = CanPrint = CanAudit = CanUnaudit = false;
-    const RightFlags flags = LookupRights(RightCode);
-    if (!flags.found)
-        return;
-    CanNew = flags.insert;
-    CanEdit = flags.edit;
-    CanDelete = flags.del;
-    CanPrint = flags.prn;
-    CanAudit = flags.audit;
-    CanUnaudit = flags.unaudit;
 }
 
 void Tbaseform_one2::UpdateToolbar()
@@ -242,11 +219,6 @@ void Tbaseform_one2::UpdateNavButtons()
     cmd_next->setEnabled(!ds->eof());
 }
 
-void Tbaseform_one2::SwitchIme()
-{
-    // The workstation's input method (ImeName) is chosen by the desktop on Linux: nothing to switch.
-}
-
 void Tbaseform_one2::cmd_newClick()
 {
     DataSet *ds = main_dbf->dataSet();
@@ -296,7 +268,7 @@ void Tbaseform_one2::cmd_saveClick()
     if (ds->state() == DataSet::State::Insert && KeyExists(TableName, KeyFieldName, new_->text(), this))
         return; // stays in insert state with the typed row
     if (!ds->post()) {
-        showInformation(this, u"存盘失败，请检查原因！"_s);
+        reportSaveFailure(ds->lastError());
         return;
     }
     continueAfterSave();
@@ -370,23 +342,6 @@ void Tbaseform_one2::cmd_lastClick()
     if (DataSet *ds = main_dbf->dataSet())
         ds->last();
     UpdateNavButtons();
-}
-
-void Tbaseform_one2::cmd_exitClick()
-{
-    close();
-}
-
-void Tbaseform_one2::FormKeyDown(QKeyEvent *event)
-{
-    Tbaseform::FormKeyDown(event);
-    if (event->key() != Qt::Key_Escape)
-        return;
-    const DataSet *ds = main_dbf->dataSet();
-    if (ds && ds->isEditing())
-        return;
-    event->accept();
-    close();
 }
 
 } // namespace tapbill

@@ -1,29 +1,21 @@
 #pragma once
 
-// What the customer-archive tests share: a small office on a full database, the data module on it, the
-// windows registered, and a way to make a statement fail in the middle of a change.
+// The small office the customer-archive tests work on (seeded into the office fixture of
+// support/officefixture.h), and the windows and procedures they use.
 
-#include "core/datamodule/datamodule.h"
-#include "core/forms/formsfixture.h"
-#include "core/helpers/formhelpers.h"
-#include "core/session/session.h"
 #include "customers/archive/archive_service.h"
 #include "customers/archive/archive_windows.h"
 #include "customers/refdata/refdata_windows.h"
-#include "platform/data/database.h"
-#include "support/fullschema.h"
-#include "support/testdatabase.h"
+#include "support/officefixture.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QStringList>
-
-#include <memory>
 
 namespace tapbill::archivetest {
 
 using namespace Qt::StringLiterals;
+using namespace tapbill::test;
 
+// The windows the tests open and the procedures the services call; once per test program.
 inline void registerOnce()
 {
     static bool done = false;
@@ -123,20 +115,6 @@ inline bool seedBills(Database &db)
     return true;
 }
 
-// Makes every `event` (INSERT, UPDATE, DELETE) on `table` fail, as a database refusing a statement in the
-// middle of a change would.
-inline bool refuse(Database &db, const QString &table, const QString &event)
-{
-    const QString name = u"refuse_"_s + table + u"_"_s + event.toLower();
-    if (db.isSQLite())
-        return db.exec(u"CREATE TRIGGER "_s + name + u" BEFORE "_s + event + u" ON "_s + table
-                       + u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
-    return db.exec(u"CREATE OR REPLACE FUNCTION "_s + name
-                   + u"() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$ LANGUAGE plpgsql"_s)
-        && db.exec(u"CREATE TRIGGER "_s + name + u" BEFORE "_s + event + u" ON "_s + table
-                   + u" FOR EACH ROW EXECUTE FUNCTION "_s + name + u"()"_s);
-}
-
 // Codes of a book in reading order with their positions, as "code:position".
 inline QStringList bookOrder(Database &db, const QString &book)
 {
@@ -149,33 +127,6 @@ inline QStringList bookOrder(Database &db, const QString &book)
     return out;
 }
 
-inline int count(Database &db, const QString &sql, const QVariantMap &params = {})
-{
-    return db.scalar(sql, params).toInt();
-}
-
-// A test database with the office and a data module of its own, current while it lives.
-struct Office
-{
-    std::unique_ptr<Tdataform> dm;
-    explicit Office(Database *db)
-    {
-        registerOnce();
-        resetSession();
-        SavedRecNo = 0;
-        dm = std::make_unique<Tdataform>(db);
-        setDataform(dm.get());
-    }
-    ~Office()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setDataform(nullptr);
-        dm.reset();
-    }
-    Office(const Office &) = delete;
-    Office &operator=(const Office &) = delete;
-};
-
 // The codes of the customer rows the data module holds, in their order.
 inline QStringList listedCodes()
 {
@@ -187,27 +138,5 @@ inline QStringList listedCodes()
         codes << ds->valueAt(row, u"code"_s).toString();
     return codes;
 }
-
-// A window made as the menu would make it (construct, then FormCreate), shown and active; freed with
-// the holder.
-template<class T>
-struct Opened
-{
-    QPointer<T> w;
-    explicit Opened(const QString &className)
-    {
-        registerOnce();
-        w = qobject_cast<T *>(WindowRegistry::instance().ensure(className));
-        if (w)
-            formstest::activate(w);
-    }
-    ~Opened()
-    {
-        delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    T *operator->() const { return w.data(); }
-    T *get() const { return w.data(); }
-};
 
 } // namespace tapbill::archivetest

@@ -1,8 +1,6 @@
-#include "core/forms/baseform_one3.h"
+#include "core/forms/gridform.h"
 
 #include "core/forms/formparts_p.h"
-#include "core/gridtools/filterdialog.h"
-#include "core/gridtools/finddialog.h"
 #include "core/helpers/formhelpers.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
@@ -22,8 +20,7 @@ Tbaseform_one3::Tbaseform_one3(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
-    main_dbf = new DataSource(this);
-    main_dbf->setObjectName(u"main_dbf"_s);
+    setEscapeCloses(true);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -59,18 +56,7 @@ Tbaseform_one3::Tbaseform_one3(QWidget *parent)
     connect(cmd_new, &QToolButton::clicked, this, [this] { cmd_newClick(); });
     connect(cmd_edit, &QToolButton::clicked, this, [this] { cmd_editClick(); });
     connect(cmd_delete, &QToolButton::clicked, this, [this] { cmd_deleteClick(); });
-    connect(cmd_find, &QToolButton::clicked, this, [this] { cmd_findClick(); });
-    connect(cmd_Filter, &QToolButton::clicked, this, [this] { cmd_FilterClick(); });
-    connect(cmd_refresh, &QToolButton::clicked, this, [this] { cmd_refreshClick(); });
-    connect(cmd_exit, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
-    connect(main_dbf, &DataSource::stateChanged, this, [this] { main_dbfStateChange(); });
-    connect(main_dbf, &DataSource::dataChanged, this, [this] { main_dbfDataChange(); });
-    connect(main_dbf, &DataSource::currentChanged, this, [this] { main_dbfDataChange(); });
-    connect(main_dbf, &DataSource::reset, this, [this] { main_dbfDataChange(); });
-    connect(main_dbf, &DataSource::dataSetChanged, this, [this] {
-        main_dbfStateChange();
-        main_dbfDataChange();
-    });
+    bindSharedCommands(cmd_find, cmd_Filter, cmd_refresh, cmd_exit);
 
     resize(640, 480);
 }
@@ -87,18 +73,6 @@ void Tbaseform_one3::FormShow()
 {
     Tbaseform::FormShow();
     UpdateToolbar();
-}
-
-void Tbaseform_one3::LoadRights()
-{
-    CanNew = CanEdit = CanDelete = CanPrint = false;
-    const RightFlags flags = LookupRights(RightCode);
-    if (!flags.found)
-        return;
-    CanNew = flags.insert;
-    CanEdit = flags.edit;
-    CanDelete = flags.del;
-    CanPrint = flags.prn;
 }
 
 void Tbaseform_one3::UpdateToolbar()
@@ -155,7 +129,7 @@ void Tbaseform_one3::cmd_newClick()
         if (saved && ds->isBatchMode() && ds->updatesPending())
             saved = ds->applyUpdates();
         if (!saved) {
-            showInformation(this, u"存盘失败，请检查原因！"_s);
+            reportSaveFailure(ds->lastError());
             return;
         }
         const int recNo = ds->recNo();
@@ -205,7 +179,7 @@ void Tbaseform_one3::cmd_saveClick()
 {
     DataSet *ds = main_dbf->dataSet();
     if (!ds || !ds->post()) {
-        showInformation(this, u"存盘失败，请检查原因！"_s);
+        reportSaveFailure(ds ? ds->lastError() : QString());
         return;
     }
     UpdateToolbar();
@@ -224,63 +198,14 @@ void Tbaseform_one3::cmd_restoreClick()
 
 void Tbaseform_one3::cmd_deleteClick()
 {
-    if (!askYesNo(this, u"是否删除当前记录资料；确认吗?"_s))
-        return;
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds || !ds->deleteRecord())
-        showInformation(this, u"删除失败，请检查原因！"_s);
-    UpdateToolbar();
+    if (deleteCurrentRecord())
+        UpdateToolbar();
 }
 
 void Tbaseform_one3::cmd_refreshClick()
 {
     // Unlike the other bases, back to the first row.
     ReopenDataSet(main_dbf->dataSet());
-}
-
-void Tbaseform_one3::cmd_findClick()
-{
-    FindInGrid(DBGridEh1, FindText, FindColumn);
-}
-
-void Tbaseform_one3::cmd_FilterClick()
-{
-    FilterGrid(DBGridEh1);
-}
-
-void Tbaseform_one3::cmd_exitClick()
-{
-    close();
-}
-
-void Tbaseform_one3::lastClick()
-{
-    if (DataSet *ds = main_dbf->dataSet())
-        ds->last();
-}
-
-void Tbaseform_one3::main_dbfDataChange()
-{
-    if (DataSet *ds = main_dbf->dataSet())
-        StatusBar1->setPanelText(0, formparts::positionText(ds));
-}
-
-void Tbaseform_one3::main_dbfStateChange()
-{
-    if (DataSet *ds = main_dbf->dataSet())
-        StatusBar1->setPanelText(1, DataSetStateName(ds->state()));
-}
-
-void Tbaseform_one3::FormKeyDown(QKeyEvent *event)
-{
-    Tbaseform::FormKeyDown(event);
-    if (event->key() != Qt::Key_Escape)
-        return;
-    const DataSet *ds = main_dbf->dataSet();
-    if (ds && ds->isEditing())
-        return;
-    event->accept();
-    close();
 }
 
 } // namespace tapbill

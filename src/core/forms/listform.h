@@ -10,10 +10,6 @@ class QVBoxLayout;
 
 namespace tapbill {
 
-class DataGrid;
-class DataSource;
-class PanelStatusBar;
-
 // The base of the list windows: many rows of one shared data set in a read-only grid, searched,
 // filtered and exported, with the operator's rights for the window's right code. The list does not
 // edit in place: New and Edit put the shared data set into insert or edit state (recording the row in
@@ -64,7 +60,7 @@ class Tbaseform_one1 : public Tbaseform
 public:
     explicit Tbaseform_one1(QWidget *parent = nullptr);
 
-    // --- components (member name = object name)
+    // --- components (member name = object name); main_dbf, DBGridEh1 and StatusBar1 are Tbaseform's
     QFrame *CoolBar1;
     FlatToolBar *ToolBar2;
     ImageToolButton *cmd_sele;
@@ -77,10 +73,7 @@ public:
     ImageToolButton *cmd_Filter;
     ImageToolButton *cmd_refresh;
     ImageToolButton *cmd_exit;
-    PanelStatusBar *StatusBar1;
     QFrame *Panel1; // holds the grid
-    DataGrid *DBGridEh1;
-    DataSource *main_dbf;
     QMenu *PopupMenu1;
     QAction *N_new;
     QAction *N_edit;
@@ -88,48 +81,30 @@ public:
     QAction *N_true;   // 审核: hidden; lists that approve show it and override N_trueClick
     QAction *N_untrue; // 反审核: likewise with N_untrueClick
 
-    // --- what the descendant sets before the inherited FormCreate
-    QString RightCode;
-
     // --- state
     // "R" when shown, "N" after New, "M" after Edit (a list itself stays browsing; see the header).
     QString EditMode;
-    bool CanNew = false;
-    bool CanEdit = false;
-    bool CanDelete = false;
-    bool CanPrint = false;
-    bool CanAudit = false;
-    bool CanUnaudit = false;
-    bool CanExport = false;
-    QString FindText;
-    int FindColumn = 0;
 
     // The form's column of widgets: the cool bar, Panel1 with the grid, the status bar. Descendants
     // insert their criteria panels here.
     QVBoxLayout *bodyLayout() const { return m_root; }
 
     // --- operations
-    virtual void LoadRights();
-    virtual void UpdateToolbar();
+    void UpdateToolbar() override;
 
     // --- handlers
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyDown(QKeyEvent *event) override;
     virtual void cmd_newClick();
     virtual void cmd_editClick();
-    virtual void cmd_deleteClick();
-    virtual void cmd_refreshClick();
-    virtual void cmd_findClick();
-    virtual void cmd_FilterClick();
     virtual void Cmd_outClick();
     virtual void cmd_seleClick();
-    virtual void cmd_exitClick();
     virtual void DBGridEh1DblClick(); // nothing in the base; lists open their editor
     virtual void N_trueClick();       // nothing in the base
     virtual void N_untrueClick();     // nothing in the base
-    virtual void main_dbfDataChange();
-    virtual void main_dbfStateChange();
+    // A list's panels keep their last text while its data set is closed.
+    void main_dbfDataChange() override;
+    void main_dbfStateChange() override;
 
 private:
     QVBoxLayout *m_root;

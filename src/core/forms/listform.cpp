@@ -1,8 +1,6 @@
-#include "core/forms/baseform_one1.h"
+#include "core/forms/listform.h"
 
 #include "core/forms/formparts_p.h"
-#include "core/gridtools/filterdialog.h"
-#include "core/gridtools/finddialog.h"
 #include "core/gridtools/gridexport.h"
 #include "core/helpers/formhelpers.h"
 #include "platform/data/datasource.h"
@@ -27,8 +25,7 @@ Tbaseform_one1::Tbaseform_one1(QWidget *parent)
     // Shown as an MDI child, a list fills the main window's work area.
     setProperty("tapbillMaximized", true);
 
-    main_dbf = new DataSource(this);
-    main_dbf->setObjectName(u"main_dbf"_s);
+    setEscapeCloses(true);
 
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
@@ -84,27 +81,13 @@ Tbaseform_one1::Tbaseform_one1(QWidget *parent)
     connect(cmd_edit, &QToolButton::clicked, this, [this] { cmd_editClick(); });
     connect(cmd_delete, &QToolButton::clicked, this, [this] { cmd_deleteClick(); });
     connect(Cmd_out, &QToolButton::clicked, this, [this] { Cmd_outClick(); });
-    connect(cmd_find, &QToolButton::clicked, this, [this] { cmd_findClick(); });
-    connect(cmd_Filter, &QToolButton::clicked, this, [this] { cmd_FilterClick(); });
-    connect(cmd_refresh, &QToolButton::clicked, this, [this] { cmd_refreshClick(); });
-    connect(cmd_exit, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
+    bindSharedCommands(cmd_find, cmd_Filter, cmd_refresh, cmd_exit);
     connect(N_new, &QAction::triggered, this, [this] { cmd_newClick(); });
     connect(N_edit, &QAction::triggered, this, [this] { cmd_editClick(); });
     connect(N_delete, &QAction::triggered, this, [this] { cmd_deleteClick(); });
     connect(N_true, &QAction::triggered, this, [this] { N_trueClick(); });
     connect(N_untrue, &QAction::triggered, this, [this] { N_untrueClick(); });
     connect(DBGridEh1, &DataGrid::dblClick, this, [this] { DBGridEh1DblClick(); });
-    connect(main_dbf, &DataSource::stateChanged, this, [this] { main_dbfStateChange(); });
-    connect(main_dbf, &DataSource::dataChanged, this, [this] { main_dbfDataChange(); });
-    connect(main_dbf, &DataSource::currentChanged, this, [this] { main_dbfDataChange(); });
-    connect(main_dbf, &DataSource::reset, this, [this] {
-        main_dbfStateChange();
-        main_dbfDataChange();
-    });
-    connect(main_dbf, &DataSource::dataSetChanged, this, [this] {
-        main_dbfStateChange();
-        main_dbfDataChange();
-    });
 
     resize(800, 560);
 }
@@ -124,21 +107,6 @@ void Tbaseform_one1::FormShow()
     cmd_sele->setVisible(tag() != 0);
     EditMode = u"R"_s;
     UpdateToolbar();
-}
-
-void Tbaseform_one1::LoadRights()
-{
-    CanNew = CanEdit = CanDelete = CanPrint = CanAudit = CanUnaudit = CanExport = false;
-    const RightFlags flags = LookupRights(RightCode);
-    if (!flags.found)
-        return;
-    CanNew = flags.insert;
-    CanEdit = flags.edit;
-    CanDelete = flags.del;
-    CanPrint = flags.prn;
-    CanAudit = flags.audit;
-    CanUnaudit = flags.unaudit;
-    CanExport = flags.out;
 }
 
 void Tbaseform_one1::UpdateToolbar()
@@ -191,40 +159,6 @@ void Tbaseform_one1::cmd_editClick()
     UpdateToolbar();
 }
 
-void Tbaseform_one1::cmd_deleteClick()
-{
-    if (!askYesNo(this, u"是否删除当前记录资料；确认吗?"_s))
-        return;
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds || !ds->deleteRecord())
-        showInformation(this, u"删除失败，请检查原因！"_s);
-}
-
-void Tbaseform_one1::cmd_refreshClick()
-{
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds)
-        return;
-    const int recNo = ds->recNo();
-    if (ds->isActive())
-        ds->close();
-    if (!ds->open()) {
-        ReportError(ds->lastError(), this);
-        return;
-    }
-    ds->setRecNo(recNo);
-}
-
-void Tbaseform_one1::cmd_findClick()
-{
-    FindInGrid(DBGridEh1, FindText, FindColumn);
-}
-
-void Tbaseform_one1::cmd_FilterClick()
-{
-    FilterGrid(DBGridEh1);
-}
-
 void Tbaseform_one1::Cmd_outClick()
 {
     ExportGrid(DBGridEh1, this);
@@ -233,11 +167,6 @@ void Tbaseform_one1::Cmd_outClick()
 void Tbaseform_one1::cmd_seleClick()
 {
     accept();
-}
-
-void Tbaseform_one1::cmd_exitClick()
-{
-    close();
 }
 
 void Tbaseform_one1::DBGridEh1DblClick()
@@ -256,26 +185,14 @@ void Tbaseform_one1::main_dbfDataChange()
 {
     const DataSet *ds = main_dbf->dataSet();
     if (ds && ds->isActive())
-        StatusBar1->setPanelText(0, formparts::positionText(ds));
+        Tbaseform::main_dbfDataChange();
 }
 
 void Tbaseform_one1::main_dbfStateChange()
 {
     const DataSet *ds = main_dbf->dataSet();
     if (ds && ds->isActive())
-        StatusBar1->setPanelText(1, DataSetStateName(ds->state()));
-}
-
-void Tbaseform_one1::FormKeyDown(QKeyEvent *event)
-{
-    Tbaseform::FormKeyDown(event);
-    if (event->key() != Qt::Key_Escape)
-        return;
-    const DataSet *ds = main_dbf->dataSet();
-    if (ds && ds->isEditing())
-        return;
-    event->accept();
-    close();
+        Tbaseform::main_dbfStateChange();
 }
 
 } // namespace tapbill

@@ -8,10 +8,6 @@ class QVBoxLayout;
 
 namespace tapbill {
 
-class DataGrid;
-class DataSource;
-class PanelStatusBar;
-
 // The base of the grid editors: the grid itself becomes editable between Edit and Save/Cancel; the
 // tool bar looks and toggles like a code table's. Meant for batch data sets whose after-cancel
 // handling discards the whole batch, so that Cancel drops every unsaved change of the grid.
@@ -50,7 +46,8 @@ class Tbaseform_one3 : public Tbaseform
 public:
     explicit Tbaseform_one3(QWidget *parent = nullptr);
 
-    // --- components (member name = object name)
+    // --- components (member name = object name); main_dbf, DBGridEh1 (Enter moves to the next cell)
+    // and StatusBar1 are Tbaseform's
     QFrame *CoolBar1;
     FlatToolBar *ToolBar2;
     ImageToolButton *TBsel; // hidden, no handler
@@ -62,40 +59,21 @@ public:
     ImageToolButton *cmd_Filter;
     ImageToolButton *cmd_refresh;
     ImageToolButton *cmd_exit;
-    PanelStatusBar *StatusBar1;
-    DataGrid *DBGridEh1; // Enter moves to the next cell
-    DataSource *main_dbf;
-
-    QString RightCode;
-    bool CanNew = false;
-    bool CanEdit = false;
-    bool CanDelete = false;
-    bool CanPrint = false;
-    QString FindText;
-    int FindColumn = 0;
 
     QVBoxLayout *bodyLayout() const { return m_body; }
 
     // --- operations
-    virtual void LoadRights();
-    virtual void UpdateToolbar();
+    void UpdateToolbar() override;
 
     // --- handlers
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyDown(QKeyEvent *event) override;
     virtual void cmd_newClick();
     virtual void cmd_editClick();
     virtual void cmd_saveClick();    // not bound in the base
     virtual void cmd_restoreClick(); // not bound in the base
-    virtual void cmd_deleteClick();
-    virtual void cmd_refreshClick();
-    virtual void cmd_findClick();
-    virtual void cmd_FilterClick();
-    virtual void cmd_exitClick();
-    virtual void lastClick();
-    virtual void main_dbfDataChange();
-    virtual void main_dbfStateChange();
+    void cmd_deleteClick() override;  // then UpdateToolbar
+    void cmd_refreshClick() override; // unlike the other bases, back to the first row
 
 private:
     QVBoxLayout *m_body;

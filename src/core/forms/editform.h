@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/forms/baseform.h"
+#include "core/forms/formbuilder.h"
+
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -12,7 +15,6 @@ class QVBoxLayout;
 
 namespace tapbill {
 
-class DataSource;
 class DbEdit;
 
 // The base of the record editors: a modal dialog showing one row of a shared data set (normally its
@@ -33,8 +35,11 @@ class DbEdit;
 //             setWindowTitle(u"修改水表底度"_s);
 //             new_->setDataField(u"code"_s);
 //             edit->setDataField(u"hm"_s);
-//             addEditorRow(u"Label1"_s, u"用户编号："_s, new_);
-//             addEditorRow(u"Label2"_s, u"用户名称："_s, edit);
+//             FormBuilder &b = editors();          // captions named lbl_ + field: lbl_code, lbl_hm
+//             b.setLabelPrefix(u"lbl_"_s).setColumns(2);
+//             b.place(u"用户编号："_s, new_);
+//             b.place(u"用户名称："_s, edit);
+//             dz = b.add<DbEdit>(u"dz"_s, u"地址："_s, 2);
 //             chk_cont->setVisible(true); // offers save-and-continue
 //         }
 //         void FormCreate() override
@@ -47,11 +52,15 @@ class DbEdit;
 //         }
 //         void cmd_saveClick() override
 //         {
-//             if (!CheckRequiredFields(1, this, {u"Label1"_s, u"Label2"_s}, {u"new"_s, u"edit"_s}))
+//             if (!CheckRequiredFields(1, this, {u"lbl_code"_s, u"lbl_hm"_s}, {u"new"_s, u"edit"_s}))
 //                 return;
 //             Tbaseform_one2::cmd_saveClick();
 //         }
+//         DbEdit *dz;
 //     };
+//
+// Customer archive's editor (customers/archive/customereditor.cpp) is the larger example: group boxes in
+// two columns, look-up boxes, several controls in one cell.
 class Tbaseform_one2 : public Tbaseform
 {
     Q_OBJECT
@@ -59,7 +68,8 @@ public:
     explicit Tbaseform_one2(QWidget *parent = nullptr);
     ~Tbaseform_one2() override;
 
-    // --- components (member name = object name; `new_` is the editor named "new")
+    // --- components (member name = object name; `new_` is the editor named "new"); main_dbf is
+    // Tbaseform's: bound by the descendant to its list's data set
     QFrame *Panel1; // the button row at the foot
     QToolButton *cmd_prior;
     QToolButton *cmd_next;
@@ -72,39 +82,35 @@ public:
     QFrame *GroupBox1;     // the rule above the buttons
     DbEdit *new_;          // the key or code; focused for a new row, disabled for an existing one
     DbEdit *edit;          // the first column changed when modifying; focused when editing starts
-    DataSource *main_dbf;
 
-    // --- what the descendant sets before the inherited FormCreate
+    // --- what the descendant sets before the inherited FormCreate (and RightCode)
     QString TableName;
     QString KeyFieldName;
-    QString RightCode;
 
     // --- state
     QString EditMode; // "R", "N", "M", "S"; empty when opened on a browsing data set
     int SavedRecordNo = 0;
-    bool CanNew = false;
-    bool CanEdit = false;
-    bool CanDelete = false;
-    bool CanPrint = false;
-    bool CanAudit = false;
-    bool CanUnaudit = false;
 
-    // --- layout help: the editors' area above the buttons
+    // --- the editors' area above the buttons, laid out by a FormBuilder on main_dbf (one caption/editor
+    // pair to a row unless told otherwise; captions named only as given):
+    //     editors().setLabelPrefix(u"lbl_"_s).setColumns(2);
+    //     editors().place(u"用户编号"_s, new_);            // caption lbl_code when new_ shows code
+    //     dz = editors().add<DbEdit>(u"dz"_s, u"地址"_s, 2);
+    FormBuilder &editors() { return *m_editors; }
+    // The same through the older calls: a caption (label `labelName`) and an editor on a row of their
+    // own, and a whole row.
     QLabel *addEditorRow(const QString &labelName, const QString &caption, QWidget *editor);
     void addEditorWidget(QWidget *widget);
-    QGridLayout *editorLayout() const { return m_editorGrid; }
+    QGridLayout *editorLayout() const { return m_editors->layout(); }
     QVBoxLayout *bodyLayout() const { return m_root; }
 
     // --- operations
-    virtual void LoadRights();
-    virtual void UpdateToolbar();
+    void UpdateToolbar() override;
     virtual void UpdateNavButtons();
-    virtual void SwitchIme();
 
     // --- handlers
     void FormCreate() override;
     void FormShow() override;
-    void FormKeyDown(QKeyEvent *event) override;
     virtual void cmd_newClick();
     virtual void cmd_editClick();
     virtual void cmd_saveClick();
@@ -113,7 +119,6 @@ public:
     virtual void cmd_nextClick();
     virtual void cmd_firstClick();
     virtual void cmd_lastClick();
-    virtual void cmd_exitClick();
 
 protected:
     // What follows a stored record: browse state, or with 保存后继续 the next new record or the next
@@ -125,7 +130,7 @@ private:
     void discardUnsavedRow();
     QVBoxLayout *m_root;
     QWidget *m_editorArea;
-    QGridLayout *m_editorGrid;
+    std::optional<FormBuilder> m_editors;
 };
 
 } // namespace tapbill

@@ -1,11 +1,8 @@
-#include "core/forms/baseform_one.h"
+#include "core/forms/codetableform.h"
 
 #include "core/forms/formparts_p.h"
 #include "core/forms/sharedlistview_p.h"
-#include "core/gridtools/finddialog.h"
-#include "core/gridtools/filterdialog.h"
 #include "core/helpers/formhelpers.h"
-#include "core/settings/systemini.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -27,8 +24,7 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
 
-    main_dbf = new DataSource(this);
-    main_dbf->setObjectName(u"main_dbf"_s);
+    setEscapeCloses(true);
     m_sharedList = new formparts::SharedListView(main_dbf, this);
 
     auto *root = new QVBoxLayout(this);
@@ -65,9 +61,8 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
     cxedit->setDataSource(main_dbf);
 
     m_editorArea = new QWidget(this);
-    m_editorGrid = new QGridLayout(m_editorArea);
-    m_editorGrid->setContentsMargins(0, 0, 0, 0);
-    m_editorGrid->setColumnStretch(1, 1);
+    m_editors.emplace(m_editorArea, main_dbf);
+    m_editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_body->addWidget(m_editorArea);
     root->addLayout(m_body, 1);
 
@@ -88,63 +83,34 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
         cmd_deleteClick();
         m_sharedList->catchUp();
     });
-    connect(cmd_find, &QToolButton::clicked, this, [this] { cmd_findClick(); });
-    connect(cmd_Filter, &QToolButton::clicked, this, [this] { cmd_FilterClick(); });
-    connect(cmd_refresh, &QToolButton::clicked, this, [this] { cmd_refreshClick(); });
-    connect(cmd_exit, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
+    bindSharedCommands(cmd_find, cmd_Filter, cmd_refresh, cmd_exit);
     connect(TBsel, &QToolButton::clicked, this, [this] { TBselClick(); });
     connect(DBGridEh1, &DataGrid::dblClick, this, [this] { DBGridEh1DblClick(); });
-    connect(main_dbf, &DataSource::stateChanged, this, [this] { main_dbfStateChange(); });
-    connect(main_dbf, &DataSource::dataChanged, this, [this] { main_dbfDataChange(); });
-    connect(main_dbf, &DataSource::currentChanged, this, [this] { main_dbfDataChange(); });
-    connect(main_dbf, &DataSource::reset, this, [this] { main_dbfDataChange(); });
-    connect(main_dbf, &DataSource::dataSetChanged, this, [this] {
-        main_dbfStateChange();
-        main_dbfDataChange();
-    });
 
     resize(480, 400);
 }
 
 QLabel *Tbaseform_one::addEditorRow(const QString &labelName, const QString &caption, QWidget *editor)
 {
-    const int row = m_nextEditorCell / m_editorColumns;
-    const int column = 2 * (m_nextEditorCell % m_editorColumns);
-    ++m_nextEditorCell;
-    QLabel *label = nullptr;
-    if (!labelName.isEmpty() || !caption.isEmpty()) {
-        label = new QLabel(caption, m_editorArea);
-        label->setObjectName(labelName);
-        m_editorGrid->addWidget(label, row, column);
-    }
-    if (editor) {
+    if (labelName.isEmpty() && caption.isEmpty()) {
         // Without a label (a check box carries its own text) the editor takes the label's cell too.
-        if (label)
-            m_editorGrid->addWidget(editor, row, column + 1);
+        if (editor)
+            m_editors->placeWhole(editor);
         else
-            m_editorGrid->addWidget(editor, row, column, 1, 2);
-        if (label)
-            label->setBuddy(editor);
+            m_editors->skip();
+        return nullptr;
     }
-    return label;
+    return m_editors->place(caption, editor, 1, labelName);
 }
 
 void Tbaseform_one::addEditorWidget(QWidget *widget)
 {
-    // A whole row, below whatever row the flow has reached.
-    const int row = (m_nextEditorCell + m_editorColumns - 1) / m_editorColumns;
-    m_editorGrid->addWidget(widget, row, 0, 1, 2 * m_editorColumns);
-    m_nextEditorCell = (row + 1) * m_editorColumns;
+    m_editors->addWide(widget);
 }
 
 void Tbaseform_one::setEditorColumns(int columns)
 {
-    // Rows already begun stay as they are; the new width applies from the next row on.
-    const int rowsUsed = (m_nextEditorCell + m_editorColumns - 1) / m_editorColumns;
-    m_editorColumns = qMax(1, columns);
-    m_nextEditorCell = rowsUsed * m_editorColumns;
-    for (int c = 0; c < m_editorColumns; ++c)
-        m_editorGrid->setColumnStretch(2 * c + 1, 1);
+    m_editors->setColumns(columns);
 }
 
 void Tbaseform_one::setRequiredFields(const QStringList &labelNames, const QStringList &editorNames)
@@ -157,7 +123,7 @@ void Tbaseform_one::placeUnplacedEditors()
 {
     // A descendant that did not lay out the two editors still gets them, below the grid.
     for (DbEdit *e : {cxnew, cxedit})
-        if (m_editorGrid->indexOf(e) < 0 && e->parentWidget() == this && !e->isHidden())
+        if (m_editors->layout()->indexOf(e) < 0 && e->parentWidget() == this && !e->isHidden())
             addEditorRow(QString(), QString(), e);
 }
 
@@ -187,19 +153,6 @@ void Tbaseform_one::showEvent(QShowEvent *event)
         m_sizeFixed = true;
         setFixedSize(size());
     }
-}
-
-void Tbaseform_one::LoadRights()
-{
-    CanNew = CanEdit = CanDelete = CanPrint = CanExport = false;
-    const RightFlags flags = LookupRights(RightCode);
-    if (!flags.found)
-        return;
-    CanNew = flags.insert;
-    CanEdit = flags.edit;
-    CanDelete = flags.del;
-    CanPrint = flags.prn;
-    CanExport = flags.out;
 }
 
 void Tbaseform_one::UpdateToolbar()
@@ -254,12 +207,6 @@ void Tbaseform_one::UpdateToolbar()
     }
 }
 
-void Tbaseform_one::SwitchIme()
-{
-    // The workstation's input method (ImeName) is chosen by the desktop on Linux: nothing to switch.
-    Q_UNUSED(ImeName);
-}
-
 void Tbaseform_one::cmd_newClick()
 {
     DataSet *ds = main_dbf->dataSet();
@@ -272,7 +219,7 @@ void Tbaseform_one::cmd_newClick()
         return; // stays in insert state with the typed row
     if (EditMode == u"N" || EditMode == u"M") {
         if (!ds->post()) {
-            showInformation(this, u"存盘失败，请检查原因！"_s);
+            reportSaveFailure(ds->lastError());
             return;
         }
         EditMode = u"S"_s;
@@ -331,26 +278,22 @@ void Tbaseform_one::cmd_editClick()
 
 void Tbaseform_one::cmd_deleteClick()
 {
-    if (!askYesNo(this, u"是否删除当前记录资料；确认吗?"_s))
-        return;
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds || !ds->deleteRecord())
-        showInformation(this, u"删除失败，请检查原因！"_s);
-    UpdateToolbar();
+    if (deleteCurrentRecord())
+        UpdateToolbar();
 }
 
 void Tbaseform_one::cmd_findClick()
 {
     // Find may narrow the rows as well (its filter tick).
     m_sharedList->beginNarrowing();
-    FindInGrid(DBGridEh1, FindText, FindColumn);
+    Tbaseform::cmd_findClick();
     m_sharedList->endNarrowing();
 }
 
 void Tbaseform_one::cmd_FilterClick()
 {
     m_sharedList->beginNarrowing();
-    FilterGrid(DBGridEh1);
+    Tbaseform::cmd_FilterClick();
     m_sharedList->endNarrowing();
 }
 
@@ -359,20 +302,9 @@ void Tbaseform_one::cmd_refreshClick()
     DataSet *ds = main_dbf->dataSet();
     if (!ds)
         return;
-    const int recNo = ds->recNo();
+    Tbaseform::cmd_refreshClick();
     if (ds->isActive())
-        ds->close();
-    if (!ds->open()) {
-        ReportError(ds->lastError(), this);
-        return;
-    }
-    ds->setRecNo(recNo);
-    m_sharedList->viewReread();
-}
-
-void Tbaseform_one::cmd_exitClick()
-{
-    close();
+        m_sharedList->viewReread();
 }
 
 void Tbaseform_one::TBselClick()
@@ -385,36 +317,6 @@ void Tbaseform_one::DBGridEh1DblClick()
 {
     if (TBsel->isVisibleTo(this))
         TBselClick();
-}
-
-void Tbaseform_one::lastClick()
-{
-    if (DataSet *ds = main_dbf->dataSet())
-        ds->last();
-}
-
-void Tbaseform_one::main_dbfDataChange()
-{
-    if (DataSet *ds = main_dbf->dataSet())
-        StatusBar1->setPanelText(0, formparts::positionText(ds));
-}
-
-void Tbaseform_one::main_dbfStateChange()
-{
-    if (DataSet *ds = main_dbf->dataSet())
-        StatusBar1->setPanelText(1, DataSetStateName(ds->state()));
-}
-
-void Tbaseform_one::FormKeyDown(QKeyEvent *event)
-{
-    Tbaseform::FormKeyDown(event);
-    if (event->key() != Qt::Key_Escape)
-        return;
-    const DataSet *ds = main_dbf->dataSet();
-    if (ds && ds->isEditing())
-        return;
-    event->accept();
-    close();
 }
 
 QVariant PickFromCodeTable(const QString &className, const QString &fieldName)
