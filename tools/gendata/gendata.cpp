@@ -2,6 +2,8 @@
 
 #include "gendata/gendata.h"
 
+#include "gendata/bulkinsert.h"
+
 #include "charging/schema_charging.h"
 #include "core/schema/schema_step.h"
 #include "customers/schema_customers.h"
@@ -13,10 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlDriver>
-#include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -112,135 +110,6 @@ struct Customer
     QDate lastReadingDate;
     QDate created;
     int lastYear = 0, lastMonth = 0;
-};
-
-// Rows inserted in bulk. On SQLite one prepared single-row statement is bound through the library's
-// own calls on the connection's handle (the generic binding path costs several times the insert
-// itself); on PostgreSQL many rows go in per INSERT statement, one round trip per chunk.
-class BulkInsert
-{
-public:
-    BulkInsert(Database &db, const QString &table, const QStringList &columns, int rowsPerStatement)
-        : m_db(db)
-        , m_table(table)
-        , m_columns(columns)
-        , m_rowsPerStatement(db.isSQLite() ? 1 : rowsPerStatement)
-    {
-    }
-
-    ~BulkInsert()
-    {
-        if (m_stmt)
-            sqlite3_finalize(m_stmt);
-    }
-
-    bool add(QVariantList row)
-    {
-        if (m_db.isSQLite())
-            return addSqlite(row);
-        m_pending.append(std::move(row));
-        return m_pending.size() < m_rowsPerStatement || flush();
-    }
-
-    bool flush()
-    {
-        if (m_pending.isEmpty())
-            return true;
-        const bool full = m_pending.size() == m_rowsPerStatement;
-        QSqlQuery &q = full ? m_full : m_partial;
-        if (!full || !m_fullReady) {
-            q = m_db.newQuery();
-            if (!q.prepare(statement(int(m_pending.size())))) {
-                m_db.setError(q.lastError());
-                return false;
-            }
-            m_fullReady = m_fullReady || full;
-        }
-        int i = 0;
-        for (const QVariantList &row : std::as_const(m_pending)) {
-            for (const QVariant &v : row)
-                q.bindValue(i++, v);
-        }
-        if (!q.exec()) {
-            m_db.setError(q.lastError());
-            return false;
-        }
-        m_pending.clear();
-        return true;
-    }
-
-private:
-    QString statement(int rows) const
-    {
-        QStringList names;
-        for (const QString &c : m_columns)
-            names.append(Dialect::quoteIdentifier(c));
-        QString one = u"("_s + QStringList(m_columns.size(), u"?"_s).join(u',') + u')';
-        return u"INSERT INTO %1 (%2) VALUES "_s.arg(m_table, names.join(u',')) + QStringList(rows, one).join(u',');
-    }
-
-    bool sqliteFailed(sqlite3 *handle)
-    {
-        m_db.setError(QString::fromUtf8(sqlite3_errmsg(handle)));
-        return false;
-    }
-
-    bool addSqlite(const QVariantList &row)
-    {
-        const QVariant h = m_db.sql().driver()->handle();
-        sqlite3 *handle = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data())
-                                                                                 : nullptr;
-        if (!handle) {
-            m_db.setError(u"没有可用的 SQLite 连接"_s);
-            return false;
-        }
-        if (!m_stmt) {
-            m_utf8.resize(m_columns.size());
-            const QByteArray sql = statement(1).toUtf8();
-            if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-                return sqliteFailed(handle);
-        }
-        for (int i = 0; i < row.size(); ++i) {
-            const QVariant &v = row.at(i);
-            int rc;
-            if (!v.isValid() || v.isNull()) {
-                rc = sqlite3_bind_null(m_stmt, i + 1);
-            } else {
-                switch (v.metaType().id()) {
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::UInt:
-                case QMetaType::ULongLong:
-                case QMetaType::Bool:
-                    rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                    rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
-                    break;
-                default:
-                    // Held until the row is stepped, so SQLite need not copy it.
-                    m_utf8[i] = v.toString().toUtf8();
-                    rc = sqlite3_bind_text(m_stmt, i + 1, m_utf8[i].constData(), int(m_utf8[i].size()), SQLITE_STATIC);
-                }
-            }
-            if (rc != SQLITE_OK)
-                return sqliteFailed(handle);
-        }
-        const int rc = sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-        return rc == SQLITE_DONE || sqliteFailed(handle);
-    }
-
-    Database &m_db;
-    QString m_table;
-    QStringList m_columns;
-    int m_rowsPerStatement;
-    QList<QVariantList> m_pending;
-    QSqlQuery m_full;
-    QSqlQuery m_partial;
-    bool m_fullReady = false;
-    sqlite3_stmt *m_stmt = nullptr;
-    QList<QByteArray> m_utf8;
 };
 
 // "yyyy-MM-dd HH:mm:ss" as the database layer stores dates, without going through the local time
@@ -490,7 +359,7 @@ bool Generator::writeBills()
         u"cnje"_s, u"zje"_s, u"jtbj"_s, u"jtbh"_s, u"rs"_s, u"j1sl"_s, u"j2sl"_s, u"j3sl"_s, u"j1bl"_s, u"j2bl"_s,
         u"j3bl"_s, u"yjbz"_s, u"jkrq"_s, u"sky"_s, u"skfsbh"_s, u"skfs"_s, u"lsh"_s, u"sf_no"_s, u"yhbh"_s,
         u"yhzh"_s, u"autoc"_s, u"cbbz"_s, u"inputfs"_s, u"jby"_s};
-    BulkInsert insert(m_db, u"cb"_s, columns, 100);
+    BulkInsert insert(m_db, u"cb"_s, columns);
     const QDate until = m_options.until.isValid() ? m_options.until : QDate::currentDate();
     const QDate firstMonth = QDate(until.year(), until.month(), 1).addMonths(-m_options.months);
     QList<qint64> serials(kCashiers + 2, 1);
@@ -639,7 +508,7 @@ bool Generator::writeCustomers()
         u"jtysrl"_s, u"zbbh"_s, u"qhbh"_s, u"cbch"_s, u"zbxh"_s, u"cbid"_s, u"cbzq"_s, u"cbydh"_s, u"cbrq"_s,
         u"syxzds"_s, u"byxzds"_s, u"syxd"_s, u"rysl"_s, u"sbxh"_s, u"lxbh"_s, u"sbno"_s, u"kdjxz"_s, u"gsrq"_s,
         u"xyrq"_s, u"xyqx"_s, u"bs"_s, u"yhbh"_s, u"yhzh"_s, u"kfmc"_s, u"kfrq"_s, u"cyear"_s, u"cmonth"_s};
-    BulkInsert insert(m_db, u"jmda"_s, columns, 200);
+    BulkInsert insert(m_db, u"jmda"_s, columns);
     const QVariant noText(QMetaType::fromType<QString>());
     if (!begin())
         return false;
