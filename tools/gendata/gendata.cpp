@@ -934,14 +934,19 @@ bool Generator::run(QString *error)
             return fail();
     }
     say(u"索引已建立"_s);
-    // Statistics for the planner; on SQLite a sample of each index is enough.
-    if (m_db.isSQLite())
-        m_db.exec(u"PRAGMA analysis_limit = 2000"_s);
-    m_db.exec(u"ANALYZE"_s);
+    // Statistics for the planner over every row: a sample (SQLite's analysis_limit) leaves row counts
+    // that are wrong several times over (18 million bills claimed for 2.4 million), and the planner
+    // weighs every index by them.
+    // On PostgreSQL VACUUM also marks the loaded rows as visible to everyone, which the first reader
+    // would otherwise do while it reads.
     if (m_db.isSQLite()) {
+        if (!m_db.exec(u"PRAGMA analysis_limit = 0"_s) || !m_db.exec(u"ANALYZE"_s))
+            return fail();
         m_db.exec(u"PRAGMA synchronous = NORMAL"_s);
         m_db.exec(u"PRAGMA journal_mode = WAL"_s);
     } else {
+        if (!m_db.exec(u"VACUUM ANALYZE"_s))
+            return fail();
         m_db.exec(u"RESET synchronous_commit"_s);
         m_db.exec(u"RESET maintenance_work_mem"_s);
     }
