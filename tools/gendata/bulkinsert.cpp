@@ -2,8 +2,11 @@
 
 #include "platform/data/database.h"
 #include "platform/data/dialect.h"
+#include "platform/data/money.h"
 
 #include <QSqlDriver>
+
+#include <charconv>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -23,26 +26,64 @@ bool isNull(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-void appendCopyText(QByteArray &out, const QByteArray &utf8)
+// UTF-16 to UTF-8 with COPY's escapes, written straight into `out`: the rows of a whole office pass
+// through here, so no text is copied on the way. A lone surrogate becomes U+FFFD, which the server
+// accepts, where its bytes would make the server refuse the whole COPY.
+void appendCopyText(QByteArray &out, QStringView text)
 {
-    for (const char c : utf8) {
-        switch (c) {
-        case '\\':
-            out.append("\\\\", 2);
-            break;
-        case '\t':
-            out.append("\\t", 2);
-            break;
-        case '\n':
-            out.append("\\n", 2);
-            break;
-        case '\r':
-            out.append("\\r", 2);
-            break;
-        default:
-            out.append(c);
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 3); // at most three bytes for one UTF-16 unit
+    char *p = out.data() + start;
+    const char16_t *s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            switch (c) {
+            case u'\\':
+                *p++ = '\\';
+                *p++ = '\\';
+                break;
+            case u'\t':
+                *p++ = '\\';
+                *p++ = 't';
+                break;
+            case u'\n':
+                *p++ = '\\';
+                *p++ = 'n';
+                break;
+            case u'\r':
+                *p++ = '\\';
+                *p++ = 'r';
+                break;
+            default:
+                *p++ = char(c);
+            }
+        } else if (c < 0x800) {
+            *p++ = char(0xc0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3f));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            const char32_t u = QChar::surrogateToUcs4(c, s[++i]);
+            *p++ = char(0xf0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3f));
+            *p++ = char(0x80 | ((u >> 6) & 0x3f));
+            *p++ = char(0x80 | (u & 0x3f));
+        } else {
+            const char16_t v = QChar::isSurrogate(c) ? char16_t(0xfffd) : c;
+            *p++ = char(0xe0 | (v >> 12));
+            *p++ = char(0x80 | ((v >> 6) & 0x3f));
+            *p++ = char(0x80 | (v & 0x3f));
         }
     }
+    out.resize(p - out.constData());
+}
+
+template<typename Number>
+void appendNumber(QByteArray &out, Number value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, end - buffer);
 }
 
 // The library's own handle that Qt's driver holds. The name of its type depends on how the driver
@@ -62,31 +103,58 @@ Handle *driverHandle(const Database &db, std::initializer_list<const char *> typ
 
 } // namespace
 
+// An amount exactly, with as many of its four decimals as it needs.
+void appendMoney(QByteArray &out, Money m)
+{
+    const qint64 raw = m.raw();
+    const quint64 magnitude = raw < 0 ? 0 - quint64(raw) : quint64(raw);
+    if (raw < 0)
+        out.append('-');
+    appendNumber(out, magnitude / Money::Scale);
+    quint64 fraction = magnitude % Money::Scale;
+    if (fraction == 0)
+        return;
+    char digits[5] = {'.', '0', '0', '0', '0'};
+    for (int i = 4; i >= 1; --i, fraction /= 10)
+        digits[i] = char('0' + fraction % 10);
+    int length = 5;
+    while (digits[length - 1] == '0')
+        --length;
+    out.append(digits, length);
+}
+
 void appendCopyField(QByteArray &out, const QVariant &value)
 {
     if (isNull(value)) {
         out.append("\\N", 2);
         return;
     }
+    if (value.metaType() == QMetaType::fromType<Money>()) {
+        appendMoney(out, *static_cast<const Money *>(value.constData()));
+        return;
+    }
     switch (value.metaType().id()) {
+    case QMetaType::QString:
+        appendCopyText(out, *static_cast<const QString *>(value.constData()));
+        return;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
-        out.append(QByteArray::number(value.toLongLong()));
+        appendNumber(out, value.toLongLong());
         return;
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-        out.append(QByteArray::number(value.toULongLong()));
+        appendNumber(out, value.toULongLong());
         return;
     case QMetaType::Bool:
         out.append(value.toBool() ? '1' : '0');
         return;
     case QMetaType::Double:
-        out.append(QByteArray::number(value.toDouble(), 'g', 17));
+        appendNumber(out, value.toDouble());
         return;
     default:
-        appendCopyText(out, value.toString().toUtf8());
+        appendCopyText(out, value.toString());
     }
 }
 
@@ -128,10 +196,10 @@ bool BulkInsert::flush()
         return true;
     m_copying = false;
     if (!m_buffer.isEmpty() && PQputCopyData(m_pg, m_buffer.constData(), int(m_buffer.size())) != 1) {
-        m_buffer.clear();
+        m_buffer.resize(0);
         return failed(QString::fromUtf8(PQerrorMessage(m_pg)));
     }
-    m_buffer.clear();
+    m_buffer.resize(0);
     if (PQputCopyEnd(m_pg, nullptr) != 1)
         return failed(QString::fromUtf8(PQerrorMessage(m_pg)));
     // The outcome of the whole COPY: the first error of any row is reported here.
@@ -180,6 +248,11 @@ bool BulkInsert::addSqlite(const QVariantList &row)
                 rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
                 break;
             default:
+                // Amounts as the database layer binds them on SQLite.
+                if (v.metaType() == QMetaType::fromType<Money>()) {
+                    rc = sqlite3_bind_double(m_stmt, i + 1, static_cast<const Money *>(v.constData())->toDouble());
+                    break;
+                }
                 // Held until the row is stepped, so SQLite need not copy it.
                 m_utf8[i] = v.toString().toUtf8();
                 rc = sqlite3_bind_text(m_stmt, i + 1, m_utf8[i].constData(), int(m_utf8[i].size()), SQLITE_STATIC);
@@ -201,7 +274,8 @@ bool BulkInsert::startCopy()
     QStringList names;
     for (const QString &c : std::as_const(m_columns))
         names.append(Dialect::quoteIdentifier(c));
-    const QByteArray sql = u"COPY %1 (%2) FROM STDIN"_s.arg(m_table, names.join(u',')).toUtf8();
+    const QByteArray sql = u"COPY %1 (%2) FROM STDIN%3"_s.arg(m_table, names.join(u','), m_frozen ? u" WITH (FREEZE)"_s : QString())
+                               .toUtf8();
     PGresult *r = PQexec(m_pg, sql.constData());
     const bool started = PQresultStatus(r) == PGRES_COPY_IN;
     const QString error = started ? QString() : QString::fromUtf8(PQresultErrorMessage(r));
@@ -216,7 +290,7 @@ bool BulkInsert::startCopy()
 bool BulkInsert::sendBuffer()
 {
     const bool sent = PQputCopyData(m_pg, m_buffer.constData(), int(m_buffer.size())) == 1;
-    m_buffer.clear();
+    m_buffer.resize(0); // keeps the memory for the next piece
     return sent || failed(QString::fromUtf8(PQerrorMessage(m_pg)));
 }
 

@@ -22,8 +22,8 @@ namespace gendata {
 // server without a plan per row.
 //
 // A value is NULL when it is invalid or null; integers, booleans (0/1) and doubles are written as
-// numbers; anything else is written as its text, which on PostgreSQL the server converts to the
-// column's type. Work inside the caller's transaction: call flush() before any other statement runs
+// numbers, Money as the database layer binds it (a double on SQLite, the exact amount on PostgreSQL);
+// anything else is written as its text, which on PostgreSQL the server converts to the column's type. Work inside the caller's transaction: call flush() before any other statement runs
 // on the connection (a COPY in progress owns it) and before the commit.
 class BulkInsert
 {
@@ -32,6 +32,11 @@ public:
     ~BulkInsert();
     BulkInsert(const BulkInsert &) = delete;
     BulkInsert &operator=(const BulkInsert &) = delete;
+
+    // PostgreSQL: the rows are written frozen, visible to every later reader without a vacuum having
+    // to mark them first. Allowed only on a table emptied (TRUNCATE) or created in the caller's
+    // transaction; set before the first row.
+    void setFrozen(bool frozen) { m_frozen = frozen; }
 
     // False with the reason in the database's error.
     bool add(const QVariantList &row);
@@ -54,11 +59,12 @@ private:
     // PostgreSQL
     pg_conn *m_pg = nullptr;
     bool m_copying = false;
+    bool m_frozen = false;
     QByteArray m_buffer;
 };
 
-// Appends `value` to `out` as one field of COPY's text format: \N for NULL; in a text, backslash,
-// tab, newline and carriage return escaped with a backslash; UTF-8 otherwise unchanged.
+// Appends `value` to `out` as one field of COPY's text format: \N for NULL; a text in UTF-8 with
+// backslash, tab, newline and carriage return escaped by a backslash.
 void appendCopyField(QByteArray &out, const QVariant &value);
 
 } // namespace gendata

@@ -5,6 +5,7 @@
 
 #include "gendata/bulkinsert.h"
 #include "gendata/gendata.h"
+#include "platform/data/money.h"
 #include "support/testdatabase.h"
 
 #include <QSqlQuery>
@@ -23,7 +24,7 @@ const QVariant kNullText(QMetaType::fromType<QString>());
 
 bool createScratchTable(Database &db)
 {
-    return db.exec(u"CREATE TABLE bulk_t (id INTEGER NOT NULL, txt VARCHAR(100), big BIGINT)"_s);
+    return db.exec(u"CREATE TABLE bulk_t (id INTEGER NOT NULL, txt VARCHAR(100), big BIGINT, amount NUMERIC(18, 4))"_s);
 }
 
 // The twelve bill months of 2012, paid up to the last day of the year.
@@ -103,16 +104,22 @@ private slots:
     {
         QTest::addColumn<QVariant>("text");
         QTest::addColumn<QVariant>("number");
+        QTest::addColumn<QVariant>("amount");
 
-        QTest::newRow("Chinese text") << QVariant(u"城关区人民路12号"_s) << QVariant(qint64(7));
-        QTest::newRow("empty text is not null") << QVariant(QString(u""_s)) << QVariant(qint64(0));
-        QTest::newRow("null text and number") << kNullText << QVariant(QMetaType::fromType<qint64>());
-        QTest::newRow("tab") << QVariant(u"a\tb"_s) << QVariant(qint64(-1));
-        QTest::newRow("line breaks") << QVariant(u"first\nsecond\r\nthird"_s) << QVariant(qint64(1));
-        QTest::newRow("backslashes") << QVariant(u"C:\\temp\\n\\"_s) << QVariant(qint64(2));
-        QTest::newRow("the null marker as text") << QVariant(u"\\N"_s) << QVariant(qint64(3));
-        QTest::newRow("quotes and commas") << QVariant(u"O'Brien, \"A\"; 1"_s) << QVariant(qint64(4));
-        QTest::newRow("a number beyond double precision") << QVariant(u"x"_s) << QVariant(qint64(9007199254740993LL));
+        const auto money = [](const char *text) { return QVariant::fromValue(Money::parse(QString::fromLatin1(text)).value()); };
+        QTest::newRow("Chinese text") << QVariant(u"城关区人民路12号"_s) << QVariant(qint64(7)) << money("12.34");
+        QTest::newRow("two-byte characters") << QVariant(u"Müller ±5°"_s) << QVariant(qint64(8)) << money("-0.005");
+        QTest::newRow("a character beyond the basic plane") << QVariant(u"吉野𠮷家"_s) << QVariant(qint64(9)) << money("0");
+        QTest::newRow("empty text is not null") << QVariant(QString(u""_s)) << QVariant(qint64(0)) << money("-7");
+        QTest::newRow("null text, number and amount")
+            << kNullText << QVariant(QMetaType::fromType<qint64>()) << QVariant(QMetaType::fromType<Money>());
+        QTest::newRow("tab") << QVariant(u"a\tb"_s) << QVariant(qint64(-1)) << money("1.5");
+        QTest::newRow("line breaks") << QVariant(u"first\nsecond\r\nthird"_s) << QVariant(qint64(1)) << money("0.0001");
+        QTest::newRow("backslashes") << QVariant(u"C:\\temp\\n\\"_s) << QVariant(qint64(2)) << money("99999999.9999");
+        QTest::newRow("the null marker as text") << QVariant(u"\\N"_s) << QVariant(qint64(3)) << money("-123.4");
+        QTest::newRow("quotes and commas") << QVariant(u"O'Brien, \"A\"; 1"_s) << QVariant(qint64(4)) << money("10");
+        QTest::newRow("a number beyond double precision")
+            << QVariant(u"x"_s) << QVariant(qint64(9007199254740993LL)) << money("0.25");
     }
 
     // Each value travels between two plain rows, so a value that broke the row or field boundaries
@@ -121,30 +128,34 @@ private slots:
     {
         QFETCH(QVariant, text);
         QFETCH(QVariant, number);
+        QFETCH(QVariant, amount);
         TAPBILL_OPEN_TEST_DB(t);
         QVERIFY(createScratchTable(*t.db()));
         QVERIFY(t->begin());
         {
-            gendata::BulkInsert insert(*t.db(), u"bulk_t"_s, {u"id"_s, u"txt"_s, u"big"_s});
-            QVERIFY(insert.add({1, u"before"_s, qint64(10)}));
-            QVERIFY2(insert.add({2, text, number}), qPrintable(t->error().text));
-            QVERIFY(insert.add({3, u"after"_s, qint64(30)}));
+            gendata::BulkInsert insert(*t.db(), u"bulk_t"_s, {u"id"_s, u"txt"_s, u"big"_s, u"amount"_s});
+            QVERIFY(insert.add({1, u"before"_s, qint64(10), QVariant::fromValue(Money::fromYuan(1))}));
+            QVERIFY2(insert.add({2, text, number, amount}), qPrintable(t->error().text));
+            QVERIFY(insert.add({3, u"after"_s, qint64(30), QVariant::fromValue(Money::fromYuan(3))}));
             QVERIFY2(insert.flush(), qPrintable(t->error().text));
         }
         QVERIFY(t->commit());
         QSqlQuery q = t->newQuery();
-        QVERIFY(q.exec(u"SELECT id, txt, big FROM bulk_t ORDER BY id"_s));
+        QVERIFY(q.exec(u"SELECT id, txt, big, amount FROM bulk_t ORDER BY id"_s));
         QList<QVariantList> rows;
         while (q.next())
-            rows.append({q.value(0).toInt(), q.value(1), q.value(2)});
+            rows.append({q.value(0).toInt(), q.value(1), q.value(2), q.value(3)});
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[0].at(1).toString(), u"before"_s);
         QCOMPARE(rows[2].at(1).toString(), u"after"_s);
         QCOMPARE(rows[2].at(2).toLongLong(), 30);
+        QCOMPARE(Money::fromVariant(rows[2].at(3)).toString(4), u"3.0000"_s);
         QCOMPARE(rows[1].at(1).isNull(), text.isNull());
         QCOMPARE(rows[1].at(1).toString(), text.toString());
         QCOMPARE(rows[1].at(2).isNull(), number.isNull());
         QCOMPARE(rows[1].at(2).toLongLong(), number.toLongLong());
+        QCOMPARE(rows[1].at(3).isNull(), amount.isNull());
+        QCOMPARE(Money::fromVariant(rows[1].at(3)).toString(4), amount.value<Money>().toString(4));
     }
 
     void bulkFailure_data()
@@ -163,10 +174,12 @@ private slots:
         QVERIFY(createScratchTable(*t.db()));
         QVERIFY(t->begin());
         {
-            gendata::BulkInsert insert(*t.db(), u"bulk_t"_s, {u"id"_s, u"txt"_s, u"big"_s});
-            QVERIFY(insert.add({1, u"kept?"_s, qint64(1)}));
+            gendata::BulkInsert insert(*t.db(), u"bulk_t"_s, {u"id"_s, u"txt"_s, u"big"_s, u"amount"_s});
+            QVERIFY(insert.add({1, u"kept?"_s, qint64(1), QVariant::fromValue(Money::fromYuan(1))}));
             if (finish) {
-                const bool written = insert.add({QVariant(QMetaType::fromType<int>()), u"no id"_s, qint64(2)}) && insert.flush();
+                const bool written =
+                    insert.add({QVariant(QMetaType::fromType<int>()), u"no id"_s, qint64(2), QVariant::fromValue(Money())})
+                    && insert.flush();
                 QVERIFY(!written);
                 QVERIFY(t->error().isSet());
             }
