@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -216,8 +217,8 @@ public:
     bool run(QString *error);
 
 private:
-    // Money as the database layer binds it (a double on SQLite, exact text on PostgreSQL).
-    QVariant money(Money m) const { return m_db.isSQLite() ? QVariant(m.toDouble()) : m_db.toDb(QVariant::fromValue(m)); }
+    // Money as the bulk rows take it.
+    static QVariant money(Money m) { return QVariant::fromValue(m); }
     QVariant stamp(const QDate &d, const QTime &t) const { return stampText(d, t); }
     QVariant day(const QDate &d) const { return d.isValid() ? QVariant(stampText(d)) : QVariant(QMetaType::fromType<QString>()); }
     static QVariant text(const QString &s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
@@ -245,8 +246,15 @@ private:
     qint64 changeMeter(Customer &c, const QDate &readOn, qint64 previous, qint64 partial, bool approved);
     void registerPendingChanges(const QDate &until);
     bool writeCustomers();
+    // Starts the transaction that loads `table` into `insert`: on PostgreSQL the table is emptied in
+    // it, so that the rows can be written frozen and need no vacuum afterwards (the generator fills
+    // only a new database, whose tables are empty anyway).
+    bool beginLoad(BulkInsert &insert, const QString &table);
     bool writeRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
     bool writeLargeMeters();
+    bool sideBySide(const QStringList &statements);
+    bool createIndexes(const QStringList &tables);
+    bool analyze(const QStringList &largeTables);
     bool writeMasterReadings(const QDate &firstMonth);
     QString readerCode(const Customer &c) const { return u"%1"_s.arg((c.bookNumber - 1) % kReaders + 1, 2, 10, QChar(u'0')); }
     QString mobile() { return u"13"_s + digits(9); }
@@ -632,9 +640,14 @@ bool Generator::writeBills()
         return false;
     };
 
+    // SQLite commits month by month; PostgreSQL loads every month in the one transaction that emptied
+    // the table, which frozen rows require.
+    const bool monthly = m_db.isSQLite();
+    if (!monthly && !beginLoad(insert, u"cb"_s))
+        return stopMaker();
     for (int m = 0; m < m_options.months; ++m) {
         const QDate month = firstMonth.addMonths(m);
-        if (!begin())
+        if (monthly && !begin())
             return stopMaker();
         if (!exec(u"INSERT INTO cbyfzl (cyear, cmonth, rq, cls, jbr, defa) VALUES (:y, :m, :rq, 0, '系统管理员', 0)"_s,
                   {{u"y"_s, month.year()}, {u"m"_s, month.month()}, {u"rq"_s, month}}))
@@ -650,11 +663,13 @@ bool Generator::writeBills()
             if (chunk.monthDone)
                 break;
         }
-        if (!insert.flush() || !commit())
+        if (!insert.flush() || (monthly && !commit()))
             return stopMaker();
         say(u"账单 %1年%2月（%3/%4 月）"_s.arg(month.year()).arg(month.month()).arg(m + 1).arg(m_options.months));
     }
     maker.join();
+    if (!monthly && !commit())
+        return false;
     if (!begin())
         return false;
     for (int who = 1; who <= kCashiers + 1; ++who) {
@@ -729,7 +744,7 @@ bool Generator::writeCustomers()
         u"tsdm"_s, u"zjsbj"_s, u"zjsh"_s, u"yhhth"_s, u"ytbh"_s, u"ytbz"_s, u"hbrq"_s, u"hbbz"_s};
     BulkInsert insert(m_db, u"jmda"_s, columns);
     const QVariant noText(QMetaType::fromType<QString>());
-    if (!begin())
+    if (!beginLoad(insert, u"jmda"_s))
         return false;
     for (const Customer &c : std::as_const(m_customers)) {
         const QVariantList row{
@@ -749,10 +764,20 @@ bool Generator::writeCustomers()
     return insert.flush() && commit();
 }
 
+bool Generator::beginLoad(BulkInsert &insert, const QString &table)
+{
+    if (!begin())
+        return false;
+    if (m_db.isSQLite())
+        return true;
+    insert.setFrozen(true);
+    return exec(u"TRUNCATE "_s + table);
+}
+
 bool Generator::writeRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
 {
     BulkInsert insert(m_db, table, columns);
-    if (!begin())
+    if (!beginLoad(insert, table))
         return false;
     for (const QVariantList &row : rows) {
         if (!insert.add(row))
@@ -856,6 +881,69 @@ bool Generator::writeMasterReadings(const QDate &firstMonth)
                      rows);
 }
 
+// Runs the statements on a few connections of their own, side by side (PostgreSQL: the rows they
+// read are committed, so every session sees them).
+bool Generator::sideBySide(const QStringList &statements)
+{
+    std::atomic<qsizetype> next = 0;
+    std::mutex mutex;
+    QString error;
+    const ConnectionParams params = m_db.params();
+    auto work = [&] {
+        Database db;
+        bool ok = db.open(params) && db.exec(u"SET maintenance_work_mem = '256MB'"_s);
+        for (qsizetype i = next++; ok && i < statements.size(); i = next++)
+            ok = db.exec(statements.at(i));
+        if (!ok) {
+            std::lock_guard lock(mutex);
+            if (error.isEmpty())
+                error = db.error().text;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back(work);
+    for (std::thread &t : workers)
+        t.join();
+    if (error.isEmpty())
+        return true;
+    m_db.setError(error);
+    return false;
+}
+
+// SQLite has one writer and sorts each index with its helper threads; PostgreSQL builds several
+// indexes at once.
+bool Generator::createIndexes(const QStringList &tables)
+{
+    const SchemaRegistry &registry = SchemaRegistry::instance();
+    QStringList statements;
+    for (const QString &table : tables) {
+        const TableDef &def = *registry.table(table);
+        if (m_db.isSQLite() && !ddl::createIndexes(m_db, def))
+            return false;
+        for (const IndexDef &index : def.allIndexes())
+            statements.append(ddl::createIndex(m_db.dialect(), def, index));
+    }
+    return m_db.isSQLite() || sideBySide(statements);
+}
+
+// Statistics for the planner over every row: a sample (SQLite's analysis_limit) leaves row counts
+// that are wrong several times over (18 million bills claimed for 2.4 million), and the planner weighs
+// every index by them. PostgreSQL samples every table for its column statistics, the large ones at once.
+bool Generator::analyze(const QStringList &largeTables)
+{
+    if (m_db.isSQLite())
+        return m_db.exec(u"PRAGMA analysis_limit = 0"_s) && m_db.exec(u"ANALYZE"_s);
+    QStringList statements;
+    for (const QString &table : largeTables)
+        statements.append(u"ANALYZE "_s + table);
+    for (const TableDef *table : SchemaRegistry::instance().tables()) {
+        if (!largeTables.contains(table->name, Qt::CaseInsensitive))
+            statements.append(u"ANALYZE "_s + table->name);
+    }
+    return sideBySide(statements);
+}
+
 bool Generator::run(QString *error)
 {
     m_clock.start();
@@ -872,7 +960,7 @@ bool Generator::run(QString *error)
     };
     if (!RunSchemaStep(m_db))
         return fail();
-    if (m_db.scalar(u"SELECT COUNT(*) FROM jmda"_s).toLongLong() > 0) {
+    if (m_db.scalar(u"SELECT COUNT(*) FROM jmda"_s).toLongLong() > 0 || m_db.scalar(u"SELECT COUNT(*) FROM cb"_s).toLongLong() > 0) {
         *error = u"数据库中已有用户资料，请使用新的数据库。"_s;
         return false;
     }
@@ -888,9 +976,8 @@ bool Generator::run(QString *error)
         m_db.exec(u"PRAGMA temp_store = MEMORY"_s);
         m_db.exec(u"PRAGMA threads = 4"_s);
     } else {
-        // Nothing of this session needs to wait for the disk, and the indexes are sorted in memory.
+        // Nothing of this session needs to wait for the disk.
         m_db.exec(u"SET synchronous_commit = off"_s);
-        m_db.exec(u"SET maintenance_work_mem = '512MB'"_s);
     }
     // Indexes of the tables filled in bulk are built once at the end: far faster than keeping them up
     // to date row by row.
@@ -929,26 +1016,16 @@ bool Generator::run(QString *error)
     if (!writeMasterReadings(firstMonth))
         return fail();
     say(u"大表日抄表和总表抄表记录"_s);
-    for (const QString &table : bulkTables) {
-        if (!ddl::createIndexes(m_db, *registry.table(table)))
-            return fail();
-    }
+    if (!createIndexes(bulkTables))
+        return fail();
     say(u"索引已建立"_s);
-    // Statistics for the planner over every row: a sample (SQLite's analysis_limit) leaves row counts
-    // that are wrong several times over (18 million bills claimed for 2.4 million), and the planner
-    // weighs every index by them.
-    // On PostgreSQL VACUUM also marks the loaded rows as visible to everyone, which the first reader
-    // would otherwise do while it reads.
+    if (!analyze(bulkTables))
+        return fail();
     if (m_db.isSQLite()) {
-        if (!m_db.exec(u"PRAGMA analysis_limit = 0"_s) || !m_db.exec(u"ANALYZE"_s))
-            return fail();
         m_db.exec(u"PRAGMA synchronous = NORMAL"_s);
         m_db.exec(u"PRAGMA journal_mode = WAL"_s);
     } else {
-        if (!m_db.exec(u"VACUUM ANALYZE"_s))
-            return fail();
         m_db.exec(u"RESET synchronous_commit"_s);
-        m_db.exec(u"RESET maintenance_work_mem"_s);
     }
     say(u"统计信息已更新，完成"_s);
     return true;
