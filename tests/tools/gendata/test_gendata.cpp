@@ -27,6 +27,11 @@ bool createScratchTable(Database &db)
     return db.exec(u"CREATE TABLE bulk_t (id INTEGER NOT NULL, txt VARCHAR(100), big BIGINT, amount NUMERIC(18, 4))"_s);
 }
 
+bool emptyScratchTable(Database &db)
+{
+    return db.exec(u"DELETE FROM bulk_t"_s);
+}
+
 // The twelve bill months of 2012, paid up to the last day of the year.
 bool installOffice(Database &db)
 {
@@ -73,32 +78,35 @@ bool walksPaymentDateIndex(Database &db, const QString &sql, const QDate &from, 
 
 } // namespace
 
-// The generated office of the running dialect, made once and only read by the checks.
-#define OPEN_OFFICE(var)                                                                                        \
+// A database of the running dialect made once for the whole run and shared by the rows of a table of
+// cases: the generated office (only read by the checks), or an empty one for the bulk rows (each case
+// empties its table first).
+#define OPEN_SHARED(var, key, installer)                                                                        \
     if (test::currentDialect() == Database::Kind::PostgreSQL && !test::postgresConfigured())                  \
         QSKIP("PostgreSQL not configured (TAPBILL_TEST_PG)");                                                   \
-    Database *var = office();                                                                                  \
+    Database *var = shared(key, installer);                                                                    \
     if (!var)                                                                                                  \
-        QFAIL(qPrintable(m_officeFailure));
+        QFAIL(qPrintable(m_sharedFailure));
+#define OPEN_OFFICE(var) OPEN_SHARED(var, "gendata-office", installOffice)
 
 class TestGendata : public QObject
 {
     Q_OBJECT
-    std::map<Database::Kind, std::unique_ptr<test::TestDatabase>> m_offices;
-    QString m_officeFailure;
+    std::map<std::pair<Database::Kind, QString>, std::unique_ptr<test::TestDatabase>> m_shared;
+    QString m_sharedFailure;
 
-    Database *office()
+    Database *shared(const char *key, const test::TestDatabase::Installer &install)
     {
-        std::unique_ptr<test::TestDatabase> &t = m_offices[test::currentDialect()];
+        std::unique_ptr<test::TestDatabase> &t = m_shared[{test::currentDialect(), QString::fromLatin1(key)}];
         if (!t)
-            t = std::make_unique<test::TestDatabase>(test::currentDialect(), "gendata-office", installOffice);
-        m_officeFailure = t->failure();
+            t = std::make_unique<test::TestDatabase>(test::currentDialect(), key, install);
+        m_sharedFailure = t->failure();
         return t->isValid() ? t->db() : nullptr;
     }
 
 private slots:
     void initTestCase_data() { test::addDialects(); }
-    void cleanupTestCase() { m_offices.clear(); }
+    void cleanupTestCase() { m_shared.clear(); }
 
     void bulkRows_data()
     {
@@ -129,18 +137,18 @@ private slots:
         QFETCH(QVariant, text);
         QFETCH(QVariant, number);
         QFETCH(QVariant, amount);
-        TAPBILL_OPEN_TEST_DB(t);
-        QVERIFY(createScratchTable(*t.db()));
-        QVERIFY(t->begin());
+        OPEN_SHARED(db, "gendata-scratch", createScratchTable);
+        QVERIFY(emptyScratchTable(*db));
+        QVERIFY(db->begin());
         {
-            gendata::BulkInsert insert(*t.db(), u"bulk_t"_s, {u"id"_s, u"txt"_s, u"big"_s, u"amount"_s});
+            gendata::BulkInsert insert(*db, u"bulk_t"_s, {u"id"_s, u"txt"_s, u"big"_s, u"amount"_s});
             QVERIFY(insert.add({1, u"before"_s, qint64(10), QVariant::fromValue(Money::fromYuan(1))}));
-            QVERIFY2(insert.add({2, text, number, amount}), qPrintable(t->error().text));
+            QVERIFY2(insert.add({2, text, number, amount}), qPrintable(db->error().text));
             QVERIFY(insert.add({3, u"after"_s, qint64(30), QVariant::fromValue(Money::fromYuan(3))}));
-            QVERIFY2(insert.flush(), qPrintable(t->error().text));
+            QVERIFY2(insert.flush(), qPrintable(db->error().text));
         }
-        QVERIFY(t->commit());
-        QSqlQuery q = t->newQuery();
+        QVERIFY(db->commit());
+        QSqlQuery q = db->newQuery();
         QVERIFY(q.exec(u"SELECT id, txt, big, amount FROM bulk_t ORDER BY id"_s));
         QList<QVariantList> rows;
         while (q.next())
@@ -170,24 +178,24 @@ private slots:
     void bulkFailure()
     {
         QFETCH(bool, finish);
-        TAPBILL_OPEN_TEST_DB(t);
-        QVERIFY(createScratchTable(*t.db()));
-        QVERIFY(t->begin());
+        OPEN_SHARED(db, "gendata-scratch", createScratchTable);
+        QVERIFY(emptyScratchTable(*db));
+        QVERIFY(db->begin());
         {
-            gendata::BulkInsert insert(*t.db(), u"bulk_t"_s, {u"id"_s, u"txt"_s, u"big"_s, u"amount"_s});
+            gendata::BulkInsert insert(*db, u"bulk_t"_s, {u"id"_s, u"txt"_s, u"big"_s, u"amount"_s});
             QVERIFY(insert.add({1, u"kept?"_s, qint64(1), QVariant::fromValue(Money::fromYuan(1))}));
             if (finish) {
                 const bool written =
                     insert.add({QVariant(QMetaType::fromType<int>()), u"no id"_s, qint64(2), QVariant::fromValue(Money())})
                     && insert.flush();
                 QVERIFY(!written);
-                QVERIFY(t->error().isSet());
+                QVERIFY(db->error().isSet());
             }
         }
-        t->rollback();
-        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM bulk_t"_s).toInt(), 0);
-        QVERIFY(t->exec(u"INSERT INTO bulk_t (id, txt) VALUES (5, 'next')"_s));
-        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM bulk_t"_s).toInt(), 1);
+        db->rollback();
+        QCOMPARE(count(*db, u"SELECT COUNT(*) FROM bulk_t"_s).toInt(), 0);
+        QVERIFY(db->exec(u"INSERT INTO bulk_t (id, txt) VALUES (5, 'next')"_s));
+        QCOMPARE(count(*db, u"SELECT COUNT(*) FROM bulk_t"_s).toInt(), 1);
     }
 
     void officeIsConsistent_data()
