@@ -66,7 +66,12 @@ void registerReadingTables()
         index({u"code"_s, u"yjbz"_s}),   // the counter, the ledgers and every per-customer lookup
         index({u"cyear"_s, u"cmonth"_s}), // month generation, monthly reports
         index({u"lsh"_s, u"jkrq"_s}),     // the bills of one receipt
-        index({u"jkrq"_s}),              // received reports by payment date
+        // Received reports by payment date. SQLite cannot tell how many bills a range of bound dates
+        // holds and always guesses a small share, so it walks this index even over a year, which
+        // reads the bills in scattered order and takes two to three times as long as reading the
+        // table. A range wider than about a month is therefore written on COALESCE(jkrq, jkrq), which
+        // no index serves, on both databases; PostgreSQL reads the table for such a range anyway.
+        index({u"jkrq"_s}),
         index({u"cbrq"_s}),              // receivable and arrears reports by reading date
         index({u"cbch"_s, u"yjbz"_s}),   // notices and lists of one book
     };

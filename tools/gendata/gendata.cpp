@@ -1,6 +1,10 @@
-// A realistic office for benchmarks and manual trials: reference lists, customers and a year of bills.
+// A realistic office for benchmarks and manual trials: reference lists, customers, a year of bills with
+// readings and payments, and the records around them (meter changes, bank mailing records, large-meter
+// and master-meter readings).
 
 #include "gendata/gendata.h"
+
+#include "gendata/bulkinsert.h"
 
 #include "charging/schema_charging.h"
 #include "core/schema/schema_step.h"
@@ -13,11 +17,8 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlDriver>
-#include <QSqlQuery>
 
-#include <sqlite3.h>
-
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -35,6 +36,14 @@ constexpr int kAreas = 8;
 constexpr int kReaders = 20;
 constexpr int kMasterMeters = 40;
 constexpr int kCashiers = 5;
+// Operator 00001 posts the bank debits; 00002 to 00006 are the cashiers; 00002 also prints the bills of
+// the books collected at the door (continuous printing).
+constexpr int kBankOperator = 1;
+constexpr int kPrintingOperator = 2;
+// About 2% of the meters are changed in a year: a chance of 10 in 6000 per customer and month.
+constexpr int kChangesPer6000 = 10;
+// The office's meter type, origin, service life and price, as its calibre list holds them.
+constexpr int kServiceLife = 6;
 
 const char16_t *const kSurnames[] = {
     u"王", u"李", u"张", u"刘", u"陈", u"杨", u"黄", u"赵", u"吴", u"周", u"徐", u"孙", u"马", u"朱", u"胡", u"郭", u"何",
@@ -99,148 +108,38 @@ Money timesShare(qint64 volume, Money price, Money share, int decimals)
     return Money::fromRaw(static_cast<qint64>((v + half) / Money::Scale)).rounded(decimals);
 }
 
+// One reading period of a large meter: the daily readings are spread over it.
+struct Period
+{
+    QDate from, to;
+    qint64 start = 0;  // the bill's previous reading (a new meter's first reading after a change)
+    qint64 volume = 0; // metered on this meter in the period
+};
+
 struct Customer
 {
     QString code, hm, dz, zbxh, book, area, zbbh, yslb, pwlb, wwflb, sbxh, jffs, yhbh, yhzh, xtl, phone, state;
+    QString tsdm;               // 'A' town, 'B' village
+    QString zjsh;               // value-added-tax number; empty for everyone else
+    QString kfmc, yhhth, ytbh;  // bank account holder, the bank's customer number, mailing key
+    bool ytbz = false;          // debit bills posted
+    QDate kfrq;                 // debit agreement
+    QString sbno, lxbh;         // meter number and type
+    QDate gsrq, hbrq;           // meter installed; meter last changed
+    int bookNumber = 0;
     int bookPosition = 0;
+    int master = -1;            // index of the master meter, -1 for none
     int baseVolume = 10;
     int persons = 0;
     bool tiered = false;
+    bool large = false;         // followed by daily readings
     qint64 reading = 0;
     qint64 previousReading = 0;
     qint64 lastVolume = 0;
     QDate lastReadingDate;
     QDate created;
     int lastYear = 0, lastMonth = 0;
-};
-
-// Rows inserted in bulk. On SQLite one prepared single-row statement is bound through the library's
-// own calls on the connection's handle (the generic binding path costs several times the insert
-// itself); on PostgreSQL many rows go in per INSERT statement, one round trip per chunk.
-class BulkInsert
-{
-public:
-    BulkInsert(Database &db, const QString &table, const QStringList &columns, int rowsPerStatement)
-        : m_db(db)
-        , m_table(table)
-        , m_columns(columns)
-        , m_rowsPerStatement(db.isSQLite() ? 1 : rowsPerStatement)
-    {
-    }
-
-    ~BulkInsert()
-    {
-        if (m_stmt)
-            sqlite3_finalize(m_stmt);
-    }
-
-    bool add(QVariantList row)
-    {
-        if (m_db.isSQLite())
-            return addSqlite(row);
-        m_pending.append(std::move(row));
-        return m_pending.size() < m_rowsPerStatement || flush();
-    }
-
-    bool flush()
-    {
-        if (m_pending.isEmpty())
-            return true;
-        const bool full = m_pending.size() == m_rowsPerStatement;
-        QSqlQuery &q = full ? m_full : m_partial;
-        if (!full || !m_fullReady) {
-            q = m_db.newQuery();
-            if (!q.prepare(statement(int(m_pending.size())))) {
-                m_db.setError(q.lastError());
-                return false;
-            }
-            m_fullReady = m_fullReady || full;
-        }
-        int i = 0;
-        for (const QVariantList &row : std::as_const(m_pending)) {
-            for (const QVariant &v : row)
-                q.bindValue(i++, v);
-        }
-        if (!q.exec()) {
-            m_db.setError(q.lastError());
-            return false;
-        }
-        m_pending.clear();
-        return true;
-    }
-
-private:
-    QString statement(int rows) const
-    {
-        QStringList names;
-        for (const QString &c : m_columns)
-            names.append(Dialect::quoteIdentifier(c));
-        QString one = u"("_s + QStringList(m_columns.size(), u"?"_s).join(u',') + u')';
-        return u"INSERT INTO %1 (%2) VALUES "_s.arg(m_table, names.join(u',')) + QStringList(rows, one).join(u',');
-    }
-
-    bool sqliteFailed(sqlite3 *handle)
-    {
-        m_db.setError(QString::fromUtf8(sqlite3_errmsg(handle)));
-        return false;
-    }
-
-    bool addSqlite(const QVariantList &row)
-    {
-        const QVariant h = m_db.sql().driver()->handle();
-        sqlite3 *handle = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3 *const *>(h.data())
-                                                                                 : nullptr;
-        if (!handle) {
-            m_db.setError(u"没有可用的 SQLite 连接"_s);
-            return false;
-        }
-        if (!m_stmt) {
-            m_utf8.resize(m_columns.size());
-            const QByteArray sql = statement(1).toUtf8();
-            if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-                return sqliteFailed(handle);
-        }
-        for (int i = 0; i < row.size(); ++i) {
-            const QVariant &v = row.at(i);
-            int rc;
-            if (!v.isValid() || v.isNull()) {
-                rc = sqlite3_bind_null(m_stmt, i + 1);
-            } else {
-                switch (v.metaType().id()) {
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                case QMetaType::UInt:
-                case QMetaType::ULongLong:
-                case QMetaType::Bool:
-                    rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                    rc = sqlite3_bind_double(m_stmt, i + 1, v.toDouble());
-                    break;
-                default:
-                    // Held until the row is stepped, so SQLite need not copy it.
-                    m_utf8[i] = v.toString().toUtf8();
-                    rc = sqlite3_bind_text(m_stmt, i + 1, m_utf8[i].constData(), int(m_utf8[i].size()), SQLITE_STATIC);
-                }
-            }
-            if (rc != SQLITE_OK)
-                return sqliteFailed(handle);
-        }
-        const int rc = sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-        return rc == SQLITE_DONE || sqliteFailed(handle);
-    }
-
-    Database &m_db;
-    QString m_table;
-    QStringList m_columns;
-    int m_rowsPerStatement;
-    QList<QVariantList> m_pending;
-    QSqlQuery m_full;
-    QSqlQuery m_partial;
-    bool m_fullReady = false;
-    sqlite3_stmt *m_stmt = nullptr;
-    QList<QByteArray> m_utf8;
+    std::vector<Period> periods; // large meters only
 };
 
 // "yyyy-MM-dd HH:mm:ss" as the database layer stores dates, without going through the local time
@@ -318,10 +217,11 @@ public:
     bool run(QString *error);
 
 private:
-    // Money as the database layer binds it (a double on SQLite, exact text on PostgreSQL).
-    QVariant money(Money m) const { return m_db.isSQLite() ? QVariant(m.toDouble()) : m_db.toDb(QVariant::fromValue(m)); }
+    // Money as the bulk rows take it.
+    static QVariant money(Money m) { return QVariant::fromValue(m); }
     QVariant stamp(const QDate &d, const QTime &t) const { return stampText(d, t); }
-    QVariant day(const QDate &d) const { return stampText(d); }
+    QVariant day(const QDate &d) const { return d.isValid() ? QVariant(stampText(d)) : QVariant(QMetaType::fromType<QString>()); }
+    static QVariant text(const QString &s) { return s.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s); }
     int pick(int bound) { return int(m_random.bounded(bound)); }
     bool chance(int percent) { return pick(100) < percent; }
     QString digits(int count)
@@ -340,8 +240,26 @@ private:
     bool exec(const QString &sql, const QVariantMap &params = {}) { return m_db.exec(sql, params); }
     bool referenceLists();
     void makeCustomers();
+    void addMailingRecord(Customer &c, bool company);
     bool writeBills();
+    // Registers a meter change before `readOn` and answers the new meter's first reading.
+    qint64 changeMeter(Customer &c, const QDate &readOn, qint64 previous, qint64 partial, bool approved);
+    void registerPendingChanges(const QDate &until);
     bool writeCustomers();
+    // Starts the transaction that loads `table` into `insert`: on PostgreSQL the table is emptied in
+    // it, so that the rows can be written frozen and need no vacuum afterwards (the generator fills
+    // only a new database, whose tables are empty anyway).
+    bool beginLoad(BulkInsert &insert, const QString &table);
+    bool writeRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows);
+    bool writeLargeMeters();
+    bool sideBySide(const QStringList &statements);
+    bool createIndexes(const QStringList &tables);
+    bool analyze(const QStringList &largeTables);
+    bool writeMasterReadings(const QDate &firstMonth);
+    QString readerCode(const Customer &c) const { return u"%1"_s.arg((c.bookNumber - 1) % kReaders + 1, 2, 10, QChar(u'0')); }
+    QString mobile() { return u"13"_s + digits(9); }
+    QString idNumber();
+    QString creditCode();
     bool begin() { return m_db.begin(); }
     bool commit() { return m_db.commit(); }
 
@@ -362,7 +280,41 @@ private:
     QList<Customer> m_customers;
     QHash<QString, Money> m_prices;
     int m_books = 0;
+    QStringList m_readerNames;
+    QList<QVariantList> m_mailing;      // ytzl
+    QList<QVariantList> m_meterChanges; // hbjl
+    int m_newMeters = 0;
+    // The volume the customers of each master meter used, per bill month.
+    QList<QList<qint64>> m_masterVolumes;
 };
+
+// A citizen's identity number: region, birth date, sequence and the check character of the standard.
+QString Generator::idNumber()
+{
+    static const char *const regions[] = {"330102", "330103", "330104", "330105", "330106", "330108", "330110"};
+    const QDate born = QDate(1940, 1, 1).addDays(pick(22000));
+    QString n = QString::fromLatin1(regions[pick(std::size(regions))]) + born.toString(u"yyyyMMdd"_s) + digits(3);
+    static const int weights[] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += (n.at(i).unicode() - u'0') * weights[i];
+    return n + QChar(u"10X98765432"[sum % 11]);
+}
+
+// A company's unified credit code, which is also its tax number: kind, region, organisation code and
+// the check character of the standard.
+QString Generator::creditCode()
+{
+    static const char16_t alphabet[] = u"0123456789ABCDEFGHJKLMNPQRTUWXY";
+    static const int weights[] = {1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28};
+    QString n = u"913301"_s + digits(2);
+    for (int i = 0; i < 9; ++i)
+        n += QChar(alphabet[pick(31)]);
+    int sum = 0;
+    for (int i = 0; i < 17; ++i)
+        sum += int(std::u16string_view(alphabet).find(n.at(i).unicode())) * weights[i];
+    return n + QChar(alphabet[(31 - sum % 31) % 31]);
+}
 
 bool Generator::referenceLists()
 {
@@ -406,8 +358,9 @@ bool Generator::referenceLists()
         || !exec(u"INSERT INTO bhlb (tsdm, tsmc) VALUES ('A', '城区'), ('B', '郊区')"_s))
         return false;
     for (int i = 1; i <= kReaders; ++i) {
+        m_readerNames.append(personName());
         if (!exec(u"INSERT INTO cbyk (bh, name) VALUES (:a, :b)"_s,
-                  {{u"a"_s, u"%1"_s.arg(i, 2, 10, QChar(u'0'))}, {u"b"_s, personName()}}))
+                  {{u"a"_s, u"%1"_s.arg(i, 2, 10, QChar(u'0'))}, {u"b"_s, m_readerNames.constLast()}}))
             return false;
     }
     for (int i = 2; i <= kCashiers + 1; ++i) {
@@ -442,13 +395,18 @@ bool Generator::referenceLists()
 void Generator::makeCustomers()
 {
     m_customers.reserve(m_options.customers);
+    const QDate until = m_options.until.isValid() ? m_options.until : QDate::currentDate();
+    qsizetype lastCompanyOnDebit = -1;
     for (int i = 1; i <= m_options.customers; ++i) {
         Customer c;
         c.code = u"%1"_s.arg(i, 8, 10, QChar(u'0'));
-        const int book = (i - 1) / kCustomersPerBook + 1;
+        c.bookNumber = (i - 1) / kCustomersPerBook + 1;
         c.bookPosition = (i - 1) % kCustomersPerBook + 1;
-        c.book = u"%1"_s.arg(book, 4, 10, QChar(u'0'));
-        c.area = u"Q%1"_s.arg((book - 1) % kAreas + 1, 3, 10, QChar(u'0'));
+        c.book = u"%1"_s.arg(c.bookNumber, 4, 10, QChar(u'0'));
+        const int area = (c.bookNumber - 1) % kAreas;
+        c.area = u"Q%1"_s.arg(area + 1, 3, 10, QChar(u'0'));
+        // The first five areas are the town, the others villages.
+        c.tsdm = area < 5 ? u"A"_s : u"B"_s;
         c.zbxh = c.book + u"%1"_s.arg(c.bookPosition, 6, 10, QChar(u'0'));
         const int kind = pick(100);
         c.yslb = kind < 85 ? u"1"_s : kind < 90 ? u"2"_s : kind < 94 ? u"3"_s : kind < 99 ? u"4"_s : u"5"_s;
@@ -460,24 +418,71 @@ void Generator::makeCustomers()
             + u"%1号%2栋%3单元%4室"_s.arg(pick(300) + 1).arg(pick(20) + 1).arg(pick(6) + 1).arg((pick(18) + 1) * 100 + pick(4) + 1);
         c.pwlb = chance(3) ? u"3"_s : resident ? u"1"_s : u"2"_s;
         c.wwflb = resident ? (chance(60) ? u"A"_s : u"Z"_s) : (chance(50) ? u"B"_s : u"A"_s);
-        c.sbxh = resident ? (chance(90) ? u"15"_s : u"20"_s) : QString::fromUtf16(kCalibres[1 + pick(6)].code);
+        const int calibre = resident ? (chance(90) ? 0 : 1) : 1 + pick(6);
+        c.sbxh = QString::fromUtf16(kCalibres[calibre].code);
         c.baseVolume = resident ? 6 + pick(20) : c.yslb == u"3"_s ? 100 + pick(1500) : 20 + pick(180);
         c.tiered = resident && chance(40);
         c.persons = c.tiered ? 2 + pick(5) : 0;
+        // A quarter of the businesses pay value-added tax and have their tax number on file.
+        if (!resident && chance(25))
+            c.zjsh = creditCode();
         c.jffs = chance(12) ? u"3"_s : u"2"_s;
-        if (c.jffs == u"3"_s) {
-            c.yhbh = QString::number(1 + pick(3));
-            c.yhzh = u"6222"_s + digits(15);
-        }
-        c.xtl = chance(60) ? u"13"_s + digits(9) : QString();
+        c.xtl = chance(60) ? mobile() : QString();
         c.phone = chance(50) ? u"0571-8"_s + digits(7) : QString();
-        c.zbbh = chance(20) ? u"%1"_s.arg(1 + pick(kMasterMeters), 6, 10, QChar(u'0')) : QString();
+        if (chance(20)) {
+            c.master = pick(kMasterMeters);
+            c.zbbh = u"%1"_s.arg(c.master + 1, 6, 10, QChar(u'0'));
+        }
         const int state = pick(1000);
         c.state = state < 985 ? u"01"_s : state < 995 ? u"02"_s : u"05"_s;
         c.created = QDate(2000, 1, 1).addDays(pick(4000));
+        c.gsrq = c.created;
+        c.sbno = u"B"_s + c.code;
+        // Meters of 50 mm and more are screw meters; about one in fifty of them is followed daily.
+        c.lxbh = calibre >= 4 ? u"LXL"_s : u"LXS"_s;
+        c.large = calibre >= 4 && c.state == u"01"_s && chance(2);
+        if (c.large)
+            c.baseVolume = 300 + pick(3000);
         c.reading = pick(3000);
+        if (c.jffs == u"3"_s) {
+            // Several meters of one business may be paid from one account under one mailing record.
+            if (!resident && lastCompanyOnDebit >= 0 && chance(15)) {
+                const Customer &payer = m_customers.at(lastCompanyOnDebit);
+                c.yhbh = payer.yhbh;
+                c.yhzh = payer.yhzh;
+                c.kfmc = payer.kfmc;
+                c.yhhth = payer.yhhth;
+                c.kfrq = payer.kfrq;
+                c.ytbh = payer.ytbh;
+                c.ytbz = payer.ytbz;
+            } else {
+                c.yhbh = QString::number(1 + pick(3));
+                c.yhzh = u"6222"_s + digits(15);
+                c.kfmc = c.hm;
+                c.yhhth = digits(12);
+                c.kfrq = std::min(c.created.addDays(pick(900)), until.addDays(-1));
+                // Most debit customers are registered with a mailing record of their own.
+                if (chance(60))
+                    addMailingRecord(c, !resident);
+            }
+            if (!resident)
+                lastCompanyOnDebit = m_customers.size();
+        }
         m_customers.append(std::move(c));
     }
+}
+
+void Generator::addMailingRecord(Customer &c, bool company)
+{
+    c.ytbh = c.zbxh;
+    c.ytbz = chance(30);
+    const QString contact = company ? personName() : c.hm;
+    const QString phone = mobile();
+    m_mailing.append({c.zbxh, c.yhzh, c.kfmc, c.yhbh, c.yhhth, day(c.kfrq), company ? u"营业执照"_s : u"身份证"_s,
+                      company ? (c.zjsh.isEmpty() ? creditCode() : c.zjsh) : idNumber(), contact, phone, c.ytbz ? 1 : 0,
+                      c.ytbz ? QVariant(u"3100%1"_s.arg(pick(100), 2, 10, QChar(u'0'))) : text({}),
+                      c.ytbz ? QVariant(c.dz) : text({}), c.ytbz ? QVariant(contact) : text({}),
+                      c.ytbz ? QVariant(phone) : text({}), text({})});
 }
 
 bool Generator::writeBills()
@@ -489,18 +494,25 @@ bool Generator::writeBills()
         u"pwlb"_s, u"pwdj"_s, u"pwje"_s, u"wwflb"_s, u"wwfdj"_s, u"wwf"_s, u"qt1"_s, u"cnj"_s, u"cnjts"_s,
         u"cnje"_s, u"zje"_s, u"jtbj"_s, u"jtbh"_s, u"rs"_s, u"j1sl"_s, u"j2sl"_s, u"j3sl"_s, u"j1bl"_s, u"j2bl"_s,
         u"j3bl"_s, u"yjbz"_s, u"jkrq"_s, u"sky"_s, u"skfsbh"_s, u"skfs"_s, u"lsh"_s, u"sf_no"_s, u"yhbh"_s,
-        u"yhzh"_s, u"autoc"_s, u"cbbz"_s, u"inputfs"_s, u"jby"_s};
-    BulkInsert insert(m_db, u"cb"_s, columns, 100);
+        u"yhzh"_s, u"autoc"_s, u"cbbz"_s, u"inputfs"_s, u"jby"_s, u"tsdm"_s, u"wf_no"_s, u"skbj"_s, u"pr_sf"_s,
+        u"pr_pw"_s};
+    BulkInsert insert(m_db, u"cb"_s, columns);
     const QDate until = m_options.until.isValid() ? m_options.until : QDate::currentDate();
     const QDate firstMonth = QDate(until.year(), until.month(), 1).addMonths(-m_options.months);
+    // Each operator's next receipt serial, water-fee invoice and sewage-fee invoice; continuous
+    // printing numbers its receipts from a serial of its own.
     QList<qint64> serials(kCashiers + 2, 1);
     QList<qint64> invoices(kCashiers + 2, 1);
+    QList<qint64> sewageInvoices(kCashiers + 2, 1);
+    qint64 printedSerial = 1;
     const Money sewage[] = {yuan("0.80"), yuan("1.20"), Money()};
     const Money sewageShare[] = {yuan("1"), yuan("0.9"), Money()};
     const Money sanitationPrice = yuan("0.15");
     const Money shopFee = yuan("10");
     const QVariant noDate(QMetaType::fromType<QString>());
     const QVariant noText(QMetaType::fromType<QString>());
+    m_masterVolumes = QList<QList<qint64>>(kMasterMeters, QList<qint64>(m_options.months, 0));
+    auto number = [](qint64 n) { return u"%1"_s.arg(n, 8, 10, QChar(u'0')); };
 
     // The rows are made on a second thread while this one writes them: on SQLite the two halves of
     // the work take about as long as each other. The maker may run a few chunks ahead.
@@ -518,10 +530,18 @@ bool Generator::writeBills()
                     continue;
                 const QDate readOn(month.year(), month.month(), 5 + (c.bookPosition % 20));
                 const bool suspended = c.state == u"02"_s;
-                qint64 volume = suspended ? 0 : std::max<qint64>(0, c.baseVolume * (70 + pick(61)) / 100);
+                const qint64 volume = suspended ? 0 : std::max<qint64>(0, c.baseVolume * (70 + pick(61)) / 100);
+                qint64 previous = c.reading;
+                // What the old meter measured before it was changed in this period; the bill adds it
+                // to what the new meter measured.
+                qint64 partial = 0;
+                if (!suspended && c.lastReadingDate.isValid() && pick(6000) < kChangesPer6000) {
+                    partial = volume * (10 + pick(80)) / 100;
+                    previous = changeMeter(c, readOn, previous, partial, true);
+                }
+                const qint64 metered = volume - partial;
                 const qint64 rollOver = calibreOf(c.sbxh).rollOver;
-                const qint64 previous = c.reading;
-                qint64 current = previous + volume;
+                qint64 current = previous + metered;
                 if (current > rollOver)
                     current -= rollOver + 1;
                 const Money price = m_prices.value(c.yslb);
@@ -547,32 +567,50 @@ bool Generator::writeBills()
                 const Money total = water + sewageFee + sanitation + fixed;
 
                 QString state = total.isZero() ? u"3"_s : u"0"_s;
-                QVariant paidAt = noDate, cashier = noText, way = noText, wayName = noText, serial = noText, invoice = noText;
-                if (!total.isZero() && (c.jffs == u"3"_s ? monthsBack > 1 : chance(paidShare))) {
+                QVariant paidAt = noDate, cashier = noText, way = noText, wayName = noText, serial = noText,
+                         invoice = noText, sewageInvoice = noText, printed = noText;
+                const bool bank = c.jffs == u"3"_s;
+                // The books collected at the door: every bill is printed in one run a few days after the
+                // reading and counts as paid once the collector brings the money in.
+                const bool door = !bank && c.bookNumber % 10 == 3;
+                if (!total.isZero() && door) {
+                    state = chance(paidShare) ? u"1"_s : u"0"_s;
+                    paidAt = stamp(std::min(readOn.addDays(2 + pick(5)), until.addDays(-1)), QTime(9, pick(60), pick(60)));
+                    cashier = u"%1"_s.arg(kPrintingOperator, 5, 10, QChar(u'0'));
+                    way = u"001"_s;
+                    wayName = u"现金"_s;
+                    serial = number(printedSerial++);
+                    invoice = number(invoices[kPrintingOperator]++);
+                    printed = u"C"_s;
+                } else if (!total.isZero() && (bank ? monthsBack > 1 : chance(paidShare))) {
                     state = u"1"_s;
-                    const int who = c.jffs == u"3"_s ? 1 : 2 + pick(kCashiers);
+                    const int who = bank ? kBankOperator : 2 + pick(kCashiers);
                     // Paid a few days after the reading, never after the office's last day.
                     paidAt = stamp(std::min(readOn.addDays(3 + pick(25)), until.addDays(-1)),
                                    QTime(8 + pick(9), pick(60), pick(60)));
                     cashier = u"%1"_s.arg(who, 5, 10, QChar(u'0'));
-                    way = c.jffs == u"3"_s ? u"006"_s : u"001"_s;
-                    wayName = c.jffs == u"3"_s ? u"银行代扣"_s : u"现金"_s;
-                    serial = u"%1"_s.arg(serials[who]++, 8, 10, QChar(u'0'));
-                    invoice = u"%1"_s.arg(invoices[who]++, 8, 10, QChar(u'0'));
+                    way = bank ? u"006"_s : u"001"_s;
+                    wayName = bank ? u"银行代扣"_s : u"现金"_s;
+                    serial = number(serials[who]++);
+                    // The water-fee invoice covers the water fee, the sewage-fee invoice the sewage and
+                    // volume-based sanitation fees; a bill with neither takes no such number.
+                    if (!water.isZero())
+                        invoice = number(invoices[who]++);
+                    if (!sewageFee.isZero() || !sanitation.isZero())
+                        sewageInvoice = number(sewageInvoices[who]++);
                 }
                 const QVariantList row{
-                    c.code, c.hm, c.dz, c.zbxh, c.book, c.area, c.zbbh.isEmpty() ? noText : QVariant(c.zbbh), c.sbxh, c.yslb,
-                    QString::fromUtf16(kCategories[c.yslb.toInt() - 1].name),
-                    u"%1"_s.arg((c.book.toInt() - 1) % kReaders + 1, 2, 10, QChar(u'0')), c.jffs, u"1"_s, c.state,
-                    month.year(), month.month(), day(readOn),
-                    c.lastReadingDate.isValid() ? day(c.lastReadingDate) : noDate, shyf, previous, current, volume, 0, 0,
-                    volume, 1, money(price), money(water), c.pwlb, money(sewage[sewageClass]), money(sewageFee), c.wwflb,
-                    money(c.wwflb == u"A"_s ? sanitationPrice : Money()), money(sanitation), money(fixed), 0, 0,
-                    money(Money()), money(total), c.tiered ? 1 : 0, c.tiered ? QVariant(u"01"_s) : noText, c.persons,
-                    money(t1), money(t2), money(t3), money(c.tiered ? yuan("1") : Money()),
-                    money(c.tiered ? yuan("1.5") : Money()), money(c.tiered ? yuan("2") : Money()), state, paidAt, cashier,
-                    way, wayName, serial, invoice, c.yhbh.isEmpty() ? noText : QVariant(c.yhbh),
-                    c.yhzh.isEmpty() ? noText : QVariant(c.yhzh), 1, 1, u"1"_s, u"00001"_s};
+                    c.code, c.hm, c.dz, c.zbxh, c.book, c.area, text(c.zbbh), c.sbxh, c.yslb,
+                    QString::fromUtf16(kCategories[c.yslb.toInt() - 1].name), readerCode(c), c.jffs, u"1"_s, c.state,
+                    month.year(), month.month(), day(readOn), day(c.lastReadingDate), shyf, previous, current, metered,
+                    partial, 0, volume, 1, money(price), money(water), c.pwlb, money(sewage[sewageClass]),
+                    money(sewageFee), c.wwflb, money(c.wwflb == u"A"_s ? sanitationPrice : Money()), money(sanitation),
+                    money(fixed), 0, 0, money(Money()), money(total), c.tiered ? 1 : 0,
+                    c.tiered ? QVariant(u"01"_s) : noText, c.persons, money(t1), money(t2), money(t3),
+                    money(c.tiered ? yuan("1") : Money()), money(c.tiered ? yuan("1.5") : Money()),
+                    money(c.tiered ? yuan("2") : Money()), state, paidAt, cashier, way, wayName, serial, invoice,
+                    text(c.yhbh), text(c.yhzh), 1, 1, u"1"_s, u"00001"_s, c.tsdm, sewageInvoice, printed,
+                    invoice.isNull() ? 0 : 1, sewageInvoice.isNull() ? 0 : 1};
                 chunk.rows.append(row);
                 if (chunk.rows.size() == kChunkRows) {
                     if (!queue.push(std::move(chunk)))
@@ -580,6 +618,10 @@ bool Generator::writeBills()
                     chunk = Chunk();
                     chunk.rows.reserve(kChunkRows);
                 }
+                if (c.large && c.lastReadingDate.isValid())
+                    c.periods.push_back({c.lastReadingDate, readOn, previous, metered});
+                if (c.master >= 0)
+                    m_masterVolumes[c.master][m] += volume;
                 c.previousReading = previous;
                 c.reading = current;
                 c.lastVolume = volume;
@@ -598,9 +640,14 @@ bool Generator::writeBills()
         return false;
     };
 
+    // SQLite commits month by month; PostgreSQL loads every month in the one transaction that emptied
+    // the table, which frozen rows require.
+    const bool monthly = m_db.isSQLite();
+    if (!monthly && !beginLoad(insert, u"cb"_s))
+        return stopMaker();
     for (int m = 0; m < m_options.months; ++m) {
         const QDate month = firstMonth.addMonths(m);
-        if (!begin())
+        if (monthly && !begin())
             return stopMaker();
         if (!exec(u"INSERT INTO cbyfzl (cyear, cmonth, rq, cls, jbr, defa) VALUES (:y, :m, :rq, 0, '系统管理员', 0)"_s,
                   {{u"y"_s, month.year()}, {u"m"_s, month.month()}, {u"rq"_s, month}}))
@@ -616,19 +663,74 @@ bool Generator::writeBills()
             if (chunk.monthDone)
                 break;
         }
-        if (!insert.flush() || !commit())
+        if (!insert.flush() || (monthly && !commit()))
             return stopMaker();
         say(u"账单 %1年%2月（%3/%4 月）"_s.arg(month.year()).arg(month.month()).arg(m + 1).arg(m_options.months));
     }
     maker.join();
+    if (!monthly && !commit())
+        return false;
     if (!begin())
         return false;
     for (int who = 1; who <= kCashiers + 1; ++who) {
-        if (!exec(u"UPDATE mmk SET lsh = :lsh, sf_no = :no WHERE dm = :dm"_s,
-                  {{u"lsh"_s, serials[who]}, {u"no"_s, invoices[who]}, {u"dm"_s, u"%1"_s.arg(who, 5, 10, QChar(u'0'))}}))
+        if (!exec(u"UPDATE mmk SET lsh = :lsh, sf_no = :no, wf_no = :wno WHERE dm = :dm"_s,
+                  {{u"lsh"_s, serials[who]}, {u"no"_s, invoices[who]}, {u"wno"_s, sewageInvoices[who]},
+                   {u"dm"_s, u"%1"_s.arg(who, 5, 10, QChar(u'0'))}}))
             return false;
     }
+    if (!exec(u"UPDATE yhlsh SET lsh = :lsh"_s, {{u"lsh"_s, printedSerial}}))
+        return false;
     return commit();
+}
+
+// A meter changed between the last reading and `readOn`, after the old meter had measured `partial`
+// beyond `previous`. Approved changes are carried into the customer's archive row.
+qint64 Generator::changeMeter(Customer &c, const QDate &readOn, qint64 previous, qint64 partial, bool approved)
+{
+    const int span = std::max<qint64>(1, c.lastReadingDate.daysTo(readOn) - 1);
+    const QDate changedOn = c.lastReadingDate.addDays(1 + pick(span));
+    const int roll = pick(100);
+    const QString reason = roll < 55 ? u"01"_s : roll < 90 ? u"02"_s : u"03"_s; // broken, worn out, calibre change
+    QString calibre = c.sbxh;
+    if (reason == u"03"_s) {
+        int i = 0;
+        while (QStringView(kCalibres[i].code) != c.sbxh && i + 1 < int(std::size(kCalibres)))
+            ++i;
+        calibre = QString::fromUtf16(kCalibres[i == 0 ? 1 : chance(50) && i + 1 < int(std::size(kCalibres)) ? i + 1 : i - 1].code);
+    }
+    const qint64 oldRollOver = calibreOf(c.sbxh).rollOver;
+    qint64 finalReading = previous + partial;
+    if (finalReading > oldRollOver)
+        finalReading -= oldRollOver + 1;
+    const qint64 firstReading = chance(90) ? 0 : pick(10);
+    const QString number = u"H%1%2"_s.arg(changedOn.year()).arg(++m_newMeters, 6, 10, QChar(u'0'));
+    const bool company = c.yslb != u"1"_s;
+    const int remark = pick(10);
+    m_meterChanges.append({c.code, c.hm, previous, finalReading, text({}), firstReading, day(changedOn), day(changedOn),
+                           kServiceLife, calibre, c.sbxh, day(changedOn),
+                           remark == 0 ? QVariant(u"旧表已回收"_s) : remark == 1 ? QVariant(u"表井积水，已清理"_s) : text({}),
+                           chance(5) ? QVariant(u"用户认可新表底度"_s) : text({}), u"宁波"_s, money(yuan("120")), number,
+                           reason, approved ? 1 : 0, c.zbxh, c.lxbh, readerCode(c), chance(30) ? 1 : 0, c.lxbh, c.sbno,
+                           c.dz, company ? personName() : c.hm, c.phone.isEmpty() ? mobile() : c.phone, day(c.gsrq)});
+    if (approved) {
+        c.sbxh = calibre;
+        c.sbno = number;
+        c.gsrq = changedOn;
+        c.hbrq = changedOn;
+    }
+    return firstReading;
+}
+
+// Changes registered after the last reading are waiting for approval: nothing else shows them yet.
+void Generator::registerPendingChanges(const QDate &until)
+{
+    for (Customer &c : m_customers) {
+        if (c.state != u"01"_s || !c.lastReadingDate.isValid() || c.lastReadingDate.daysTo(until) < 3
+            || pick(6000) >= kChangesPer6000)
+            continue;
+        const qint64 partial = c.baseVolume * c.lastReadingDate.daysTo(until) / 60;
+        changeMeter(c, until, c.reading, partial, false);
+    }
 }
 
 bool Generator::writeCustomers()
@@ -638,29 +740,208 @@ bool Generator::writeCustomers()
         u"jybz"_s, u"odl"_s, u"lb"_s, u"jffs"_s, u"yslb"_s, u"pwlb"_s, u"wwflb"_s, u"qtsf1"_s, u"jtbz"_s, u"jtbh"_s,
         u"jtysrl"_s, u"zbbh"_s, u"qhbh"_s, u"cbch"_s, u"zbxh"_s, u"cbid"_s, u"cbzq"_s, u"cbydh"_s, u"cbrq"_s,
         u"syxzds"_s, u"byxzds"_s, u"syxd"_s, u"rysl"_s, u"sbxh"_s, u"lxbh"_s, u"sbno"_s, u"kdjxz"_s, u"gsrq"_s,
-        u"xyrq"_s, u"xyqx"_s, u"bs"_s, u"yhbh"_s, u"yhzh"_s, u"kfmc"_s, u"kfrq"_s, u"cyear"_s, u"cmonth"_s};
-    BulkInsert insert(m_db, u"jmda"_s, columns, 200);
+        u"xyrq"_s, u"xyqx"_s, u"bs"_s, u"yhbh"_s, u"yhzh"_s, u"kfmc"_s, u"kfrq"_s, u"cyear"_s, u"cmonth"_s,
+        u"tsdm"_s, u"zjsbj"_s, u"zjsh"_s, u"yhhth"_s, u"ytbh"_s, u"ytbz"_s, u"hbrq"_s, u"hbbz"_s};
+    BulkInsert insert(m_db, u"jmda"_s, columns);
     const QVariant noText(QMetaType::fromType<QString>());
-    if (!begin())
+    if (!beginLoad(insert, u"jmda"_s))
         return false;
     for (const Customer &c : std::as_const(m_customers)) {
-        const bool bank = c.jffs == u"3"_s;
         const QVariantList row{
-            c.code, c.hm, c.dz, c.phone.isEmpty() ? noText : QVariant(c.phone), c.xtl.isEmpty() ? noText : QVariant(c.xtl),
-            c.xtl.isEmpty() ? noText : QVariant(c.xtl), day(c.created), c.state, c.state == u"02"_s ? 1 : 0,
-            c.state == u"05"_s ? 1 : 0, u"1"_s, u"1"_s, 0, c.jffs, c.yslb, c.pwlb, c.wwflb, money(Money()),
-            c.tiered ? 1 : 0, c.tiered ? QVariant(u"01"_s) : noText, c.persons,
-            c.zbbh.isEmpty() ? noText : QVariant(c.zbbh), c.area, c.book, c.zbxh, c.bookPosition, u"1"_s,
-            u"%1"_s.arg((c.book.toInt() - 1) % kReaders + 1, 2, 10, QChar(u'0')),
+            c.code, c.hm, c.dz, text(c.phone), text(c.xtl), text(c.xtl), day(c.created), c.state,
+            c.state == u"02"_s ? 1 : 0, c.state == u"05"_s ? 1 : 0, u"1"_s, u"1"_s, 0, c.jffs, c.yslb, c.pwlb, c.wwflb,
+            money(Money()), c.tiered ? 1 : 0, c.tiered ? QVariant(u"01"_s) : noText, c.persons, text(c.zbbh), c.area,
+            c.book, c.zbxh, c.bookPosition, u"1"_s, readerCode(c),
             c.lastReadingDate.isValid() ? day(c.lastReadingDate) : day(c.created), c.previousReading, c.reading,
-            c.lastVolume, c.lastVolume / 30, c.sbxh, u"LXS"_s, QString(u"B"_s + c.code), 9999, day(c.created), day(c.created), 6,
-            1, bank ? QVariant(c.yhbh) : noText, bank ? QVariant(c.yhzh) : noText, bank ? QVariant(c.hm) : noText,
-            bank ? day(c.created) : QVariant(QMetaType::fromType<QString>()), c.lastYear ? QVariant(c.lastYear) : noText,
-            c.lastMonth ? QVariant(c.lastMonth) : noText};
+            c.lastVolume, c.lastVolume / 30, c.sbxh, c.lxbh, c.sbno, calibreOf(c.sbxh).rollOver, day(c.gsrq),
+            day(c.gsrq), kServiceLife, 1, text(c.yhbh), text(c.yhzh), text(c.kfmc), day(c.kfrq),
+            c.lastYear ? QVariant(c.lastYear) : noText, c.lastMonth ? QVariant(c.lastMonth) : noText, c.tsdm,
+            c.zjsh.isEmpty() ? 0 : 1, text(c.zjsh), text(c.yhhth), text(c.ytbh), c.ytbz ? 1 : 0, day(c.hbrq),
+            c.hbrq.isValid() ? 1 : 0};
         if (!insert.add(row))
             return false;
     }
     return insert.flush() && commit();
+}
+
+bool Generator::beginLoad(BulkInsert &insert, const QString &table)
+{
+    if (!begin())
+        return false;
+    if (m_db.isSQLite())
+        return true;
+    insert.setFrozen(true);
+    return exec(u"TRUNCATE "_s + table);
+}
+
+bool Generator::writeRows(const QString &table, const QStringList &columns, const QList<QVariantList> &rows)
+{
+    BulkInsert insert(m_db, table, columns);
+    if (!beginLoad(insert, table))
+        return false;
+    for (const QVariantList &row : rows) {
+        if (!insert.add(row))
+            return false;
+    }
+    return insert.flush() && commit();
+}
+
+// The large meters are read every day (a day now and then is missed): the volume of each bill period
+// is spread over its days, so the daily readings meet the bill's readings on its reading days.
+bool Generator::writeLargeMeters()
+{
+    QList<QVariantList> readings, register_;
+    for (const Customer &c : std::as_const(m_customers)) {
+        if (!c.large || c.periods.empty())
+            continue;
+        const qint64 rollOver = calibreOf(c.sbxh).rollOver;
+        const QString reader = readerCode(c);
+        QDate last;
+        qint64 lastStart = 0, lastReading = 0, lastVolume = 0, lastDaily = 0, previousDaily = 0;
+        for (const Period &p : c.periods) {
+            const int days = int(p.from.daysTo(p.to));
+            QList<int> weights(days);
+            qint64 sum = 0;
+            for (int d = 0; d < days; ++d) {
+                const int weekday = p.from.addDays(d + 1).dayOfWeek();
+                weights[d] = (weekday >= 6 ? 60 : 100) * (70 + pick(61)) / 100;
+                sum += weights[d];
+            }
+            QDate readFrom = p.from;
+            qint64 readAt = p.start, spread = 0, cumulative = 0;
+            for (int d = 0; d < days; ++d) {
+                cumulative += weights[d];
+                if (d + 1 < days && chance(4))
+                    continue; // not read that day; the next reading covers both
+                const QDate on = p.from.addDays(d + 1);
+                const qint64 upTo = sum > 0 ? p.volume * cumulative / sum : p.volume;
+                const qint64 volume = upTo - spread;
+                qint64 reading = readAt + volume;
+                if (reading > rollOver)
+                    reading -= rollOver + 1;
+                const qint64 span = readFrom.daysTo(on);
+                const qint64 daily = (volume + span / 2) / span;
+                readings.append({c.code, c.zbxh, day(on), day(readFrom), readAt, reading, volume, daily, previousDaily,
+                                 c.sbxh, reader});
+                previousDaily = daily;
+                lastStart = readAt;
+                readFrom = on;
+                readAt = reading;
+                spread = upTo;
+                last = on;
+                lastReading = reading;
+                lastVolume = volume;
+                lastDaily = daily;
+            }
+        }
+        // The register holds each large meter's latest reading.
+        if (last.isValid())
+            register_.append({c.code, day(last), lastStart, lastReading, lastVolume, lastDaily});
+    }
+    return writeRows(u"cb_db"_s,
+                     {u"code"_s, u"zbxh"_s, u"cbrq"_s, u"scbrq"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"rysl"_s,
+                      u"srysl"_s, u"sbxh"_s, u"cby"_s},
+                     readings)
+        && writeRows(u"jmda_db"_s, {u"code"_s, u"cbrq"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"rysl"_s}, register_);
+}
+
+// Each master meter is read on the last day of the month; it measures what its customers used and
+// what was lost on the way (a few meters read a little low, so their loss comes out negative).
+bool Generator::writeMasterReadings(const QDate &firstMonth)
+{
+    QList<QVariantList> rows;
+    if (!begin())
+        return false;
+    for (int meter = 0; meter < kMasterMeters; ++meter) {
+        const QString bh = u"%1"_s.arg(meter + 1, 6, 10, QChar(u'0'));
+        const int loss = meter % 10 == 9 ? -3 : 3 + pick(12);
+        qint64 reading = 10000 + pick(400000);
+        QDate readOn;
+        for (int m = 0; m < m_options.months; ++m) {
+            const QDate month = firstMonth.addMonths(m);
+            const QDate previous = readOn;
+            readOn = QDate(month.year(), month.month(), month.daysInMonth());
+            const qint64 customers = m_masterVolumes[meter][m];
+            const int monthLoss = loss + pick(5) - 2;
+            const qint64 volume = customers > 0 ? customers * 100 / (100 - monthLoss) : pick(50);
+            rows.append({bh, month.year(), month.month(), stamp(readOn, QTime(9, pick(60))), day(previous), reading,
+                         reading + volume, volume, m_readerNames.at(meter % kReaders), u"系统管理员"_s,
+                         meter % 10 == 9 ? QVariant(u"表计偏慢，待校验"_s) : text({})});
+            reading += volume;
+        }
+        if (!exec(u"UPDATE zbzl SET byxzds = :r, cbrq = :d WHERE zbbh = :bh"_s,
+                  {{u"r"_s, reading}, {u"d"_s, readOn}, {u"bh"_s, bh}}))
+            return false;
+    }
+    if (!commit())
+        return false;
+    return writeRows(u"zbcbjl"_s,
+                     {u"bh"_s, u"cyear"_s, u"cmonth"_s, u"cbrq"_s, u"scbrq"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s,
+                      u"cby"_s, u"czy"_s, u"bz"_s},
+                     rows);
+}
+
+// Runs the statements on a few connections of their own, side by side (PostgreSQL: the rows they
+// read are committed, so every session sees them).
+bool Generator::sideBySide(const QStringList &statements)
+{
+    std::atomic<qsizetype> next = 0;
+    std::mutex mutex;
+    QString error;
+    const ConnectionParams params = m_db.params();
+    auto work = [&] {
+        Database db;
+        bool ok = db.open(params) && db.exec(u"SET maintenance_work_mem = '256MB'"_s);
+        for (qsizetype i = next++; ok && i < statements.size(); i = next++)
+            ok = db.exec(statements.at(i));
+        if (!ok) {
+            std::lock_guard lock(mutex);
+            if (error.isEmpty())
+                error = db.error().text;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 3; ++i)
+        workers.emplace_back(work);
+    for (std::thread &t : workers)
+        t.join();
+    if (error.isEmpty())
+        return true;
+    m_db.setError(error);
+    return false;
+}
+
+// SQLite has one writer and sorts each index with its helper threads; PostgreSQL builds several
+// indexes at once.
+bool Generator::createIndexes(const QStringList &tables)
+{
+    const SchemaRegistry &registry = SchemaRegistry::instance();
+    QStringList statements;
+    for (const QString &table : tables) {
+        const TableDef &def = *registry.table(table);
+        if (m_db.isSQLite() && !ddl::createIndexes(m_db, def))
+            return false;
+        for (const IndexDef &index : def.allIndexes())
+            statements.append(ddl::createIndex(m_db.dialect(), def, index));
+    }
+    return m_db.isSQLite() || sideBySide(statements);
+}
+
+// Statistics for the planner over every row: a sample (SQLite's analysis_limit) leaves row counts
+// that are wrong several times over (18 million bills claimed for 2.4 million), and the planner weighs
+// every index by them. PostgreSQL samples every table for its column statistics, the large ones at once.
+bool Generator::analyze(const QStringList &largeTables)
+{
+    if (m_db.isSQLite())
+        return m_db.exec(u"PRAGMA analysis_limit = 0"_s) && m_db.exec(u"ANALYZE"_s);
+    QStringList statements;
+    for (const QString &table : largeTables)
+        statements.append(u"ANALYZE "_s + table);
+    for (const TableDef *table : SchemaRegistry::instance().tables()) {
+        if (!largeTables.contains(table->name, Qt::CaseInsensitive))
+            statements.append(u"ANALYZE "_s + table->name);
+    }
+    return sideBySide(statements);
 }
 
 bool Generator::run(QString *error)
@@ -679,7 +960,7 @@ bool Generator::run(QString *error)
     };
     if (!RunSchemaStep(m_db))
         return fail();
-    if (m_db.scalar(u"SELECT COUNT(*) FROM jmda"_s).toLongLong() > 0) {
+    if (m_db.scalar(u"SELECT COUNT(*) FROM jmda"_s).toLongLong() > 0 || m_db.scalar(u"SELECT COUNT(*) FROM cb"_s).toLongLong() > 0) {
         *error = u"数据库中已有用户资料，请使用新的数据库。"_s;
         return false;
     }
@@ -694,29 +975,57 @@ bool Generator::run(QString *error)
         m_db.exec(u"PRAGMA cache_size = -262144"_s);
         m_db.exec(u"PRAGMA temp_store = MEMORY"_s);
         m_db.exec(u"PRAGMA threads = 4"_s);
+    } else {
+        // Nothing of this session needs to wait for the disk.
+        m_db.exec(u"SET synchronous_commit = off"_s);
     }
-    // Indexes are built once at the end: far faster than keeping them up to date row by row.
-    if (!ddl::dropIndexes(m_db, *registry.table(u"cb"_s)) || !ddl::dropIndexes(m_db, *registry.table(u"jmda"_s)))
-        return fail();
+    // Indexes of the tables filled in bulk are built once at the end: far faster than keeping them up
+    // to date row by row.
+    const QStringList bulkTables{u"cb"_s, u"jmda"_s, u"hbjl"_s, u"ytzl"_s, u"cb_db"_s, u"zbcbjl"_s};
+    for (const QString &table : bulkTables) {
+        if (!ddl::dropIndexes(m_db, *registry.table(table)))
+            return fail();
+    }
     if (!begin() || !referenceLists() || !commit())
         return fail();
     say(u"基础资料：%1 个区域，%2 本抄表册"_s.arg(kAreas).arg(m_books));
     makeCustomers();
     if (!writeBills())
         return fail();
+    const QDate until = m_options.until.isValid() ? m_options.until : QDate::currentDate();
+    registerPendingChanges(until);
     if (!writeCustomers())
         return fail();
     say(u"用户档案 %1 户"_s.arg(m_options.customers));
-    if (!ddl::createIndexes(m_db, *registry.table(u"cb"_s)) || !ddl::createIndexes(m_db, *registry.table(u"jmda"_s)))
+    const QStringList changeColumns{
+        u"code"_s,  u"hm"_s,    u"syxzds"_s, u"byxzds"_s, u"zjsl"_s,  u"Nbyxzds"_s, u"hbrq"_s, u"xyrq"_s,
+        u"xyqx"_s,  u"sbxh"_s,  u"osbxh"_s,  u"zbrq"_s,   u"wxjl"_s,  u"yffk"_s,    u"sbcd"_s, u"dj"_s,
+        u"sbno"_s,  u"yybh"_s,  u"shbj"_s,   u"zbxh"_s,   u"lxbh"_s,  u"cby"_s,     u"auto"_s, u"olxbh"_s,
+        u"osbno"_s, u"dz"_s,    u"lxr"_s,    u"phone"_s,  u"ozbrq"_s};
+    if (!writeRows(u"hbjl"_s, changeColumns, m_meterChanges))
+        return fail();
+    const QStringList mailingColumns{u"zbxh"_s, u"yhzh"_s,  u"kfmc"_s,    u"yhbh"_s, u"yhhth"_s, u"rq"_s,
+                                     u"zjlx"_s, u"zjbh"_s,  u"lxr"_s,     u"lxphone"_s, u"ytbz"_s, u"ytbh"_s,
+                                     u"ytdz"_s, u"ytr"_s,   u"ytphone"_s, u"bz"_s};
+    if (!writeRows(u"ytzl"_s, mailingColumns, m_mailing))
+        return fail();
+    say(u"换表记录 %1 条，银行代扣邮寄资料 %2 条"_s.arg(m_meterChanges.size()).arg(m_mailing.size()));
+    if (!writeLargeMeters())
+        return fail();
+    const QDate firstMonth = QDate(until.year(), until.month(), 1).addMonths(-m_options.months);
+    if (!writeMasterReadings(firstMonth))
+        return fail();
+    say(u"大表日抄表和总表抄表记录"_s);
+    if (!createIndexes(bulkTables))
         return fail();
     say(u"索引已建立"_s);
-    // Statistics for the planner; on SQLite a sample of each index is enough.
-    if (m_db.isSQLite())
-        m_db.exec(u"PRAGMA analysis_limit = 2000"_s);
-    m_db.exec(u"ANALYZE"_s);
+    if (!analyze(bulkTables))
+        return fail();
     if (m_db.isSQLite()) {
         m_db.exec(u"PRAGMA synchronous = NORMAL"_s);
         m_db.exec(u"PRAGMA journal_mode = WAL"_s);
+    } else {
+        m_db.exec(u"RESET synchronous_commit"_s);
     }
     say(u"统计信息已更新，完成"_s);
     return true;
