@@ -5,7 +5,7 @@ TAPBILL_PACKAGES=(
   build-essential cmake ninja-build ccache lld pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 libqt6opengl6-dev libgl-dev
-  libshp-dev libfreexl-dev libminizip-dev libxlsxwriter-dev libsqlite3-dev
+  libshp-dev libfreexl-dev libminizip-dev libxlsxwriter-dev libsqlite3-dev libpq-dev
   postgresql
   fonts-arphic-uming fonts-wqy-microhei
   xvfb xauth poppler-utils socat

@@ -139,7 +139,7 @@ bool populate(Database &db, int rows)
         def.columns.append(cd);
         ddl.append(cd.name + u' ' + db.dialect().columnType(c.type, c.size));
         names.append(cd.name);
-        values.append(QString::fromUtf8(db.isSQLite() ? c.sqlite : c.postgres));
+        values.append(QString::fromUtf8(db.kind() == Database::Kind::SQLite ? c.sqlite : c.postgres));
     }
     def.primaryKey = {u"code"_s};
     SchemaRegistry::instance().addTable(def);
@@ -147,13 +147,13 @@ bool populate(Database &db, int rows)
     if (!db.exec(u"CREATE TABLE benchjmda (%1, PRIMARY KEY (code))"_s.arg(ddl.join(u", "))))
         return false;
     const QString select = u"SELECT %1 FROM "_s.arg(values.join(u", "));
-    const QString sql = db.isSQLite()
+    const QString sql = db.kind() == Database::Kind::SQLite
         ? u"WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) INSERT INTO benchjmda (%2) %3 s"_s
               .arg(rows).arg(names.join(u", "), select)
         : u"INSERT INTO benchjmda (%2) %3 generate_series(1, %1) AS s(i)"_s.arg(rows).arg(names.join(u", "), select);
     if (!db.exec(sql))
         return false;
-    if (db.isPostgres())
+    if (db.kind() == Database::Kind::PostgreSQL)
         db.exec(u"VACUUM ANALYZE benchjmda"_s);
     return true;
 }

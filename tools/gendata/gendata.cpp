@@ -124,7 +124,7 @@ public:
         : m_db(db)
         , m_table(table)
         , m_columns(columns)
-        , m_rowsPerStatement(db.isSQLite() ? 1 : rowsPerStatement)
+        , m_rowsPerStatement(db.kind() == Database::Kind::SQLite ? 1 : rowsPerStatement)
     {
     }
 
@@ -136,7 +136,7 @@ public:
 
     bool add(QVariantList row)
     {
-        if (m_db.isSQLite())
+        if (m_db.kind() == Database::Kind::SQLite)
             return addSqlite(row);
         m_pending.append(std::move(row));
         return m_pending.size() < m_rowsPerStatement || flush();
@@ -319,7 +319,7 @@ public:
 
 private:
     // Money as the database layer binds it (a double on SQLite, exact text on PostgreSQL).
-    QVariant money(Money m) const { return m_db.isSQLite() ? QVariant(m.toDouble()) : m_db.toDb(QVariant::fromValue(m)); }
+    QVariant money(Money m) const { return m_db.toDb(QVariant::fromValue(m)); }
     QVariant stamp(const QDate &d, const QTime &t) const { return stampText(d, t); }
     QVariant day(const QDate &d) const { return stampText(d); }
     int pick(int bound) { return int(m_random.bounded(bound)); }
@@ -686,7 +686,7 @@ bool Generator::run(QString *error)
     say(u"数据表已建立"_s);
 
     const SchemaRegistry &registry = SchemaRegistry::instance();
-    if (m_db.isSQLite()) {
+    if (m_db.kind() == Database::Kind::SQLite) {
         // A new file filled in one go: no rollback journal and no syncing while loading, a large page
         // cache, and helper threads for sorting the indexes. A failure leaves a file to throw away.
         m_db.exec(u"PRAGMA journal_mode = OFF"_s);
@@ -711,10 +711,10 @@ bool Generator::run(QString *error)
         return fail();
     say(u"索引已建立"_s);
     // Statistics for the planner; on SQLite a sample of each index is enough.
-    if (m_db.isSQLite())
+    if (m_db.kind() == Database::Kind::SQLite)
         m_db.exec(u"PRAGMA analysis_limit = 2000"_s);
     m_db.exec(u"ANALYZE"_s);
-    if (m_db.isSQLite()) {
+    if (m_db.kind() == Database::Kind::SQLite) {
         m_db.exec(u"PRAGMA synchronous = NORMAL"_s);
         m_db.exec(u"PRAGMA journal_mode = WAL"_s);
     }

@@ -128,7 +128,7 @@ inline bool seedBills(Database &db)
 inline bool refuse(Database &db, const QString &table, const QString &event)
 {
     const QString name = u"refuse_"_s + table + u"_"_s + event.toLower();
-    if (db.isSQLite())
+    if (db.kind() == Database::Kind::SQLite)
         return db.exec(u"CREATE TRIGGER "_s + name + u" BEFORE "_s + event + u" ON "_s + table
                        + u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
     return db.exec(u"CREATE OR REPLACE FUNCTION "_s + name
