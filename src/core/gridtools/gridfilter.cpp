@@ -1,6 +1,7 @@
 #include "core/gridtools/gridfilter.h"
 
 #include "platform/data/displayformat.h"
+#include "platform/data/sqltext.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,11 @@ bool isText(const Field *f)
 {
     return f->type() == FieldType::String || f->type() == FieldType::Unknown;
 }
+
+QString quoted(const QString &text) { return sqlStringLiteral(text); }
+
+// The typed text is looked for as it stands, whatever signs it holds.
+QString containsPattern(const QString &text) { return quoted(likeContainsPattern(text)); }
 
 QString dateLiteral(const QDate &d) { return quoted(d.toString(u"yyyy-MM-dd"_s)); }
 
@@ -94,26 +100,6 @@ QString numberLiteral(const QVariant &v)
 }
 
 } // namespace
-
-QString quoted(const QString &text)
-{
-    QString t = text;
-    t.replace(u'\'', u"''"_s);
-    return u'\'' + t + u'\'';
-}
-
-// The typed text is looked for as it stands: its own wildcard signs and backslashes are escaped.
-QString containsPattern(const QString &text)
-{
-    QString literal;
-    literal.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'*' || c == u'%')
-            literal += u'\\';
-        literal += c;
-    }
-    return quoted(u'*' + literal + u'*');
-}
 
 QString plainText(const Field *field, const QVariant &value)
 {
