@@ -2,6 +2,7 @@
 
 #include "platform/data/displayformat.h"
 #include "platform/data/sqltext.h"
+#include "platform/data/valuekind.h"
 
 using namespace Qt::StringLiterals;
 
@@ -105,22 +106,20 @@ QString plainText(const Field *field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const int id = value.metaType().id();
-    if (value.metaType() == QMetaType::fromType<Money>())
+    switch (valueKind(value.metaType())) {
+    case ValueKind::Money:
         return formatFloat(QString(), value.value<Money>());
-    switch (id) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         return formatFloat(QString(), value.toDouble());
-    case QMetaType::Bool: {
+    case ValueKind::Boolean: {
         const QStringList texts = field ? field->displayValues().split(u';') : QStringList();
         if (texts.size() == 2)
             return value.toBool() ? texts[0] : texts[1];
         return value.toBool() ? u"True"_s : u"False"_s;
     }
-    case QMetaType::QDate:
+    case ValueKind::Date:
         return value.toDate().toString(u"yyyy-MM-dd"_s);
-    case QMetaType::QDateTime: {
+    case ValueKind::DateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
             return dt.toString(u"yyyy-MM-dd"_s);

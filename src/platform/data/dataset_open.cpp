@@ -7,6 +7,7 @@
 #include "platform/data/sqlselect_p.h"
 #include "platform/data/sqltext.h"
 #include "platform/data/tablemeta_p.h"
+#include "platform/data/valuekind.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -22,39 +23,38 @@ namespace {
 
 using ColumnInfo = ResultColumn;
 
-FieldType typeOfMetaType(int id)
+// The field type of a value the driver or a procedure hands over.
+FieldType typeOfMetaType(QMetaType type)
 {
-    switch (id) {
-    case QMetaType::Bool:
+    switch (valueKind(type)) {
+    case ValueKind::Boolean:
         return FieldType::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return FieldType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return FieldType::LargeInt;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Integer:
+        // 64-bit carriers hold keys and counters that may outgrow 32 bits.
+        switch (type.id()) {
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return FieldType::LargeInt;
+        default:
+            return FieldType::Integer;
+        }
+    case ValueKind::Real:
         return FieldType::Float;
-    case QMetaType::QDate:
+    case ValueKind::Date:
         return FieldType::Date;
-    case QMetaType::QDateTime:
+    case ValueKind::DateTime:
         return FieldType::DateTime;
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
+    case ValueKind::Text:
         return FieldType::String;
-    default:
-        if (id == QMetaType::fromType<Money>().id())
-            return FieldType::Money;
-        return FieldType::Unknown;
+    case ValueKind::Money:
+        return FieldType::Money;
+    case ValueKind::Null:
+    case ValueKind::Other:
+        break;
     }
+    return FieldType::Unknown;
 }
 
 // Money from what the driver hands over: REAL on SQLite, exact text on PostgreSQL.
@@ -295,7 +295,7 @@ std::vector<ColumnInfo> resolveColumns(const sqlparse::SelectInfo &info, const Q
     for (int i = 0; i < n; ++i) {
         out[size_t(i)].name = rec.fieldName(i);
         const QSqlField f = rec.field(i);
-        out[size_t(i)].driverType = typeOfMetaType(f.metaType().id());
+        out[size_t(i)].driverType = typeOfMetaType(f.metaType());
         out[size_t(i)].driverScale = f.precision();
     }
     if (!info.parsed)
@@ -543,7 +543,7 @@ bool DataSetPrivate::openRows(const ProcResult &rows)
         c.name = rows.columns[i];
         for (const QVariantList &r : rows.rows) {
             if (i < r.size() && r[i].isValid() && !r[i].isNull()) {
-                c.driverType = typeOfMetaType(r[i].metaType().id());
+                c.driverType = typeOfMetaType(r[i].metaType());
                 break;
             }
         }

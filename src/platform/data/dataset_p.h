@@ -204,6 +204,9 @@ struct DataSetPrivate
 
     // cursor
     void setState(DataSet::State s);
+    // After the filter or the sort changed: rebuilds the visible rows and stays on
+    // the current record when it is still visible, else goes to the first.
+    void reorderKeepingCurrent();
     bool moveTo(int newPos, bool toFirst, bool toLast, bool forceScrollHook);
     void afterCursorChange(int oldPos, int oldStoreRow, bool scrollHook);
     void rebuildOrder();
