@@ -443,8 +443,8 @@ QString exportExtension(ExportFormat format)
 QString exportFileName(const QString &chosen, ExportFormat format)
 {
     const QString ext = exportExtension(format);
-    // The whole suffix is compared, so a name that merely ends in the letters ("统计xls") still gets one.
-    if (chosen.endsWith(u'.' + ext, Qt::CaseInsensitive))
+    // Only the last three characters count: "abc.XLS" and "abcxls" both stay as they are.
+    if (chosen.right(3).compare(ext, Qt::CaseInsensitive) == 0)
         return chosen;
     return chosen + u'.' + ext;
 }
