@@ -6,6 +6,7 @@
 //
 //   bench_dataset [rows]
 
+#include "platform/data/backgroundopen.h"
 #include "platform/data/database.h"
 #include "benchsupport/postgres.h"
 #include "platform/data/datasetmodel.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTableView>
@@ -139,7 +141,7 @@ bool populate(Database &db, int rows)
         def.columns.append(cd);
         ddl.append(cd.name + u' ' + db.dialect().columnType(c.type, c.size));
         names.append(cd.name);
-        values.append(QString::fromUtf8(db.isSQLite() ? c.sqlite : c.postgres));
+        values.append(QString::fromUtf8(db.kind() == Database::Kind::SQLite ? c.sqlite : c.postgres));
     }
     def.primaryKey = {u"code"_s};
     SchemaRegistry::instance().addTable(def);
@@ -147,13 +149,13 @@ bool populate(Database &db, int rows)
     if (!db.exec(u"CREATE TABLE benchjmda (%1, PRIMARY KEY (code))"_s.arg(ddl.join(u", "))))
         return false;
     const QString select = u"SELECT %1 FROM "_s.arg(values.join(u", "));
-    const QString sql = db.isSQLite()
+    const QString sql = db.kind() == Database::Kind::SQLite
         ? u"WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) INSERT INTO benchjmda (%2) %3 s"_s
               .arg(rows).arg(names.join(u", "), select)
         : u"INSERT INTO benchjmda (%2) %3 generate_series(1, %1) AS s(i)"_s.arg(rows).arg(names.join(u", "), select);
     if (!db.exec(sql))
         return false;
-    if (db.isPostgres())
+    if (db.kind() == Database::Kind::PostgreSQL)
         db.exec(u"VACUUM ANALYZE benchjmda"_s);
     return true;
 }
@@ -197,7 +199,7 @@ void run(const char *label, Database &db, int rows)
     std::printf("table built in %.1f s\n", fill.elapsed() / 1000.0);
     const QString sql = u"select * from benchjmda order by code"_s;
 
-    std::vector<double> bare, opened, shown, bareCpu, openedCpu;
+    std::vector<double> bare, opened, shown, bareCpu, openedCpu, background;
     long cells = 0;
     long memoryKb = 0;
     long peakDeltaKb = 0;
@@ -233,6 +235,24 @@ void run(const char *label, Database &db, int rows)
         memoryKb = std::max(memoryKb, rssKb() - before);
         peakDeltaKb = std::max(peakDeltaKb, peakKb() - peakBefore);
 
+        {
+            // The same rows read on a worker thread over a connection of its own, until they are held.
+            DataSet held;
+            held.setDatabase(&db);
+            BackgroundOpen job;
+            QEventLoop loop;
+            QObject::connect(&job, &BackgroundOpen::finished, &loop, &QEventLoop::quit);
+            QElapsedTimer t;
+            t.start();
+            if (job.start(&held, sql, {}))
+                loop.exec();
+            if (job.outcome() != BackgroundOpen::Outcome::Opened) {
+                std::printf("background open failed: %s\n", qUtf8Printable(job.errorText()));
+                return;
+            }
+            background.push_back(t.nsecsElapsed() / 1e6);
+        }
+
         if (round == rounds - 1) {
             QElapsedTimer t;
             t.start();
@@ -258,6 +278,8 @@ void run(const char *label, Database &db, int rows)
     std::printf("bare forward-only QSqlQuery: %.0f ms (%ld values)\n", b, cells);
     std::printf("DataSet::open:               %.0f ms   ratio %.2f (goal <= 1.5)\n", o, o / b);
     std::printf("open + model + table view:   %.0f ms   ratio %.2f\n", s, s / b);
+    std::printf("open in the background:      %.0f ms   ratio %.2f (own connection, rows handed over)\n",
+                best(background), best(background) / b);
     std::printf("processor time: bare %.0f ms, open %.0f ms, ratio %.2f\n", best(bareCpu), best(openedCpu),
                 best(openedCpu) / best(bareCpu));
     std::printf("memory of the rows: %.0f MB resident, peak while opening %.0f MB (goal < 300 MB)\n",

@@ -105,11 +105,11 @@ void printPlan(Database &db, const QString &sql)
     QString text = sql;
     text.replace(u":rq1"_s, u"'2012-01-01 00:00:00'"_s).replace(u":rq2"_s, u"'2013-01-01 00:00:00'"_s);
     QSqlQuery q = db.newQuery();
-    if (!q.exec((db.isSQLite() ? u"EXPLAIN QUERY PLAN "_s : u"EXPLAIN "_s) + text)) {
+    if (!q.exec(((db.kind() == Database::Kind::SQLite) ? u"EXPLAIN QUERY PLAN "_s : u"EXPLAIN "_s) + text)) {
         std::printf("  (no plan: %s)\n", qUtf8Printable(q.lastError().text()));
         return;
     }
-    const int column = db.isSQLite() ? q.record().indexOf(u"detail"_s) : 0;
+    const int column = db.kind() == Database::Kind::SQLite ? q.record().indexOf(u"detail"_s) : 0;
     while (q.next())
         std::printf("  %s\n", qUtf8Printable(q.value(column).toString()));
 }

@@ -71,7 +71,7 @@ inline int rowCount(Database &db, const QString &table, const QString &where = {
 inline bool refuse(Database &db, const QString &table, const QString &event)
 {
     const QString name = QStringLiteral("refuse_") + table + u'_' + event.toLower();
-    if (db.isSQLite())
+    if (db.kind() == Database::Kind::SQLite)
         return db.exec(QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" BEFORE ") + event
                        + QStringLiteral(" ON ") + table + QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     return db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION ") + name

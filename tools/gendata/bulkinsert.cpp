@@ -187,7 +187,7 @@ bool BulkInsert::failed(const QString &reason)
 bool BulkInsert::add(const QVariantList &row)
 {
     Q_ASSERT(row.size() == m_columns.size());
-    return m_db.isSQLite() ? addSqlite(row) : addPostgres(row);
+    return m_db.kind() == Database::Kind::SQLite ? addSqlite(row) : addPostgres(row);
 }
 
 bool BulkInsert::flush()

@@ -642,7 +642,7 @@ bool Generator::writeBills()
 
     // SQLite commits month by month; PostgreSQL loads every month in the one transaction that emptied
     // the table, which frozen rows require.
-    const bool monthly = m_db.isSQLite();
+    const bool monthly = (m_db.kind() == Database::Kind::SQLite);
     if (!monthly && !beginLoad(insert, u"cb"_s))
         return stopMaker();
     for (int m = 0; m < m_options.months; ++m) {
@@ -768,7 +768,7 @@ bool Generator::beginLoad(BulkInsert &insert, const QString &table)
 {
     if (!begin())
         return false;
-    if (m_db.isSQLite())
+    if (m_db.kind() == Database::Kind::SQLite)
         return true;
     insert.setFrozen(true);
     return exec(u"TRUNCATE "_s + table);
@@ -919,12 +919,12 @@ bool Generator::createIndexes(const QStringList &tables)
     QStringList statements;
     for (const QString &table : tables) {
         const TableDef &def = *registry.table(table);
-        if (m_db.isSQLite() && !ddl::createIndexes(m_db, def))
+        if (m_db.kind() == Database::Kind::SQLite && !ddl::createIndexes(m_db, def))
             return false;
         for (const IndexDef &index : def.allIndexes())
             statements.append(ddl::createIndex(m_db.dialect(), def, index));
     }
-    return m_db.isSQLite() || sideBySide(statements);
+    return (m_db.kind() == Database::Kind::SQLite) || sideBySide(statements);
 }
 
 // Statistics for the planner over every row: a sample (SQLite's analysis_limit) leaves row counts
@@ -932,7 +932,7 @@ bool Generator::createIndexes(const QStringList &tables)
 // every index by them. PostgreSQL samples every table for its column statistics, the large ones at once.
 bool Generator::analyze(const QStringList &largeTables)
 {
-    if (m_db.isSQLite())
+    if (m_db.kind() == Database::Kind::SQLite)
         return m_db.exec(u"PRAGMA analysis_limit = 0"_s) && m_db.exec(u"ANALYZE"_s);
     QStringList statements;
     for (const QString &table : largeTables)
@@ -967,7 +967,7 @@ bool Generator::run(QString *error)
     say(u"数据表已建立"_s);
 
     const SchemaRegistry &registry = SchemaRegistry::instance();
-    if (m_db.isSQLite()) {
+    if (m_db.kind() == Database::Kind::SQLite) {
         // A new file filled in one go: no rollback journal and no syncing while loading, a large page
         // cache, and helper threads for sorting the indexes. A failure leaves a file to throw away.
         m_db.exec(u"PRAGMA journal_mode = OFF"_s);
@@ -1021,7 +1021,7 @@ bool Generator::run(QString *error)
     say(u"索引已建立"_s);
     if (!analyze(bulkTables))
         return fail();
-    if (m_db.isSQLite()) {
+    if (m_db.kind() == Database::Kind::SQLite) {
         m_db.exec(u"PRAGMA synchronous = NORMAL"_s);
         m_db.exec(u"PRAGMA journal_mode = WAL"_s);
     } else {

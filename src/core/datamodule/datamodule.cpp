@@ -6,6 +6,7 @@
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
 #include "platform/data/field.h"
+#include "platform/data/sqltext.h"
 
 #include <QCoreApplication>
 
@@ -417,9 +418,7 @@ bool Tdataform::setSyscs1Filter(const QString &bh)
 {
     if (!ensureOpen(syscs1))
         return false;
-    QString quoted = bh;
-    quoted.replace(u'\'', u"''"_s);
-    if (!syscs1->setFilter(u"bh = '"_s + quoted + u"'"_s))
+    if (!syscs1->setFilter(u"bh = "_s + sqlStringLiteral(bh)))
         return false;
     syscs1->setFiltered(true);
     syscs1->first();

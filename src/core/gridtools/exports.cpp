@@ -17,9 +17,9 @@ enum class CellKind { Integer, Number, Label };
 
 CellKind kindOf(const Field *f)
 {
+    // 64-bit fields (bill ids and the like) are written as text: a number cell would lose their digits.
     switch (f->type()) {
     case FieldType::Integer:
-    case FieldType::LargeInt:
         return CellKind::Integer;
     case FieldType::Money:
     case FieldType::Float:
@@ -31,7 +31,7 @@ CellKind kindOf(const Field *f)
 
 bool listed(const QString &fieldList, const QString &name)
 {
-    return fieldList.isEmpty() || fieldList.contains(u';' + name + u';', Qt::CaseInsensitive);
+    return fieldList.isEmpty() || fieldList.contains(u';' + name + u';', Qt::CaseSensitive);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/gridtools/gridexport.h"
 
 #include "platform/data/database.h"
+#include "platform/data/valuekind.h"
 #include "platform/sheet/biffwriter.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messages.h"
@@ -354,18 +355,12 @@ sheet::Cell valueCell(const DataGrid *grid, int row, int column)
     const QVariant v = grid->cellValue(row, column);
     if (!v.isValid() || v.isNull())
         return std::monostate{};
-    if (v.metaType() == QMetaType::fromType<Money>())
+    switch (valueKind(v.metaType())) {
+    case ValueKind::Money:
         return v.value<Money>().toDouble();
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case ValueKind::Integer:
         return qint64(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         return v.toDouble();
     default:
         return grid->cellText(row, column);
@@ -448,8 +443,8 @@ QString exportExtension(ExportFormat format)
 QString exportFileName(const QString &chosen, ExportFormat format)
 {
     const QString ext = exportExtension(format);
-    // The whole suffix is compared, so a name that merely ends in the letters ("统计xls") still gets one.
-    if (chosen.endsWith(u'.' + ext, Qt::CaseInsensitive))
+    // Only the last three characters count: "abc.XLS" and "abcxls" both stay as they are.
+    if (chosen.right(3).compare(ext, Qt::CaseInsensitive) == 0)
         return chosen;
     return chosen + u'.' + ext;
 }

@@ -17,8 +17,9 @@ enum class ExportFormat { Text = 1, Csv = 2, Html = 3, Rtf = 4, Xls = 5 };
 // The save dialog's filter list, one entry per format in order.
 QStringList exportNameFilters();
 QString exportExtension(ExportFormat format); // "txt", "csv", "htm", "rtf", "xls"
-// The chosen name with "." and the extension appended unless it already ends in that extension
-// (compared without regard to case): 水费 → 水费.xls, abc.XLS stays, abc.csv as text → abc.csv.txt.
+// The chosen name with "." and the extension appended unless its last three characters are the
+// extension (compared without regard to case): 水费 → 水费.xls, abc.XLS and abcxls stay, abc.csv as
+// text → abc.csv.txt.
 QString exportFileName(const QString &chosen, ExportFormat format);
 // The folder exports start in: Save beside the program.
 QString exportFolder();

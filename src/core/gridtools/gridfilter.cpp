@@ -1,6 +1,8 @@
 #include "core/gridtools/gridfilter.h"
 
 #include "platform/data/displayformat.h"
+#include "platform/data/sqltext.h"
+#include "platform/data/valuekind.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +39,11 @@ bool isText(const Field *f)
 {
     return f->type() == FieldType::String || f->type() == FieldType::Unknown;
 }
+
+QString quoted(const QString &text) { return sqlStringLiteral(text); }
+
+// The typed text is looked for as it stands, whatever signs it holds.
+QString containsPattern(const QString &text) { return quoted(likeContainsPattern(text)); }
 
 QString dateLiteral(const QDate &d) { return quoted(d.toString(u"yyyy-MM-dd"_s)); }
 
@@ -95,46 +102,24 @@ QString numberLiteral(const QVariant &v)
 
 } // namespace
 
-QString quoted(const QString &text)
-{
-    QString t = text;
-    t.replace(u'\'', u"''"_s);
-    return u'\'' + t + u'\'';
-}
-
-// The typed text is looked for as it stands: its own wildcard signs and backslashes are escaped.
-QString containsPattern(const QString &text)
-{
-    QString literal;
-    literal.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'*' || c == u'%')
-            literal += u'\\';
-        literal += c;
-    }
-    return quoted(u'*' + literal + u'*');
-}
-
 QString plainText(const Field *field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const int id = value.metaType().id();
-    if (value.metaType() == QMetaType::fromType<Money>())
+    switch (valueKind(value.metaType())) {
+    case ValueKind::Money:
         return formatFloat(QString(), value.value<Money>());
-    switch (id) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         return formatFloat(QString(), value.toDouble());
-    case QMetaType::Bool: {
+    case ValueKind::Boolean: {
         const QStringList texts = field ? field->displayValues().split(u';') : QStringList();
         if (texts.size() == 2)
             return value.toBool() ? texts[0] : texts[1];
         return value.toBool() ? u"True"_s : u"False"_s;
     }
-    case QMetaType::QDate:
+    case ValueKind::Date:
         return value.toDate().toString(u"yyyy-MM-dd"_s);
-    case QMetaType::QDateTime: {
+    case ValueKind::DateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
             return dt.toString(u"yyyy-MM-dd"_s);

@@ -20,11 +20,6 @@ namespace gridfilter {
 enum class Comparison { Equal, NotEqual, GreaterOrEqual, LessOrEqual, Greater, Less };
 enum class Connective { And, Or };
 
-// A typed value as a quoted literal of the filter grammar (quotes doubled).
-QString quoted(const QString &text);
-// A text to be found anywhere in a value: '*text*' with quotes doubled.
-QString containsPattern(const QString &text);
-
 // The plain text of a value of `field` (numbers without format, dates yyyy-MM-dd), as the find
 // compares it.
 QString plainText(const Field *field, const QVariant &value);

@@ -9,6 +9,7 @@
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 #include "platform/data/schema.h"
+#include "platform/data/sqltext.h"
 
 #include <QMap>
 #include <algorithm>
@@ -153,8 +154,8 @@ bool buildSelection(Database &db, const ProcParams &p, Selection &sel, QString &
         sel.params.insert(column, p.value(column).toString());
     }
     if (!p.isNullOrEmpty(u"hm"_s)) {
-        sel.conditions.append(u"b.hm %1 :hm"_s.arg(db.dialect().likeOperator()));
-        sel.params.insert(u"hm"_s, QString(u'%' + p.value(u"hm"_s).toString() + u'%'));
+        sel.conditions.append(db.dialect().containsCondition(u"b.hm"_s, u":hm"_s));
+        sel.params.insert(u"hm"_s, likeContainsPattern(p.value(u"hm"_s).toString()));
     }
     const struct
     {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@ constexpr int kFrames = 30;
 Twaitform::Twaitform(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
     , m_timer(new QTimer(this))
+    , m_progress(new QLabel(this))
+    , m_cancel(new QPushButton(QStringLiteral("取消"), this))
 {
     setObjectName(QStringLiteral("waitform"));
     setWindowTitle(QStringLiteral("waitform"));
@@ -30,6 +33,16 @@ Twaitform::Twaitform(QWidget *parent)
     label->setStyleSheet(QStringLiteral("color: white;"));
     label->setAlignment(Qt::AlignCenter);
     label->setGeometry(0, 62, 151, 20);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setStyleSheet(QStringLiteral("color: white;"));
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->setGeometry(0, 84, 151, 18);
+    m_progress->hide();
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setGeometry(43, 106, 65, 24);
+    m_cancel->setAutoDefault(false);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, &Twaitform::reject);
     m_timer->setInterval(60);
     connect(m_timer, &QTimer::timeout, this, [this] {
         m_frame = (m_frame + 1) % kFrames;
@@ -52,6 +65,32 @@ void Twaitform::Hide()
 {
     m_timer->stop();
     hide();
+}
+
+void Twaitform::setCancellable(bool on)
+{
+    m_cancellable = on;
+    setFixedSize(151, on ? 138 : 86);
+    m_progress->setVisible(on);
+    m_cancel->setVisible(on);
+    m_cancel->setEnabled(on);
+    if (!on)
+        m_progress->clear();
+}
+
+void Twaitform::setProgressText(const QString &text)
+{
+    m_progress->setText(text);
+}
+
+void Twaitform::reject()
+{
+    if (!m_cancellable) {
+        QDialog::reject();
+        return;
+    }
+    m_cancel->setEnabled(false); // once is enough; the window goes when the work has stopped
+    emit cancelRequested();
 }
 
 void Twaitform::paintEvent(QPaintEvent *event)

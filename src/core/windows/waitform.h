@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QLabel;
+class QPushButton;
 class QTimer;
 
 namespace tapbill {
@@ -20,12 +21,27 @@ public:
     void Show();
     void Hide();
 
+    // The busy window of work that can be stopped: below the label a line of progress and a 取消
+    // button; 取消 and Esc emit cancelRequested() (the window stays until the work has stopped).
+    void setCancellable(bool on);
+    bool isCancellable() const { return m_cancellable; }
+    void setProgressText(const QString &text);
+
+signals:
+    void cancelRequested();
+
+public slots:
+    void reject() override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QTimer *m_timer;
+    QLabel *m_progress;
+    QPushButton *m_cancel;
     int m_frame = 0;
+    bool m_cancellable = false;
 };
 
 // The process-wide busy window; nullptr before start-up made it (windows then make one themselves).

@@ -6,6 +6,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/dialect.h"
 #include "platform/data/procedure_registry.h"
+#include "platform/data/sqltext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -94,18 +95,6 @@ bool changeCbid(Database &db, const ProcParams &p, ProcResult &result, QString &
     result.columns = {u"cbid"_s};
     result.addRow({taken});
     return true;
-}
-
-QString containsPattern(const QString &text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 4);
-    for (const QChar ch : text) {
-        if (ch == u'\\' || ch == u'%' || ch == u'_')
-            escaped += u'\\';
-        escaped += ch;
-    }
-    return u'%' + escaped + u'%';
 }
 
 } // namespace
@@ -334,13 +323,12 @@ SqlStatement customerSearchStatement(const CustomerSearch &c, const Dialect &dia
     };
     range(u"code"_s, c.code1, c.code2);
     range(u"zbxh"_s, c.zbxh1, c.zbxh2);
-    const QString like = u" "_s + dialect.likeOperator() + u" "_s;
     for (const auto &[column, text] : {std::pair{u"hm"_s, c.hm}, std::pair{u"dz"_s, c.dz},
                                        std::pair{u"phone"_s, c.phone}}) {
         if (text.trimmed().isEmpty())
             continue;
-        sql += u" and a."_s + column + like + u":"_s + column + u" ESCAPE '\\'"_s;
-        p.insert(column, containsPattern(text.trimmed()));
+        sql += u" and "_s + dialect.containsCondition(u"a."_s + column, u":"_s + column);
+        p.insert(column, likeContainsPattern(text.trimmed()));
     }
     if (c.byDate) {
         // The whole last day counts, whatever the time of day stored with the date.

@@ -6,6 +6,7 @@
 #include "customers/refdata/refdata_windows.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
+#include "platform/data/sqltext.h"
 #include "platform/widgets/messages.h"
 
 #include <QApplication>
@@ -362,9 +363,7 @@ void Tdneditfrm::cbchEnter()
     const QString area = qhbh->keyValue().toString().trimmed();
     if (area.isEmpty() || !m_books->isActive())
         return;
-    QString quoted = area;
-    quoted.replace(u'\'', u"''"_s);
-    if (m_books->setFilter(u"parent = '"_s + quoted + u"'"_s))
+    if (m_books->setFilter(u"parent = "_s + sqlStringLiteral(area)))
         m_books->setFiltered(true);
 }
 

@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/windows/busyopen.h"
 #include "customers/refdata/nodetree.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
@@ -326,11 +327,12 @@ void Tdnglfrm::getdaClick()
     if (!db)
         return;
     const SqlStatement st = customerSearchStatement(criteria(), db->dialect());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = dm.setJmdaStatement(st.sql, st.params);
-    QApplication::restoreOverrideCursor();
-    if (!ok)
+    // All customers take seconds: the search runs behind the busy window, which can cancel it.
+    const BusyOutcome outcome = OpenWithBusyWindow(dm.jmda, st.sql, st.params, this);
+    if (outcome == BusyOutcome::Failed)
         ReportError(dm.jmda->lastError(), this);
+    else if (outcome == BusyOutcome::Opened)
+        dm.jmda->first();
     UpdateToolbar();
     Mchgbh->setEnabled(cmd_edit->isEnabled());
 }

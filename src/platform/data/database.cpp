@@ -95,11 +95,8 @@ bool Database::open(const ConnectionParams &params)
             return false;
         }
         QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
-        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        // One workstation writing while another reads must not fail at once.
-        q.exec(QStringLiteral("PRAGMA busy_timeout = 10000"));
+        for (const QString &statement : m_dialect->sessionSetup())
+            q.exec(statement);
         emit opened();
         return true;
     }
@@ -137,8 +134,8 @@ bool Database::open(const ConnectionParams &params)
         return false;
     }
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SET client_encoding = 'UTF8'"));
-    q.exec(QStringLiteral("SET datestyle = 'ISO, YMD'"));
+    for (const QString &statement : m_dialect->sessionSetup())
+        q.exec(statement);
     emit opened();
     return true;
 }
@@ -150,8 +147,14 @@ void Database::close()
     emit closing();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (db.isOpen())
+        if (db.isOpen()) {
+            if (m_catalogKey.isEmpty()) {
+                QSqlQuery q(db);
+                for (const QString &statement : m_dialect->beforeClose())
+                    q.exec(statement);
+            }
             db.close();
+        }
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_txDepth = 0;
@@ -177,6 +180,14 @@ QSqlQuery Database::newQuery() const
 
 bool Database::exec(const QString &sqlText, const QVariantMap &params, QSqlQuery *out)
 {
+    if (m_stop && m_stop->load()) {
+        setError(QStringLiteral("操作已取消"));
+        if (m_txDepth > 0)
+            m_txDoomed = true;
+        if (out)
+            *out = newQuery();
+        return false;
+    }
     QSqlQuery q = newQuery();
     q.setForwardOnly(true);
     bool ok;
@@ -242,9 +253,7 @@ QVariant Database::toDb(const QVariant &value) const
         const Money m = value.value<Money>();
         if (value.isNull())
             return QVariant(QMetaType::fromType<double>());
-        if (m_kind == Kind::SQLite)
-            return m.toDouble();
-        return m.toDbValue();
+        return m_dialect->moneyParameter(m);
     }
     switch (type.id()) {
     case QMetaType::Bool:

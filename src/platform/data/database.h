@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <atomic>
 #include <memory>
 
 namespace tapbill {
@@ -39,11 +40,13 @@ struct DbError
 };
 
 // The one connection of a run (tests make several). It hides the two dialects: everything that
-// differs between SQLite and PostgreSQL goes through dialect().
+// differs between SQLite and PostgreSQL goes through dialect(); code asks the dialect how to say a
+// thing, never which database it talks to.
 class Database : public QObject
 {
     Q_OBJECT
 public:
+    // For tools and tests that must set a database up differently (through kind() alone).
     enum class Kind { SQLite, PostgreSQL };
 
     explicit Database(QObject *parent = nullptr);
@@ -60,16 +63,23 @@ public:
     // Opens (closing any previous connection first). On failure returns false and error() says why;
     // the connection is then closed.
     bool open(const ConnectionParams &params);
+    // Closes normally: a long-lived connection first leaves the database what it learnt (statistics).
     void close();
     bool isOpen() const;
     const ConnectionParams &params() const { return m_params; }
 
     Kind kind() const { return m_kind; }
-    bool isSQLite() const { return m_kind == Kind::SQLite; }
-    bool isPostgres() const { return m_kind == Kind::PostgreSQL; }
     const Dialect &dialect() const { return *m_dialect; }
     QSqlDatabase sql() const;
     QString connectionName() const { return m_connectionName; }
+
+    // The connection whose knowledge of table shapes this one shares (itself unless told otherwise).
+    QString catalogKey() const { return m_catalogKey.isEmpty() ? m_connectionName : m_catalogKey; }
+    // Makes this a short-lived helper beside the connection of that catalog key (a worker's own
+    // connection): it reuses what that one knows of the tables and leaves closing work to it.
+    void shareCatalogWith(const QString &catalogKey) { m_catalogKey = catalogKey; }
+    // While *stop is set, exec() runs nothing and fails (work cancelled from another thread).
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
 
     // A query on this connection with numeric values read exactly.
     QSqlQuery newQuery() const;
@@ -114,6 +124,8 @@ private:
     ConnectionParams m_params;
     Kind m_kind = Kind::SQLite;
     std::unique_ptr<Dialect> m_dialect;
+    QString m_catalogKey;
+    const std::atomic<bool> *m_stop = nullptr;
     DbError m_error;
     int m_txDepth = 0;
     bool m_txDoomed = false;

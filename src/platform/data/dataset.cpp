@@ -316,6 +316,19 @@ void DataSetPrivate::rebuildOrder()
         sortOrder();
 }
 
+void DataSetPrivate::reorderKeepingCurrent()
+{
+    const int keep = currentStoreRow();
+    const int oldPos = pos;
+    rebuildOrder();
+    const int row = rowOf(keep);
+    pos = order.empty() ? -1 : std::max(row, 0);
+    bof = row < 0; // moved to the first row
+    eof = order.empty();
+    emitReset();
+    afterCursorChange(oldPos, row < 0 ? -2 : keep, false);
+}
+
 void DataSetPrivate::dropInsertRow()
 {
     if (insertRow < 0)
@@ -1308,17 +1321,8 @@ bool DataSet::setFilter(const QString &expression)
         return false;
     d->filterText = expression;
     d->filterProgram = std::move(program);
-    if (d->filtered && isActive()) {
-        const int keep = d->currentStoreRow();
-        const int oldPos = d->pos;
-        d->rebuildOrder();
-        const int row = d->rowOf(keep);
-        d->pos = d->order.empty() ? -1 : std::max(row, 0);
-        d->bof = row < 0;
-        d->eof = d->order.empty();
-        d->emitReset();
-        d->afterCursorChange(oldPos, row < 0 ? -2 : keep, false);
-    }
+    if (d->filtered && isActive())
+        d->reorderKeepingCurrent();
     return true;
 }
 
@@ -1342,17 +1346,8 @@ bool DataSet::setFiltered(bool on)
         d->filterProgram = std::move(program);
     }
     d->filtered = on;
-    if (isActive()) {
-        const int keep = d->currentStoreRow();
-        const int oldPos = d->pos;
-        d->rebuildOrder();
-        const int row = d->rowOf(keep);
-        d->pos = d->order.empty() ? -1 : std::max(row, 0);
-        d->bof = row < 0;
-        d->eof = d->order.empty();
-        d->emitReset();
-        d->afterCursorChange(oldPos, row < 0 ? -2 : keep, false);
-    }
+    if (isActive())
+        d->reorderKeepingCurrent();
     return true;
 }
 
@@ -1371,15 +1366,8 @@ bool DataSet::setSort(const QString &order)
         return false;
     d->sortText = order;
     d->sortKeys = std::move(keys);
-    if (isActive()) {
-        const int keep = d->currentStoreRow();
-        const int oldPos = d->pos;
-        d->rebuildOrder();
-        const int row = d->rowOf(keep);
-        d->pos = d->order.empty() ? -1 : std::max(row, 0);
-        d->emitReset();
-        d->afterCursorChange(oldPos, row < 0 ? -2 : keep, false);
-    }
+    if (isActive())
+        d->reorderKeepingCurrent();
     return true;
 }
 

@@ -81,7 +81,8 @@ struct DataSetPrivate;
 //   changed; while controls are disabled (disableControls(), counted) no view signal is sent and
 //   enableControls() sends one reset() at the end. Hooks run regardless.
 //
-// Everything runs on the user-interface thread.
+// Everything runs on the user-interface thread; BackgroundOpen reads the rows on a worker thread and
+// hands them over there.
 class DataSet : public QObject
 {
     Q_OBJECT
@@ -283,6 +284,7 @@ private:
     friend class Field;
     friend struct FieldPrivate;
     friend struct DataSetPrivate;
+    friend class BackgroundOpen;
     std::unique_ptr<DataSetPrivate> d;
 };
 

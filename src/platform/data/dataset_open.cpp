@@ -7,6 +7,7 @@
 #include "platform/data/sqlselect_p.h"
 #include "platform/data/sqltext.h"
 #include "platform/data/tablemeta_p.h"
+#include "platform/data/valuekind.h"
 
 #include <QSqlField>
 #include <QSqlQuery>
@@ -22,39 +23,38 @@ namespace {
 
 using ColumnInfo = ResultColumn;
 
-FieldType typeOfMetaType(int id)
+// The field type of a value the driver or a procedure hands over.
+FieldType typeOfMetaType(QMetaType type)
 {
-    switch (id) {
-    case QMetaType::Bool:
+    switch (valueKind(type)) {
+    case ValueKind::Boolean:
         return FieldType::Boolean;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return FieldType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return FieldType::LargeInt;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Integer:
+        // 64-bit carriers hold keys and counters that may outgrow 32 bits.
+        switch (type.id()) {
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+            return FieldType::LargeInt;
+        default:
+            return FieldType::Integer;
+        }
+    case ValueKind::Real:
         return FieldType::Float;
-    case QMetaType::QDate:
+    case ValueKind::Date:
         return FieldType::Date;
-    case QMetaType::QDateTime:
+    case ValueKind::DateTime:
         return FieldType::DateTime;
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
+    case ValueKind::Text:
         return FieldType::String;
-    default:
-        if (id == QMetaType::fromType<Money>().id())
-            return FieldType::Money;
-        return FieldType::Unknown;
+    case ValueKind::Money:
+        return FieldType::Money;
+    case ValueKind::Null:
+    case ValueKind::Other:
+        break;
     }
+    return FieldType::Unknown;
 }
 
 // Money from what the driver hands over: REAL on SQLite, exact text on PostgreSQL.
@@ -295,7 +295,7 @@ std::vector<ColumnInfo> resolveColumns(const sqlparse::SelectInfo &info, const Q
     for (int i = 0; i < n; ++i) {
         out[size_t(i)].name = rec.fieldName(i);
         const QSqlField f = rec.field(i);
-        out[size_t(i)].driverType = typeOfMetaType(f.metaType().id());
+        out[size_t(i)].driverType = typeOfMetaType(f.metaType());
         out[size_t(i)].driverScale = f.precision();
     }
     if (!info.parsed)
@@ -387,6 +387,38 @@ std::vector<ColumnInfo> resolveColumns(const sqlparse::SelectInfo &info, const Q
     return out;
 }
 
+// The field name of each column: its own name ("columnN" when it has none), with "_1", "_2" appended
+// to a name met before.
+std::vector<QString> resultFieldNames(const std::vector<ColumnInfo> &columns)
+{
+    std::vector<QString> names;
+    names.reserve(columns.size());
+    QSet<QString> used;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo &c = columns[i];
+        QString name = c.name.isEmpty() ? QStringLiteral("column%1").arg(i + 1) : c.name;
+        if (used.contains(name.toLower())) {
+            int k = 1;
+            while (used.contains(QStringLiteral("%1_%2").arg(name).arg(k).toLower()))
+                ++k;
+            name = QStringLiteral("%1_%2").arg(name).arg(k);
+        }
+        used.insert(name.toLower());
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The type a column's field takes: the one the window set, else the declared one, else the driver's.
+FieldType plannedType(const ColumnInfo &c, const FieldType *forced)
+{
+    if (forced)
+        return *forced;
+    if (c.meta)
+        return c.meta->type;
+    return c.driverType == FieldType::Unknown ? FieldType::String : c.driverType;
+}
+
 } // namespace
 
 // Binds the data fields to the columns of a new result, keeping Field objects whose names come back
@@ -401,17 +433,10 @@ void DataSetPrivate::bindFields(const std::vector<ColumnInfo> &columns)
         if (old[i] && old[i]->d->kind == Field::Kind::Data)
             oldData.insert(old[i]->d->name.toLower(), i);
     }
-    QSet<QString> used;
+    const std::vector<QString> names = resultFieldNames(columns);
     for (size_t i = 0; i < columns.size(); ++i) {
         const ColumnInfo &c = columns[i];
-        QString name = c.name.isEmpty() ? QStringLiteral("column%1").arg(i + 1) : c.name;
-        if (used.contains(name.toLower())) {
-            int k = 1;
-            while (used.contains(QStringLiteral("%1_%2").arg(name).arg(k).toLower()))
-                ++k;
-            name = QStringLiteral("%1_%2").arg(name).arg(k);
-        }
-        used.insert(name.toLower());
+        const QString &name = names[i];
         std::unique_ptr<Field> f;
         if (auto it = oldData.find(name.toLower()); it != oldData.end() && old[*it]) {
             f = std::move(old[*it]);
@@ -428,14 +453,8 @@ void DataSetPrivate::bindFields(const std::vector<ColumnInfo> &columns)
         p.posted = false;
         p.key = false;
         p.identity = c.meta && c.meta->identity;
-        if (!p.typeForced) {
-            if (c.meta)
-                p.type = c.meta->type;
-            else if (c.driverType == FieldType::Unknown)
-                p.type = FieldType::String;
-            else
-                p.type = c.driverType;
-        }
+        if (!p.typeForced)
+            p.type = plannedType(c, nullptr);
         if (!p.sizeForced)
             p.size = c.meta ? c.meta->size : 0;
         p.scale = c.meta ? c.meta->scale : (p.type == FieldType::Money ? 4 : -1);
@@ -468,25 +487,21 @@ std::vector<FieldType> DataSetPrivate::storeTypes(size_t columns) const
     return types;
 }
 
-bool DataSetPrivate::openQuery()
+bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out,
+               const std::function<bool(qint64 rows)> &onRows)
 {
-    Database *database = this->database();
-    if (!database || !database->isOpen())
-        return fail(QStringLiteral("数据库没有连接"));
-    if (sql.trimmed().isEmpty())
-        return fail(QStringLiteral("没有设置查询语句"));
-
+    const QString &sql = request.sql;
     // What the statement reads from, asked before the statement runs.
     const sqlparse::SelectInfo info = sqlparse::parseSelect(sql);
     QHash<QString, const TableMeta *> metas;
     for (const sqlparse::TableRef &ref : info.tables) {
         if (!ref.name.isEmpty() && !metas.contains(ref.name.toLower()))
-            metas.insert(ref.name.toLower(), lookupTableMeta(*database, ref.name));
+            metas.insert(ref.name.toLower(), lookupTableMeta(database, ref.name));
     }
-    if (!updateTableSet.isEmpty() && !metas.contains(updateTableSet.toLower()))
-        metas.insert(updateTableSet.toLower(), lookupTableMeta(*database, updateTableSet));
+    if (!request.updateTable.isEmpty() && !metas.contains(request.updateTable.toLower()))
+        metas.insert(request.updateTable.toLower(), lookupTableMeta(database, request.updateTable));
 
-    QSqlQuery query = database->newQuery();
+    QSqlQuery query = database.newQuery();
     query.setForwardOnly(true);
     const QStringList names = sqlParameterNames(sql);
     bool ok;
@@ -496,26 +511,30 @@ bool DataSetPrivate::openQuery()
         ok = query.prepare(sql);
         if (ok) {
             for (const QString &n : names)
-                query.bindValue(u':' + n, database->toDb(params.value(n.toLower())));
+                query.bindValue(u':' + n, database.toDb(request.params.value(n.toLower())));
             ok = query.exec();
         }
     }
     if (!ok) {
-        database->setError(query.lastError());
-        takeDbError();
+        database.setError(query.lastError());
         return false;
     }
 
     const QSqlRecord rec = query.record();
-    const std::vector<ColumnInfo> columns = resolveColumns(info, metas, rec);
-    bindFields(columns);
-    sqlParsed = info.parsed;
-    sqlTable = info.singleTable ? info.tables.first().name : QString();
+    out->columns = resolveColumns(info, metas, rec);
+    out->parsed = info.parsed;
+    out->singleTable = info.singleTable ? info.tables.first().name : QString();
+    const std::vector<QString> fieldNames = resultFieldNames(out->columns);
+    const int n = int(out->columns.size());
+    std::vector<FieldType> types(size_t(n), FieldType::String);
+    for (int i = 0; i < n; ++i) {
+        const auto forced = request.forcedTypes.constFind(fieldNames[size_t(i)].toLower());
+        types[size_t(i)] = plannedType(out->columns[size_t(i)], forced != request.forcedTypes.constEnd() ? &*forced : nullptr);
+    }
 
     auto fresh = std::make_shared<store::RecordStore>();
     store::RecordStore &s = *fresh;
-    s.setColumns(storeTypes(columns.size()));
-    const int n = int(columns.size());
+    s.setColumns(types);
     if (query.size() > 0) {
         for (store::Column &c : s.columns)
             c.reserve(size_t(query.size()));
@@ -524,15 +543,77 @@ bool DataSetPrivate::openQuery()
         for (int i = 0; i < n; ++i)
             appendValue(s, s.columns[size_t(i)], query.value(i));
         ++s.rows;
+        if (onRows && (s.rows & 1023) == 0 && !onRows(s.rows)) {
+            database.setError(QStringLiteral("操作已取消"));
+            return false;
+        }
     }
     if (query.lastError().isValid()) {
-        database->setError(query.lastError());
+        database.setError(query.lastError());
+        return false;
+    }
+    if (onRows)
+        onRows(s.rows);
+    out->store = std::move(fresh);
+    return true;
+}
+
+FetchRequest DataSetPrivate::fetchRequest() const
+{
+    FetchRequest r;
+    r.sql = sql;
+    r.params = params;
+    r.updateTable = updateTableSet;
+    for (const auto &f : fields) {
+        if (f->d->kind == Field::Kind::Data && f->d->typeForced)
+            r.forcedTypes.insert(f->d->name.toLower(), f->d->type);
+    }
+    return r;
+}
+
+bool DataSetPrivate::openQuery()
+{
+    Database *database = this->database();
+    if (!database || !database->isOpen())
+        return fail(QStringLiteral("数据库没有连接"));
+    if (sql.trimmed().isEmpty())
+        return fail(QStringLiteral("没有设置查询语句"));
+    FetchedRows rows;
+    if (!fetchRows(*database, fetchRequest(), &rows)) {
         takeDbError();
         return false;
     }
-    store = std::move(fresh);
-    finishOpen();
+    installRows(rows);
     return true;
+}
+
+void DataSetPrivate::installRows(FetchedRows &rows)
+{
+    bindFields(rows.columns);
+    sqlParsed = rows.parsed;
+    sqlTable = rows.singleTable;
+    // The rows were typed from the fields as they stood when the statement started; a field set to
+    // another type meanwhile gets its column converted.
+    const std::vector<FieldType> types = storeTypes(rows.columns.size());
+    store::RecordStore &have = *rows.store;
+    bool same = true;
+    for (size_t i = 0; i < types.size() && same; ++i)
+        same = have.columns[i].type == types[i];
+    if (!same) {
+        auto converted = std::make_shared<store::RecordStore>();
+        converted->setColumns(types);
+        for (int r = 0; r < have.rows; ++r) {
+            const int row = converted->appendNullRow();
+            for (size_t i = 0; i < types.size(); ++i) {
+                QVariant v;
+                if (convertValue(types[i], have.get(int(i), r), &v, nullptr))
+                    converted->set(int(i), row, v);
+            }
+        }
+        rows.store = std::move(converted);
+    }
+    store = std::move(rows.store);
+    finishOpen();
 }
 
 bool DataSetPrivate::openRows(const ProcResult &rows)
@@ -543,7 +624,7 @@ bool DataSetPrivate::openRows(const ProcResult &rows)
         c.name = rows.columns[i];
         for (const QVariantList &r : rows.rows) {
             if (i < r.size() && r[i].isValid() && !r[i].isNull()) {
-                c.driverType = typeOfMetaType(r[i].metaType().id());
+                c.driverType = typeOfMetaType(r[i].metaType());
                 break;
             }
         }

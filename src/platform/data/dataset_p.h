@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,32 @@ struct ResultColumn
     FieldType driverType = FieldType::Unknown;
     int driverScale = -1;
 };
+
+// What running a data set's statement needs, taken from the data set on the interface thread so that
+// the statement can run on any thread.
+struct FetchRequest
+{
+    QString sql;
+    QHash<QString, QVariant> params;        // lower-case name → value
+    QString updateTable;                    // set by the window: its shape is looked up too
+    QHash<QString, FieldType> forcedTypes;  // lower-case field name → type the window set
+};
+
+// A statement's rows read into a store, ready for a data set to hold.
+struct FetchedRows
+{
+    std::vector<ResultColumn> columns;
+    std::shared_ptr<store::RecordStore> store;
+    bool parsed = false;  // the select list was understood
+    QString singleTable;  // the one table of a plain single-table statement
+};
+
+// Runs the statement on `db` and reads every row, typed as the data set will type its fields. Works on
+// any thread with a connection of that thread. `onRows`, when given, hears the rows read so far now and
+// then; answering false stops the reading (the answer is then false). On failure the reason is in
+// db.error().
+bool fetchRows(Database &db, const FetchRequest &request, FetchedRows *out,
+               const std::function<bool(qint64 rows)> &onRows = {});
 
 struct LookupIndex
 {
@@ -196,6 +223,9 @@ struct DataSetPrivate
 
     // open
     bool openQuery();
+    FetchRequest fetchRequest() const;
+    // Holds rows read by fetchRows() for this data set's statement, as open() does.
+    void installRows(FetchedRows &rows);
     void bindFields(const std::vector<ResultColumn> &columns);
     std::vector<FieldType> storeTypes(size_t columns) const;
     bool openRows(const ProcResult &rows);
@@ -204,6 +234,9 @@ struct DataSetPrivate
 
     // cursor
     void setState(DataSet::State s);
+    // After the filter or the sort changed: rebuilds the visible rows and stays on
+    // the current record when it is still visible, else goes to the first.
+    void reorderKeepingCurrent();
     bool moveTo(int newPos, bool toFirst, bool toLast, bool forceScrollHook);
     void afterCursorChange(int oldPos, int oldStoreRow, bool scrollHook);
     void rebuildOrder();

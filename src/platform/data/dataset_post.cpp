@@ -2,6 +2,7 @@
 
 #include "platform/data/database.h"
 #include "platform/data/dataset_p.h"
+#include "platform/data/dialect.h"
 #include "platform/data/tablemeta_p.h"
 
 #include <QSqlQuery>
@@ -15,11 +16,10 @@ namespace tapbill {
 
 namespace {
 
-QString quoted(const QString &name)
+// A table or column name as the catalog stores it, quoted. Only called once the connection is known.
+QString quoted(const DataSetPrivate &d, const QString &name)
 {
-    QString n = name;
-    n.replace(u'"', u"\"\""_s);
-    return u'"' + n + u'"';
+    return d.database()->dialect().quoteStored(name);
 }
 
 // The posted fields grouped by the table column they write (`price` and `price as dj` share one).
@@ -84,8 +84,7 @@ int chosenField(const ColumnGroup &g, const std::vector<QVariant> &values, const
 
 QString tableName(const DataSetPrivate &d)
 {
-    Database *db = d.database();
-    return quoted(db && db->isPostgres() ? d.updateTable.toLower() : d.updateTable);
+    return quoted(d, d.updateTable);
 }
 
 } // namespace
@@ -148,7 +147,7 @@ bool DataSetPrivate::writeInsert(std::vector<QVariant> &values)
         if (f < 0 || isNull(values[size_t(f)]))
             continue; // left to the column's default (identity keys included)
         const QString holder = QStringLiteral("p%1").arg(columns.size());
-        columns.append(quoted(g.column));
+        columns.append(quoted(*this, g.column));
         holders.append(u':' + holder);
         bound.insert(holder, values[size_t(f)]);
     }
@@ -186,11 +185,11 @@ QString whereClause(const DataSetPrivate &d, const std::vector<ColumnGroup> &gro
     QStringList parts;
     auto add = [&](const QString &column, const QVariant &value) {
         if (isNull(value)) {
-            parts.append(quoted(column) + u" IS NULL"_s);
+            parts.append(quoted(d, column) + u" IS NULL"_s);
             return;
         }
         const QString holder = QStringLiteral("w%1").arg(bound->size());
-        parts.append(quoted(column) + u" = :"_s + holder);
+        parts.append(quoted(d, column) + u" = :"_s + holder);
         bound->insert(holder, value);
     };
     if (!d.keyFields.empty()) {
@@ -231,7 +230,7 @@ bool DataSetPrivate::writeUpdate(const std::vector<QVariant> &original, std::vec
         if (f < 0)
             continue;
         const QString holder = QStringLiteral("s%1").arg(sets.size());
-        sets.append(quoted(g.column) + u" = :"_s + holder);
+        sets.append(quoted(*this, g.column) + u" = :"_s + holder);
         bound.insert(holder, values[size_t(f)]);
         written.emplace_back(&g, f);
     }

@@ -1,6 +1,17 @@
 #include "platform/data/dialect.h"
 
+#include "platform/data/database.h"
+#include "platform/data/money.h"
+#include "platform/data/tablemeta_p.h"
+
 #include <QSet>
+#include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
@@ -55,6 +66,85 @@ QString Dialect::quoteIdentifier(const QString &name)
     return u'"' + QString(lower).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+QString Dialect::quoteStored(const QString &identifier) const
+{
+    return u'"' + QString(storedName(identifier)).replace(u'"', u"\"\""_s) + u'"';
+}
+
+QString Dialect::containsCondition(const QString &expression, const QString &placeholder) const
+{
+    return expression + u' ' + likeOperator() + u' ' + placeholder + u" ESCAPE '\\'"_s;
+}
+
+bool Dialect::readColumns(Database &db, const QString &table, QList<CatalogColumn> *out) const
+{
+    out->clear();
+    // Asked on the side of other work (even inside a transaction): a failure here changes neither
+    // the connection's error nor its transaction.
+    QSqlQuery q = db.newQuery();
+    q.setForwardOnly(true);
+    if (!q.prepare(columnsSql()))
+        return false;
+    q.bindValue(u":t"_s, table.toLower());
+    if (!q.exec())
+        return false;
+    while (q.next())
+        out->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toInt() != 0});
+    return true;
+}
+
+namespace {
+
+// The handle of the driver under a connection, or nullptr when it is another driver. `typeName` is
+// the name the driver registered for the handle's type.
+template <typename Handle>
+Handle *driverHandle(Database &db, const char *typeName)
+{
+    const QVariant h = db.sql().driver() ? db.sql().driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<Handle *const *>(h.constData());
+}
+
+// SQLite: the connection is interrupted at once, and a progress handler stops any statement that
+// starts after the stop flag was set (an interrupt reaches only statements already running).
+class SqliteCanceller final : public StatementCanceller
+{
+public:
+    SqliteCanceller(sqlite3 *handle, const std::atomic<bool> *stop)
+        : m_handle(handle)
+    {
+        sqlite3_progress_handler(m_handle, 4096, &SqliteCanceller::check, const_cast<std::atomic<bool> *>(stop));
+    }
+    ~SqliteCanceller() override { sqlite3_progress_handler(m_handle, 0, nullptr, nullptr); }
+    void cancel() override { sqlite3_interrupt(m_handle); }
+
+private:
+    static int check(void *stop) { return static_cast<std::atomic<bool> *>(stop)->load(std::memory_order_relaxed) ? 1 : 0; }
+    sqlite3 *m_handle;
+};
+
+// PostgreSQL: the server is asked, over a connection of its own, to cancel what the session runs.
+class PostgresCanceller final : public StatementCanceller
+{
+public:
+    explicit PostgresCanceller(PGcancel *cancel)
+        : m_cancel(cancel)
+    {
+    }
+    ~PostgresCanceller() override { PQfreeCancel(m_cancel); }
+    void cancel() override
+    {
+        char error[256];
+        PQcancel(m_cancel, error, int(sizeof error));
+    }
+
+private:
+    PGcancel *m_cancel;
+};
+
+} // namespace
+
 QString SqliteDialect::columnType(ColumnType type, int size, int scale) const
 {
     switch (type) {
@@ -96,7 +186,56 @@ QString SqliteDialect::tableExistsSql() const
 
 QString SqliteDialect::columnsSql() const
 {
-    return QStringLiteral("SELECT name, type FROM pragma_table_info(:t)");
+    return QStringLiteral("SELECT name, type, pk, 0 FROM pragma_table_info(:t) ORDER BY cid");
+}
+
+bool SqliteDialect::readColumns(Database &db, const QString &table, QList<CatalogColumn> *out) const
+{
+    if (!Dialect::readColumns(db, table, out))
+        return false;
+    // A lone whole-number key is the row id: a 64-bit number the database gives new rows.
+    int keys = 0;
+    CatalogColumn *key = nullptr;
+    for (CatalogColumn &c : *out) {
+        if (c.keyPosition > 0) {
+            ++keys;
+            key = &c;
+        }
+    }
+    if (keys == 1 && columnMetaFromSqlType(key->name, key->type).type == FieldType::Integer) {
+        key->type = u"BIGINT"_s;
+        key->identity = true;
+    }
+    return true;
+}
+
+QVariant SqliteDialect::moneyParameter(const Money &value) const
+{
+    return value.toDouble(); // the column's affinity stores REAL whatever is bound
+}
+
+QStringList SqliteDialect::sessionSetup() const
+{
+    return {u"PRAGMA foreign_keys = OFF"_s, u"PRAGMA journal_mode = WAL"_s, u"PRAGMA synchronous = NORMAL"_s,
+            // One workstation writing while another reads must not fail at once.
+            u"PRAGMA busy_timeout = 10000"_s,
+            // The customer and bill tables run to hundreds of megabytes: a 64 MB page cache and the
+            // file mapped into memory (up to 256 MB) spare most reads a system call.
+            u"PRAGMA cache_size = -65536"_s, u"PRAGMA mmap_size = 268435456"_s};
+}
+
+QStringList SqliteDialect::beforeClose() const
+{
+    // Statistics for the tables this session used, so that the planner picks the right index.
+    return {u"PRAGMA optimize"_s};
+}
+
+std::unique_ptr<StatementCanceller> SqliteDialect::canceller(Database &db, const std::atomic<bool> *stop) const
+{
+    sqlite3 *handle = driverHandle<sqlite3>(db, "sqlite3*");
+    if (!handle)
+        return nullptr;
+    return std::make_unique<SqliteCanceller>(handle, stop);
 }
 
 QString SqliteDialect::indexesSql() const
@@ -156,10 +295,41 @@ QString PostgresDialect::tableExistsSql() const
 QString PostgresDialect::columnsSql() const
 {
     return QStringLiteral(
-        "SELECT column_name, CASE WHEN data_type = 'character varying' THEN 'VARCHAR(' || "
-        "character_maximum_length || ')' WHEN data_type = 'numeric' THEN 'NUMERIC(' || numeric_precision "
-        "|| ',' || numeric_scale || ')' ELSE upper(data_type) END FROM information_schema.columns "
-        "WHERE table_schema = current_schema() AND table_name = :t ORDER BY ordinal_position");
+        "SELECT c.column_name, CASE "
+        "WHEN c.data_type = 'character varying' AND c.character_maximum_length IS NOT NULL "
+        "THEN 'VARCHAR(' || c.character_maximum_length || ')' "
+        "WHEN c.data_type = 'character' AND c.character_maximum_length IS NOT NULL "
+        "THEN 'CHAR(' || c.character_maximum_length || ')' "
+        "WHEN c.data_type = 'numeric' AND c.numeric_precision IS NOT NULL "
+        "THEN 'NUMERIC(' || c.numeric_precision || ',' || c.numeric_scale || ')' "
+        "ELSE upper(c.data_type) END, COALESCE(k.ordinal_position, 0), "
+        "CASE WHEN c.is_identity = 'YES' OR c.column_default LIKE 'nextval%' THEN 1 ELSE 0 END "
+        "FROM information_schema.columns c LEFT JOIN ("
+        "SELECT kcu.column_name, kcu.ordinal_position FROM information_schema.table_constraints tc "
+        "JOIN information_schema.key_column_usage kcu ON tc.constraint_name = kcu.constraint_name "
+        "AND tc.table_schema = kcu.table_schema AND tc.table_name = kcu.table_name "
+        "WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = current_schema() AND tc.table_name = :t"
+        ") k ON k.column_name = c.column_name "
+        "WHERE c.table_schema = current_schema() AND c.table_name = :t ORDER BY c.ordinal_position");
+}
+
+QVariant PostgresDialect::moneyParameter(const Money &value) const
+{
+    return value.toDbValue(); // exact text; the server reads it as numeric
+}
+
+QStringList PostgresDialect::sessionSetup() const
+{
+    return {u"SET client_encoding = 'UTF8'"_s, u"SET datestyle = 'ISO, YMD'"_s};
+}
+
+std::unique_ptr<StatementCanceller> PostgresDialect::canceller(Database &db, const std::atomic<bool> *) const
+{
+    PGconn *connection = driverHandle<PGconn>(db, "pg_conn*");
+    PGcancel *cancel = connection ? PQgetCancel(connection) : nullptr;
+    if (!cancel)
+        return nullptr;
+    return std::make_unique<PostgresCanceller>(cancel);
 }
 
 QString PostgresDialect::indexesSql() const

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
 
 namespace tapbill {
+
+class Database;
+class Money;
 
 // The column kinds a table declares; each dialect names them in its own DDL.
 enum class ColumnType {
@@ -23,7 +31,27 @@ enum class ColumnType {
     Identity,  // 64-bit key filled by the database
 };
 
-// Everything the SQL of the two databases spells differently.
+// One column of a table as the database catalog describes it.
+struct CatalogColumn
+{
+    QString name;     // as the catalog stores it
+    QString type;     // declared type text: VARCHAR(10), NUMERIC(12,2), INTEGER, ...
+    int keyPosition = 0; // 1-based place in the primary key; 0 when not part of it
+    bool identity = false; // the database numbers new rows in it
+};
+
+// Stops what one connection is running, from any thread. Made and dropped on the connection's own
+// thread (see Dialect::canceller()).
+class StatementCanceller
+{
+public:
+    virtual ~StatementCanceller() = default;
+    // Stops the statement running now; safe to call at any time, also when none is running.
+    virtual void cancel() = 0;
+};
+
+// Everything the SQL of the two databases spells differently. Code outside the data layer asks the
+// dialect how to say something; nothing outside it and the connection asks which database it is.
 class Dialect
 {
 public:
@@ -39,12 +67,23 @@ public:
     static QString quoteIdentifier(const QString &name);
     // A statement answering one row when the table exists (parameter :t, lower-case name).
     virtual QString tableExistsSql() const = 0;
-    // A statement listing the columns of a table (parameter :t): name, declared type.
+    // A statement listing the columns of a table (parameter :t, lower-case name) in table order: name,
+    // declared type, place in the primary key (0 when not part of it), 1 when the database numbers it.
     virtual QString columnsSql() const = 0;
+    // The columns of a table as the catalog describes them (none when the table does not exist);
+    // false when the catalog could not be read. Leaves the connection's error and transaction alone.
+    virtual bool readColumns(Database &db, const QString &table, QList<CatalogColumn> *out) const;
     // A statement listing the indexes of a table (parameter :t): name.
     virtual QString indexesSql() const = 0;
+    // An unquoted identifier as the catalog stores it (PostgreSQL folds it to lower case).
+    virtual QString storedName(const QString &identifier) const = 0;
+    // An identifier quoted, spelled as the catalog stores it: finds mixed-case names on both.
+    QString quoteStored(const QString &identifier) const;
     // Case-insensitive LIKE operator.
     virtual QString likeOperator() const = 0;
+    // `expression` contains the bound pattern `placeholder` (":hm"), made by likeContainsPattern():
+    // case-insensitive, with the pattern's escapes honoured.
+    QString containsCondition(const QString &expression, const QString &placeholder) const;
     // Casts an expression to text / to an integer.
     virtual QString castToText(const QString &expr) const = 0;
     virtual QString castToInteger(const QString &expr) const = 0;
@@ -53,6 +92,17 @@ public:
     virtual QString insertIgnoreSuffix(const QStringList &keyColumns) const = 0;
     // True when statements may add RETURNING to INSERT/UPDATE (both do; kept for clarity of callers).
     virtual bool supportsReturning() const { return true; }
+
+    // Money as a bound parameter.
+    virtual QVariant moneyParameter(const Money &value) const = 0;
+    // Statements a new connection runs first (settings of the session; a failure is not fatal).
+    virtual QStringList sessionSetup() const = 0;
+    // Statements a long-lived connection runs before the program closes it normally.
+    virtual QStringList beforeClose() const { return {}; }
+    // Lets another thread stop the statements of `db` (an open connection of this dialect, on the
+    // calling thread); `stop` (which outlives the canceller) is set by whoever cancels, so work the
+    // database checks on its own also ends. nullptr when the driver gives no way in.
+    virtual std::unique_ptr<StatementCanceller> canceller(Database &db, const std::atomic<bool> *stop) const = 0;
 };
 
 class SqliteDialect final : public Dialect
@@ -63,11 +113,17 @@ public:
     QString tableExistsSql() const override;
     QString columnsSql() const override;
     QString indexesSql() const override;
+    bool readColumns(Database &db, const QString &table, QList<CatalogColumn> *out) const override;
+    QString storedName(const QString &identifier) const override { return identifier; }
     QString likeOperator() const override { return QStringLiteral("LIKE"); }
     QString castToText(const QString &expr) const override;
     QString castToInteger(const QString &expr) const override;
     QString insertIgnorePrefix() const override { return QStringLiteral("INSERT OR IGNORE INTO "); }
     QString insertIgnoreSuffix(const QStringList &) const override { return {}; }
+    QVariant moneyParameter(const Money &value) const override;
+    QStringList sessionSetup() const override;
+    QStringList beforeClose() const override;
+    std::unique_ptr<StatementCanceller> canceller(Database &db, const std::atomic<bool> *stop) const override;
 };
 
 class PostgresDialect final : public Dialect
@@ -78,11 +134,15 @@ public:
     QString tableExistsSql() const override;
     QString columnsSql() const override;
     QString indexesSql() const override;
+    QString storedName(const QString &identifier) const override { return identifier.toLower(); }
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     QString castToText(const QString &expr) const override;
     QString castToInteger(const QString &expr) const override;
     QString insertIgnorePrefix() const override { return QStringLiteral("INSERT INTO "); }
     QString insertIgnoreSuffix(const QStringList &keyColumns) const override;
+    QVariant moneyParameter(const Money &value) const override;
+    QStringList sessionSetup() const override;
+    std::unique_ptr<StatementCanceller> canceller(Database &db, const std::atomic<bool> *stop) const override;
 };
 
 } // namespace tapbill

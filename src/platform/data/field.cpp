@@ -1,4 +1,5 @@
 #include "platform/data/field.h"
+#include "platform/data/valuekind.h"
 
 #include "platform/data/database.h"
 #include "platform/data/dataset_p.h"
@@ -77,38 +78,17 @@ bool parseDateText(const QString &text, QDateTime *out)
 
 bool isTextType(int id)
 {
-    return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
+    return valueKind(id) == ValueKind::Text;
 }
 
 bool isIntegerType(int id)
 {
-    switch (id) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
+    return valueKind(id) == ValueKind::Integer;
 }
 
 bool isFloatType(int id)
 {
-    return id == QMetaType::Double || id == QMetaType::Float;
-}
-
-int moneyTypeId()
-{
-    static const int id = QMetaType::fromType<Money>().id();
-    return id;
+    return valueKind(id) == ValueKind::Real;
 }
 
 QString describe(const FieldPrivate *f)

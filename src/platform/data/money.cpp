@@ -1,5 +1,7 @@
 #include "platform/data/money.h"
 
+#include "platform/data/valuekind.h"
+
 #include <cmath>
 #include <limits>
 
@@ -100,18 +102,12 @@ Money Money::fromVariant(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (value.metaType() == QMetaType::fromType<Money>())
+    switch (valueKind(value.metaType())) {
+    case ValueKind::Money:
         return value.value<Money>();
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case ValueKind::Integer:
         return fromYuan(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         return fromDouble(value.toDouble());
     default:
         break;

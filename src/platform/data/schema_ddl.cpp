@@ -3,6 +3,8 @@
 #include "platform/data/database.h"
 #include "platform/data/money.h"
 #include "platform/data/schema.h"
+#include "platform/data/sqltext.h"
+#include "platform/data/valuekind.h"
 
 #include <QSqlQuery>
 
@@ -46,25 +48,19 @@ qlonglong rowCount(Database &db, const QString &table, bool *ok)
 
 QString literal(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    switch (valueKind(value)) {
+    case ValueKind::Null:
         return QStringLiteral("NULL");
-    if (value.metaType() == QMetaType::fromType<Money>())
+    case ValueKind::Money:
         return value.value<Money>().toDbValue().toString();
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
+    case ValueKind::Boolean:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case ValueKind::Integer:
         return QString::number(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         return QString::number(value.toDouble(), 'g', 17);
     default:
-        return u'\'' + value.toString().replace(u'\'', QStringLiteral("''")) + u'\'';
+        return sqlStringLiteral(value.toString());
     }
 }
 

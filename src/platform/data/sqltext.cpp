@@ -378,4 +378,32 @@ SelectInfo parseSelect(const QString &sql)
 
 } // namespace sqlparse
 
+QString sqlStringLiteral(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'\'';
+    for (const QChar c : text) {
+        if (c == u'\'')
+            out += u'\'';
+        out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+QString likeContainsPattern(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    out += u'%';
+    for (const QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'*' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+    out += u'%';
+    return out;
+}
+
 } // namespace tapbill

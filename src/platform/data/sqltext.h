@@ -11,6 +11,17 @@ namespace tapbill {
 // ORDER BY <leftPadSql("sbxh", 6)> lists "15", "20", "100".
 QString leftPadSql(const QString &expr, int width, QChar fill = u'0');
 
+// A text as a string literal: in single quotes, a quote inside doubled. Statements and the data sets'
+// filter expressions read it alike. A value typed by the operator goes into a statement as a bound
+// parameter; this is for expressions that are text themselves (data-set filters, DDL defaults).
+QString sqlStringLiteral(const QString &text);
+
+// The LIKE pattern of values that contain `text` exactly as typed: "%" + text + "%", where the
+// typed %, _, * and \ are each escaped with a backslash, so that they stand for themselves. Bind it and
+// compare with Dialect::containsCondition() (`LIKE ... ESCAPE '\'`); a data set's filter reads the same
+// pattern as a literal (`hm like <sqlStringLiteral(pattern)>`, where * and % are wildcards).
+QString likeContainsPattern(const QString &text);
+
 // The `:name` parameters of a statement, each once, in order of first use (quoted text, comments and
 // `::type` casts are skipped).
 QStringList sqlParameterNames(const QString &sql);

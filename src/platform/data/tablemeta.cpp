@@ -1,17 +1,25 @@
 #include "platform/data/tablemeta_p.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/schema.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
-#include <QSqlQuery>
 
 #include <memory>
 
 namespace tapbill {
 
 namespace {
+
+// Shapes are looked up from worker threads too (data sets opened in the background).
+QMutex &cacheMutex()
+{
+    static QMutex m;
+    return m;
+}
 
 QHash<QString, std::shared_ptr<TableMeta>> &cache()
 {
@@ -21,7 +29,7 @@ QHash<QString, std::shared_ptr<TableMeta>> &cache()
 
 QString cacheKey(const Database &db, const QString &table)
 {
-    return db.connectionName() + u'|' + db.params().server + u'|' + db.params().database + u'|' + table.toLower();
+    return db.catalogKey() + u'|' + db.params().server + u'|' + db.params().database + u'|' + table.toLower();
 }
 
 ColumnMeta fromDeclared(const ColumnDef &c)
@@ -141,69 +149,29 @@ const TableMeta *lookupTableMeta(Database &db, const QString &table)
     if (table.isEmpty() || !db.isOpen())
         return nullptr;
     const QString key = cacheKey(db, table);
-    auto &c = cache();
-    if (auto it = c.constFind(key); it != c.constEnd())
-        return it->get();
+    {
+        QMutexLocker lock(&cacheMutex());
+        auto &c = cache();
+        if (auto it = c.constFind(key); it != c.constEnd())
+            return it->get();
+    }
 
     auto meta = std::make_shared<TableMeta>();
     meta->name = table;
-    const QString lower = table.toLower();
-    QSqlQuery q = db.newQuery();
-    if (db.isSQLite()) {
-        q.prepare(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(:t) ORDER BY cid"));
-        q.bindValue(QStringLiteral(":t"), lower);
-        if (!q.exec())
-            return nullptr;
-        QList<QPair<int, QString>> pk;
-        while (q.next()) {
-            ColumnMeta m = columnMetaFromSqlType(q.value(0).toString(), q.value(1).toString());
-            if (q.value(2).toInt() > 0)
-                pk.append({q.value(2).toInt(), m.name});
-            meta->columns.append(m);
-        }
-        std::sort(pk.begin(), pk.end());
-        for (const auto &p : pk)
-            meta->primaryKey.append(p.second);
-        // A lone INTEGER primary key is the row id: the database numbers new rows.
-        if (meta->primaryKey.size() == 1) {
-            for (ColumnMeta &m : meta->columns) {
-                if (m.name == meta->primaryKey.first() && m.type == FieldType::Integer) {
-                    m.type = FieldType::LargeInt;
-                    m.identity = true;
-                }
-            }
-        }
-    } else {
-        q.prepare(QStringLiteral(
-            "SELECT column_name, data_type, character_maximum_length, numeric_scale, is_identity, "
-            "column_default FROM information_schema.columns WHERE table_schema = current_schema() "
-            "AND table_name = :t ORDER BY ordinal_position"));
-        q.bindValue(QStringLiteral(":t"), lower);
-        if (!q.exec())
-            return nullptr;
-        while (q.next()) {
-            QString type = q.value(1).toString();
-            if (!q.value(2).isNull())
-                type += QStringLiteral("(%1)").arg(q.value(2).toInt());
-            else if (type.compare(u"numeric", Qt::CaseInsensitive) == 0 && !q.value(3).isNull())
-                type += QStringLiteral("(38,%1)").arg(q.value(3).toInt());
-            ColumnMeta m = columnMetaFromSqlType(q.value(0).toString(), type);
-            m.identity = q.value(4).toString() == u"YES" || q.value(5).toString().startsWith(u"nextval");
-            meta->columns.append(m);
-        }
-        QSqlQuery k = db.newQuery();
-        k.prepare(QStringLiteral(
-            "SELECT kcu.column_name FROM information_schema.table_constraints tc "
-            "JOIN information_schema.key_column_usage kcu ON tc.constraint_name = kcu.constraint_name "
-            "AND tc.table_schema = kcu.table_schema AND tc.table_name = kcu.table_name "
-            "WHERE tc.constraint_type = 'PRIMARY KEY' AND tc.table_schema = current_schema() "
-            "AND tc.table_name = :t ORDER BY kcu.ordinal_position"));
-        k.bindValue(QStringLiteral(":t"), lower);
-        if (k.exec()) {
-            while (k.next())
-                meta->primaryKey.append(k.value(0).toString());
-        }
+    QList<CatalogColumn> catalog;
+    if (!db.dialect().readColumns(db, table, &catalog))
+        return nullptr;
+    QList<QPair<int, QString>> pk;
+    for (const CatalogColumn &column : std::as_const(catalog)) {
+        ColumnMeta m = columnMetaFromSqlType(column.name, column.type);
+        m.identity = column.identity;
+        if (column.keyPosition > 0)
+            pk.append({column.keyPosition, m.name});
+        meta->columns.append(m);
     }
+    std::sort(pk.begin(), pk.end());
+    for (const auto &p : std::as_const(pk))
+        meta->primaryKey.append(p.second);
     if (meta->columns.isEmpty())
         return nullptr; // no such table (yet): ask again next time
 
@@ -228,12 +196,19 @@ const TableMeta *lookupTableMeta(Database &db, const QString &table)
             }
         }
     }
+    QMutexLocker lock(&cacheMutex());
+    auto &c = cache();
+    // Another thread may have looked the same table up meanwhile: the first answer stays, so that
+    // pointers already handed out remain the only ones.
+    if (auto it = c.constFind(key); it != c.constEnd())
+        return it->get();
     c.insert(key, meta);
     return meta.get();
 }
 
 void clearTableMetaCache()
 {
+    QMutexLocker lock(&cacheMutex());
     cache().clear();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/report/reportvalue.h"
 
+#include "platform/data/valuekind.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -48,40 +50,26 @@ namespace report {
 
 ValueKind kindOf(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
+    switch (valueKind(v)) {
+    case tapbill::ValueKind::Null:
         return ValueKind::Null;
-    const int id = v.typeId();
-    if (id == qMetaTypeId<Money>())
+    case tapbill::ValueKind::Money:
         return ValueKind::Money;
-    switch (id) {
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QChar:
-        return ValueKind::Text;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
+    case tapbill::ValueKind::Integer:
         return ValueKind::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case tapbill::ValueKind::Real:
         return ValueKind::Real;
-    case QMetaType::QDate:
+    case tapbill::ValueKind::Date:
         return ValueKind::Date;
-    case QMetaType::QDateTime:
+    case tapbill::ValueKind::DateTime:
         return ValueKind::DateTime;
-    case QMetaType::Bool:
+    case tapbill::ValueKind::Boolean:
         return ValueKind::Boolean;
-    default:
-        return ValueKind::Text;
+    case tapbill::ValueKind::Text:
+    case tapbill::ValueKind::Other:
+        break;
     }
+    return ValueKind::Text;
 }
 
 bool isNumber(const QVariant &v)

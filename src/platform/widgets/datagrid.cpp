@@ -1,6 +1,7 @@
 #include "platform/widgets/datagrid.h"
 
 #include "platform/data/displayformat.h"
+#include "platform/data/valuekind.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,22 +28,16 @@ QString formatWithPattern(const QVariant &value, const QString &pattern)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (value.canConvert<Money>() && value.metaType() == QMetaType::fromType<Money>())
+    switch (valueKind(value.metaType())) {
+    case ValueKind::Money:
         return formatFloat(pattern, value.value<Money>());
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    case ValueKind::Integer:
         return formatFloat(pattern, value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         return formatFloat(pattern, value.toDouble());
-    case QMetaType::QDate:
+    case ValueKind::Date:
         return formatDateTime(pattern, value.toDate().startOfDay());
-    case QMetaType::QDateTime:
+    case ValueKind::DateTime:
         return formatDateTime(pattern, value.toDateTime());
     default:
         return value.toString();

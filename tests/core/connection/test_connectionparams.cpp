@@ -134,7 +134,7 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
         QVERIFY(IsConnected());
         QCOMPARE(Database::current(), MainDatabase());
-        QVERIFY(MainDatabase()->isSQLite());
+        QVERIFY(MainDatabase()->kind() == Database::Kind::SQLite);
         QVERIFY(QFile::exists(m_dir->filePath(u"tapbill.db"_s)));
     }
 

@@ -99,8 +99,7 @@ private slots:
         DataSet ds(u"select id, code, hm from gridbill order by id"_s);
         QVERIFY(ds.open());
         const QString path = dir.filePath(u"list.xls"_s);
-        // Names are compared without regard to case, so one list serves both databases.
-        QVERIFY(GlobalExports.ExportDataSet(path, u";CODE;"_s, &ds));
+        QVERIFY(GlobalExports.ExportDataSet(path, u";code;"_s, &ds));
         const QList<biff::Record> cells = biff::cells(readAll(path));
         QCOMPARE(cells.size(), 10);
         for (int r = 0; r < 10; ++r) {
@@ -109,9 +108,18 @@ private slots:
             QCOMPARE(cells[r].type, quint16(0x0204));
         }
         QCOMPARE(cells[1].value.toString(), u"00010230"_s);
-        // A name inside another is not listed.
+        // A name inside another is not listed, nor one spelled in other capitals.
         QVERIFY(GlobalExports.ExportDataSet(path, u";cod;hm1;"_s, &ds));
         QCOMPARE(readAll(path), Bof + Eof);
+        QVERIFY(GlobalExports.ExportDataSet(path, u";CODE;Code;"_s, &ds));
+        QCOMPARE(readAll(path), Bof + Eof);
+        // The 64-bit row id is written as text, digit for digit.
+        QVERIFY(GlobalExports.ExportDataSet(path, u";id;"_s, &ds));
+        const QList<biff::Record> ids = biff::cells(readAll(path));
+        QCOMPARE(ids.size(), 10);
+        QCOMPARE(ids[1].column, 0);
+        QCOMPARE(ids[1].type, quint16(0x0204));
+        QCOMPARE(ids[1].value.toString(), ds.valueAt(1, u"id"_s).toString());
     }
 
     void wholeNumbers_data()
@@ -122,11 +130,13 @@ private slots:
         QTest::newRow("5") << QVariant(5) << 0x027E << 5.0;
         QTest::newRow("-1") << QVariant(-1) << 0x027E << -1.0;
         QTest::newRow("null reads as 0") << QVariant() << 0x027E << 0.0;
-        QTest::newRow("last compact") << QVariant(qlonglong(536870911)) << 0x027E << 536870911.0;
-        QTest::newRow("first compact negative") << QVariant(qlonglong(-536870912)) << 0x027E << -536870912.0;
+        QTest::newRow("last compact") << QVariant(536870911) << 0x027E << 536870911.0;
+        QTest::newRow("first compact negative") << QVariant(-536870912) << 0x027E << -536870912.0;
         // Beyond 30 bits a whole number becomes a real number instead of a wrapped one.
-        QTest::newRow("beyond the compact range") << QVariant(qlonglong(536870912)) << 0x0203 << 536870912.0;
-        QTest::newRow("ten digits") << QVariant(qlonglong(9876543210)) << 0x0203 << 9876543210.0;
+        QTest::newRow("beyond the compact range") << QVariant(536870912) << 0x0203 << 536870912.0;
+        // A 64-bit field is text, whatever its value.
+        QTest::newRow("ten digits in a 64-bit field") << QVariant(qlonglong(9876543210)) << 0x0204 << 9876543210.0;
+        QTest::newRow("small value in a 64-bit field") << QVariant(qlonglong(5)) << 0x0204 << 5.0;
     }
 
     void wholeNumbers()
@@ -136,7 +146,7 @@ private slots:
         QFETCH(double, cell);
         QTemporaryDir dir;
         DataSet ds;
-        QVERIFY(holdRows(ds, u"n"_s, {value, qlonglong(1)}));
+        QVERIFY(holdRows(ds, u"n"_s, {value, 1}));
         const QString path = dir.filePath(u"n.xls"_s);
         QVERIFY(GlobalExports.ExportDataSet(path, QString(), &ds));
         const QList<biff::Record> cells = biff::cells(readAll(path));

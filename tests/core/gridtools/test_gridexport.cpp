@@ -92,7 +92,9 @@ private slots:
         QTest::newRow("extension in capitals stays") << u"abc.XLS"_s << ExportFormat::Xls << u"abc.XLS"_s;
         QTest::newRow("another extension is kept and extended") << u"abc.csv"_s << ExportFormat::Text
                                                                 << u"abc.csv.txt"_s;
-        QTest::newRow("letters without a dot") << u"统计xls"_s << ExportFormat::Xls << u"统计xls.xls"_s;
+        // Only the last three characters are compared, dot or not.
+        QTest::newRow("letters without a dot") << u"统计xls"_s << ExportFormat::Xls << u"统计xls"_s;
+        QTest::newRow("abcxls stays") << u"abcxls"_s << ExportFormat::Xls << u"abcxls"_s;
         QTest::newRow("html") << u"/tmp/a.HTM"_s << ExportFormat::Html << u"/tmp/a.HTM"_s;
         QTest::newRow("rtf") << u"a.b"_s << ExportFormat::Rtf << u"a.b.rtf"_s;
         QTest::newRow("csv") << u"a"_s << ExportFormat::Csv << u"a.csv"_s;

@@ -221,7 +221,7 @@ private slots:
             // Something else still needs the operator: the database refuses to delete him.
             QVERIFY(t->exec(u"CREATE TABLE keepop (dm VARCHAR(5) REFERENCES mmk (dm))"_s));
             QVERIFY(t->exec(u"INSERT INTO keepop (dm) VALUES ('00002')"_s));
-            if (t->isSQLite())
+            if (t->kind() == Database::Kind::SQLite)
                 QVERIFY(t->exec(u"PRAGMA foreign_keys = ON"_s));
         }
         test::MessageRecorder messages;

@@ -318,6 +318,45 @@ private slots:
         QCOMPARE(got, codes);
     }
 
+    // A name criterion finds the typed text as it stands: %, _, ', \ and * are no wildcards.
+    void nameCriterionTakesSignsLiterally_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("underscore") << u"a_b"_s << QStringList{u"00000002"_s};
+        QTest::newRow("percent") << u"a%b"_s << QStringList{u"00000003"_s};
+        QTest::newRow("asterisk") << u"a*b"_s << QStringList{u"00000004"_s};
+        QTest::newRow("backslash") << u"a\\b"_s << QStringList{u"00000005"_s};
+        QTest::newRow("quote") << u"a'b"_s << QStringList{u"00000006"_s};
+        QTest::newRow("letters") << u"axb"_s << QStringList{u"00000001"_s};
+    }
+    void nameCriterionTakesSignsLiterally()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, codes);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        Database &db = *t.db();
+        const QStringList names{u"axb"_s, u"a_b"_s, u"a%b"_s, u"a*b"_s, u"a\\b"_s, u"a'b"_s};
+        for (int i = 0; i < names.size(); ++i) {
+            BillRow b{u"0000000%1"_s.arg(i + 1)};
+            b.hm = names.at(i);
+            addBill(db, b);
+        }
+        for (const char *procedure : {"N_tzdmx", "N_dxcrea"}) {
+            if (QLatin1StringView(procedure) == u"N_dxcrea") {
+                for (int i = 0; i < names.size(); ++i)
+                    addCustomer(db, u"0000000%1"_s.arg(i + 1), u"0001"_s, u"1390000000%1"_s.arg(i + 1));
+            }
+            QVariantMap params = callParams(QDate(2012, 4, 1));
+            params.insert(u"hm"_s, typed);
+            const ProcResult r = run(db, QLatin1StringView(procedure), params);
+            QStringList got;
+            for (int i = 0; i < r.rows.size(); ++i)
+                got << value(r, i, "code").toString();
+            QCOMPARE(got, codes);
+        }
+    }
+
     // N_dxcrea: one row per customer with a message number, ordered by book, then number.
     void messagesGroupPerCustomer()
     {

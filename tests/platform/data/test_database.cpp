@@ -134,6 +134,26 @@ private slots:
         QCOMPARE(db.transactionDepth(), 0);
     }
 
+    // The embedded database keeps a large page cache and maps the file; closing normally leaves the
+    // planner statistics of what the session looked up, so the next run picks the right index.
+    void embeddedConnectionSettingsAndStatistics()
+    {
+        if (test::currentDialect() != Database::Kind::SQLite)
+            QSKIP("embedded database only");
+        TAPBILL_OPEN_TEST_DB(t);
+        Database &db = *t.db();
+        QCOMPARE(db.scalar(u"PRAGMA cache_size"_s).toLongLong(), -65536);
+        QCOMPARE(db.scalar(u"PRAGMA mmap_size"_s).toLongLong(), 268435456);
+        QVERIFY(db.exec(u"CREATE TABLE st (a INTEGER, b VARCHAR(4))"_s));
+        QVERIFY(db.exec(u"CREATE INDEX st_b ON st (b)"_s));
+        QVERIFY(db.exec(u"WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2000) "
+                        "INSERT INTO st SELECT i, CAST(i % 50 AS TEXT) FROM s"_s));
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM st WHERE b = '7'"_s).toInt(), 40);
+        db.close();
+        QVERIFY(db.open(t.params()));
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'st'"_s).toInt(), 1);
+    }
+
     void unwritableFolderIsReported()
     {
         if (test::currentDialect() != Database::Kind::SQLite)

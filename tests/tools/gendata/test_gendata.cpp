@@ -57,7 +57,7 @@ QVariant count(Database &db, const QString &sql)
 bool walksPaymentDateIndex(Database &db, const QString &sql, const QDate &from, const QDate &to, QString *plan)
 {
     QSqlQuery q = db.newQuery();
-    if (db.isSQLite()) {
+    if (db.kind() == Database::Kind::SQLite) {
         q.prepare(u"EXPLAIN QUERY PLAN "_s + sql);
         db.bind(q, {{u"rq1"_s, from.startOfDay()}, {u"rq2"_s, to.startOfDay()}});
         q.exec();
@@ -68,7 +68,7 @@ bool walksPaymentDateIndex(Database &db, const QString &sql, const QDate &from, 
             .replace(u":rq2"_s, u"'"_s + to.toString(Qt::ISODate) + u"'"_s);
         q.exec(u"EXPLAIN "_s + text);
     }
-    const int column = db.isSQLite() ? q.record().indexOf(u"detail"_s) : 0;
+    const int column = db.kind() == Database::Kind::SQLite ? q.record().indexOf(u"detail"_s) : 0;
     QStringList lines;
     while (q.next())
         lines.append(q.value(column).toString());
@@ -338,7 +338,7 @@ private slots:
         OPEN_OFFICE(db);
         const qlonglong bills = count(*db, u"SELECT COUNT(*) FROM cb"_s).toLongLong();
         QVERIFY(bills > 30000);
-        if (db->isSQLite()) {
+        if (db->kind() == Database::Kind::SQLite) {
             const QString stat = count(*db, u"SELECT stat FROM sqlite_stat1 WHERE idx = 'ix_cb_jkrq'"_s).toString();
             QCOMPARE(stat.section(u' ', 0, 0).toLongLong(), bills);
         } else {

@@ -1,0 +1,71 @@
+#include "core/windows/busyopen.h"
+
+#include "core/windows/waitform.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLocale>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
+{
+    QEventLoop loop;
+    QObject::connect(&job, &BackgroundOpen::finished, &loop, [&loop] { loop.quit(); });
+    if (!job.isRunning())
+        return job.outcome();
+
+    Twaitform busy(parent ? parent->window() : nullptr);
+    busy.setCancellable(true);
+    busy.setWindowModality(Qt::ApplicationModal);
+    busy.setProgressText(u"正在读取"_s);
+    QObject::connect(&busy, &Twaitform::cancelRequested, &job, [&job, &busy] {
+        busy.setProgressText(u"正在取消"_s);
+        job.cancel();
+    });
+    QObject::connect(&job, &BackgroundOpen::progress, &busy, [&busy](qint64 rows) {
+        if (rows > 0)
+            busy.setProgressText(u"已读取 %1 行"_s.arg(QLocale::c().toString(rows)));
+    });
+    busy.Show();
+    if (const QWidget *w = parent ? parent->window() : nullptr; w && w->isVisible())
+        busy.move(w->geometry().center() - busy.rect().center());
+    loop.exec();
+    busy.Hide();
+    return job.outcome();
+}
+
+BusyOutcome OpenWithBusyWindow(DataSet *dataSet, QWidget *parent)
+{
+    BackgroundOpen job;
+    if (!job.start(dataSet))
+        return BusyOutcome::Failed;
+    return WaitWithBusyWindow(job, parent);
+}
+
+BusyOutcome OpenWithBusyWindow(DataSet *dataSet, const QString &sql, const QVariantMap &params, QWidget *parent)
+{
+    BackgroundOpen job;
+    if (!job.start(dataSet, sql, params))
+        return BusyOutcome::Failed;
+    return WaitWithBusyWindow(job, parent);
+}
+
+BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
+                                       QWidget *parent, ProcResult *result, QString *error)
+{
+    BackgroundOpen job;
+    BusyOutcome outcome = BusyOutcome::Failed;
+    if (job.startProcedure(dataSet, name, params))
+        outcome = WaitWithBusyWindow(job, parent);
+    if (result)
+        *result = job.result();
+    if (error)
+        *error = job.errorText();
+    return outcome;
+}
+
+} // namespace tapbill

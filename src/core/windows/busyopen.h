@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/data/backgroundopen.h"
+
+class QWidget;
+
+namespace tapbill {
+
+// Long opens for windows. The work runs off the interface thread (BackgroundOpen) while the busy window
+// shows how many rows have arrived and offers 取消; the program keeps painting and answering, and the
+// call returns when the rows are in the data set. The busy window is modal, so nothing else is done with
+// the data meanwhile.
+//
+// Failed leaves the database's reason in the data set's lastError() for the caller to show as after a
+// synchronous open; Cancelled leaves the data set as it was and needs nothing shown.
+using BusyOutcome = BackgroundOpen::Outcome;
+
+// Reopens `dataSet` with its statement and parameters (or the procedure it was opened with).
+BusyOutcome OpenWithBusyWindow(DataSet *dataSet, QWidget *parent = nullptr);
+// Opens `dataSet` with this statement and these parameters (taken on when the rows arrive).
+BusyOutcome OpenWithBusyWindow(DataSet *dataSet, const QString &sql, const QVariantMap &params,
+                               QWidget *parent = nullptr);
+// Calls a registered procedure; its rows arrive in `dataSet` (which may be null: the rows then go to
+// `result` when given, and a failure's reason to `error`).
+BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
+                                       QWidget *parent = nullptr, ProcResult *result = nullptr,
+                                       QString *error = nullptr);
+// Shows the busy window for a job already started and waits for it.
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent = nullptr);
+
+} // namespace tapbill

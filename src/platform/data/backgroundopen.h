@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/data/procedure_registry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class QThread;
+class QTimer;
+
+namespace tapbill {
+
+class DataSet;
+struct BackgroundJob;
+
+// Opens a data set off the interface thread: the statement (or a registered procedure) runs on a
+// worker thread over a connection of its own to the same database, and the rows arrive in the same
+// DataSet on the interface thread, which then stands as after a normal reopen (state, first row,
+// signals, hooks). Meanwhile the data set is left exactly as it was, so its views keep showing the old
+// rows and the window stays responsive.
+//
+// cancel() stops the running statement in the database (SQLite: the connection is interrupted;
+// PostgreSQL: the server is asked to cancel it) and leaves the data set untouched, without an error.
+// A statement or procedure that fails leaves the data set closed with the database's reason in
+// lastError() and lastErrorCode(), as a failed reopen() does.
+//
+// The worker connection sees only what is committed. While the data set's connection is inside a
+// transaction, or when the database lives only in this connection's memory, the work runs on the
+// interface thread instead (finished() still arrives from the event loop), so the rows are the same
+// either way.
+class BackgroundOpen : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome { Opened, Failed, Cancelled };
+    Q_ENUM(Outcome)
+
+    explicit BackgroundOpen(QObject *parent = nullptr);
+    // A job still running is cancelled and waited for.
+    ~BackgroundOpen() override;
+
+    // Reopens `dataSet` as it is set up: its statement and parameters, or the procedure it was last
+    // opened with.
+    bool start(DataSet *dataSet);
+    // Opens `dataSet` with this statement and these parameters, which it takes on only when the rows
+    // arrive (or when the statement fails); after a cancel it keeps its old statement and rows.
+    bool start(DataSet *dataSet, const QString &sql, const QVariantMap &params);
+    // Calls a registered procedure and holds its rows in `dataSet` as DataSet::openProcedure() does.
+    // `dataSet` may be null for a procedure whose rows nobody reads; its result is then in result().
+    bool startProcedure(DataSet *dataSet, const QString &name, const ProcParams &params);
+
+    // Stops the running work as soon as the database lets go; finished(Cancelled) follows.
+    void cancel();
+    bool isRunning() const;
+
+    Outcome outcome() const { return m_outcome; }
+    // Why the last job failed (also in the data set's lastError()).
+    QString errorText() const { return m_error; }
+    // The rows of the last procedure run without a data set.
+    const ProcResult &result() const { return m_result; }
+
+signals:
+    // Rows read so far; a procedure reports none until it ends.
+    void progress(qint64 rows);
+    // Once per started job, after the data set took its rows (or stayed as it was).
+    void finished(tapbill::BackgroundOpen::Outcome outcome);
+
+private:
+    bool launch(std::shared_ptr<BackgroundJob> job);
+    void deliver();
+    void poll();
+
+    std::shared_ptr<BackgroundJob> m_job;
+    QThread *m_thread = nullptr;
+    QTimer *m_poll = nullptr;
+    qint64 m_reported = -1;
+    Outcome m_outcome = Outcome::Cancelled;
+    QString m_error;
+    ProcResult m_result;
+};
+
+} // namespace tapbill
