@@ -18,6 +18,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dialect.h"
 #include "platform/widgets/datagrid.h"
+#include "customers/services/customer_lists.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,10 +124,10 @@ void run(Database &db, const char *label)
             w->DBGridEh1->viewport()->grab();
             f.painted.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            dm.setJmdaStatement(st.sql, st.params);
+            setJmdaStatement(st.sql, st.params);
             f.dataSet.push_back(t.nsecsElapsed() / 1e6);
-            if (dm.jmda->recordCount() != f.rows)
-                std::printf("row counts differ: %d / %d\n", dm.jmda->recordCount(), f.rows);
+            if (customerLists().jmda->recordCount() != f.rows)
+                std::printf("row counts differ: %d / %d\n", customerLists().jmda->recordCount(), f.rows);
         }
     };
     Figures byBook, byName;

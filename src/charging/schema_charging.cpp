@@ -2,6 +2,7 @@
 
 #include "charging/schema_charging.h"
 
+#include "charging/services/charging_lists.h"
 #include "platform/data/schema.h"
 
 using namespace Qt::StringLiterals;
@@ -10,6 +11,8 @@ namespace tapbill {
 
 void registerChargingTables()
 {
+    // The data module's lists over these tables are declared with them.
+    registerChargingLists();
     static bool done = false;
     if (done)
         return;

@@ -2,6 +2,7 @@
 
 #include "customers/schema_customers.h"
 
+#include "customers/services/customer_lists.h"
 #include "customers/archive/archive_service.h"
 #include "platform/data/schema.h"
 
@@ -247,6 +248,8 @@ void declareFirstRows(SchemaRegistry &reg)
 
 void registerCustomerTables()
 {
+    // The data module's lists over these tables are declared with them.
+    registerCustomerLists();
     static bool done = false;
     if (done)
         return;

@@ -2,6 +2,7 @@
 
 #include "reading/schema_reading.h"
 
+#include "reading/services/reading_lists.h"
 using namespace Qt::StringLiterals;
 
 namespace tapbill {
@@ -53,6 +54,8 @@ QList<ColumnDef> billColumns()
 
 void registerReadingTables()
 {
+    // The data module's lists over these tables are declared with them.
+    registerReadingLists();
     static bool done = false;
     if (done)
         return;

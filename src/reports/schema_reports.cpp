@@ -2,6 +2,7 @@
 
 #include "reports/schema_reports.h"
 
+#include "reports/services/report_lists.h"
 #include "platform/data/schema.h"
 
 using namespace Qt::StringLiterals;
@@ -85,6 +86,8 @@ constexpr Kind kKinds[] = {
 
 void registerReportTables()
 {
+    // The data module's lists over these tables are declared with them.
+    registerReportLists();
     static bool done = false;
     if (done)
         return;

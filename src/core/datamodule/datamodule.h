@@ -14,24 +14,24 @@ namespace tapbill {
 
 class Database;
 
-// The data module: the program's one connection and the data sets that more than one window shares
-// (reference lists, operators and rights, system parameters, the current customer rows, scratch
-// queries), each a member named as the windows know it, with its statement, lookup fields, display
-// formats and new-row defaults. Windows bind their controls to the data sources (`rate_s` on `rate`,
-// ...) or read the data sets in code. The module opens nothing by itself: each data set is opened by
-// whoever needs it (mostly through ReopenDataSet), so a data set over a table the database lacks
-// simply stays closed until somebody tries, and that one gets the database's error.
+// The data module: the program's one connection and the data sets that more than one window shares,
+// each named as the windows know it, with its statement, lookup fields, display formats and new-row
+// defaults. The module itself holds the application core's lists (operators and rights, system
+// parameters, print templates, the text-message gateway's lists) as members; every other subsystem
+// registers the lists over the tables it owns with SharedListRegistry (core/datamodule/sharedlists.h)
+// and reads them through its own typed accessor (customerLists(), readingLists(), ...), which finds
+// them here by name. The module opens nothing by itself: each data set is opened by whoever needs it
+// (mostly through ReopenDataSet), so a data set over a table the database lacks simply stays closed
+// until somebody tries, and that one gets the database's error.
 //
 // Conventions the windows rely on:
-// - `syscs1`: a reader sets the filter to the wanted row code and reads `cs`; a missing row reads as 0.
-//   The filter stays as the last reader left it. syscs1Parameter() does exactly that and gives the value
-//   typed; new code should use it.
-// - `jmda`: a window that works on customers replaces the statement with its own selection and reopens
-//   it (setJmdaStatement()); the lookups and the new-row defaults stay in force for those rows.
+// - `syscs1` and `syscs`: read through the typed accessors (syscs1Parameter(), syscscodelen(),
+//   syscsLauto()), which leave the shared list as it is. The older convention, a reader setting the
+//   filter of `syscs1` to the wanted row code and reading `cs`, is kept for callers that rely on it
+//   (setSyscs1Filter(), syscs1cs()); that filter stays as the last such reader left it.
 // - A window that filters or sorts one of these lists for itself works on its own view of it
 //   (DataSet::clone()), so its filter does not reach the other windows. Every list here is marked
 //   shared (DataSet::isShared()), which is how the code-table windows know to do so by themselves.
-//   `syscs1` keeps its shared filter on purpose.
 // - When the connection closes (a test connection in the connection dialog), every data set is closed;
 //   when the dialog closes on an open connection the rights list is reopened if it had been open.
 class Tdataform : public QObject
@@ -45,106 +45,36 @@ public:
     Database *ADOConnection1() const;
     void setConnection(Database *connection);
 
-    // --- the shared data sets
+    // --- the application core's shared data sets
     DataSet *chk_data;   // scratch query of the duplicate-key test; statement set at run time
     DataSet *useright;   // the logged-in operator's rights (:dh = OperatorCode); batch
     DataSet *login;      // operators: dh, xm, pw, cnje, lsh, sf_no, wf_no
     DataSet *pn;         // the rights names (pename, pcname); batch
     DataSet *login1;     // operator list of the rights editor; batch
     DataSet *useright1;  // rights of one operator (:id) with the names; batch, Cancel discards the batch
-    DataSet *hbjl;       // meter-change records
-    DataSet *ratesb;     // meter calibres, in numeric order of the code
-    DataSet *hbyy;       // meter-change reasons
-    DataSet *cbjda;      // areas and reading books together
-    DataSet *sblx;       // meter models, in numeric order
-    DataSet *cbyk;       // meter readers
-    DataSet *cbzq;       // reading cycles
-    DataSet *jffs;       // payment methods
-    DataSet *rate;       // water-use categories: lb, yhlb, price, fjf, dj
-    DataSet *pwlb;       // sewage classes
-    DataSet *bhlb;       // master-meter code list
-    DataSet *zbbh;       // the same list again, for other windows' lookups
-    DataSet *cnjrq;      // the late-fee parameter row
-    DataSet *Tcnjrq;     // one row, field rq: the due date of the bill of :cyear/:cmonth
-    DataSet *cnjts;      // exempt days per month
-    DataSet *dnhmjl;     // rename records
-    DataSet *dnratejl;   // category-change records
-    DataSet *dnxhjl;     // closure records
-    DataSet *dncbjl;     // meter removals (lb 0)
-    DataSet *dnzbjl;     // reinstallations (lb 1)
-    DataSet *dndsjl;     // base-reading changes (lb 2)
-    DataSet *dntbjl;     // suspensions (lb 3)
-    DataSet *dnfbjl;     // resumptions (lb 4)
-    DataSet *dnyhzhjl;   // bank-account change records
-    DataSet *yflb;
-    DataSet *gsfs;
-    DataSet *gslb;
-    DataSet *wwflb;      // sanitation classes
-    DataSet *jmda_db;    // large-meter customers, with the archive's columns looked up by code
-    DataSet *jmda;       // the current customer rows: empty until a window sets its statement
-    DataSet *Tjmda;      // code, dz, phone of every customer
-    DataSet *report;     // report kinds
-    DataSet *cbzf;       // voided-receipt rows (empty template)
-    DataSet *qtsf;       // other receivables
-    DataSet *qtxm;       // other charge items
-    DataSet *skfs;       // collection methods
-    DataSet *dkyh;       // debit banks
     DataSet *pjgs;       // print-template list
-    DataSet *fkjl;       // card-issue rows (empty template)
-    DataSet *ytzl;       // bank-debit mailing records
-    DataSet *kkyy;       // bank business codes
-    DataSet *jtbhs;      // steps of one tier scheme (:bh); batch
-    DataSet *jtlb;       // tier schemes
-    DataSet *cbts;       // reading days per month
-    DataSet *zbzl;       // master meters
-    DataSet *sbzt;       // customer states
-    DataSet *qh;         // areas
-    DataSet *cbch;       // reading books
     DataSet *syscs;      // codelen, Lauto
     DataSet *syscs1;     // parameter rows bh, name, cs, minc, maxc, bz
     DataSet *dxdm;       // text-message gateway result codes; batch
     DataSet *dxzh;       // text-message gateway account
 
-    // --- the data sources, each on the data set of the same name without "_s"
-    DataSource *rate_s;
-    DataSource *pwlb_s;
     DataSource *login_s;
-    DataSource *cbyk_s;
-    DataSource *cbjda_s;
-    DataSource *bhlb_s;
-    DataSource *report_s;
-    DataSource *jffs_s;
-    DataSource *ratesb_s;
-    DataSource *hbyy_s;
-    DataSource *qtxm_s;
-    DataSource *skfs_s;
-    DataSource *cnjrq_s;
-    DataSource *dkyh_s;
-    DataSource *cbzq_s;
-    DataSource *ytzl_s;
-    DataSource *jtlb_s;
-    DataSource *zbzl_s;
-    DataSource *wwflb_s;
-    DataSource *sblx_s;
-    DataSource *gsfs_s;
-    DataSource *gslb_s;
-    DataSource *yflb_s;
-    DataSource *sbzt_s;
-    DataSource *qh_s;
-    DataSource *cbch_s;
 
-    // --- by name
-    QList<DataSet *> dataSets() const;            // in the order above
+    // --- by name (the core's lists and every list the subsystems registered)
+    QList<DataSet *> dataSets() const;            // the core's first, then in the order registered
     DataSet *dataSet(const QString &name) const;  // nullptr when there is none of that name
     DataSource *dataSource(const QString &name) const;
     // The tables a data set reads (empty for chk_data).
     QStringList tablesOf(const QString &name) const;
+    // Makes the registered lists this module does not have yet and runs the set-ups it has not run
+    // (the accessors above call it; cheap when nothing new was registered).
+    void takeRegisteredLists() const;
     // Closes every data set (unposted rows and pending batch changes are dropped).
     void closeAll();
 
     // --- syscs1 and syscs, typed
-    // Sets the syscs1 filter to the row `bh` (opening the list when it is closed) and gives its cs,
-    // nullopt when there is no such row (or the list cannot be read). The filter stays set.
+    // cs of the syscs1 row `bh` (opening the list when it is closed), nullopt when there is no such row
+    // (or the list cannot be read). The list's filter and current row stay as they are.
     std::optional<int> syscs1Parameter(const QString &bh);
     // Only the filter part of the convention: filter syscs1 on `bh` (opening it when closed).
     bool setSyscs1Filter(const QString &bh);
@@ -154,13 +84,6 @@ public:
     int syscscodelen();
     bool syscsLauto();
 
-    // --- the jmda convention
-    // Replaces the statement of `jmda` (and its parameters) and reopens it; false with
-    // jmda->lastError() when the statement fails.
-    bool setJmdaStatement(const QString &sql, const QVariantMap &params = {});
-    // The statement `jmda` starts with: the archive's columns and no row.
-    static QString defaultJmdaStatement();
-
 private:
     DataSet *make(const QString &name, const QString &sql, const QStringList &tables, bool batch = false);
     DataSource *source(DataSet *dataSet);
@@ -168,6 +91,7 @@ private:
     void setUpDefaults();
     void setUpHandlers();
     bool ensureOpen(DataSet *dataSet);
+    void takeRegistered();
 
     QPointer<Database> m_connection;
     QList<DataSet *> m_dataSets;
@@ -176,7 +100,13 @@ private:
     QHash<QString, QStringList> m_tables;     // lower-case name
     QMetaObject::Connection m_closingConnection;
     bool m_rightsWereOpen = false;
+    int m_registryGeneration = -1;
+    QStringList m_setUpsRun;
 };
+
+// Opens the data set when it is closed and goes to its first row; false when it cannot be opened (the
+// data set keeps the database's error). For code that only reads a list.
+bool EnsureOpen(DataSet *dataSet);
 
 // The data module of the run. dataform() makes one (on the current connection) when none exists yet,
 // so code that only reads lists works in tests too; start-up makes it before the main window.

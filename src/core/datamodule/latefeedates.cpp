@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/rules/late_fee_calendar.h"
 #include "core/rules/late_fee_parameters.h"
+#include "platform/data/dataset.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +15,8 @@ namespace {
 // holds no row.
 QString reopenParameterRow(DataSet *ds)
 {
+    if (!ds)
+        return lateFeeParameterErrorText();
     ds->close();
     if (!ds->open())
         return ds->lastError();
@@ -27,7 +30,8 @@ QString reopenParameterRow(DataSet *ds)
 
 Checked<QDate> LateFeeStartInMonth(const QDate &date)
 {
-    DataSet *cnjrq = dataform().cnjrq;
+    // The parameter lists belong to the customer accounts, which register them with the data module.
+    DataSet *cnjrq = dataform().dataSet(u"cnjrq"_s);
     const QString problem = reopenParameterRow(cnjrq);
     if (!problem.isEmpty())
         return Checked<QDate>::failure(problem);
@@ -36,10 +40,12 @@ Checked<QDate> LateFeeStartInMonth(const QDate &date)
 
 Checked<QDate> LateFeeDueDate(int year, int month)
 {
-    DataSet *t = dataform().Tcnjrq;
-    t->close();
-    t->setParam(u"cyear"_s, year);
-    t->setParam(u"cmonth"_s, month);
+    DataSet *t = dataform().dataSet(u"Tcnjrq"_s);
+    if (t) {
+        t->close();
+        t->setParam(u"cyear"_s, year);
+        t->setParam(u"cmonth"_s, month);
+    }
     const QString problem = reopenParameterRow(t);
     if (!problem.isEmpty())
         return Checked<QDate>::failure(problem);

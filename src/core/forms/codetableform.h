@@ -49,7 +49,7 @@ class SharedListView;
 //             RightCode = u"A050"_s;
 //             TableName = u"ratesb"_s;
 //             KeyFieldName = u"sbxh"_s;
-//             main_dbf->setDataSet(dataform().ratesb);
+//             main_dbf->setDataSet(customerLists().ratesb);
 //             Tbaseform_one::FormCreate();
 //         }
 //         // 3. rules of its own before the inherited save: override cmd_newClick and test

@@ -7,6 +7,8 @@
 #include "core/session/session.h"
 #include "core/windows/windowregistry.h"
 #include "platform/data/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +24,8 @@ void ReadSessionParameters()
         SewageReceiptSwitch = *sewage;
     if (const auto sanitation = dm.syscs1Parameter(u"008"_s))
         ReceiptOption008 = *sanitation;
+    // The shared list is left on the row read last, as readers of the older convention expect it.
+    dm.setSyscs1Filter(u"008"_s);
 }
 
 void InstallRightsLookup()
@@ -72,7 +76,9 @@ void StartSession(const QString &operatorCode, const QString &operatorName, Mone
         main->setLoginDate(FormatShortDate(Clock::today()));
         main->setOperatorName(OperatorName);
     }
-    dm.rate->declareField(u"price"_s)->setDisplayFormat(PriceFormat);
+    // The water-use categories belong to the customer accounts; their prices show in the login's format.
+    if (DataSet *rate = dm.dataSet(u"rate"_s))
+        rate->declareField(u"price"_s)->setDisplayFormat(PriceFormat);
 }
 
 } // namespace tapbill

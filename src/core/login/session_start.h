@@ -9,7 +9,7 @@ namespace tapbill {
 // What a successful login sets, apart from the dialog itself: the operator, the short date format,
 // the shared lists reopened, the system parameters of syscs1 read into the session, the operator's
 // rights opened and installed for the rights tests, the main window's status bar and the price
-// format of dataform().rate. Database errors while reopening are reported with their text.
+// format of the data module's list `rate`. Database errors while reopening are reported with their text.
 void StartSession(const QString &operatorCode, const QString &operatorName, Money lateFeeLimit);
 
 // The syscs1 part of it, on dataform().syscs1 (which it leaves filtered on '008'): PriceFormat from

@@ -8,6 +8,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/sqltext.h"
 #include "platform/widgets/messages.h"
+#include "customers/services/customer_lists.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -93,7 +94,7 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
     : Tbaseform_one2(parent)
 {
     setWindowTitle(u"用户档案资料维护"_s);
-    Tdataform &dm = dataform();
+    CustomerLists &lists = customerLists();
     chk_cont->setVisible(true);
 
     // Captions are named lbl_ + field (the required-field test finds them so) and stand right of centre.
@@ -107,7 +108,7 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
     edit->setDataField(u"hm"_s);
     b.place(u"编 号"_s, new_);
     b.place(u"名 称"_s, edit);
-    jffs = b.lookup(u"jffs"_s, u"交费方式"_s, dm.jffs, u"d1"_s, u"d2"_s);
+    jffs = b.lookup(u"jffs"_s, u"交费方式"_s, lists.jffs, u"d1"_s, u"d2"_s);
 
     // --- two columns of groups
     std::vector<FormBuilder> sides = b.beside({1, 1});
@@ -122,33 +123,33 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
     xtl = g.add<DbEdit>(u"xtl"_s, u"短信手机"_s);
     mail = g.add<DbEdit>(u"mail"_s, u"电子邮箱"_s);
     czrq = g.add<DbDateEdit>(u"czrq"_s, u"初装日期"_s);
-    sbztbh = g.lookup(u"sbztbh"_s, u"用户状态"_s, dm.sbzt, u"ztbh"_s, u"ztmc"_s);
-    jybz = g.lookup(u"jybz"_s, u"供水方式"_s, dm.gsfs, u"c1"_s, u"c2"_s);
-    odl = g.lookup(u"odl"_s, u"供水类别"_s, dm.gslb, u"a1"_s, u"a2"_s);
+    sbztbh = g.lookup(u"sbztbh"_s, u"用户状态"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
+    jybz = g.lookup(u"jybz"_s, u"供水方式"_s, lists.gsfs, u"c1"_s, u"c2"_s);
+    odl = g.lookup(u"odl"_s, u"供水类别"_s, lists.gslb, u"a1"_s, u"a2"_s);
     zjsbj = g.check(u"zjsbj"_s, u"增值税户"_s);
     bj = g.add<DbEdit>(u"bj"_s, u"备   注"_s, 2);
 
     g = left.group(u"GroupBox_jfbz"_s, u"计费标准"_s, 2);
     GroupBox_jfbz = g.groupBox();
-    yslb = g.lookup(u"yslb"_s, u"用水性质"_s, dm.rate, u"lb"_s, u"yhlb;price"_s);
-    pwlb = g.lookup(u"pwlb"_s, u"污处费"_s, dm.pwlb, u"a1"_s, u"a2;a3"_s);
-    wwflb = g.lookup(u"wwflb"_s, u"卫生费"_s, dm.wwflb, u"bh"_s, u"mc;dj;je"_s);
+    yslb = g.lookup(u"yslb"_s, u"用水性质"_s, lists.rate, u"lb"_s, u"yhlb;price"_s);
+    pwlb = g.lookup(u"pwlb"_s, u"污处费"_s, lists.pwlb, u"a1"_s, u"a2;a3"_s);
+    wwflb = g.lookup(u"wwflb"_s, u"卫生费"_s, lists.wwflb, u"bh"_s, u"mc;dj;je"_s);
     qtsf1 = g.make<DbNumberEdit>(u"qtsf1"_s);
     qtsf1->setMaximumWidth(70);
     qtsf1bz = g.make<DbEdit>(u"qtsf1bz"_s);
     g.place(u"定额"_s, g.cell({qtsf1, qtsf1bz}, 1));
     // The tick stands in the caption's place of the scheme it switches.
     jtbz = g.makeCheck(u"jtbz"_s, u"阶梯"_s);
-    jtbh = g.makeLookup(u"jtbh"_s, dm.jtlb, u"bh"_s, u"name"_s);
+    jtbh = g.makeLookup(u"jtbh"_s, lists.jtlb, u"bh"_s, u"name"_s);
     g.place(jtbz, jtbh);
     jtysrl = g.add<DbNumberEdit>(u"jtysrl"_s, u"核定人数"_s);
     left.addStretch();
 
     g = right.group(u"GroupBox_sbzl"_s, u"水表资料"_s, 2);
     GroupBox_sbzl = g.groupBox();
-    zbbh = g.lookup<PickerLookupBox>(u"zbbh"_s, u"所属总表"_s, dm.zbzl, u"zbbh"_s, u"zbmc"_s, 2);
-    sbxh = g.lookup(u"sbxh"_s, u"水表口径"_s, dm.ratesb, u"sbxh"_s, u"sbxh"_s);
-    lxbh = g.lookup(u"lxbh"_s, u"水表型号"_s, dm.sblx, u"lxbh"_s, u"lxbh"_s);
+    zbbh = g.lookup<PickerLookupBox>(u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s, 2);
+    sbxh = g.lookup(u"sbxh"_s, u"水表口径"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    lxbh = g.lookup(u"lxbh"_s, u"水表型号"_s, lists.sblx, u"lxbh"_s, u"lxbh"_s);
     gsrq = g.add<DbDateEdit>(u"gsrq"_s, u"近装表日期"_s);
     sbno = g.make<DbEdit>(u"sbno"_s);
     fbbz = g.makeCheck(u"fbbz"_s, u"检"_s);
@@ -162,13 +163,13 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
     g = right.group(u"GroupBox_cbxx"_s, u"抄表信息"_s, 2);
     GroupBox_cbxx = g.groupBox();
     // The book list is this window's own view: choosing an area narrows it without touching others.
-    openIfClosed(dm.cbch);
-    m_books = dm.cbch->clone(this);
+    openIfClosed(lists.cbch);
+    m_books = lists.cbch->clone(this);
     m_books->setObjectName(u"cbch_books"_s);
-    qhbh = g.lookup(u"qhbh"_s, u"所属区域"_s, dm.qh, u"bh"_s, u"name"_s);
+    qhbh = g.lookup(u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
     cbch = g.lookup<PickerLookupBox>(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
     zbxh = g.add<DbEdit>(u"zbxh"_s, u"抄表序号"_s);
-    cbzq = g.lookup(u"cbzq"_s, u"抄表周期"_s, dm.cbzq, u"e01"_s, u"e02"_s);
+    cbzq = g.lookup(u"cbzq"_s, u"抄表周期"_s, lists.cbzq, u"e01"_s, u"e02"_s);
     cbrq = g.add<DbDateEdit>(u"cbrq"_s, u"近抄日期"_s);
     byxzds = g.make<DbNumberEdit>(u"byxzds"_s);
     cbid = g.make<DbNumberEdit>(u"cbid"_s);
@@ -179,7 +180,7 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
 
     g = right.group(u"GroupBox_qtxx"_s, u"其他信息"_s, 2);
     GroupBox_qtxx = g.groupBox();
-    yhbh = g.lookup(u"yhbh"_s, u"银行名称"_s, dm.dkyh, u"yhbh"_s, u"yhmc"_s);
+    yhbh = g.lookup(u"yhbh"_s, u"银行名称"_s, lists.dkyh, u"yhbh"_s, u"yhmc"_s);
     kfrq = g.add<DbDateEdit>(u"kfrq"_s, u"申请日期"_s);
     yhzh = g.add<DbEdit>(u"yhzh"_s, u"银行帐号"_s);
     kfmc = g.add<DbEdit>(u"kfmc"_s, u"开户名称"_s);
@@ -228,13 +229,14 @@ Tdneditfrm::Tdneditfrm(QWidget *parent)
 void Tdneditfrm::FormCreate()
 {
     Tdataform &dm = dataform();
+    CustomerLists &lists = customerLists();
     RightCode = u"B010"_s;
     TableName = u"jmda"_s;
     KeyFieldName = u"code"_s;
-    main_dbf->setDataSet(dm.jmda);
+    main_dbf->setDataSet(lists.jmda);
     Tbaseform_one2::FormCreate();
-    for (DataSet *list : {dm.jffs, dm.sbzt, dm.gsfs, dm.gslb, dm.rate, dm.pwlb, dm.wwflb, dm.jtlb, dm.zbzl,
-                          dm.ratesb, dm.sblx, dm.qh, dm.cbzq, dm.dkyh})
+    for (DataSet *list : {lists.jffs, lists.sbzt, lists.gsfs, lists.gslb, lists.rate, lists.pwlb, lists.wwflb, lists.jtlb, lists.zbzl,
+                          lists.ratesb, lists.sblx, lists.qh, lists.cbzq, lists.dkyh})
         openIfClosed(list);
     if (!m_books->isActive())
         ReopenDataSet(m_books);
@@ -344,7 +346,7 @@ void Tdneditfrm::cmd_saveClick()
         || !requireChosen(cbzq, u"请输入抄表周期！"_s))
         return;
     // Suspended exactly when the chosen state says so.
-    DataSet *states = dataform().sbzt;
+    DataSet *states = customerLists().sbzt;
     openIfClosed(states);
     const QVariant stop = states->lookup(u"ztbh"_s, {ds->value(u"sbztbh"_s)}, u"tbbz"_s);
     ds->setValue(u"tbbz"_s, stop.isValid() && !stop.isNull() && stop.toBool());
@@ -403,7 +405,7 @@ void Tdneditfrm::zbbhDblClick()
     const QString code = pickMasterMeter();
     if (code.isEmpty())
         return;
-    DataSet *meters = dataform().zbzl;
+    DataSet *meters = customerLists().zbzl;
     if (meters->findRow(u"zbbh"_s, {code}) < 0)
         ReopenDataSet(meters);
     if (!ds->isEditing() && !ds->edit())

@@ -1,6 +1,6 @@
 #pragma once
 
-// The archive editor: one customer of the shared customer rows (dataform().jmda) in every box of the
+// The archive editor: one customer of the shared customer rows (customerLists().jmda) in every box of the
 // archive, opened modally by the customer list (New, Edit, double click) and by the reading-order window.
 
 #include "core/forms/editform.h"

@@ -11,6 +11,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
+#include "customers/services/customer_lists.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,7 +52,7 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     : Tbaseform_one1(parent)
 {
     setWindowTitle(u"用户档案资料管理"_s);
-    Tdataform &dm = dataform();
+    CustomerLists &lists = customerLists();
 
     // --- the book tree, on the window's own list of areas and books
     m_books = new DataSet(u"select * from cbjda order by parent,bh"_s, this);
@@ -127,13 +128,13 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
         (*box)->setEnabled(false);
         other.place(*tick, *box);
     };
-    ticked(&cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, &rate, u"rate"_s, dm.rate, u"lb"_s, u"yhlb"_s);
-    ticked(&cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, &sbKJ, u"sbKJ"_s, dm.ratesb, u"sbxh"_s, u"sbxh"_s);
-    ticked(&cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, &sbzt, u"sbzt"_s, dm.sbzt, u"ztbh"_s, u"ztmc"_s);
-    ticked(&CHK_zbbh, u"CHK_zbbh"_s, u"所属总表"_s, &zbbh, u"zbbh"_s, dm.zbzl, u"zbbh"_s, u"zbmc"_s);
-    ticked(&Chk_qhbh, u"Chk_qhbh"_s, u"所属区域"_s, &qhbh, u"qhbh"_s, dm.qh, u"bh"_s, u"name"_s);
-    ticked(&CHK_jt, u"CHK_jt"_s, u"阶梯用水"_s, &jtbh, u"jtbh"_s, dm.jtlb, u"bh"_s, u"name"_s);
-    ticked(&chk_wwf, u"chk_wwf"_s, u"卫生费"_s, &wwflb, u"wwflb"_s, dm.wwflb, u"bh"_s, u"mc"_s);
+    ticked(&cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, &rate, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
+    ticked(&cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, &sbKJ, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    ticked(&cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, &sbzt, u"sbzt"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
+    ticked(&CHK_zbbh, u"CHK_zbbh"_s, u"所属总表"_s, &zbbh, u"zbbh"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
+    ticked(&Chk_qhbh, u"Chk_qhbh"_s, u"所属区域"_s, &qhbh, u"qhbh"_s, lists.qh, u"bh"_s, u"name"_s);
+    ticked(&CHK_jt, u"CHK_jt"_s, u"阶梯用水"_s, &jtbh, u"jtbh"_s, lists.jtlb, u"bh"_s, u"name"_s);
+    ticked(&chk_wwf, u"chk_wwf"_s, u"卫生费"_s, &wwflb, u"wwflb"_s, lists.wwflb, u"bh"_s, u"mc"_s);
     CheckBox1 = other.makeCheck<QCheckBox>(u"CheckBox1"_s, u"申报日期查询"_s);
     rq1 = other.make<QDateEdit>(u"rq1"_s);
     rq2 = other.make<QDateEdit>(u"rq2"_s);
@@ -250,6 +251,7 @@ void Tdnglfrm::FormCreate()
 {
     m_creating = true;
     Tdataform &dm = dataform();
+    CustomerLists &lists = customerLists();
     main_dbf->setDataSet(nullptr);
     RightCode = u"B010"_s;
     Tbaseform_one1::FormCreate();
@@ -258,17 +260,17 @@ void Tdnglfrm::FormCreate()
         code1->setMaxLength(codelen);
         code2->setMaxLength(codelen);
     }
-    for (DataSet *list : {dm.jtlb, dm.dkyh, dm.jffs, m_books, dm.cbch, dm.qh, dm.ratesb, dm.rate, dm.pwlb,
-                          dm.wwflb, dm.sblx, dm.cbzq, dm.gsfs, dm.gslb, dm.yflb, dm.zbzl, dm.sbzt})
+    for (DataSet *list : {lists.jtlb, lists.dkyh, lists.jffs, m_books, lists.cbch, lists.qh, lists.ratesb, lists.rate, lists.pwlb,
+                          lists.wwflb, lists.sblx, lists.cbzq, lists.gsfs, lists.gslb, lists.yflb, lists.zbzl, lists.sbzt})
         ReopenDataSet(list);
     DBTreeView1->expandAll();
     if (QTreeWidgetItem *top = DBTreeView1->topLevelItem(0))
         DBTreeView1->setCurrentItem(top);
     rq1->setDate(Clock::today());
     rq2->setDate(Clock::today());
-    main_dbf->setDataSet(dm.jmda);
-    if (!dm.setJmdaStatement(Tdataform::defaultJmdaStatement()))
-        ReportError(dm.jmda->lastError(), this);
+    main_dbf->setDataSet(lists.jmda);
+    if (!setJmdaStatement(defaultJmdaStatement()))
+        ReportError(lists.jmda->lastError(), this);
     UpdateToolbar();
     if (QFile::exists(Report::templatePath(u"dnzl.apt"_s)))
         m_report.loadTemplate(u"dnzl.apt"_s);
@@ -315,7 +317,8 @@ CustomerSearch Tdnglfrm::criteria() const
 void Tdnglfrm::getdaClick()
 {
     Tdataform &dm = dataform();
-    if (main_dbf->dataSet() != dm.jmda)
+    CustomerLists &lists = customerLists();
+    if (main_dbf->dataSet() != lists.jmda)
         return;
     const int codelen = dm.syscscodelen();
     const bool lauto = dm.syscsLauto();
@@ -328,11 +331,11 @@ void Tdnglfrm::getdaClick()
         return;
     const SqlStatement st = customerSearchStatement(criteria(), db->dialect());
     // All customers take seconds: the search runs behind the busy window, which can cancel it.
-    const BusyOutcome outcome = OpenWithBusyWindow(dm.jmda, st.sql, st.params, this);
+    const BusyOutcome outcome = OpenWithBusyWindow(lists.jmda, st.sql, st.params, this);
     if (outcome == BusyOutcome::Failed)
-        ReportError(dm.jmda->lastError(), this);
+        ReportError(lists.jmda->lastError(), this);
     else if (outcome == BusyOutcome::Opened)
-        dm.jmda->first();
+        lists.jmda->first();
     UpdateToolbar();
     Mchgbh->setEnabled(cmd_edit->isEnabled());
 }
@@ -461,7 +464,7 @@ bool Tdnglfrm::prepareReport()
         showError(this, m_report.errorString());
         return false;
     }
-    m_report.setDataSet(dataform().jmda);
+    m_report.setDataSet(customerLists().jmda);
     return true;
 }
 

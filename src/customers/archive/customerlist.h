@@ -24,7 +24,7 @@ class DbEdit;
 class DbLookupComboBox;
 class DbNodeTree;
 
-// 用户档案资料管理 (right B010), over the shared customer rows dataform().jmda.
+// 用户档案资料管理 (right B010), over the shared customer rows customerLists().jmda.
 class Tdnglfrm : public Tbaseform_one1
 {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "customers/archive/archive_service.h"
 #include "platform/data/database.h"
 #include "platform/widgets/messages.h"
+#include "customers/services/customer_lists.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -57,7 +58,7 @@ void Tdnchgbhfrm::FormCreate()
     Tdataform &dm = dataform();
     if (const int codelen = dm.syscscodelen(); codelen > 0)
         code1->setMaxLength(codelen);
-    const DataSet *ds = dm.jmda;
+    const DataSet *ds = customerLists().jmda;
     if (ds->isActive() && !ds->isEmpty()) {
         code->setText(ds->value(u"code"_s).toString());
         hm->setText(ds->value(u"hm"_s).toString());
@@ -94,7 +95,7 @@ void Tdnchgbhfrm::cmd_saveClick()
         break;
     }
     // The list shows the customer under his new number.
-    DataSet *ds = dm.jmda;
+    DataSet *ds = customerLists().jmda;
     if (ds->isActive()) {
         const int recNo = ds->recNo();
         if (ds->reopen() && !ds->locate(u"code"_s, newCode))

@@ -7,6 +7,7 @@
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
+#include "customers/services/customer_lists.h"
 
 namespace tapbill {
 
@@ -49,7 +50,7 @@ void Tsfdjfrm::FormCreate()
     RightCode = u"A030"_s;
     TableName = u"rate"_s;
     KeyFieldName = u"yslb"_s; // the column as the table names it, not the list's lb
-    main_dbf->setDataSet(dataform().rate);
+    main_dbf->setDataSet(customerLists().rate);
     // The price as the login has it shown everywhere (the list's own format when the login sets none).
     DBGridEh1->setColumnDisplayFormat(u"price"_s, PriceFormat);
     Tbaseform_one::FormCreate();
@@ -80,7 +81,7 @@ void Tpwdjfrm::FormCreate()
     RightCode = u"A040"_s;
     TableName = u"pwlb"_s;
     KeyFieldName = u"a1"_s;
-    main_dbf->setDataSet(dataform().pwlb);
+    main_dbf->setDataSet(customerLists().pwlb);
     Tbaseform_one::FormCreate();
 }
 
@@ -114,7 +115,7 @@ void Twwfdjfrm::FormCreate()
     RightCode = u"A030"_s;
     TableName = u"wwflb"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(dataform().wwflb);
+    main_dbf->setDataSet(customerLists().wwflb);
     Tbaseform_one::FormCreate();
 }
 
@@ -152,7 +153,7 @@ void Tsbkjfrm::FormCreate()
     RightCode = u"A050"_s;
     TableName = u"ratesb"_s;
     KeyFieldName = u"sbxh"_s;
-    main_dbf->setDataSet(dataform().ratesb);
+    main_dbf->setDataSet(customerLists().ratesb);
     Tbaseform_one::FormCreate();
 }
 
@@ -185,7 +186,7 @@ void Tsbxhfrm::FormCreate()
     RightCode = u"A060"_s;
     TableName = u"sblx"_s;
     KeyFieldName = u"lxbh"_s;
-    main_dbf->setDataSet(dataform().sblx);
+    main_dbf->setDataSet(customerLists().sblx);
     Tbaseform_one::FormCreate();
 }
 
@@ -210,7 +211,7 @@ void Thbyyfrm::FormCreate()
     RightCode = u"A070"_s;
     TableName = u"hbyy"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(dataform().hbyy);
+    main_dbf->setDataSet(customerLists().hbyy);
     Tbaseform_one::FormCreate();
 }
 
@@ -238,7 +239,7 @@ void Tcbyfrm::FormCreate()
     RightCode = u"A090"_s;
     TableName = u"cbyk"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(dataform().cbyk);
+    main_dbf->setDataSet(customerLists().cbyk);
     Tbaseform_one::FormCreate();
 }
 
@@ -265,7 +266,7 @@ void Tqtxmfrm::FormCreate()
     RightCode = u"A080"_s; // the menu opens it with C100
     TableName = u"qtxm"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(dataform().qtxm);
+    main_dbf->setDataSet(customerLists().qtxm);
     Tbaseform_one::FormCreate();
 }
 
@@ -314,7 +315,7 @@ void Tdkyhfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A110
     TableName = u"dkyh"_s;
     KeyFieldName = u"yhbh"_s;
-    main_dbf->setDataSet(dataform().dkyh);
+    main_dbf->setDataSet(customerLists().dkyh);
     Tbaseform_one::FormCreate();
 }
 
@@ -339,7 +340,7 @@ void Tskfsfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A120
     TableName = u"skfs"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(dataform().skfs);
+    main_dbf->setDataSet(customerLists().skfs);
     Tbaseform_one::FormCreate();
 }
 
@@ -364,7 +365,7 @@ void Tjffsfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A130
     TableName = u"jffs"_s;
     KeyFieldName = u"d1"_s;
-    main_dbf->setDataSet(dataform().jffs);
+    main_dbf->setDataSet(customerLists().jffs);
     Tbaseform_one::FormCreate();
 }
 
@@ -389,7 +390,7 @@ void Tkkyyfrm::FormCreate()
     RightCode = u"A090"_s; // the menu opens it with A110
     TableName = u"kkyy"_s;
     KeyFieldName = u"bh"_s;
-    main_dbf->setDataSet(dataform().kkyy);
+    main_dbf->setDataSet(customerLists().kkyy);
     Tbaseform_one::FormCreate();
 }
 

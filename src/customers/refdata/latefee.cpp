@@ -8,6 +8,7 @@
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
+#include "customers/services/customer_lists.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -113,7 +114,7 @@ void Tsfrqsetfrm::FormCreate()
     RightCode = u"C080"_s;
     TableName = u"cnjrq"_s;
     KeyFieldName = u"a1"_s;
-    main_dbf->setDataSet(dataform().cnjrq);
+    main_dbf->setDataSet(customerLists().cnjrq);
     Tbaseform_one::FormCreate();
     loadDay();
     showMethod();
@@ -234,7 +235,7 @@ void Tcnjtsfrm::FormCreate()
     RightCode = u"C090"_s;
     TableName = u"cnjts"_s;
     KeyFieldName.clear(); // one row per month is checked here, not by a code
-    main_dbf->setDataSet(dataform().cnjts);
+    main_dbf->setDataSet(customerLists().cnjts);
     Tbaseform_one::FormCreate();
 }
 

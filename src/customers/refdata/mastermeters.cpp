@@ -6,6 +6,7 @@
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
+#include "customers/services/customer_lists.h"
 
 namespace tapbill {
 
@@ -39,11 +40,11 @@ void Tzbbhfrm::FormCreate()
     RightCode = u"A080"_s;
     TableName = u"zbzl"_s;
     KeyFieldName = u"zbbh"_s;
-    main_dbf->setDataSet(dataform().zbzl);
+    main_dbf->setDataSet(customerLists().zbzl);
     // The calibres in the order of their values, as the calibre window lists them.
-    sbxh->setListDataSet(dataform().ratesb);
+    sbxh->setListDataSet(customerLists().ratesb);
     Tbaseform_one::FormCreate();
-    ReopenDataSet(dataform().ratesb);
+    ReopenDataSet(customerLists().ratesb);
 }
 
 } // namespace tapbill

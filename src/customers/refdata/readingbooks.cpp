@@ -8,6 +8,7 @@
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
+#include "customers/services/customer_lists.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,12 +67,12 @@ void Tqhfrm::FormCreate()
     TableName = u"cbjda"_s;
     KeyFieldName = u"bh"_s;
     // A node added here is a reading book with its first reading position: the list's new rows are.
-    main_dbf->setDataSet(dataform().cbjda);
-    parentBox->setListDataSet(dataform().qh);
-    cby->setListDataSet(dataform().cbyk);
+    main_dbf->setDataSet(customerLists().cbjda);
+    parentBox->setListDataSet(customerLists().qh);
+    cby->setListDataSet(customerLists().cbyk);
     Tbaseform_one::FormCreate();
-    ReopenDataSet(dataform().cbyk);
-    ReopenDataSet(dataform().qh);
+    ReopenDataSet(customerLists().cbyk);
+    ReopenDataSet(customerLists().qh);
     DBTreeView1->expandAll();
 }
 
@@ -135,7 +136,7 @@ void Tqhbhfrm::FormCreate()
     TableName = u"cbjda"_s;
     KeyFieldName = u"bh"_s;
     // A node added here is an area: the list's new rows are.
-    main_dbf->setDataSet(dataform().qh);
+    main_dbf->setDataSet(customerLists().qh);
     Tbaseform_one::FormCreate();
 }
 

@@ -12,10 +12,10 @@ namespace tapbill {
 void registerReferenceWindows();
 
 // The reading-book tree as a picker: the code of the node chosen (an area's or a book's), or a null
-// string when the operator chose none. After a choice dataform().cbjda stands on the chosen node.
+// string when the operator chose none. After a choice customerLists().cbjda stands on the chosen node.
 QString pickReadingBook();
 // The master-meter list as a picker: the number of the meter chosen, or a null string. After a choice
-// dataform().zbzl stands on the chosen meter.
+// customerLists().zbzl stands on the chosen meter.
 QString pickMasterMeter();
 
 } // namespace tapbill

@@ -1,4 +1,5 @@
 #include "core/datamodule/datamodule.h"
+#include "core/datamodule/sharedlists.h"
 #include "core/datamodule/latefeedates.h"
 #include "core/helpers/formhelpers.h"
 #include "core/session/session.h"
@@ -7,6 +8,7 @@
 #include "support/messagerecorder.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "customers/services/customer_lists.h"
 
 #include <QTest>
 
@@ -86,11 +88,11 @@ private slots:
         QVERIFY(t->exec(u"DROP TABLE ratesb"_s));
         Tdataform &dm = open(t.db());
         test::MessageRecorder messages;
-        QVERIFY(!ReopenDataSet(dm.ratesb));
-        QVERIFY(!dm.ratesb->isActive());
+        QVERIFY(!ReopenDataSet(customerLists().ratesb));
+        QVERIFY(!customerLists().ratesb->isActive());
         QCOMPARE(messages.texts().size(), 1);
         QVERIFY(!messages.last().isEmpty());
-        QVERIFY(ReopenDataSet(dm.hbyy));
+        QVERIFY(ReopenDataSet(customerLists().hbyy));
     }
 
     // Codes that are numbers kept as text are listed in numeric order.
@@ -117,7 +119,41 @@ private slots:
         QCOMPARE(column(ds, key), (QStringList{u"15"_s, u"20"_s, u"100"_s}));
     }
 
-    // The syscs1 convention: filter on the code, read cs; a missing row reads as 0.
+    // A list a subsystem registers after the module was made is taken when it is first asked for; its
+    // set-up runs once; a subsystem's accessor follows the module when the module is replaced.
+    void registeredListsArriveLate()
+    {
+        // The registry outlives the test: the set-up counts into a static, and the list stays harmless.
+        static int setUps = 0;
+        setUps = 0;
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        Tdataform &dm = open(t.db());
+        SharedListRegistry::instance().addList({u"late_rate"_s, u"select yslb from rate order by yslb"_s,
+                                                {u"rate"_s}, false, true});
+        SharedListRegistry::instance().addSetUp(u"late test"_s, [](Tdataform &m) {
+            ++setUps;
+            lists::label(m.dataSet(u"late_rate"_s), u"yslb"_s, u"用水性质"_s);
+        });
+        DataSet *late = dm.dataSet(u"late_rate"_s);
+        QVERIFY(late);
+        QVERIFY(dm.dataSource(u"late_rate_s"_s));
+        QVERIFY(late->isShared());
+        QVERIFY2(late->open(), qPrintable(late->lastError()));
+        QCOMPARE(late->fieldByName(u"yslb"_s).displayLabel(), u"用水性质"_s);
+        dm.dataSets();
+        QCOMPARE(setUps, 1);
+
+        DataSet *before = customerLists().rate;
+        QCOMPARE(before, dm.dataSet(u"rate"_s));
+        m_dm.reset();
+        Tdataform &again = open(t.db());
+        QCOMPARE(customerLists().rate, again.dataSet(u"rate"_s));
+        QVERIFY(customerLists().rate != nullptr);
+        QCOMPARE(setUps, 2);
+    }
+
+    // The syscs1 parameters: the typed read, and the convention of filtering on the code and reading cs;
+    // a missing row reads as 0.
     void syscs1Convention_data()
     {
         QTest::addColumn<QString>("bh");
@@ -138,7 +174,11 @@ private slots:
         const std::optional<int> value = dm.syscs1Parameter(bh);
         QCOMPARE(value.has_value(), count > 0);
         QCOMPARE(value.value_or(0), cs);
-        // The filter stays as the reader left it, for those who read the list directly.
+        // The typed read leaves the shared list as it was; the older convention, filtering the list
+        // on the code and reading cs, still works for those who read the list directly, and the
+        // filter stays as that reader left it.
+        QVERIFY(!dm.syscs1->isFiltered());
+        QVERIFY(dm.setSyscs1Filter(bh));
         QCOMPARE(dm.syscs1->recordCount(), count);
         QCOMPARE(dm.syscs1cs(), cs);
         QVERIFY(dm.syscs1->isFiltered());
@@ -235,14 +275,14 @@ private slots:
         TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
         QVERIFY(t->exec(u"INSERT INTO ratesb (sbxh, sbcd, xyqx, dj) VALUES ('20', 'DN20旋翼式', 6, 85.5)"_s));
         Tdataform &dm = open(t.db());
-        QVERIFY(dm.hbjl->open());
+        QVERIFY(customerLists().hbjl->open());
         // Browsing never copies; only an edited row does.
-        QVERIFY(dm.hbjl->append());
-        QVERIFY(dm.hbjl->setValue(u"sbxh"_s, sbxh));
-        QCOMPARE(dm.hbjl->fieldByName(u"dj"_s).asString(), dj);
-        QCOMPARE(dm.hbjl->fieldByName(u"sbcd"_s).asString(), sbcd);
-        QCOMPARE(dm.hbjl->fieldByName(u"xyqx"_s).asInteger(), sbxh == u"20"_s ? 6 : 0);
-        QCOMPARE(dm.hbjl->fieldByName(u"dj"_s).displayText(), sbxh == u"20"_s ? u"85.50"_s : u"0.00"_s);
+        QVERIFY(customerLists().hbjl->append());
+        QVERIFY(customerLists().hbjl->setValue(u"sbxh"_s, sbxh));
+        QCOMPARE(customerLists().hbjl->fieldByName(u"dj"_s).asString(), dj);
+        QCOMPARE(customerLists().hbjl->fieldByName(u"sbcd"_s).asString(), sbcd);
+        QCOMPARE(customerLists().hbjl->fieldByName(u"xyqx"_s).asInteger(), sbxh == u"20"_s ? 6 : 0);
+        QCOMPARE(customerLists().hbjl->fieldByName(u"dj"_s).displayText(), sbxh == u"20"_s ? u"85.50"_s : u"0.00"_s);
     }
 
     // Cancel in the rights editor throws the whole batch away.
@@ -279,26 +319,26 @@ private slots:
         QVERIFY(t->exec(u"INSERT INTO jmda (code, hm, yslb, sbztbh, wwflb) VALUES ('00000001', '张三', '1', '01', 'Z')"_s));
         QVERIFY(t->exec(u"INSERT INTO jmda (code, hm, yslb, sbztbh, wwflb) VALUES ('00000002', '李四', '1', '02', 'Z')"_s));
         Tdataform &dm = open(t.db());
-        QVERIFY(dm.jmda->open());
-        QVERIFY(dm.jmda->isEmpty());
-        for (DataSet *list : {dm.rate, dm.sbzt, dm.wwflb})
+        QVERIFY(customerLists().jmda->open());
+        QVERIFY(customerLists().jmda->isEmpty());
+        for (DataSet *list : {customerLists().rate, customerLists().sbzt, customerLists().wwflb})
             QVERIFY(ReopenDataSet(list));
-        QVERIFY2(dm.setJmdaStatement(u"select a.* from jmda a where a.hm = :hm order by a.code"_s,
+        QVERIFY2(setJmdaStatement(u"select a.* from jmda a where a.hm = :hm order by a.code"_s,
                                      {{u"hm"_s, u"李四"_s}}),
-                 qPrintable(dm.jmda->lastError()));
-        QCOMPARE(dm.jmda->recordCount(), 1);
-        QCOMPARE(dm.jmda->fieldByName(u"Tyslb"_s).asString(), u"居民生活"_s);
-        QCOMPARE(dm.jmda->fieldByName(u"sbztmc"_s).asString(), u"已停表"_s);
-        QVERIFY(dm.jmda->fieldByName(u"Tsbtbbz"_s).asBoolean());
-        QCOMPARE(dm.jmda->fieldByName(u"wwfname"_s).asString(), u"不收卫生费"_s);
-        QVERIFY(dm.jmda->append());
-        QCOMPARE(dm.jmda->fieldByName(u"wwflb"_s).asString(), u"Z"_s);
-        QVERIFY(dm.jmda->cancel());
+                 qPrintable(customerLists().jmda->lastError()));
+        QCOMPARE(customerLists().jmda->recordCount(), 1);
+        QCOMPARE(customerLists().jmda->fieldByName(u"Tyslb"_s).asString(), u"居民生活"_s);
+        QCOMPARE(customerLists().jmda->fieldByName(u"sbztmc"_s).asString(), u"已停表"_s);
+        QVERIFY(customerLists().jmda->fieldByName(u"Tsbtbbz"_s).asBoolean());
+        QCOMPARE(customerLists().jmda->fieldByName(u"wwfname"_s).asString(), u"不收卫生费"_s);
+        QVERIFY(customerLists().jmda->append());
+        QCOMPARE(customerLists().jmda->fieldByName(u"wwflb"_s).asString(), u"Z"_s);
+        QVERIFY(customerLists().jmda->cancel());
         // The price format of the login reaches the price column of the categories.
-        dm.rate->declareField(u"price"_s)->setDisplayFormat(u"0.00"_s);
-        QVERIFY(dm.rate->locate(u"lb"_s, u"1"_s));
-        QCOMPARE(dm.rate->fieldByName(u"price"_s).displayText(), u"1.80"_s);
-        QCOMPARE(dm.rate->fieldByName(u"dj"_s).displayText(), u"1.800"_s);
+        customerLists().rate->declareField(u"price"_s)->setDisplayFormat(u"0.00"_s);
+        QVERIFY(customerLists().rate->locate(u"lb"_s, u"1"_s));
+        QCOMPARE(customerLists().rate->fieldByName(u"price"_s).displayText(), u"1.80"_s);
+        QCOMPARE(customerLists().rate->fieldByName(u"dj"_s).displayText(), u"1.800"_s);
     }
 
     // When the connection closes every list closes with it.
@@ -347,7 +387,7 @@ private slots:
         QCOMPARE(d.isOk(), due.isValid());
         if (due.isValid()) {
             QCOMPARE(*d, due);
-            QCOMPARE(dataform().Tcnjrq->fieldByName(u"rq"_s).asDate(), due);
+            QCOMPARE(customerLists().Tcnjrq->fieldByName(u"rq"_s).asDate(), due);
         } else {
             QVERIFY(!d.error().isEmpty());
         }

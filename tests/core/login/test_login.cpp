@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(LateFeeRounding.scale(), lateFeeScale);
         QCOMPARE(SewageReceiptSwitch, sewage);
         QCOMPARE(ReceiptOption008, receipt008);
-        QCOMPARE(dataform().rate->declareField(u"price"_s)->displayFormat(), priceFormat);
+        QCOMPARE(dataform().dataSet(u"rate"_s)->declareField(u"price"_s)->displayFormat(), priceFormat);
         // The list is left filtered on the last row read.
         QCOMPARE(dataform().syscs1->filter(), u"bh = '008'"_s);
     }

@@ -7,6 +7,7 @@
 #include "customers/archive/archive_windows.h"
 #include "customers/refdata/refdata_windows.h"
 #include "support/officefixture.h"
+#include "customers/services/customer_lists.h"
 
 #include <QStringList>
 
@@ -131,7 +132,7 @@ inline QStringList bookOrder(Database &db, const QString &book)
 inline QStringList listedCodes()
 {
     QStringList codes;
-    DataSet *ds = dataform().jmda;
+    DataSet *ds = customerLists().jmda;
     if (!ds->isActive())
         return {u"<closed>"_s};
     for (int row = 0; row < ds->recordCount(); ++row)

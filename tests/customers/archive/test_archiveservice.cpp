@@ -5,6 +5,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/dialect.h"
 #include "platform/data/procedure_registry.h"
+#include "customers/services/customer_lists.h"
 
 #include <QTest>
 
@@ -243,8 +244,8 @@ private slots:
         QFETCH(int, position);
         QFETCH(QStringList, oldBook);
         TAPBILL_OPEN_OFFICE(t, seedOffice);
-        DataSet *jmda = dataform().jmda;
-        QVERIFY(dataform().setJmdaStatement(u"select a.* from jmda a where a.cbch = '0101' order by a.code"_s));
+        DataSet *jmda = customerLists().jmda;
+        QVERIFY(setJmdaStatement(u"select a.* from jmda a where a.cbch = '0101' order by a.code"_s));
         QString saved = code;
         if (code.isEmpty()) {
             saved = u"N0000001"_s;
@@ -271,8 +272,8 @@ private slots:
     {
         TAPBILL_OPEN_OFFICE(t, seedOffice);
         QVERIFY(refuse(*t.db(), u"jmda"_s, u"UPDATE"_s));
-        DataSet *jmda = dataform().jmda;
-        QVERIFY(dataform().setJmdaStatement(u"select a.* from jmda a where a.cbch = '0101' order by a.code"_s));
+        DataSet *jmda = customerLists().jmda;
+        QVERIFY(setJmdaStatement(u"select a.* from jmda a where a.cbch = '0101' order by a.code"_s));
         QVERIFY(jmda->locate(u"code"_s, u"00000001"_s));
         QVERIFY(jmda->edit());
         QVERIFY(jmda->setValue(u"cbch"_s, u"0102"_s));

@@ -7,6 +7,7 @@
 #include "platform/data/datasource.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "customers/services/customer_lists.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,8 +25,8 @@ const QString kEditor = u"Tdneditfrm"_s;
 // The customer rows of book 0101, as the list would leave them, standing on `code`.
 bool listBook(const QString &code = u"00000001"_s)
 {
-    return dataform().setJmdaStatement(u"select a.* from jmda a where a.cbch = '0101' order by a.code"_s)
-        && dataform().jmda->locate(u"code"_s, code);
+    return setJmdaStatement(u"select a.* from jmda a where a.cbch = '0101' order by a.code"_s)
+        && customerLists().jmda->locate(u"code"_s, code);
 }
 
 QVariantMap rowValues(const DataSet *ds)
@@ -93,7 +94,7 @@ private slots:
         const int customers = count(*t.db(), u"SELECT COUNT(*) FROM jmda"_s);
         if (stored.isEmpty()) {
             QCOMPARE(customers, 8);
-            QCOMPARE(dataform().jmda->state(), DataSet::State::Insert);
+            QCOMPARE(customerLists().jmda->state(), DataSet::State::Insert);
             return;
         }
         QCOMPARE(customers, 9);
@@ -145,7 +146,7 @@ private slots:
             retype(e->new_, u"N0000002"_s);
         if (cleared != u"hm")
             retype(e->edit, u"新用户"_s);
-        DataSet *ds = dataform().jmda;
+        DataSet *ds = customerLists().jmda;
         if (cleared.contains(u'='))
             QVERIFY(ds->setValue(cleared.section(u'=', 0, 0), cleared.section(u'=', 1)));
         else if (cleared != u"code" && cleared != u"hm")
@@ -213,7 +214,7 @@ private slots:
         TAPBILL_OPEN_OFFICE(t, seedOffice);
         QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
-        DataSet *ds = dataform().jmda;
+        DataSet *ds = customerLists().jmda;
         // What a new row holds without copying.
         QVERIFY(ds->append());
         const QVariantMap defaults = rowValues(ds);
@@ -321,7 +322,7 @@ private slots:
         QVERIFY(e->cbid->isReadOnly());
         // The kind buttons write lb.
         e->lb1->click();
-        QCOMPARE(dataform().jmda->value(u"lb"_s).toInt(), 1);
+        QCOMPARE(customerLists().jmda->value(u"lb"_s).toInt(), 1);
         e->cmd_undo->click();
         QVERIFY(e->lb0->isChecked());
     }
@@ -354,7 +355,7 @@ private slots:
         QTest::mouseDClick(e->cbch, Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(picker.came(), opened);
-        QCOMPARE(dataform().jmda->value(u"cbch"_s).toString(), book);
+        QCOMPARE(customerLists().jmda->value(u"cbch"_s).toString(), book);
         QCOMPARE(e->cbch->displayText().isEmpty(), false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -391,7 +392,7 @@ private slots:
         QCOMPARE(e->cbch->itemText(0), u"西区册"_s);
         e->edit->setFocus();
         QCOMPARE(e->cbch->count(), 4);
-        QCOMPARE(dataform().cbch->isFiltered(), false); // the shared list is not touched
+        QCOMPARE(customerLists().cbch->isFiltered(), false); // the shared list is not touched
         QCOMPARE(e->cbch->toolTip(), e->cbch->currentText());
     }
 };

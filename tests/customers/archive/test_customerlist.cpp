@@ -12,6 +12,7 @@
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "customers/services/customer_lists.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         QVERIFY(w.get());
-        QVERIFY(dataform().jmda->isActive());
+        QVERIFY(customerLists().jmda->isActive());
         QCOMPARE(listedCodes(), QStringList());
         QVERIFY(w->chk_cbch->isChecked());
         QVERIFY(w->chk_auto->isChecked());
@@ -255,7 +256,7 @@ private slots:
         QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         chooseNode(w.get(), u"0101"_s);
-        QVERIFY(dataform().jmda->locate(u"code"_s, code));
+        QVERIFY(customerLists().jmda->locate(u"code"_s, code));
         test::MessageRecorder recorder;
         recorder.answer(yes ? QMessageBox::Yes : QMessageBox::No);
         w->cmd_delete->click();
@@ -266,9 +267,9 @@ private slots:
         QCOMPARE(count(*t.db(), u"SELECT cbid FROM cbjda WHERE bh = '0101'"_s), counter);
         // The list shows the book as it now stands, positions included.
         QStringList listed;
-        for (int row = 0; row < dataform().jmda->recordCount(); ++row)
-            listed << dataform().jmda->valueAt(row, u"code"_s).toString() + u':'
-                    + QString::number(dataform().jmda->valueAt(row, u"cbid"_s).toInt());
+        for (int row = 0; row < customerLists().jmda->recordCount(); ++row)
+            listed << customerLists().jmda->valueAt(row, u"code"_s).toString() + u':'
+                    + QString::number(customerLists().jmda->valueAt(row, u"cbid"_s).toInt());
         QCOMPARE(listed, order);
     }
 
@@ -303,7 +304,7 @@ private slots:
         QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         Opened<Tdnglfrm> w(kList);
         chooseNode(w.get(), u"0101"_s);
-        QVERIFY(dataform().jmda->locate(u"code"_s, u"00000002"_s));
+        QVERIFY(customerLists().jmda->locate(u"code"_s, u"00000002"_s));
         test::MessageRecorder recorder;
         QString oldShown, nameShown;
         bool focused = false;
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM jmda WHERE code = :c"_s, {{u"c"_s, number}}), 1);
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE code = :c"_s, {{u"c"_s, number}}), 3);
         // The list stands on him under his number.
-        QCOMPARE(dataform().jmda->value(u"code"_s).toString(), number);
+        QCOMPARE(customerLists().jmda->value(u"code"_s).toString(), number);
     }
 
     // New from the list opens the editor on a new row; double click opens it on the customer, browsing.
@@ -358,7 +359,7 @@ private slots:
         QCOMPARE(t->scalar(u"SELECT shbj FROM jmda WHERE code = '00000010'"_s).toInt(), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor goes
 
-        QVERIFY(dataform().jmda->locate(u"code"_s, u"00000002"_s));
+        QVERIFY(customerLists().jmda->locate(u"code"_s, u"00000002"_s));
         bool browsing = false;
         QString shownName;
         ModalAnswer<Tdneditfrm> looking([&](Tdneditfrm *e) {
@@ -366,7 +367,7 @@ private slots:
             shownName = e->edit->text();
             e->cmd_exit->click();
         });
-        const int row = dataform().jmda->currentRow();
+        const int row = customerLists().jmda->currentRow();
         DataSetModel *model = w->DBGridEh1->dataModel();
         const QRect at = w->DBGridEh1->visualRect(model->index(row, model->columnOf(u"dz"_s)));
         QTest::mouseDClick(w->DBGridEh1->viewport(), Qt::LeftButton, {}, at.center());

@@ -10,6 +10,7 @@
 #include "support/modalanswer.h"
 #include "support/officefixture.h"
 #include "support/messagerecorder.h"
+#include "customers/services/customer_lists.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -334,7 +335,7 @@ private slots:
         PriceFormat = priceFormat;
         const auto restore = qScopeGuard([] { resetSession(); });
         Opened<Tsfdjfrm> w(u"Tsfdjfrm"_s);
-        QCOMPARE(w.list(), dm->rate);
+        QCOMPARE(w.list(), customerLists().rate);
         QCOMPARE(w->DBGridEh1->cellText(0, 2), before);
         test::MessageRecorder messages;
         if (adding) {

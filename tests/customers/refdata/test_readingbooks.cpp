@@ -8,6 +8,7 @@
 #include "support/modalanswer.h"
 #include "support/officefixture.h"
 #include "support/messagerecorder.h"
+#include "customers/services/customer_lists.h"
 
 #include <QTest>
 
@@ -238,7 +239,7 @@ private slots:
         QVERIFY(selectShown);
         QCOMPARE(picked, code);
         // Callers may read the choice from the shared list as well.
-        DataSet *shared = cls == u"Tqhfrm" ? dataform().cbjda : dataform().zbzl;
+        DataSet *shared = cls == u"Tqhfrm" ? customerLists().cbjda : customerLists().zbzl;
         QCOMPARE(shared->value(cls == u"Tqhfrm" ? u"bh"_s : u"zbbh"_s).toString().trimmed(), code);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowRegistry::instance().window(cls));

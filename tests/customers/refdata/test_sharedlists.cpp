@@ -7,6 +7,7 @@
 #include "support/modalanswer.h"
 #include "support/officefixture.h"
 #include "support/messagerecorder.h"
+#include "customers/services/customer_lists.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -173,7 +174,7 @@ private slots:
         if (!lookup.isEmpty()) {
             QVERIFY(t->exec(u"INSERT INTO jmda (code, hm, "_s + customerColumn + u") VALUES ('00000001', '张三', :c)"_s,
                             {{u"c"_s, code}}));
-            QVERIFY(dm->setJmdaStatement(u"select a.* from jmda a order by a.code"_s));
+            QVERIFY(setJmdaStatement(u"select a.* from jmda a order by a.code"_s));
         }
         QHash<QString, QString> rights;
         for (const QString &right : {u"A030"_s, u"A040"_s, u"A050"_s, u"A060"_s, u"A070"_s, u"A080"_s, u"A090"_s,
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(textIn(shared, key, code, field), firstText);
         QVERIFY(itemsOf(elsewhere).contains(firstText));
         if (!lookup.isEmpty())
-            QCOMPARE(dm->jmda->value(lookup).toString().trimmed(), firstText);
+            QCOMPARE(customerLists().jmda->value(lookup).toString().trimmed(), firstText);
 
         // Narrowing the window's rows leaves the shared list whole.
         const QString filterField = filter.section(u'=', 0, 0);
@@ -254,14 +255,14 @@ private slots:
         bool narrowed = false;
         ModalAnswer<Tbaseform_one> picker([&](Tbaseform_one *w) {
             filterWindow(w, u"zbmc"_s, u"二号"_s);
-            narrowed = w->main_dbf->dataSet() != dm->zbzl && w->main_dbf->dataSet()->recordCount() == 1;
+            narrowed = w->main_dbf->dataSet() != customerLists().zbzl && w->main_dbf->dataSet()->recordCount() == 1;
             w->TBsel->click();
         });
         QCOMPARE(pickMasterMeter(), u"Z2"_s);
         QVERIFY(narrowed);
-        QCOMPARE(dm->zbzl->value(u"zbbh"_s).toString().trimmed(), u"Z2"_s);
-        QVERIFY(!dm->zbzl->isFiltered());
-        QCOMPARE(dm->zbzl->recordCount(), 3);
+        QCOMPARE(customerLists().zbzl->value(u"zbbh"_s).toString().trimmed(), u"Z2"_s);
+        QVERIFY(!customerLists().zbzl->isFiltered());
+        QCOMPARE(customerLists().zbzl->recordCount(), 3);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
