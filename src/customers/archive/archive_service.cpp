@@ -139,21 +139,25 @@ bool moveCustomerInBook(Database &db, const QString &code, int target, QString *
         was.insert(codes.at(i), positions.at(i));
     const int to = std::clamp(target, 1, int(codes.size())) - 1;
     codes.move(from, to);
-    if (!update.prepare(u"UPDATE jmda SET cbid = :cbid WHERE code = :code"_s)) {
-        db.setError(update.lastError());
-        return fail(db, error);
-    }
+    // Every position that changes in one statement (a CASE over the codes), not one per customer.
+    QStringList cases;
+    QStringList keys;
+    QVariantMap params;
     for (int i = 0; i < codes.size(); ++i) {
         const QVariant old = was.value(codes.at(i));
         if (!old.isNull() && old.isValid() && old.toInt() == i + 1)
             continue;
-        update.bindValue(u":cbid"_s, i + 1);
-        update.bindValue(u":code"_s, codes.at(i));
-        if (!update.exec()) {
-            db.setError(update.lastError());
-            return fail(db, error);
-        }
+        const QString n = QString::number(cases.size());
+        cases.append(u"WHEN :c"_s + n + u" THEN CAST(:p"_s + n + u" AS INTEGER)"_s);
+        keys.append(u":c"_s + n);
+        params.insert(u"c"_s + n, codes.at(i));
+        params.insert(u"p"_s + n, i + 1);
     }
+    if (!cases.isEmpty()
+        && !db.exec(u"UPDATE jmda SET cbid = CASE code "_s + cases.join(u' ') + u" END WHERE code IN ("_s
+                        + keys.join(u", "_s) + u")"_s,
+                    params, &update))
+        return fail(db, error);
     if (!tx.commit())
         return fail(db, error);
     if (newPosition)
@@ -260,30 +264,37 @@ RenumberResult renumberCustomer(Database &db, const QString &oldCode, const QStr
 {
     if (newCode.trimmed().isEmpty())
         return RenumberResult::NoNumber;
+    const QString taken = u"SELECT code FROM jmda WHERE code = :code"_s;
+    const QVariantMap codes{{u"new"_s, newCode}, {u"old"_s, oldCode}};
     QSqlQuery q;
-    if (!db.exec(u"SELECT code FROM jmda WHERE code = :code"_s, {{u"code"_s, newCode}}, &q)) {
-        fail(db, error);
-        return RenumberResult::Failed;
+    {
+        // The new number is checked inside the transaction that takes it, so a number another
+        // workstation took meanwhile is refused rather than merged into.
+        Transaction tx(&db);
+        if (!db.exec(taken, {{u"code"_s, newCode}}, &q)) {
+            fail(db, error);
+            return RenumberResult::Failed;
+        }
+        if (q.next())
+            return RenumberResult::NumberExists;
+        q.finish();
+        if (!db.exec(u"UPDATE jmda SET code = :new WHERE code = :old"_s, codes, &q)) {
+            fail(db, error);
+        } else if (q.numRowsAffected() != 1) {
+            if (error)
+                *error = kNoSuchCustomer;
+            return RenumberResult::Failed;
+        } else if (db.exec(u"UPDATE cb SET code = :new WHERE code = :old"_s, codes, &q) && tx.commit()) {
+            return RenumberResult::Renumbered;
+        } else {
+            fail(db, error);
+        }
     }
-    if (q.next())
+    // Taken by another workstation between the check and the change: the key refused it.
+    QSqlQuery again;
+    if (db.exec(taken, {{u"code"_s, newCode}}, &again) && again.next())
         return RenumberResult::NumberExists;
-    q.finish();
-    Transaction tx(&db);
-    if (!db.exec(u"UPDATE jmda SET code = :new WHERE code = :old"_s, {{u"new"_s, newCode}, {u"old"_s, oldCode}}, &q)) {
-        fail(db, error);
-        return RenumberResult::Failed;
-    }
-    if (q.numRowsAffected() != 1) {
-        if (error)
-            *error = kNoSuchCustomer;
-        return RenumberResult::Failed;
-    }
-    if (!db.exec(u"UPDATE cb SET code = :new WHERE code = :old"_s, {{u"new"_s, newCode}, {u"old"_s, oldCode}}, &q)
-        || !tx.commit()) {
-        fail(db, error);
-        return RenumberResult::Failed;
-    }
-    return RenumberResult::Renumbered;
+    return RenumberResult::Failed;
 }
 
 QString normaliseCustomerNumber(const QString &typed, int codelen, bool lauto)
