@@ -1,9 +1,11 @@
-// The customer list's " 查找数据" over the 200,000-customer office of tools/gendata: one reading book and
-// a name fragment, each against a bare forward-only QSqlQuery that runs the same statement and reads every
+// The customer list's " 查找数据" over the 200,000-customer office of tools/gendata: one reading book,
+// a name fragment and every customer, each against a bare forward-only QSqlQuery that runs the same statement and reads every
 // value of the same rows, in the same run. Prints the ratios and the absolute times (best of the rounds):
 //   - the search as the window runs it (statement built, shared customer rows reopened with their
 //     lookups, grid reset), and with the grid painted;
-//   - the shared customer rows reopened alone.
+//   - the shared customer rows reopened alone;
+//   - how long the interface thread went without answering a 10 ms timer while the search ran (the
+//     search runs on a worker connection behind the busy window).
 // SQLite always (the office is kept in /tmp between runs); PostgreSQL when TAPBILL_TEST_PG names a server.
 //
 //   bench_archive [customers]
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,6 +76,7 @@ double bare(Database &db, const SqlStatement &st, int *rows)
 struct Figures
 {
     std::vector<double> bare, window, painted, dataSet;
+    std::vector<double> longestPause; // the longest the interface thread went without a timer tick
     int rows = 0;
 };
 
@@ -82,6 +86,10 @@ void report(const char *what, const Figures &f)
     std::printf("%-14s %6d rows  bare %6.1f ms | search %6.1f ms  ratio %5.2f | + grid painted %6.1f ms  ratio %5.2f"
                 " | rows reopened alone %6.1f ms  ratio %5.2f\n",
                 what, f.rows, b, w, w / b, p, p / b, d, d / b);
+    if (!f.longestPause.empty())
+        std::printf("%-14s while searching, the interface thread answered a 10 ms timer within %.0f ms at worst"
+                    " (worst of %d rounds)\n",
+                    what, *std::max_element(f.longestPause.begin(), f.longestPause.end()), int(f.longestPause.size()));
 }
 
 void run(Database &db, const char *label)
@@ -116,11 +124,26 @@ void run(Database &db, const char *label)
         const SqlStatement st = customerSearchStatement(w->criteria(), db.dialect());
         for (int round = 0; round < kRounds; ++round) {
             f.bare.push_back(bare(db, st, &f.rows));
+            // A timer on the interface thread: the longest gap between its ticks is how long an operator's
+            // key or click would wait while the search runs.
+            QElapsedTimer tick;
+            double pause = 0;
+            QTimer probe;
+            probe.setInterval(10);
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                pause = std::max(pause, tick.nsecsElapsed() / 1e6);
+                tick.restart();
+            });
             QElapsedTimer t;
             t.start();
+            tick.start();
+            probe.start();
             w->getdaClick();
             QApplication::processEvents();
+            probe.stop();
+            pause = std::max(pause, tick.nsecsElapsed() / 1e6);
             f.window.push_back(t.nsecsElapsed() / 1e6);
+            f.longestPause.push_back(pause);
             w->DBGridEh1->viewport()->grab();
             f.painted.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
@@ -130,7 +153,7 @@ void run(Database &db, const char *label)
                 std::printf("row counts differ: %d / %d\n", customerLists().jmda->recordCount(), f.rows);
         }
     };
-    Figures byBook, byName;
+    Figures byBook, byName, everyone;
     measure(byBook, [&] {
         w->chk_cbch->setChecked(true);
         w->DBTreeView1->setCurrentItem(w->DBTreeView1->nodeOf(book));
@@ -140,9 +163,14 @@ void run(Database &db, const char *label)
         w->chk_cbch->setChecked(false);
         w->hm->setText(fragment);
     });
+    measure(everyone, [&] {
+        w->chk_cbch->setChecked(false);
+        w->hm->clear();
+    });
     std::printf("best of %d rounds\n", kRounds);
     report("one book", byBook);
     report("name fragment", byName);
+    report("all customers", everyone);
     delete w;
     setDataform(nullptr);
     setRightsLookup({});

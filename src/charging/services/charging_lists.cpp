@@ -2,13 +2,11 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/datamodule/sharedlists.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
 #include "core/session/session.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/clock.h"
-
-#include <QPointer>
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,15 +43,7 @@ void registerChargingLists()
 
 ChargingLists &chargingLists()
 {
-    static ChargingLists lists;
-    static QPointer<Tdataform> resolvedFor;
-    registerChargingLists();
-    Tdataform &dm = dataform();
-    if (resolvedFor != &dm) {
-        resolvedFor = &dm;
-        lists = listsOf(dm);
-    }
-    return lists;
+    return followDataModule(&listsOf, &registerChargingLists);
 }
 
 namespace {

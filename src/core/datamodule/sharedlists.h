@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,25 @@ private:
     QList<SetUp> m_setUps;
     int m_generation = 0;
 };
+
+Tdataform &dataform();
+
+// A subsystem's typed accessor of its lists: registers them when nobody has yet, and finds them in the
+// data module of the run, again whenever that module is replaced (tests make several).
+//     CustomerLists &customerLists() { return followDataModule(&listsOf, &registerCustomerLists); }
+template<class Lists>
+Lists &followDataModule(Lists (*resolve)(Tdataform &), void (*registerLists)())
+{
+    static Lists lists;
+    static QPointer<Tdataform> resolvedFor;
+    registerLists();
+    Tdataform &dm = dataform();
+    if (resolvedFor != &dm) {
+        resolvedFor = &dm;
+        lists = resolve(dm);
+    }
+    return lists;
+}
 
 // Small helpers for the set-ups.
 namespace lists {

@@ -393,4 +393,29 @@ bool Tbaseform::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+bool Tbaseform::startRow(QString &editMode, int &savedRecordNo, const QString &mode,
+                         const std::function<bool()> &start, const std::function<void()> &afterStart)
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds)
+        return false;
+    const QString previousMode = editMode;
+    savedRecordNo = ds->recNo();
+    editMode = mode;
+    main_dbf->setAutoEdit(true);
+    if (!start()) {
+        // A refused start (a rule of the data set, a read-only list) leaves the window browsing.
+        editMode = previousMode;
+        UpdateToolbar();
+        if (!ds->lastError().isEmpty())
+            ReportError(ds->lastError(), this);
+        return false;
+    }
+    if (afterStart)
+        afterStart();
+    UpdateToolbar();
+    SwitchIme();
+    return true;
+}
+
 } // namespace tapbill

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class QAbstractButton;
 class QKeyEvent;
 class QVBoxLayout;
@@ -138,6 +140,12 @@ protected:
     bool focusNextControl(bool forward = true);
     // Esc closes the window while its data set is not in edit or insert state.
     void setEscapeCloses(bool on) { m_escapeCloses = on; }
+    // Starts a new or changed row of main_dbf: remembers the row the window stood on and the mode
+    // ("N" or "M"), lets the editors edit, runs `start` (the append or the edit). A refused start puts
+    // the mode back, shows why and answers false; otherwise the tool bar follows and the input method is
+    // switched. `editMode` and `savedRecordNo` are the window's own EditMode and SavedRecordNo.
+    bool startRow(QString &editMode, int &savedRecordNo, const QString &mode, const std::function<bool()> &start,
+                  const std::function<void()> &afterStart = {});
     // Binds the buttons of the shared commands to their handlers (a null button is left out).
     void bindSharedCommands(QAbstractButton *find, QAbstractButton *filter, QAbstractButton *refresh,
                             QAbstractButton *exit);

@@ -160,42 +160,16 @@ void Tbaseform_one::UpdateToolbar()
     // Only control states change here; the data set is never appended to or posted.
     const DataSet::State state = main_dbf->state();
     if (state != DataSet::State::Edit && state != DataSet::State::Insert) {
-        cmd_new->setText(u"新增&N"_s);
-        cmd_new->setImageIndex(ImgNew);
-        cmd_edit->setText(u"修改&E"_s);
-        cmd_edit->setImageIndex(ImgEdit);
-        cmd_find->setEnabled(true);
-        cmd_Filter->setEnabled(true);
-        cmd_refresh->setEnabled(true);
-        cmd_exit->setEnabled(true);
         main_dbf->setAutoEdit(false);
         cxnew->setEnabled(true);
         cxedit->setEnabled(true);
         DBGridEh1->setEnabled(true);
-        cmd_new->setEnabled(CanNew);
-        cmd_edit->setEnabled(CanEdit);
-        cmd_delete->setEnabled(CanDelete);
-        cmd_printer->setEnabled(CanPrint);
-        if (formparts::hasNoRows(main_dbf->dataSet())) {
-            cmd_edit->setEnabled(false);
-            cmd_delete->setEnabled(false);
-            cmd_printer->setEnabled(false);
-        }
+        formparts::showBrowsing({cmd_new, cmd_edit, cmd_delete, cmd_printer, cmd_find, cmd_Filter, cmd_refresh, cmd_exit}, CanNew, CanEdit, CanDelete,
+                                CanPrint, formparts::hasNoRows(main_dbf->dataSet()));
         return;
     }
     DBGridEh1->setEnabled(false);
-    cmd_new->setEnabled(true);
-    cmd_edit->setEnabled(true);
-    cmd_new->setText(u"保存&S"_s);
-    cmd_new->setImageIndex(ImgSave);
-    cmd_edit->setText(u"取消&R"_s);
-    cmd_edit->setImageIndex(ImgCancel);
-    cmd_delete->setEnabled(false);
-    cmd_refresh->setEnabled(false);
-    cmd_find->setEnabled(false);
-    cmd_Filter->setEnabled(false);
-    cmd_printer->setEnabled(false);
-    cmd_exit->setEnabled(false);
+    formparts::showEditing({cmd_new, cmd_edit, cmd_delete, cmd_printer, cmd_find, cmd_Filter, cmd_refresh, cmd_exit});
     if (state == DataSet::State::Edit) {
         cxnew->setEnabled(false); // the code of an existing row stays
         cxedit->setEnabled(true);
@@ -227,20 +201,7 @@ void Tbaseform_one::cmd_newClick()
         DBGridEh1->setFocus();
         return;
     }
-    const QString previousMode = EditMode;
-    EditMode = u"N"_s;
-    SavedRecordNo = ds->recNo();
-    main_dbf->setAutoEdit(true);
-    if (!ds->append()) {
-        EditMode = previousMode;
-        UpdateToolbar();
-        if (!ds->lastError().isEmpty())
-            ReportError(ds->lastError(), this);
-        return;
-    }
-    setNewRowValues(*ds);
-    UpdateToolbar();
-    SwitchIme();
+    startRow(EditMode, SavedRecordNo, u"N"_s, [ds] { return ds->append(); }, [this, ds] { setNewRowValues(*ds); });
 }
 
 void Tbaseform_one::cmd_editClick()
@@ -250,19 +211,7 @@ void Tbaseform_one::cmd_editClick()
         return;
     const QString previousMode = EditMode;
     if (EditMode != u"N" && EditMode != u"M") {
-        SavedRecordNo = ds->recNo();
-        EditMode = u"M"_s;
-        main_dbf->setAutoEdit(true);
-        if (!main_dbf->edit()) {
-            // A refused edit (a rule of the data set, a read-only list) leaves the window browsing.
-            EditMode = previousMode;
-            UpdateToolbar();
-            if (!ds->lastError().isEmpty())
-                ReportError(ds->lastError(), this);
-            return;
-        }
-        UpdateToolbar();
-        SwitchIme();
+        startRow(EditMode, SavedRecordNo, u"M"_s, [this] { return main_dbf->edit(); });
         return;
     }
     EditMode = u"R"_s;

@@ -222,42 +222,14 @@ void Tbaseform_one2::UpdateNavButtons()
 void Tbaseform_one2::cmd_newClick()
 {
     DataSet *ds = main_dbf->dataSet();
-    if (!ds)
-        return;
-    const QString previousMode = EditMode;
-    SavedRecordNo = ds->recNo();
-    EditMode = u"N"_s;
-    main_dbf->setAutoEdit(true);
-    if (!ds->append()) {
-        EditMode = previousMode;
-        UpdateToolbar();
-        if (!ds->lastError().isEmpty())
-            ReportError(ds->lastError(), this);
-        return;
-    }
-    UpdateToolbar();
-    SwitchIme();
+    if (ds)
+        startRow(EditMode, SavedRecordNo, u"N"_s, [ds] { return ds->append(); });
 }
 
 void Tbaseform_one2::cmd_editClick()
 {
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds)
-        return;
-    const QString previousMode = EditMode;
-    // Remembered here too, so that Cancel comes back to this row and not to an older one.
-    SavedRecordNo = ds->recNo();
-    EditMode = u"M"_s;
-    main_dbf->setAutoEdit(true);
-    if (!main_dbf->edit()) {
-        EditMode = previousMode;
-        UpdateToolbar();
-        if (!ds->lastError().isEmpty())
-            ReportError(ds->lastError(), this);
-        return;
-    }
-    UpdateToolbar();
-    SwitchIme();
+    // The row is remembered here too, so that Cancel comes back to this row and not to an older one.
+    startRow(EditMode, SavedRecordNo, u"M"_s, [this] { return main_dbf->edit(); });
 }
 
 void Tbaseform_one2::cmd_saveClick()

@@ -65,4 +65,36 @@ bool hasNoRows(const DataSet *dataSet)
     return !dataSet || !dataSet->isActive() || dataSet->isEmpty();
 }
 
+void showBrowsing(const InPlaceTools &t, bool canNew, bool canEdit, bool canDelete, bool canPrint, bool noRows)
+{
+    t.cmd_new->setText(u"新增&N"_s);
+    t.cmd_new->setImageIndex(ImgNew);
+    t.cmd_edit->setText(u"修改&E"_s);
+    t.cmd_edit->setImageIndex(ImgEdit);
+    t.cmd_find->setEnabled(true);
+    t.cmd_Filter->setEnabled(true);
+    t.cmd_refresh->setEnabled(true);
+    t.cmd_exit->setEnabled(true);
+    t.cmd_new->setEnabled(canNew);
+    t.cmd_edit->setEnabled(canEdit && !noRows);
+    t.cmd_delete->setEnabled(canDelete && !noRows);
+    t.cmd_printer->setEnabled(canPrint && !noRows);
+}
+
+void showEditing(const InPlaceTools &t)
+{
+    t.cmd_new->setEnabled(true);
+    t.cmd_edit->setEnabled(true);
+    t.cmd_new->setText(u"保存&S"_s);
+    t.cmd_new->setImageIndex(ImgSave);
+    t.cmd_edit->setText(u"取消&R"_s);
+    t.cmd_edit->setImageIndex(ImgCancel);
+    t.cmd_delete->setEnabled(false);
+    t.cmd_refresh->setEnabled(false);
+    t.cmd_find->setEnabled(false);
+    t.cmd_Filter->setEnabled(false);
+    t.cmd_printer->setEnabled(false);
+    t.cmd_exit->setEnabled(false);
+}
+
 } // namespace tapbill::formparts

@@ -31,5 +31,16 @@ QString positionText(const DataSet *dataSet);
 // Whether the data set is missing, closed or holds no rows.
 bool hasNoRows(const DataSet *dataSet);
 
+// The tool buttons of the windows that edit in place (code tables, grid editors).
+struct InPlaceTools
+{
+    ImageToolButton *cmd_new, *cmd_edit, *cmd_delete, *cmd_printer, *cmd_find, *cmd_Filter, *cmd_refresh, *cmd_exit;
+};
+// Browsing: New and Edit read 新增/修改; find, filter, refresh and exit work; New, Edit, Delete and Print
+// follow the rights, and without rows Edit, Delete and Print are off.
+void showBrowsing(const InPlaceTools &t, bool canNew, bool canEdit, bool canDelete, bool canPrint, bool noRows);
+// Editing a row: New stands for 保存&S and Edit for 取消&R; every other tool waits for the row.
+void showEditing(const InPlaceTools &t);
+
 } // namespace formparts
 } // namespace tapbill

@@ -79,42 +79,14 @@ void Tbaseform_one3::UpdateToolbar()
 {
     const DataSet::State state = main_dbf->state();
     if (state != DataSet::State::Edit && state != DataSet::State::Insert) {
-        cmd_new->setEnabled(true);
-        cmd_edit->setEnabled(true);
-        cmd_new->setText(u"新增&N"_s);
-        cmd_new->setImageIndex(ImgNew);
-        cmd_edit->setText(u"修改&E"_s);
-        cmd_edit->setImageIndex(ImgEdit);
-        cmd_find->setEnabled(true);
-        cmd_Filter->setEnabled(true);
-        cmd_refresh->setEnabled(true);
-        cmd_exit->setEnabled(true);
         main_dbf->setAutoEdit(false);
         DBGridEh1->setReadOnly(true);
-        cmd_new->setEnabled(CanNew);
-        cmd_edit->setEnabled(CanEdit);
-        cmd_delete->setEnabled(CanDelete);
-        cmd_printer->setEnabled(CanPrint);
-        if (formparts::hasNoRows(main_dbf->dataSet())) {
-            cmd_edit->setEnabled(false);
-            cmd_delete->setEnabled(false);
-            cmd_printer->setEnabled(false);
-        }
+        formparts::showBrowsing({cmd_new, cmd_edit, cmd_delete, cmd_printer, cmd_find, cmd_Filter, cmd_refresh, cmd_exit}, CanNew, CanEdit, CanDelete,
+                                CanPrint, formparts::hasNoRows(main_dbf->dataSet()));
         return;
     }
     DBGridEh1->setReadOnly(false);
-    cmd_new->setEnabled(true);
-    cmd_edit->setEnabled(true);
-    cmd_new->setText(u"保存&S"_s);
-    cmd_new->setImageIndex(ImgSave);
-    cmd_edit->setText(u"取消&R"_s);
-    cmd_edit->setImageIndex(ImgCancel);
-    cmd_delete->setEnabled(false);
-    cmd_refresh->setEnabled(false);
-    cmd_find->setEnabled(false);
-    cmd_Filter->setEnabled(false);
-    cmd_printer->setEnabled(false);
-    cmd_exit->setEnabled(false);
+    formparts::showEditing({cmd_new, cmd_edit, cmd_delete, cmd_printer, cmd_find, cmd_Filter, cmd_refresh, cmd_exit});
 }
 
 void Tbaseform_one3::cmd_newClick()

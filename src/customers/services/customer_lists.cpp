@@ -2,17 +2,15 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/datamodule/sharedlists.h"
-#include "platform/data/dataset.h"
-#include "platform/data/datasource.h"
 #include "core/rules/checked.h"
 #include "core/rules/late_fee_calendar.h"
 #include "core/session/session.h"
 #include "core/settings/systemini.h"
 #include "platform/data/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/money.h"
-
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -167,15 +165,7 @@ bool setJmdaStatement(const QString &sql, const QVariantMap &params)
 
 CustomerLists &customerLists()
 {
-    static CustomerLists lists;
-    static QPointer<Tdataform> resolvedFor;
-    registerCustomerLists();
-    Tdataform &dm = dataform();
-    if (resolvedFor != &dm) {
-        resolvedFor = &dm;
-        lists = listsOf(dm);
-    }
-    return lists;
+    return followDataModule(&listsOf, &registerCustomerLists);
 }
 
 namespace {

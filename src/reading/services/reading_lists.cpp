@@ -2,11 +2,9 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/datamodule/sharedlists.h"
+#include "customers/services/customer_lists.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
-#include "customers/services/customer_lists.h"
-
-#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -41,15 +39,7 @@ void registerReadingLists()
 
 ReadingLists &readingLists()
 {
-    static ReadingLists lists;
-    static QPointer<Tdataform> resolvedFor;
-    registerReadingLists();
-    Tdataform &dm = dataform();
-    if (resolvedFor != &dm) {
-        resolvedFor = &dm;
-        lists = listsOf(dm);
-    }
-    return lists;
+    return followDataModule(&listsOf, &registerReadingLists);
 }
 
 namespace {

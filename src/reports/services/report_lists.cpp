@@ -5,8 +5,6 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 
-#include <QPointer>
-
 using namespace Qt::StringLiterals;
 
 namespace tapbill {
@@ -35,15 +33,7 @@ void registerReportLists()
 
 ReportLists &reportLists()
 {
-    static ReportLists lists;
-    static QPointer<Tdataform> resolvedFor;
-    registerReportLists();
-    Tdataform &dm = dataform();
-    if (resolvedFor != &dm) {
-        resolvedFor = &dm;
-        lists = listsOf(dm);
-    }
-    return lists;
+    return followDataModule(&listsOf, &registerReportLists);
 }
 
 } // namespace tapbill

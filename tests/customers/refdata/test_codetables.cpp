@@ -331,7 +331,6 @@ private slots:
         TAPBILL_OPEN_OFFICE(t);
         QVERIFY(t->exec(u"INSERT INTO rate (yslb, yhlb, price, fjf) VALUES ('1', '居民生活用水', 1.5, 0.2)"_s));
         QVERIFY(t.logIn({{u"A030"_s, test::AllRights}}));
-        Tdataform *dm = t.dataModule();
         PriceFormat = priceFormat;
         const auto restore = qScopeGuard([] { resetSession(); });
         Opened<Tsfdjfrm> w(u"Tsfdjfrm"_s);

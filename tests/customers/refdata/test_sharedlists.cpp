@@ -250,7 +250,6 @@ private slots:
                                  u"INSERT INTO zbzl (zbbh, zbmc) VALUES ('Z2', '二号总表')"_s,
                                  u"INSERT INTO zbzl (zbbh, zbmc) VALUES ('Z3', '三号总表')"_s})
             QVERIFY(t->exec(s));
-        Tdataform *dm = t.dataModule();
         QVERIFY(t.logIn({}));
         bool narrowed = false;
         ModalAnswer<Tbaseform_one> picker([&](Tbaseform_one *w) {
