@@ -61,6 +61,7 @@ QWidget *WindowRegistry::ensure(const QString &className)
         w->setObjectName(instanceName(className));
     // The slot empties itself when the window is destroyed (QPointer).
     m_entries[className].window = w;
+    m_entries[className].rightCode.clear();
     if (auto *life = dynamic_cast<FormLifecycle *>(w))
         life->FormCreate();
     return m_entries[className].window;
@@ -71,6 +72,20 @@ void WindowRegistry::setWindow(const QString &className, QWidget *window)
     if (!m_entries.contains(className))
         m_order.append(className);
     m_entries[className].window = window;
+    m_entries[className].rightCode.clear();
+}
+
+QString WindowRegistry::openedUnderRight(const QString &className) const
+{
+    const auto it = m_entries.constFind(className);
+    return it == m_entries.constEnd() || !it->window ? QString() : it->rightCode;
+}
+
+void WindowRegistry::setOpenedUnderRight(const QString &className, const QString &rightCode)
+{
+    const auto it = m_entries.find(className);
+    if (it != m_entries.end() && it->window)
+        it->rightCode = rightCode;
 }
 
 void WindowRegistry::showChild(QWidget *window)
@@ -150,7 +165,13 @@ bool ShowChildFormChecked(const QString &className, const QString &rightCode)
 {
     if (!TestRight(rightCode, QApplication::activeWindow()))
         return false;
-    return ShowChildForm(className);
+    WindowRegistry &registry = WindowRegistry::instance();
+    QWidget *w = registry.ensure(className);
+    if (!w)
+        return false;
+    registry.setOpenedUnderRight(className, rightCode);
+    registry.showChild(w);
+    return true;
 }
 
 namespace {
@@ -183,9 +204,11 @@ int ShowModalFormChecked(const QString &className, int tag, const QString &right
 {
     if (!TestRight(rightCode, QApplication::activeWindow()))
         return QDialog::Rejected;
-    QWidget *w = WindowRegistry::instance().ensure(className);
+    WindowRegistry &registry = WindowRegistry::instance();
+    QWidget *w = registry.ensure(className);
     if (!w)
         return QDialog::Rejected;
+    registry.setOpenedUnderRight(className, rightCode);
     if (auto *life = dynamic_cast<FormLifecycle *>(w))
         life->setTag(tag);
     return execModal(w);

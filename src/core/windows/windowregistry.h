@@ -84,6 +84,11 @@ public:
     QWidget *ensure(const QString &className);
     // Puts an existing window into a slot (for windows made elsewhere, such as at start-up).
     void setWindow(const QString &className, QWidget *window);
+    // The right code whose run right a checked opener tested for the window now in the slot; empty when
+    // the slot is empty or the window was opened without a test. The window is open only as long as the
+    // operator holds that right: after 重新登录 as another operator it is closed when he does not.
+    QString openedUnderRight(const QString &className) const;
+    void setOpenedUnderRight(const QString &className, const QString &rightCode);
 
     void setChildHost(ChildHost host) { m_childHost = std::move(host); }
     void showChild(QWidget *window);
@@ -98,6 +103,7 @@ private:
     {
         Factory factory;
         QPointer<QWidget> window;
+        QString rightCode; // tested by the checked opener that opened or raised `window`
     };
     QHash<QString, Entry> m_entries;
     QStringList m_order;
