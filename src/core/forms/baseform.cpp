@@ -159,7 +159,7 @@ void Tbaseform::cmd_refreshClick()
     if (ds->isActive())
         ds->close();
     if (!ds->open()) {
-        ReportError(ds->lastError(), this);
+        ReportFailed(u"数据刷新失败，请检查原因！"_s, ds->lastError(), this);
         return;
     }
     ds->setRecNo(recNo);
@@ -212,13 +212,13 @@ bool Tbaseform::deleteCurrentRecord()
         return false;
     DataSet *ds = main_dbf->dataSet();
     if (!ds || !ds->deleteRecord())
-        showFailure(this, u"删除失败，请检查原因！"_s, ds ? ds->lastError() : QString(), QMessageBox::Information);
+        ReportDatabaseFailure(this, u"删除失败，请检查原因！"_s, ds ? ds->lastError() : QString(), QMessageBox::Information);
     return true;
 }
 
 void Tbaseform::reportSaveFailure(const QString &reason)
 {
-    showFailure(this, u"存盘失败，请检查原因！"_s, reason, QMessageBox::Information);
+    ReportDatabaseFailure(this, u"存盘失败，请检查原因！"_s, reason, QMessageBox::Information);
 }
 
 QList<DataGrid *> Tbaseform::hookedGrids() const

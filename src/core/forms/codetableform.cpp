@@ -235,7 +235,7 @@ void Tbaseform_one::cmd_newClick()
         EditMode = previousMode;
         UpdateToolbar();
         if (!ds->lastError().isEmpty())
-            ReportError(ds->lastError(), this);
+            ReportFailed(u"新增记录失败，请检查原因！"_s, ds->lastError(), this);
         return;
     }
     setNewRowValues(*ds);
@@ -258,7 +258,7 @@ void Tbaseform_one::cmd_editClick()
             EditMode = previousMode;
             UpdateToolbar();
             if (!ds->lastError().isEmpty())
-                ReportError(ds->lastError(), this);
+                ReportFailed(u"修改记录失败，请检查原因！"_s, ds->lastError(), this);
             return;
         }
         UpdateToolbar();

@@ -232,7 +232,7 @@ void Tbaseform_one2::cmd_newClick()
         EditMode = previousMode;
         UpdateToolbar();
         if (!ds->lastError().isEmpty())
-            ReportError(ds->lastError(), this);
+            ReportFailed(u"新增记录失败，请检查原因！"_s, ds->lastError(), this);
         return;
     }
     UpdateToolbar();
@@ -253,7 +253,7 @@ void Tbaseform_one2::cmd_editClick()
         EditMode = previousMode;
         UpdateToolbar();
         if (!ds->lastError().isEmpty())
-            ReportError(ds->lastError(), this);
+            ReportFailed(u"修改记录失败，请检查原因！"_s, ds->lastError(), this);
         return;
     }
     UpdateToolbar();

@@ -1,6 +1,10 @@
 #include "core/windows/windowregistry.h"
 
+#include "core/rules/database_errors.h"
+#include "platform/data/database.h"
 #include "platform/widgets/messages.h"
+
+#include <QFileInfo>
 
 #include <QMdiArea>
 #include <QApplication>
@@ -216,12 +220,39 @@ int ShowModalFormChecked(const QString &className, int tag, const QString &right
 
 void ReportError(const QString &text, QWidget *parent)
 {
+    if (!text.trimmed().isEmpty() && !isOfficeText(text)) {
+        ReportDatabaseFailure(parent, QStringLiteral("数据库操作失败，请检查原因！"), text);
+        return;
+    }
     showError(parent ? parent : QApplication::activeWindow(), text);
 }
 
 void ReportError(const QString &text, const QString &detail, QWidget *parent)
 {
-    showFailure(parent ? parent : QApplication::activeWindow(), text, detail, QMessageBox::Critical);
+    ReportDatabaseFailure(parent, text, detail, QMessageBox::Critical);
+}
+
+void ReportDatabaseFailure(QWidget *parent, const QString &text, const QString &databaseText, QMessageBox::Icon icon)
+{
+    showFailure(parent ? parent : QApplication::activeWindow(), text,
+                databaseErrorDetail(databaseText, embeddedDatabaseFile()), icon);
+}
+
+void ReportFailed(const QString &failed, const QString &error, QWidget *parent)
+{
+    if (isOfficeText(error))
+        ReportError(error, parent);
+    else
+        ReportDatabaseFailure(parent, failed, error);
+}
+
+QString embeddedDatabaseFile()
+{
+    const Database *db = Database::current();
+    if (!db || !db->isSQLite())
+        return {};
+    const QString file = db->sql().databaseName();
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
 }
 
 } // namespace tapbill

@@ -267,7 +267,7 @@ void Tdnglfrm::FormCreate()
     rq2->setDate(Clock::today());
     main_dbf->setDataSet(dm.jmda);
     if (!dm.setJmdaStatement(Tdataform::defaultJmdaStatement()))
-        ReportError(dm.jmda->lastError(), this);
+        ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, dm.jmda->lastError(), this);
     UpdateToolbar();
     if (QFile::exists(Report::templatePath(u"dnzl.apt"_s)))
         m_report.loadTemplate(u"dnzl.apt"_s);
@@ -330,7 +330,7 @@ void Tdnglfrm::getdaClick()
     const bool ok = dm.setJmdaStatement(st.sql, st.params);
     QApplication::restoreOverrideCursor();
     if (!ok)
-        ReportError(dm.jmda->lastError(), this);
+        ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, dm.jmda->lastError(), this);
     UpdateToolbar();
     Mchgbh->setEnabled(cmd_edit->isEnabled());
 }
@@ -413,7 +413,7 @@ void Tdnglfrm::reopenKeepingPlace(const QString &code)
         return;
     const int recNo = ds->recNo();
     if (!ds->reopen()) {
-        ReportError(ds->lastError(), this);
+        ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, ds->lastError(), this);
         return;
     }
     if (code.isEmpty() || !ds->locate(u"code"_s, code))
@@ -433,7 +433,7 @@ void Tdnglfrm::cmd_deleteClick()
     const QString code = ds->value(u"code"_s).toString();
     QString error;
     if (!db || !deleteCustomer(*db, code, &error))
-        showFailure(this, u"删除失败，请检查原因！"_s, db ? error : u"数据库没有连接。"_s, QMessageBox::Information);
+        ReportDatabaseFailure(this, u"删除失败，请检查原因！"_s, db ? error : u"数据库没有连接。"_s, QMessageBox::Information);
     // The book's positions moved along: show the list as it now stands, near where it stood.
     reopenKeepingPlace({});
     UpdateToolbar();
