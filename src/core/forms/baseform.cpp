@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,6 +56,7 @@ Tbaseform::Tbaseform(QWidget *parent)
     const auto both = [this] {
         main_dbfStateChange();
         main_dbfDataChange();
+        showFilterState();
     };
     connect(main_dbf, &DataSource::reset, this, both);
     connect(main_dbf, &DataSource::dataSetChanged, this, both);
@@ -142,12 +144,38 @@ void Tbaseform::cmd_findClick()
 {
     if (DBGridEh1)
         FindInGrid(DBGridEh1, FindText, FindColumn);
+    rowsNarrowed();
 }
 
 void Tbaseform::cmd_FilterClick()
 {
     if (DBGridEh1)
         FilterGrid(DBGridEh1);
+    rowsNarrowed();
+}
+
+bool Tbaseform::isNarrowed() const
+{
+    const DataSet *ds = main_dbf->dataSet();
+    return ds && ds->isActive() && ds->isFiltered() && !ds->filter().trimmed().isEmpty();
+}
+
+void Tbaseform::rowsNarrowed()
+{
+    // A filter may have emptied the grid (nothing left to edit or delete) or shown every row again.
+    showFilterState();
+    UpdateToolbar();
+}
+
+void Tbaseform::showFilterState()
+{
+    if (!StatusBar1 || StatusBar1->panelCount() < 3)
+        return;
+    const bool narrowed = isNarrowed();
+    StatusBar1->setPanelText(2, narrowed ? u"已过滤"_s : QString());
+    StatusBar1->panel(2)->setToolTip(narrowed ? u"只显示符合过滤条件的记录：%1\n在“过滤”中按“清除”显示全部记录。"_s.arg(
+                                                   main_dbf->dataSet()->filter().trimmed())
+                                             : QString());
 }
 
 void Tbaseform::cmd_refreshClick()
