@@ -173,6 +173,10 @@ void Tbaseform::showFilterState()
         return;
     const bool narrowed = isNarrowed();
     StatusBar1->setPanelText(2, narrowed ? u"已过滤"_s : QString());
+    // In red, so that rows missing from the grid are never taken for rows missing from the database.
+    QPalette palette = StatusBar1->panel(2)->palette();
+    palette.setColor(QPalette::WindowText, narrowed ? QColor(0xC0, 0x00, 0x00) : StatusBar1->palette().color(QPalette::WindowText));
+    StatusBar1->panel(2)->setPalette(palette);
     StatusBar1->panel(2)->setToolTip(narrowed ? u"只显示符合过滤条件的记录：%1\n在“过滤”中按“清除”显示全部记录。"_s.arg(
                                                    main_dbf->dataSet()->filter().trimmed())
                                              : QString());

@@ -15,6 +15,7 @@
 #include "support/modalanswer.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -132,6 +133,8 @@ private slots:
         list->DBTreeView1->setCurrentItem(list->DBTreeView1->nodeOf(u"0101"_s));
         QVERIFY(dataform().jmda->locate(u"code"_s, u"00000002"_s));
         QVERIFY(list->cmd_new->isEnabled() && list->cmd_edit->isEnabled() && list->cmd_delete->isEnabled());
+        main.resize(1280, 800);
+        QVERIFY(main.grab().save(QDir::temp().filePath(u"tapbill-relogin-%1.png"_s.arg(int(currentDialect())))));
 
         QVERIFY(relogin(main, cancelled ? QString() : kClerk));
         QCOMPARE(OperatorCode, cancelled ? u"00001"_s : kClerk);
