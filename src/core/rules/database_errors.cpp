@@ -39,10 +39,12 @@ DatabaseFault classifyDatabaseError(const QString &databaseText)
                      u"deadlock detected"}))
         return DatabaseFault::Busy;
     if (holdsAny(t, {u"terminating connection", u"server closed the connection", u"no connection to the server",
-                     u"could not connect to server", u"connection to server", u"connection refused",
                      u"could not receive data from server", u"could not send data to server", u"connection not open",
                      u"lost synchronization with server", u"driver not loaded"}))
         return DatabaseFault::ConnectionLost;
+    if (holdsAny(t, {u"could not connect to server", u"connection to server", u"connection refused",
+                     u"could not translate host name", u"timeout expired"}))
+        return DatabaseFault::Unreachable;
     if (holdsAny(t, {u"permission denied", u"must be owner of"}))
         return DatabaseFault::NoPermission;
     if (holdsAny(t, {u"unique constraint failed", u"duplicate key value"}))
@@ -72,6 +74,8 @@ QString databaseFaultSentence(DatabaseFault fault, const QString &file)
                               : u"磁盘空间已满，数据没有写入数据库文件 %1。"_s.arg(shown);
     case DatabaseFault::Busy:
         return u"数据库正被其他程序或工作站占用，请稍后重试。"_s;
+    case DatabaseFault::Unreachable:
+        return u"连接不上数据库服务器，请检查服务器的地址、端口和服务器是否已经启动。"_s;
     case DatabaseFault::ConnectionLost:
         return u"与数据库的连接已断开，这次操作没有完成，可以重新操作。"_s;
     case DatabaseFault::Damaged:

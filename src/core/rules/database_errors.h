@@ -14,6 +14,7 @@ enum class DatabaseFault {
     CannotOpen,     // the database file cannot be opened, created or read
     DiskFull,       // no room left for the data
     Busy,           // locked by another program or workstation
+    Unreachable,    // no connection to the server can be made
     ConnectionLost, // the server closed the connection, or there is none
     Damaged,        // the file is not a database of this system, or is damaged
     NoPermission,   // the database user lacks the privilege

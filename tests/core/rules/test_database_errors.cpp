@@ -37,9 +37,12 @@ private slots:
         QTest::newRow("PostgreSQL, server restarted")
             << u"FATAL:  terminating connection due to administrator command\nserver closed the connection unexpectedly"_s
             << F::ConnectionLost;
-        QTest::newRow("PostgreSQL, server gone")
+        QTest::newRow("PostgreSQL, no server on the socket")
             << u"connection to server on socket \"/tmp/.s.PGSQL.5432\" failed: No such file or directory"_s
-            << F::ConnectionLost;
+            << F::Unreachable;
+        QTest::newRow("PostgreSQL, nobody at the address")
+            << u"could not connect to server: Connection refused\n\tIs the server running on host \"127.0.0.1\"?"_s
+            << F::Unreachable;
         QTest::newRow("no connection at all") << u"Driver not loaded Driver not loaded"_s << F::ConnectionLost;
         QTest::newRow("SQLite, not a database") << u"file is not a database Unable to execute statement"_s << F::Damaged;
         QTest::newRow("SQLite, damaged") << u"database disk image is malformed Unable to fetch row"_s << F::Damaged;
