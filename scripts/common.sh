@@ -7,7 +7,7 @@ TAPBILL_PACKAGES=(
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 libqt6opengl6-dev libgl-dev
   libshp-dev libfreexl-dev libminizip-dev libxlsxwriter-dev libsqlite3-dev libpq-dev
   postgresql
-  fonts-arphic-uming fonts-wqy-microhei
+  fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n
   xvfb xauth poppler-utils socat
 )
 

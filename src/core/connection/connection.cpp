@@ -1,9 +1,11 @@
 #include "core/connection/connection.h"
 
+#include "core/rules/database_errors.h"
 #include "core/settings/registryvalues.h"
 #include "core/settings/systemini.h"
 #include "platform/widgets/messages.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tapbill {
@@ -12,9 +14,18 @@ bool ConnectDatabase(QWidget *parent)
 {
     Database *db = MainDatabase();
     db->close();
-    if (!db->open(ConnectionParamsFromGlobals())) {
+    const ConnectionParams params = ConnectionParamsFromGlobals();
+    if (!db->open(params)) {
         qWarning("connecting to the database failed: %s", qUtf8Printable(db->error().text));
-        showInformation(parent, QStringLiteral("数据库登陆失败，请检查原因ii！"));
+        // What the database answered goes below, in the office's words where it names a cause (a
+        // file that cannot be written, a server that cannot be reached).
+        QString file;
+        if (params.isEmbedded()) {
+            file = params.database.trimmed().isEmpty() ? QStringLiteral("tapbill.db") : params.database.trimmed();
+            file = QDir(Database::programFolder()).absoluteFilePath(file);
+        }
+        showFailure(parent, QStringLiteral("数据库登陆失败，请检查原因ii！"), databaseErrorDetail(db->error().text, file),
+                    QMessageBox::Information);
         return false;
     }
     const QString picture = registry::readString(registry::PersonalKey, registry::MainFile);

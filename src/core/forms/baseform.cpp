@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,6 +56,7 @@ Tbaseform::Tbaseform(QWidget *parent)
     const auto both = [this] {
         main_dbfStateChange();
         main_dbfDataChange();
+        showFilterState();
     };
     connect(main_dbf, &DataSource::reset, this, both);
     connect(main_dbf, &DataSource::dataSetChanged, this, both);
@@ -142,12 +144,42 @@ void Tbaseform::cmd_findClick()
 {
     if (DBGridEh1)
         FindInGrid(DBGridEh1, FindText, FindColumn);
+    rowsNarrowed();
 }
 
 void Tbaseform::cmd_FilterClick()
 {
     if (DBGridEh1)
         FilterGrid(DBGridEh1);
+    rowsNarrowed();
+}
+
+bool Tbaseform::isNarrowed() const
+{
+    const DataSet *ds = main_dbf->dataSet();
+    return ds && ds->isActive() && ds->isFiltered() && !ds->filter().trimmed().isEmpty();
+}
+
+void Tbaseform::rowsNarrowed()
+{
+    // A filter may have emptied the grid (nothing left to edit or delete) or shown every row again.
+    showFilterState();
+    UpdateToolbar();
+}
+
+void Tbaseform::showFilterState()
+{
+    if (!StatusBar1 || StatusBar1->panelCount() < 3)
+        return;
+    const bool narrowed = isNarrowed();
+    StatusBar1->setPanelText(2, narrowed ? u"已过滤"_s : QString());
+    // In red, so that rows missing from the grid are never taken for rows missing from the database.
+    QPalette palette = StatusBar1->panel(2)->palette();
+    palette.setColor(QPalette::WindowText, narrowed ? QColor(0xC0, 0x00, 0x00) : StatusBar1->palette().color(QPalette::WindowText));
+    StatusBar1->panel(2)->setPalette(palette);
+    StatusBar1->panel(2)->setToolTip(narrowed ? u"只显示符合过滤条件的记录：%1\n在“过滤”中按“清除”显示全部记录。"_s.arg(
+                                                   main_dbf->dataSet()->filter().trimmed())
+                                             : QString());
 }
 
 void Tbaseform::cmd_refreshClick()
@@ -159,7 +191,7 @@ void Tbaseform::cmd_refreshClick()
     if (ds->isActive())
         ds->close();
     if (!ds->open()) {
-        ReportError(ds->lastError(), this);
+        ReportFailed(u"数据刷新失败，请检查原因！"_s, ds->lastError(), this);
         return;
     }
     ds->setRecNo(recNo);
@@ -212,13 +244,13 @@ bool Tbaseform::deleteCurrentRecord()
         return false;
     DataSet *ds = main_dbf->dataSet();
     if (!ds || !ds->deleteRecord())
-        showFailure(this, u"删除失败，请检查原因！"_s, ds ? ds->lastError() : QString(), QMessageBox::Information);
+        ReportDatabaseFailure(this, u"删除失败，请检查原因！"_s, ds ? ds->lastError() : QString(), QMessageBox::Information);
     return true;
 }
 
 void Tbaseform::reportSaveFailure(const QString &reason)
 {
-    showFailure(this, u"存盘失败，请检查原因！"_s, reason, QMessageBox::Information);
+    ReportDatabaseFailure(this, u"存盘失败，请检查原因！"_s, reason, QMessageBox::Information);
 }
 
 QList<DataGrid *> Tbaseform::hookedGrids() const
@@ -408,7 +440,8 @@ bool Tbaseform::startRow(QString &editMode, int &savedRecordNo, const QString &m
         editMode = previousMode;
         UpdateToolbar();
         if (!ds->lastError().isEmpty())
-            ReportError(ds->lastError(), this);
+            ReportFailed(mode == u"N" ? u"新增记录失败，请检查原因！"_s : u"修改记录失败，请检查原因！"_s,
+                         ds->lastError(), this);
         return false;
     }
     if (afterStart)

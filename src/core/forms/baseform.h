@@ -118,8 +118,8 @@ public:
     virtual void FormKeyDown(QKeyEvent *event);  // Esc, when the window closes on it
     virtual void FormKeyPress(QKeyEvent *event); // Enter as Tab
     virtual void FormClose(CloseAction &action); // action := Free
-    virtual void cmd_findClick();      // FindInGrid on DBGridEh1 with FindText and FindColumn
-    virtual void cmd_FilterClick();    // FilterGrid on DBGridEh1
+    virtual void cmd_findClick();      // FindInGrid on DBGridEh1 with FindText and FindColumn, then rowsNarrowed
+    virtual void cmd_FilterClick();    // FilterGrid on DBGridEh1, then rowsNarrowed
     virtual void cmd_refreshClick();   // close and open the data set, back at the record number it had
     virtual void cmd_deleteClick();    // deleteCurrentRecord()
     virtual void cmd_exitClick();      // close
@@ -129,6 +129,11 @@ public:
 
     // The grids that take the alternating colours (those present when FormCreate ran).
     QList<DataGrid *> hookedGrids() const;
+
+    // Whether a filter narrows the rows of main_dbf's data set now (Filter, or Find with its filter
+    // tick). While it does, status panel 2 says "已过滤" (with the condition in its tip), also after the
+    // data set is read again with other criteria, so that no filter is ever in force unseen.
+    bool isNarrowed() const;
 
     void done(int result) override;
     int exec() override;
@@ -155,6 +160,10 @@ protected:
     bool deleteCurrentRecord();
     // "存盘失败，请检查原因！" with what the database (or `reason`) answered below it.
     void reportSaveFailure(const QString &reason);
+    // After Find or Filter: the status line tells whether a filter is on, and the commands follow the
+    // rows now shown (UpdateToolbar: nothing to edit or delete in an emptied grid).
+    void rowsNarrowed();
+    void showFilterState();
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

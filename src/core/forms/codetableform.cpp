@@ -237,6 +237,7 @@ void Tbaseform_one::cmd_findClick()
     m_sharedList->beginNarrowing();
     Tbaseform::cmd_findClick();
     m_sharedList->endNarrowing();
+    rowsNarrowed(); // again, on whichever list the window shows now
 }
 
 void Tbaseform_one::cmd_FilterClick()
@@ -244,6 +245,7 @@ void Tbaseform_one::cmd_FilterClick()
     m_sharedList->beginNarrowing();
     Tbaseform::cmd_FilterClick();
     m_sharedList->endNarrowing();
+    rowsNarrowed();
 }
 
 void Tbaseform_one::cmd_refreshClick()

@@ -107,7 +107,7 @@ void Tbaseform_one3::cmd_newClick()
         const int recNo = ds->recNo();
         ds->close();
         if (!ds->open())
-            ReportError(ds->lastError(), this);
+            ReportFailed(u"数据刷新失败，请检查原因！"_s, ds->lastError(), this);
         else
             ds->setRecNo(recNo);
         UpdateToolbar();
@@ -116,7 +116,7 @@ void Tbaseform_one3::cmd_newClick()
     }
     main_dbf->setAutoEdit(true);
     if (!ds->append() && !ds->lastError().isEmpty())
-        ReportError(ds->lastError(), this);
+        ReportFailed(u"新增记录失败，请检查原因！"_s, ds->lastError(), this);
     UpdateToolbar();
 }
 
@@ -143,7 +143,7 @@ void Tbaseform_one3::cmd_editClick()
     }
     main_dbf->setAutoEdit(true);
     if (!main_dbf->edit() && !ds->isEditing() && !ds->lastError().isEmpty())
-        ReportError(ds->lastError(), this);
+        ReportFailed(u"修改记录失败，请检查原因！"_s, ds->lastError(), this);
     UpdateToolbar();
 }
 

@@ -141,7 +141,7 @@ void Tbaseform_one1::cmd_newClick()
     UpdateToolbar();
     main_dbf->setAutoEdit(true);
     if (!ds->append() && !ds->lastError().isEmpty())
-        ReportError(ds->lastError(), this);
+        ReportFailed(u"新增记录失败，请检查原因！"_s, ds->lastError(), this);
 }
 
 void Tbaseform_one1::cmd_editClick()
@@ -155,7 +155,7 @@ void Tbaseform_one1::cmd_editClick()
     EditMode = u"M"_s;
     main_dbf->setAutoEdit(true);
     if (!main_dbf->edit() && !ds->isEditing() && !ds->lastError().isEmpty())
-        ReportError(ds->lastError(), this);
+        ReportFailed(u"修改记录失败，请检查原因！"_s, ds->lastError(), this);
     UpdateToolbar();
 }
 

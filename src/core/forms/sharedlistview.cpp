@@ -148,7 +148,7 @@ void SharedListView::catchUp()
     // The shared list follows the view's row (its own while the window is back on it).
     const RowPlace at = placeOf(m_view ? m_view.data() : m_shared.data());
     if (!m_shared->reopen()) {
-        ReportError(m_shared->lastError(), m_window);
+        ReportFailed(u"数据刷新失败，请检查原因！"_s, m_shared->lastError(), m_window);
         return;
     }
     goTo(m_shared, at, !m_view || narrowing(m_view) == narrowing(m_shared));

@@ -45,7 +45,7 @@ bool ReopenDataSet(DataSet *dataSet)
     if (dataSet->isActive())
         dataSet->close();
     if (!dataSet->open()) {
-        ReportError(dataSet->lastError());
+        ReportFailed(u"数据读取失败，请检查原因！"_s, dataSet->lastError());
         return false;
     }
     dataSet->first();
@@ -69,7 +69,7 @@ bool KeyExists(const QString &table, const QString &keyField, const QVariant &va
     const QVariant bound = value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : value;
     check.setParam(u"aa"_s, bound);
     if (!check.open()) {
-        ReportError(check.lastError(), parent);
+        ReportFailed(u"不能检查编号是否重复，请检查原因！"_s, check.lastError(), parent);
         return true;
     }
     if (check.isEmpty())

@@ -1,6 +1,7 @@
 #include "core/login/loginform.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/baseform.h"
 #include "core/helpers/formhelpers.h"
 #include "core/login/session_start.h"
 #include "core/settings/registryvalues.h"
@@ -8,14 +9,17 @@
 #include "platform/widgets/dbeditors.h"
 
 #include <QPainterPath>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -202,9 +206,39 @@ void TloginForm::okClick()
 
 int RunLoginDialog(QWidget *parent)
 {
-    TloginForm form(parent);
-    form.setWindowModality(Qt::ApplicationModal);
-    return form.exec();
+    int result = QDialog::Rejected;
+    {
+        TloginForm form(parent);
+        form.setWindowModality(Qt::ApplicationModal);
+        result = form.exec();
+    }
+    if (result == QDialog::Accepted)
+        ApplyOperatorToOpenWindows();
+    return result;
+}
+
+void ApplyOperatorToOpenWindows()
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    QSet<QWidget *> closed;
+    const QStringList classes = registry.registeredClasses();
+    for (const QString &className : classes) {
+        QPointer<QWidget> w = registry.window(className);
+        const QString rightCode = registry.openedUnderRight(className);
+        if (!w || rightCode.isEmpty() || registry.checkRight(rightCode) == RightCheck::Allowed)
+            continue;
+        // A window that refuses to close (it asks first, or is busy) keeps what the rights below allow.
+        if (w->close() || !w || !w->isVisible())
+            closed.insert(w.data());
+    }
+    const QList<QWidget *> widgets = QApplication::allWidgets();
+    QList<QPointer<Tbaseform>> forms;
+    for (QWidget *w : widgets)
+        if (auto *form = qobject_cast<Tbaseform *>(w); form && !closed.contains(form))
+            forms.append(form);
+    for (const QPointer<Tbaseform> &form : std::as_const(forms))
+        if (form)
+            form->applyRights();
 }
 
 } // namespace tapbill

@@ -40,7 +40,13 @@ private:
 };
 
 // A new login dialog, shown modally and destroyed afterwards; answers its result (QDialog::Accepted
-// when somebody logged in). What start-up and 重新登录 run.
+// when somebody logged in). What start-up and 重新登录 run. After a successful login the open windows
+// follow the operator now logged in (ApplyOperatorToOpenWindows); a cancelled one changes nothing.
 int RunLoginDialog(QWidget *parent = nullptr);
+
+// The open windows take the rights of the operator now logged in: a window that a checked opener opened
+// under a right code whose run right he lacks is closed; every other working window reads his rights
+// for its own right code afresh and its commands follow them (Tbaseform::applyRights).
+void ApplyOperatorToOpenWindows();
 
 } // namespace tapbill

@@ -125,6 +125,10 @@ Tmainform::Tmainform(QWidget *parent)
 {
     setObjectName(u"mainform"_s);
     setWindowTitle(u"Ketova自来水收费管理系统 V6.0版"_s);
+    // Every window of the program, the children maximised into the menu bar included, shows the
+    // program's icon rather than the toolkit's.
+    installProgramIcon();
+    setWindowIcon(programIcon());
     QFont f(u"AR PL UMing CN"_s, 9);
     setFont(f);
 
@@ -172,7 +176,7 @@ Tmainform::Tmainform(QWidget *parent)
     WindowRegistry::instance().setChildHost([this](QWidget *w) {
         QMdiSubWindow *sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowIcon(w->windowIcon());
+        sub->setWindowIcon(w->windowIcon().isNull() ? programIcon() : w->windowIcon());
         connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
         if (w->property("tapbillMaximized").toBool())
             sub->showMaximized();
@@ -266,6 +270,7 @@ void Tmainform::buildToolPanel()
             if (QAction *a = menuAction(menu, item))
                 a->trigger();
         });
+        m_toolButtons.append({b, menu + u'/' + item});
         row->addWidget(b);
         if (button.name == u"cmd_hbgl"_s)
             cmd_hbgl = b;
@@ -350,6 +355,11 @@ void Tmainform::refreshMenuStates()
     const WindowRegistry &reg = WindowRegistry::instance();
     for (const auto &[action, className] : std::as_const(m_windowActions))
         action->setEnabled(reg.isRegistered(className));
+    // A tool-panel button is usable exactly when the menu item it runs is.
+    for (const auto &[button, key] : std::as_const(m_toolButtons)) {
+        const QAction *action = m_actions.value(key);
+        button->setEnabled(action && action->isEnabled());
+    }
 }
 
 void Tmainform::runItem(const MenuItemDef &item)

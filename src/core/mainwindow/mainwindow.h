@@ -47,7 +47,8 @@ public:
     void setReloginHandler(std::function<void()> handler) { m_relogin = std::move(handler); }
     void setUpdateCheckStarter(std::function<void()> starter) { m_updateCheck = std::move(starter); }
 
-    // Re-reads which windows are registered: items of unregistered windows are disabled.
+    // Re-reads which windows are registered: items of unregistered windows are disabled, and so are the
+    // tool-panel buttons that run them.
     void refreshMenuStates();
 
     // Whether closing asks first; start-up and tests may switch it off for a quiet shutdown.
@@ -84,6 +85,7 @@ private:
     QList<QAction *> m_windowListActions;
     QHash<QString, QAction *> m_actions; // "menu/item" → action
     QList<QPair<QAction *, QString>> m_windowActions; // action → class name it opens
+    QList<QPair<QToolButton *, QString>> m_toolButtons; // tool-panel button → "menu/item" it runs
     QList<QLabel *> m_panels;
     QPixmap m_background;
     std::function<void()> m_relogin;

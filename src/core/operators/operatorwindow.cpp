@@ -76,7 +76,7 @@ void Tczyfrm::cmd_deleteClick()
         return;
     DataSet *ds = main_dbf->dataSet();
     if (!ds || !DeleteOperator(*ds))
-        showFailure(this, u"删除失败，请检查原因！"_s, ds ? ds->lastError() : QString(), QMessageBox::Information);
+        ReportDatabaseFailure(this, u"删除失败，请检查原因！"_s, ds ? ds->lastError() : QString(), QMessageBox::Information);
     UpdateToolbar();
 }
 

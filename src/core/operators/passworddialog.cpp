@@ -84,7 +84,7 @@ void Tchangepwfrm::FormCreate()
     m_query->close();
     m_query->setParam(u"aa"_s, OperatorCode);
     if (!m_query->open()) {
-        ReportError(m_query->lastError(), this);
+        ReportFailed(u"操作员资料读取失败，请检查原因！"_s, m_query->lastError(), this);
         return;
     }
     if (m_query->isEmpty())

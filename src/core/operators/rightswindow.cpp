@@ -142,7 +142,7 @@ void Trightfrm::openRights()
     rights->setParam(u"id"_s, code);
     m_shownOperator = code;
     if (!rights->open()) {
-        ReportError(rights->lastError(), this);
+        ReportFailed(u"操作员权限读取失败，请检查原因！"_s, rights->lastError(), this);
         return;
     }
     rights->first();

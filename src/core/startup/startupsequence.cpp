@@ -63,7 +63,7 @@ StartupSequence::Steps StartupSequence::defaultSteps()
         Database *db = MainDatabase();
         if (RunSchemaStep(*db, AppVersion()))
             return true;
-        ReportError(db->error().text);
+        ReportFailed(u"数据库初始化失败，程序不能继续运行！"_s, db->error().text);
         return false;
     };
     s.login = [] { return RunLoginDialog(); };

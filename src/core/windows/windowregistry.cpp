@@ -1,6 +1,10 @@
 #include "core/windows/windowregistry.h"
 
+#include "core/rules/database_errors.h"
+#include "platform/data/database.h"
 #include "platform/widgets/messages.h"
+
+#include <QFileInfo>
 
 #include <QMdiArea>
 #include <QApplication>
@@ -61,6 +65,7 @@ QWidget *WindowRegistry::ensure(const QString &className)
         w->setObjectName(instanceName(className));
     // The slot empties itself when the window is destroyed (QPointer).
     m_entries[className].window = w;
+    m_entries[className].rightCode.clear();
     if (auto *life = dynamic_cast<FormLifecycle *>(w))
         life->FormCreate();
     return m_entries[className].window;
@@ -71,6 +76,20 @@ void WindowRegistry::setWindow(const QString &className, QWidget *window)
     if (!m_entries.contains(className))
         m_order.append(className);
     m_entries[className].window = window;
+    m_entries[className].rightCode.clear();
+}
+
+QString WindowRegistry::openedUnderRight(const QString &className) const
+{
+    const auto it = m_entries.constFind(className);
+    return it == m_entries.constEnd() || !it->window ? QString() : it->rightCode;
+}
+
+void WindowRegistry::setOpenedUnderRight(const QString &className, const QString &rightCode)
+{
+    const auto it = m_entries.find(className);
+    if (it != m_entries.end() && it->window)
+        it->rightCode = rightCode;
 }
 
 void WindowRegistry::showChild(QWidget *window)
@@ -150,7 +169,13 @@ bool ShowChildFormChecked(const QString &className, const QString &rightCode)
 {
     if (!TestRight(rightCode, QApplication::activeWindow()))
         return false;
-    return ShowChildForm(className);
+    WindowRegistry &registry = WindowRegistry::instance();
+    QWidget *w = registry.ensure(className);
+    if (!w)
+        return false;
+    registry.setOpenedUnderRight(className, rightCode);
+    registry.showChild(w);
+    return true;
 }
 
 namespace {
@@ -183,9 +208,11 @@ int ShowModalFormChecked(const QString &className, int tag, const QString &right
 {
     if (!TestRight(rightCode, QApplication::activeWindow()))
         return QDialog::Rejected;
-    QWidget *w = WindowRegistry::instance().ensure(className);
+    WindowRegistry &registry = WindowRegistry::instance();
+    QWidget *w = registry.ensure(className);
     if (!w)
         return QDialog::Rejected;
+    registry.setOpenedUnderRight(className, rightCode);
     if (auto *life = dynamic_cast<FormLifecycle *>(w))
         life->setTag(tag);
     return execModal(w);
@@ -193,12 +220,39 @@ int ShowModalFormChecked(const QString &className, int tag, const QString &right
 
 void ReportError(const QString &text, QWidget *parent)
 {
+    if (!text.trimmed().isEmpty() && !isOfficeText(text)) {
+        ReportDatabaseFailure(parent, QStringLiteral("数据库操作失败，请检查原因！"), text);
+        return;
+    }
     showError(parent ? parent : QApplication::activeWindow(), text);
 }
 
 void ReportError(const QString &text, const QString &detail, QWidget *parent)
 {
-    showFailure(parent ? parent : QApplication::activeWindow(), text, detail, QMessageBox::Critical);
+    ReportDatabaseFailure(parent, text, detail, QMessageBox::Critical);
+}
+
+void ReportDatabaseFailure(QWidget *parent, const QString &text, const QString &databaseText, QMessageBox::Icon icon)
+{
+    showFailure(parent ? parent : QApplication::activeWindow(), text,
+                databaseErrorDetail(databaseText, embeddedDatabaseFile()), icon);
+}
+
+void ReportFailed(const QString &failed, const QString &error, QWidget *parent)
+{
+    if (isOfficeText(error))
+        ReportError(error, parent);
+    else
+        ReportDatabaseFailure(parent, failed, error);
+}
+
+QString embeddedDatabaseFile()
+{
+    const Database *db = Database::current();
+    if (!db || !db->isSQLite())
+        return {};
+    const QString file = db->sql().databaseName();
+    return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
 }
 
 } // namespace tapbill

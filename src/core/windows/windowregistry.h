@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -84,6 +85,11 @@ public:
     QWidget *ensure(const QString &className);
     // Puts an existing window into a slot (for windows made elsewhere, such as at start-up).
     void setWindow(const QString &className, QWidget *window);
+    // The right code whose run right a checked opener tested for the window now in the slot; empty when
+    // the slot is empty or the window was opened without a test. The window is open only as long as the
+    // operator holds that right: after 重新登录 as another operator it is closed when he does not.
+    QString openedUnderRight(const QString &className) const;
+    void setOpenedUnderRight(const QString &className, const QString &rightCode);
 
     void setChildHost(ChildHost host) { m_childHost = std::move(host); }
     void showChild(QWidget *window);
@@ -98,6 +104,7 @@ private:
     {
         Factory factory;
         QPointer<QWidget> window;
+        QString rightCode; // tested by the checked opener that opened or raised `window`
     };
     QHash<QString, Entry> m_entries;
     QStringList m_order;
@@ -126,9 +133,25 @@ T *CreateForm(Args &&...args)
 }
 
 // The application's default error handler: an error box with the text, through the message interface
-// (platform/widgets/messages.h). `parent` defaults to the active window.
+// (platform/widgets/messages.h). `parent` defaults to the active window. A text in the database's own
+// words (an error passed on unchanged) is shown as ReportDatabaseFailure shows it, under the sentence
+// "数据库操作失败，请检查原因！".
 void ReportError(const QString &text, QWidget *parent = nullptr);
-// The same in two parts: what failed, in the office's words, and below it what the database answered.
+// The same in two parts: what failed, in the office's words, and below it what the database answered
+// (ReportDatabaseFailure with the error icon).
 void ReportError(const QString &text, const QString &detail, QWidget *parent = nullptr);
+
+// A failure the database answered: `text` says in the office's words what did not happen; below it, as
+// the detail, the cause in the office's words when the answer shows one the operator can act on (a
+// read-only or missing database file, named; a lost connection; a full disk; a lock held elsewhere ...)
+// and the database's own text. `parent` defaults to the active window.
+void ReportDatabaseFailure(QWidget *parent, const QString &text, const QString &databaseText,
+                           QMessageBox::Icon icon = QMessageBox::Critical);
+// An error handed on from a data set, a query or the database after `failed` did not happen: a text in
+// the office's words (a rule's refusal) is shown as it is (ReportError); one in the database's words as
+// ReportDatabaseFailure shows it, under `failed`.
+void ReportFailed(const QString &failed, const QString &error, QWidget *parent = nullptr);
+// The file of the embedded database the program works on (Database::current()); empty on a server.
+QString embeddedDatabaseFile();
 
 } // namespace tapbill

@@ -294,7 +294,7 @@ void Tdneditfrm::cmd_newClick()
         current.setReadOnly(true);
         current.setParam(u"code"_s, ds->value(u"code"_s));
         if (!current.open())
-            ReportError(current.lastError(), this);
+            ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, current.lastError(), this);
         else if (!current.isEmpty())
             for (const QString &f : copiedFields())
                 copied.insert(f, current.value(f));

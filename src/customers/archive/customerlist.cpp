@@ -270,7 +270,7 @@ void Tdnglfrm::FormCreate()
     rq2->setDate(Clock::today());
     main_dbf->setDataSet(lists.jmda);
     if (!setJmdaStatement(defaultJmdaStatement()))
-        ReportError(lists.jmda->lastError(), this);
+        ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, lists.jmda->lastError(), this);
     UpdateToolbar();
     if (QFile::exists(Report::templatePath(u"dnzl.apt"_s)))
         m_report.loadTemplate(u"dnzl.apt"_s);
@@ -333,7 +333,7 @@ void Tdnglfrm::getdaClick()
     // All customers take seconds: the search runs behind the busy window, which can cancel it.
     const BusyOutcome outcome = OpenWithBusyWindow(lists.jmda, st.sql, st.params, this);
     if (outcome == BusyOutcome::Failed)
-        ReportError(lists.jmda->lastError(), this);
+        ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, lists.jmda->lastError(), this);
     else if (outcome == BusyOutcome::Opened)
         lists.jmda->first();
     UpdateToolbar();
@@ -418,7 +418,7 @@ void Tdnglfrm::reopenKeepingPlace(const QString &code)
         return;
     const int recNo = ds->recNo();
     if (!ds->reopen()) {
-        ReportError(ds->lastError(), this);
+        ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, ds->lastError(), this);
         return;
     }
     if (code.isEmpty() || !ds->locate(u"code"_s, code))
@@ -438,7 +438,7 @@ void Tdnglfrm::cmd_deleteClick()
     const QString code = ds->value(u"code"_s).toString();
     QString error;
     if (!db || !deleteCustomer(*db, code, &error))
-        showFailure(this, u"删除失败，请检查原因！"_s, db ? error : u"数据库没有连接。"_s, QMessageBox::Information);
+        ReportDatabaseFailure(this, u"删除失败，请检查原因！"_s, db ? error : u"数据库没有连接。"_s, QMessageBox::Information);
     // The book's positions moved along: show the list as it now stands, near where it stood.
     reopenKeepingPlace({});
     UpdateToolbar();

@@ -6,6 +6,7 @@
 #include "core/windows/windowregistry.h"
 #include "platform/ini/inifile.h"
 #include "support/messagerecorder.h"
+#include "support/readonlyfiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -142,22 +145,44 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("database");
-        QTest::newRow("database file in a missing folder") << QString() << u"no/such/folder/office.db"_s;
-        QTest::newRow("database file where a folder is") << QString() << u"."_s;
-        QTest::newRow("unreachable server") << u"127.0.0.1:1"_s << u"water"_s;
+        QTest::addColumn<bool>("readOnlyFolder"); // the program folder may only be read
+        QTest::addColumn<QString>("why");         // the start of the message's detail; %1 the program folder
+        QTest::newRow("database file in a missing folder")
+            << QString() << u"no/such/folder/office.db"_s << false << u"数据库文件所在的文件夹不存在"_s;
+        QTest::newRow("database file where a folder is") << QString() << u"."_s << false << u"不能读写数据库文件 %1"_s;
+        QTest::newRow("unreachable server") << u"127.0.0.1:1"_s << u"water"_s << false
+                                            << u"连接不上数据库服务器"_s;
+        QTest::newRow("new database in a read-only program folder")
+            << QString() << u"office.db"_s << true << u"不能创建数据库文件 %1/office.db"_s;
     }
     void connectFailures()
     {
         QFETCH(QString, server);
         QFETCH(QString, database);
+        QFETCH(bool, readOnlyFolder);
+        QFETCH(QString, why);
         const QByteArray ini = "[Database]\r\nServerName=" + server.toUtf8() + "\r\nDatabaseName="
                                + database.toUtf8() + "\r\nUserName=sa\r\nPassword=x\r\n[UserDesktop]\r\nUImeName=ime\r\n";
         writeAll(iniPath(), ini);
         LoadSystemIni();
         QVERIFY(registry::writeString(registry::PersonalKey, registry::ImeNameValue, u"registry-ime"_s));
+        std::optional<test::ReadOnly> readOnly;
+        std::optional<test::FileModesHonoured> honoured;
+        if (readOnlyFolder) {
+            readOnly.emplace(m_dir->path());
+            honoured.emplace();
+        }
         test::MessageRecorder messages;
         QVERIFY(!ConnectDatabase());
+        honoured.reset();
+        readOnly.reset();
         QCOMPARE(messages.texts(), QStringList{kLoginFailed});
+        // Below it, why, in the office's words where it can be said (the file named).
+        const QString detail = messages.requests().first().detail;
+        QVERIFY(!detail.isEmpty());
+        const QString expected = why.contains(u"%1"_s) ? why.arg(QDir::toNativeSeparators(m_dir->path())) : why;
+        QVERIFY2(detail.startsWith(expected), qPrintable(detail));
+        QVERIFY(!QFile::exists(m_dir->filePath(u"office.db"_s)));
         QCOMPARE(messages.requests().first().title, u"提示信息"_s);
         QCOMPARE(messages.requests().first().icon, QMessageBox::Information);
         QVERIFY(!IsConnected());

@@ -5,6 +5,7 @@
 #include "customers/archive/customereditor.h"
 #include "customers/archive/customerlist.h"
 #include "customers/archive/renumberdialog.h"
+#include "core/gridtools/filterdialog.h"
 #include "customers/refdata/nodetree.h"
 #include "platform/data/clock.h"
 #include "platform/report/reportcanvas.h"
@@ -220,6 +221,58 @@ private slots:
         QCOMPARE(listedCodes(), codes);
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
             QCOMPARE(w->findChild<QLineEdit *>(it.key())->text(), it.value().toString());
+    }
+
+    // A filter the operator set stays in force when another book is chosen, and stays in sight: the
+    // status line says so, 删除 and 修改 follow the rows left, and 清除 shows the whole book again.
+    void aFilterStaysInSightAcrossBooks()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
+        Opened<Tdnglfrm> w(kList);
+        test::MessageRecorder recorder;
+        const auto filterBy = [&w](const QString &name) {
+            ModalAnswer<TFilterPublicForm> answer([&](TFilterPublicForm *d) {
+                if (name.isEmpty()) {
+                    d->bbClear->click();
+                    d->bbNo->click();
+                    return;
+                }
+                d->edtRow1->setCurrentIndex(d->edtFieldValue->findText(u"hm"_s));
+                d->edtValue1->setText(name);
+                d->bbYes->click();
+            });
+            w->cmd_Filter->click();
+            return answer.came();
+        };
+        const auto deletable = [&w] { return w->cmd_delete->isEnabled() && w->cmd_edit->isEnabled(); };
+        chooseNode(w.get(), u"0101"_s);
+        QCOMPARE(w->StatusBar1->panelText(2), QString());
+
+        QVERIFY(filterBy(u"张"_s));
+        QCOMPARE(listedCodes(), QStringList{u"00000001"_s});
+        QCOMPARE(w->StatusBar1->panelText(2), u"已过滤"_s);
+        QVERIFY(deletable());
+
+        chooseNode(w.get(), u"0102"_s);
+        QCOMPARE(listedCodes(), QStringList{u"00000004"_s});
+        QCOMPARE(w->StatusBar1->panelText(2), u"已过滤"_s);
+        QVERIFY(deletable());
+
+        // A book without a match: an empty grid, nothing to change or delete, and still the sign.
+        chooseNode(w.get(), u"0201"_s);
+        QCOMPARE(listedCodes(), QStringList());
+        QCOMPARE(w->StatusBar1->panelText(2), u"已过滤"_s);
+        QCOMPARE(w->StatusBar1->panelText(0), u"当前位置：0/0"_s);
+        QVERIFY(!w->cmd_delete->isEnabled());
+        QVERIFY(!w->cmd_edit->isEnabled());
+        QVERIFY(!w->Mchgbh->isEnabled());
+
+        QVERIFY(filterBy(QString()));
+        QCOMPARE(listedCodes(), (QStringList{u"00000007"_s, u"A0000009"_s}));
+        QCOMPARE(w->StatusBar1->panelText(2), QString());
+        QVERIFY(deletable());
+        QCOMPARE(recorder.texts(), QStringList());
     }
 
     void deleting_data()
