@@ -249,7 +249,7 @@ void ReportFailed(const QString &failed, const QString &error, QWidget *parent)
 QString embeddedDatabaseFile()
 {
     const Database *db = Database::current();
-    if (!db || !db->isSQLite())
+    if (!db || !(db->kind() == Database::Kind::SQLite))
         return {};
     const QString file = db->sql().databaseName();
     return file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();

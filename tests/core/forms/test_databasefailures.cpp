@@ -75,10 +75,10 @@ private slots:
         QFETCH(QString, what);
         QFETCH(QString, failed);
         TAPBILL_OPEN_TEST_DB(t);
-        if ((what == u"server") != t->isPostgres())
+        if ((what == u"server") != (t->kind() == Database::Kind::PostgreSQL))
             QSKIP("a case of the other database");
         QVERIFY(formstest::createCodeTable(*t.db(), 3));
-        const QString file = t->isSQLite() ? QFileInfo(t->sql().databaseName()).absoluteFilePath() : QString();
+        const QString file = (t->kind() == Database::Kind::SQLite) ? QFileInfo(t->sql().databaseName()).absoluteFilePath() : QString();
         // The connection is opened again, as the program opens it, once the database may only be read.
         std::optional<test::ReadOnly> readOnly;
         std::optional<test::FileModesHonoured> honoured;
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{u"数据刷新失败，请检查原因！"_s});
         const QString detail = messages.requests().first().detail;
         QVERIFY2(detail.contains(u"fmdm"_s), qPrintable(detail));
-        QVERIFY2(detail.contains(t->isSQLite() ? u"no such table"_s : u"does not exist"_s), qPrintable(detail));
+        QVERIFY2(detail.contains((t->kind() == Database::Kind::SQLite) ? u"no such table"_s : u"does not exist"_s), qPrintable(detail));
     }
 };
 

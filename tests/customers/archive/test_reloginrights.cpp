@@ -9,6 +9,7 @@
 #include "core/settings/registryvalues.h"
 #include "customers/archive/customereditor.h"
 #include "customers/archive/customerlist.h"
+#include "customers/services/customer_lists.h"
 #include "customers/refdata/nodetree.h"
 #include "platform/widgets/datagrid.h"
 #include "support/messagerecorder.h"
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(list);
         QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
         list->DBTreeView1->setCurrentItem(list->DBTreeView1->nodeOf(u"0101"_s));
-        QVERIFY(dataform().jmda->locate(u"code"_s, u"00000002"_s));
+        QVERIFY(customerLists().jmda->locate(u"code"_s, u"00000002"_s));
         QVERIFY(list->cmd_new->isEnabled() && list->cmd_edit->isEnabled() && list->cmd_delete->isEnabled());
         main.resize(1280, 800);
         QVERIFY(main.grab().save(QDir::temp().filePath(u"tapbill-relogin-%1.png"_s.arg(int(currentDialect())))));
@@ -172,7 +173,7 @@ private slots:
             e->cmd_exit->click();
         });
         DataSetModel *model = list->DBGridEh1->dataModel();
-        const QRect at = list->DBGridEh1->visualRect(model->index(dataform().jmda->currentRow(), model->columnOf(u"dz"_s)));
+        const QRect at = list->DBGridEh1->visualRect(model->index(customerLists().jmda->currentRow(), model->columnOf(u"dz"_s)));
         QTest::mouseDClick(list->DBGridEh1->viewport(), Qt::LeftButton, {}, at.center());
         QVERIFY(editor.came());
         QCOMPARE(offered, editorEdits);
