@@ -1,11 +1,23 @@
 #include "reading/reading_windows.h"
 
+#include "core/windows/windowregistry.h"
+#include "reading/entry/readingentry.h"
+#include "reading/monthcycle/monthcyclewindows.h"
+#include "reading/monthcycle/readingdays.h"
+
+using namespace Qt::StringLiterals;
+
 namespace tapbill {
 
 void registerReadingWindows()
 {
     // Each window of this subsystem is added here with WindowRegistry::instance().add(class name,
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
+    WindowRegistry &registry = WindowRegistry::instance();
+    registry.add(u"Tcreadbfrm"_s, [] { return new Tcreadbfrm; });
+    registry.add(u"Tdeledbfrm"_s, [] { return new Tdeledbfrm; });
+    registry.add(u"Tcbtsfrm"_s, [] { return new Tcbtsfrm; });
+    registry.add(u"Thandfrm"_s, [] { return new Thandfrm; });
 }
 
 } // namespace tapbill

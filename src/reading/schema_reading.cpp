@@ -2,6 +2,7 @@
 
 #include "reading/schema_reading.h"
 
+#include "reading/monthcycle/monthcycle_procedures.h"
 #include "reading/services/reading_lists.h"
 using namespace Qt::StringLiterals;
 
@@ -67,7 +68,11 @@ void registerReadingTables()
     cb.columns = billColumns();
     cb.indexes = {
         index({u"code"_s, u"yjbz"_s}),   // the counter, the ledgers and every per-customer lookup
-        index({u"cyear"_s, u"cmonth"_s}), // month generation, monthly reports
+        // Monthly reports, and the month cycle's questions: its generated rows, read or not.
+        index({u"cyear"_s, u"cmonth"_s, u"autoc"_s, u"cbbz"_s}),
+        // Manual entry's rows of one customer and period, and the month generation's test that a
+        // customer has a row of the month already.
+        index({u"code"_s, u"cyear"_s, u"cmonth"_s}),
         index({u"lsh"_s, u"jkrq"_s}),     // the bills of one receipt
         // Received reports by payment date. SQLite cannot tell how many bills a range of bound dates
         // holds and always guesses a small share, so it walks this index even over a year, which
@@ -130,6 +135,9 @@ void registerReadingTables()
                        dateTime(u"scbrq"_s), whole(u"srysl"_s), text(u"zbxh"_s, 10), text(u"sbxh"_s, 6)};
     cbDbTmp.indexes = {index({u"wsid"_s, u"zbxh"_s})};
     reg.addTable(cbDbTmp);
+
+    // The procedures of the month cycle live with their tables.
+    registerMonthCycleProcedures();
 }
 
 } // namespace tapbill
