@@ -1,11 +1,14 @@
 #include "charging/charging_windows.h"
 
+#include "charging/counter/counter_windows.h"
+
 namespace tapbill {
 
 void registerChargingWindows()
 {
     // Each window of this subsystem is added here with WindowRegistry::instance().add(class name,
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
+    registerCounterWindows();
 }
 
 } // namespace tapbill

@@ -1,0 +1,371 @@
+#include "charging/rules/receipt_documents.h"
+
+#include "platform/text/gbk.h"
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+using V = ReceiptVariable;
+
+// The one table of names: per variable, the name each kind sets it under (nullptr: not set by that
+// kind). The rows run in the counter's order.
+struct NameRow
+{
+    V variable;
+    const char16_t *counter;
+    const char16_t *reprint;
+    const char16_t *debit;
+    const char16_t *continuous;
+};
+
+constexpr std::array kNames{
+    NameRow{V::CustomerCode, u"用户编号", u"用户编号", u"用户编号", u"用户编号"},
+    NameRow{V::ReadingSequence, u"抄表序号", u"抄表序号", u"抄表序号", u"抄表序号"},
+    NameRow{V::CustomerName, u"用户名称", u"用户名称", u"用户名称", u"用户名称"},
+    NameRow{V::Address, u"用户地址", u"用户地址", u"用户地址", u"用户地址"},
+    NameRow{V::UseFrom, u"用水日期_起", u"用水日期(起)", u"用水日期_起", u"用水日期(起)"},
+    NameRow{V::UseTo, u"用水日期_止", u"用水日期(止)", u"用水日期_止", u"用水日期(止)"},
+    NameRow{V::MonthTexts, u"所属月份1", u"所属月份1", nullptr, u"所属月份1"},
+    NameRow{V::Months, u"所属月份", u"所属月份", u"所属月份", u"所属月份"},
+    NameRow{V::PaymentDate, u"收费日期", u"收费日期", u"收费日期", u"收费日期"},
+    NameRow{V::WaterUse, u"用水性质", u"用水性质", u"用水性质", u"用水性质"},
+    NameRow{V::MeterSize, u"水表口径", u"水表口径", u"水表口径", u"水表口径"},
+    NameRow{V::PreviousReading, u"上期行度", u"上期行度", u"上期行度", u"上期行度"},
+    NameRow{V::LastPreviousReading, u"本期上行", u"本期上行", nullptr, nullptr},
+    NameRow{V::CurrentReading, u"本期行度", u"本期行度", u"本期行度", u"本期行度"},
+    NameRow{V::MeteredVolume, u"实用水量", u"实用水量", u"实用水量", u"实用水量"},
+    NameRow{V::DeductedVolume, u"追减水量", u"追减水量", nullptr, u"追减水量"},
+    NameRow{V::BilledVolume, u"合计水量", u"合计水量", u"合计水量", u"合计水量"},
+    NameRow{V::WaterPrice, u"水费单价", u"水费单价", u"水费单价", u"水费单价"},
+    NameRow{V::Multiplier, u"倍数", u"倍数", nullptr, u"倍数"},
+    NameRow{V::WaterFee, u"本期水费", u"本期水费", u"本期水费", u"本期水费"},
+    NameRow{V::PeriodReading, u"本期度数", u"本期度数", nullptr, u"本期度数"},
+    NameRow{V::PeriodDeducted, u"本期追减", u"本期追减", nullptr, u"本期追减"},
+    NameRow{V::PeriodBilled, u"本期计费水量", u"本期计费水量", nullptr, u"本期计费水量"},
+    NameRow{V::EarlierWaterFee, u"上月欠交水费", u"上月欠交水费", u"上月欠交水费", u"上月欠交水费"},
+    NameRow{V::SewagePrice1, u"污处费单价1", u"污处费单价1", u"污处费单价1", u"污处费单价1"},
+    NameRow{V::SewageVolume1, u"污处费水量1", u"污处费水量1", u"污处费水量1", u"污处费水量1"},
+    NameRow{V::SewageFee1, u"污处费金额1", u"污处费金额1", u"污处费金额1", u"污处费金额1"},
+    NameRow{V::SewagePrice2, u"污处费单价2", u"污处费单价2", u"污处费单价2", u"污处费单价2"},
+    NameRow{V::SewageVolume2, u"污处费水量2", u"污处费水量2", u"污处费水量2", u"污处费水量2"},
+    NameRow{V::SewageFee2, u"污处费金额2", u"污处费金额2", u"污处费金额2", u"污处费金额2"},
+    NameRow{V::SewageTotal, u"污处费总金额", u"污处费总金额", u"污处费总金额", u"污处费总金额"},
+    NameRow{V::SanitationShopType, u"卫生费商铺类型", u"卫生费商铺类型", u"卫生费商铺类型", nullptr},
+    NameRow{V::SanitationUnit1, u"卫生费单位1", u"卫生费单位1", u"卫生费单位1", nullptr},
+    NameRow{V::SanitationQuantity1, u"卫生费计费数量1", u"卫生费计费数量1", u"卫生费计费数量1", nullptr},
+    NameRow{V::SanitationRate1, u"卫生费征收标准1", u"卫生费征收标准1", u"卫生费征收标准1", nullptr},
+    NameRow{V::SanitationFee1, u"卫生费1", u"卫生费1", u"卫生费1", nullptr},
+    NameRow{V::SanitationRate2, u"卫生费征收标准2", u"卫生费征收标准2", u"卫生费征收标准2", nullptr},
+    NameRow{V::SanitationQuantity2, u"卫生费计费数量2", u"卫生费计费数量2", u"卫生费计费数量2", nullptr},
+    NameRow{V::SanitationFee2, u"卫生费2", u"卫生费2", u"卫生费2", nullptr},
+    NameRow{V::SanitationUnit2, u"卫生费单位2", u"卫生费单位2", nullptr, nullptr},
+    NameRow{V::LateFee, u"滞纳金", u"滞纳金", u"滞纳金", u"滞纳金"},
+    NameRow{V::LateFeeDays, u"滞纳金天数", u"滞纳金天数", nullptr, u"滞纳金天数"},
+    NameRow{V::Remark, u"备注", u"备注", u"备注", u"备注"},
+    NameRow{V::Periods, u"水费期数", u"水费期数", u"水费期数", u"水费期数"},
+    NameRow{V::Cashier, u"收费员", u"收费员", u"收费员", u"收费员"},
+    NameRow{V::Collector, u"收款员", nullptr, u"收款员", nullptr},
+    NameRow{V::Serial, u"流水号", u"流水号", u"流水号", nullptr},
+    NameRow{V::Tier1Volume, u"一级水量", u"一级水量", u"一级水量", u"一级水量"},
+    NameRow{V::Tier1Multiplier, u"一级倍数", u"一级倍数", u"一级倍数", u"一级倍数"},
+    NameRow{V::Tier2Volume, u"二级水量", u"二级水量", u"二级水量", u"二级水量"},
+    NameRow{V::Tier2Multiplier, u"二级倍数", u"二级倍数", u"二级倍数", u"二级倍数"},
+    NameRow{V::Tier3Volume, u"三级水量", u"三级水量", u"三级水量", u"三级水量"},
+    NameRow{V::Tier3Multiplier, u"三级倍数", u"三级倍数", u"三级倍数", u"三级倍数"},
+    NameRow{V::Persons, u"用水人数", nullptr, u"用水人数", nullptr},
+    NameRow{V::DaysOfUse, u"用水天数", u"用水天数", u"用水天数", u"用水天数"},
+    NameRow{V::CollectionWay, u"收款方式", u"收款方式", nullptr, u"收款方式"},
+    NameRow{V::DebitBank, u"代扣银行", u"代扣银行", u"代扣银行", nullptr},
+    NameRow{V::BankAccount, u"银行帐号", u"银行帐号", u"银行帐号", nullptr},
+    NameRow{V::Mailed, u"是否邮寄", u"是否邮寄", u"是否邮寄", nullptr},
+    NameRow{V::Sanitation, nullptr, u"卫生费", u"卫生费", u"卫生费"},
+    NameRow{V::Settlement, u"所属性质", u"所属性质", u"所属性质", nullptr},
+};
+
+const char16_t *nameIn(const NameRow &row, ReceiptDocumentKind kind)
+{
+    switch (kind) {
+    case ReceiptDocumentKind::Counter: return row.counter;
+    case ReceiptDocumentKind::Reprint: return row.reprint;
+    case ReceiptDocumentKind::DebitBill: return row.debit;
+    case ReceiptDocumentKind::ContinuousBill: return row.continuous;
+    }
+    return nullptr;
+}
+
+QString settlementName()
+{
+    return receiptVariableName(V::Settlement, ReceiptDocumentKind::Counter);
+}
+
+QVariant text(const QString &s) { return QVariant(s); }
+QVariant number(Money m) { return QVariant::fromValue(m); }
+QVariant number(qint64 volume) { return QVariant::fromValue(Money::fromYuan(volume)); }
+QVariant integer(qint64 n) { return QVariant::fromValue<qlonglong>(n); }
+
+// "（" + shop type + ")" when there is one.
+QString shopTypeText(const QString &lx)
+{
+    return lx.isEmpty() ? QString() : u"（"_s + lx + u")"_s;
+}
+
+// Whether the receipt's reading month is July 2010 or earlier (as text: no date counts as earlier).
+bool readBeforeAugust2010(const ReceiptGroup &g)
+{
+    const QString month = g.cbrq.isValid() ? g.cbrq.toString(u"yyyyMM"_s) : QString();
+    return month <= u"201007"_s;
+}
+
+} // namespace
+
+QString receiptVariableName(ReceiptVariable variable, ReceiptDocumentKind kind)
+{
+    for (const NameRow &row : kNames)
+        if (row.variable == variable) {
+            const char16_t *name = nameIn(row, kind);
+            return name ? QString::fromUtf16(name) : QString();
+        }
+    return {};
+}
+
+QList<ReceiptVariable> receiptVariables(ReceiptDocumentKind kind)
+{
+    QList<ReceiptVariable> list;
+    for (const NameRow &row : kNames)
+        if (row.variable != V::Settlement && nameIn(row, kind))
+            list.append(row.variable);
+    return list;
+}
+
+void DocumentVariables::set(const QString &name, const QVariant &value)
+{
+    for (auto &item : m_items)
+        if (item.first == name) {
+            item.second = value;
+            return;
+        }
+    m_items.append({name, value});
+}
+
+void DocumentVariables::set(ReceiptVariable variable, ReceiptDocumentKind kind, const QVariant &value)
+{
+    const QString name = receiptVariableName(variable, kind);
+    if (!name.isEmpty())
+        set(name, value);
+}
+
+bool DocumentVariables::contains(const QString &name) const
+{
+    for (const auto &item : m_items)
+        if (item.first == name)
+            return true;
+    return false;
+}
+
+QVariant DocumentVariables::value(const QString &name) const
+{
+    for (const auto &item : m_items)
+        if (item.first == name)
+            return item.second;
+    return {};
+}
+
+QStringList DocumentVariables::names() const
+{
+    QStringList list;
+    for (const auto &item : m_items)
+        list.append(item.first);
+    return list;
+}
+
+QString shortestAmountText(Money amount)
+{
+    QString s = amount.toString(4);
+    if (s.contains(u'.')) {
+        while (s.endsWith(u'0'))
+            s.chop(1);
+        if (s.endsWith(u'.'))
+            s.chop(1);
+    }
+    return s;
+}
+
+DocumentVariables counterReceiptVariables(const ReceiptGroup &g, const ReceiptContext &c)
+{
+    const bool volumeSanitation = !g.wwf.isZero();
+    const bool fixedSanitation = !g.qt1.isZero();
+    const QString firstQt1 = g.isEmpty() ? QString() : g.first().qt1.toString(2);
+
+    DocumentVariables v;
+    const auto put = [&v](ReceiptVariable variable, const QVariant &value) {
+        v.set(variable, ReceiptDocumentKind::Counter, value);
+    };
+    put(V::CustomerCode, text(g.code));
+    put(V::ReadingSequence, text(g.zbxh));
+    put(V::CustomerName, text(g.hm));
+    put(V::Address, text(g.dz));
+    put(V::UseFrom, QVariant(g.scbrq));
+    put(V::UseTo, QVariant(g.cbrq));
+    put(V::MonthTexts, text(g.monthTextRange()));
+    put(V::Months, text(g.monthRange()));
+    put(V::PaymentDate, QVariant(c.paymentDate));
+    put(V::WaterUse, text(g.yhlb));
+    put(V::MeterSize, text(g.sbxh));
+    put(V::PreviousReading, number(g.syxzds));
+    put(V::LastPreviousReading, integer(g.lastSyxzds));
+    put(V::CurrentReading, number(g.byxzds));
+    put(V::MeteredVolume, number(g.ysds));
+    put(V::DeductedVolume, number(g.jmsy));
+    put(V::BilledVolume, number(g.hjsl));
+    put(V::WaterPrice, number(g.price));
+    put(V::Multiplier, number(g.bs));
+    put(V::WaterFee, number(g.bqsfje));
+    put(V::PeriodReading, integer(g.lastSyxzds));
+    put(V::PeriodDeducted, integer(g.lastJmsy));
+    put(V::PeriodBilled, integer(g.lastSysl));
+    put(V::EarlierWaterFee, number(g.sfje - g.bqsfje));
+    put(V::SewagePrice1, number(g.pwdj1));
+    put(V::SewageVolume1, number(g.pwsl1));
+    put(V::SewageFee1, number(g.pwje1));
+    put(V::SewagePrice2, number(g.pwdj2));
+    put(V::SewageVolume2, number(g.pwsl2));
+    put(V::SewageFee2, number(g.pwje2));
+    put(V::SewageTotal, number(g.pwje));
+    put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
+    put(V::SanitationUnit1, text(g.wwfClass.dw));
+    put(V::SanitationQuantity1, text(volumeSanitation ? QString::number(g.hjsl) : u"0"_s));
+    put(V::SanitationRate1, volumeSanitation ? text(g.wwfdj.toString(2)) : integer(0));
+    put(V::SanitationFee1, number(g.wwf));
+    put(V::SanitationRate2, fixedSanitation ? text(firstQt1) : integer(0));
+    put(V::SanitationQuantity2, fixedSanitation ? integer(g.qs) : text(QString()));
+    put(V::SanitationFee2, fixedSanitation ? text(shortestAmountText(g.qt1)) : number(Money()));
+    put(V::SanitationUnit2, text(fixedSanitation ? gbkLeft(g.qt1bz, 2) : QString()));
+    put(V::LateFee, number(g.cnje));
+    put(V::LateFeeDays, number(qint64(g.cnjts)));
+    put(V::Remark, text(c.collectionWay.trimmed() + u"支付"_s));
+    put(V::Periods, integer(g.qs));
+    put(V::Cashier, text(c.operatorName));
+    put(V::Collector, text(c.collector));
+    put(V::Serial, text(c.serial));
+    put(V::Tier1Volume, number(g.j1sl));
+    put(V::Tier1Multiplier, number(g.j1bl));
+    put(V::Tier2Volume, number(g.j2sl));
+    put(V::Tier2Multiplier, number(g.j2bl));
+    put(V::Tier3Volume, number(g.j3sl));
+    put(V::Tier3Multiplier, number(g.j3bl));
+    put(V::Persons, number(g.rs));
+    put(V::DaysOfUse, number(g.daysOfUse()));
+    put(V::CollectionWay, text(c.collectionWay.trimmed()));
+    put(V::DebitBank, text(QString()));
+    put(V::BankAccount, text(QString()));
+    put(V::Mailed, text(QString()));
+    return v;
+}
+
+QStringList ReceiptDocumentPlan::templates() const
+{
+    QStringList list;
+    for (const DocumentStep &s : steps)
+        if (s.kind == DocumentStep::Kind::Print && !list.contains(s.templateName))
+            list.append(s.templateName);
+    return list;
+}
+
+QStringList ReceiptDocumentPlan::printed() const
+{
+    QStringList list;
+    for (const DocumentStep &s : steps)
+        if (s.kind == DocumentStep::Kind::Print)
+            list.append(s.templateName);
+    return list;
+}
+
+QString waterReceiptQuestion()
+{
+    return u"将发票放入打印机内，准备好吗？"_s;
+}
+
+QString sewageVoucherReminder()
+{
+    return u"将污处费收费单放入打印机内，准备好吗？"_s;
+}
+
+QString sanitationVoucherReminder()
+{
+    return u"将卫生费收费单放入打印机内，准备好吗？"_s;
+}
+
+ReceiptDocumentPlan planReceiptDocuments(const ReceiptGroup &g, const ReceiptSwitches &s, bool townCustomer)
+{
+    ReceiptDocumentPlan plan;
+    const auto set = [&plan](const DocumentVariables &values) {
+        DocumentStep step;
+        step.kind = DocumentStep::Kind::Set;
+        step.values = values;
+        plan.steps.append(step);
+    };
+    const auto setOne = [&set](ReceiptVariable variable, const QVariant &value) {
+        DocumentVariables v;
+        v.set(variable, ReceiptDocumentKind::Counter, value);
+        set(v);
+    };
+    const auto inform = [&plan](const QString &text) {
+        DocumentStep step;
+        step.kind = DocumentStep::Kind::Inform;
+        step.text = text;
+        plan.steps.append(step);
+    };
+    const auto print = [&plan](const QString &name) {
+        DocumentStep step;
+        step.kind = DocumentStep::Kind::Print;
+        step.templateName = name;
+        plan.steps.append(step);
+    };
+
+    // Each receipt starts without a town or village mark; only the voucher rules set one.
+    setOne(V::Settlement, text(QString()));
+
+    if (g.takesWaterNumber()) {
+        if (s.askBeforeWaterReceipt)
+            plan.question = waterReceiptQuestion();
+        print(u"sfd.apt"_s);
+    }
+
+    const bool village = s.townAndVillage && !townCustomer;
+    const bool oldVillageBill = village && readBeforeAugust2010(g);
+    const bool sanitation = !g.wwf.isZero() || !g.qt1.isZero();
+    if ((!g.pwje.isZero() || sanitation) && s.sewageReceipt == 1) {
+        if (s.remindBeforeSewage)
+            inform(sewageVoucherReminder());
+        if (s.townAndVillage) {
+            setOne(V::Settlement, text(townCustomer ? u"镇"_s : u"村"_s));
+            if (oldVillageBill) {
+                // The village's old sanitation fee goes on a voucher of its own.
+                DocumentVariables zero;
+                zero.set(V::SanitationFee1, ReceiptDocumentKind::Counter, number(Money()));
+                zero.set(V::SanitationFee2, ReceiptDocumentKind::Counter, number(Money()));
+                set(zero);
+            }
+        }
+        print(g.pwje.isZero() && s.townAndVillage ? u"pwd1.apt"_s : u"pwd.apt"_s);
+    }
+
+    if (s.sanitationVoucher >= 1 && sanitation && oldVillageBill) {
+        if (s.sanitationVoucher >= 2)
+            inform(sanitationVoucherReminder());
+        DocumentVariables v;
+        v.set(V::Settlement, ReceiptDocumentKind::Counter, text(u"村"_s));
+        v.set(V::SanitationFee1, ReceiptDocumentKind::Counter, number(g.wwf));
+        v.set(V::SanitationFee2, ReceiptDocumentKind::Counter, number(g.qt1));
+        set(v);
+        print(u"wwf.apt"_s);
+    }
+    return plan;
+}
+
+} // namespace tapbill
