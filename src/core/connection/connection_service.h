@@ -19,6 +19,38 @@ ConnectionParams ConnectionParamsFor(const QString &server, const QString &datab
 // "NT"; a password of blanks is sent as it is.
 ConnectionParams ConnectionParamsFromGlobals();
 
+// How start-up connects, decided from System.ini before anything is opened, so that an office's data
+// never silently moves into a new, empty database:
+// - A first start may make the embedded database: there is no System.ini beside the program, or the
+//   one there names the embedded database and has not yet recorded a first run (no "FirstRun=0" in
+//   its Database section; an installation may deliver it so). Once the embedded database has been
+//   opened, start-up records FirstRun=0, and on a first start without System.ini writes the settings
+//   too, so that from then on a missing database file is reported, never made again.
+// - A System.ini that cannot be read (not readable, empty, damaged, or without connection keys in its
+//   Database section) is reported and the connection dialog offered; the program never falls back to
+//   the embedded database on its own.
+struct StartupConnection
+{
+    ConnectionParams params; // from the connection globals; createIfMissing only on a first start
+    QString refusal;         // not empty: do not connect; tell the operator this and offer the dialog
+    bool firstStart = false; // no System.ini: write the settings once connected
+    bool recordFirstRun = false; // connected to the embedded database: record FirstRun=0
+};
+inline const QString FirstRunKey = QStringLiteral("FirstRun");
+// Reads SystemIniPath and the connection globals (LoadSystemIni() has run).
+StartupConnection PlanStartupConnection();
+// After a successful start-up connection: records what the plan asks for in System.ini. False when
+// the file could not be written (start-up goes on; the next start asks again).
+bool RecordStartupConnection(const StartupConnection &plan);
+
+// A PostgreSQL server that answers but has no database of the name asked for (asked over the
+// server's maintenance database with the same user and password).
+enum class ServerDatabase { Exists, Missing, Unknown };
+ServerDatabase CheckServerDatabase(const ConnectionParams &params);
+// Creates the database of `params` on its server as the connecting user (so it owns it), in UTF-8.
+// On failure returns false with the server's reason in `error`.
+bool CreateServerDatabase(const ConnectionParams &params, QString *error);
+
 // The program's one connection (the data module's ADOConnection1), created on first use, owned by the
 // application and made the current Database.
 Database *MainDatabase();

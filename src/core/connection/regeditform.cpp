@@ -1,7 +1,9 @@
 #include "core/connection/regeditform.h"
 
 #include "core/connection/connection.h"
+#include "core/schema/schema_step.h"
 #include "core/settings/systemini.h"
+#include "core/startup/version.h"
 #include "core/windows/windowregistry.h"
 #include "platform/widgets/messages.h"
 
@@ -139,13 +141,21 @@ void TRegeditForm::settingsEdited()
 void TRegeditForm::SpdConnectClick()
 {
     const QString pw = password->text().trimmed();
-    const ConnectionParams params = ConnectionParamsFor(server->text().trimmed(), database->text().trimmed(),
-                                                        user->text().trimmed(), pw, chkSafe->isChecked());
+    ConnectionParams params = ConnectionParamsFor(server->text().trimmed(), database->text().trimmed(),
+                                                  user->text().trimmed(), pw, chkSafe->isChecked());
     Database *db = MainDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     db->close();
-    const bool ok = db->open(params);
+    bool ok = db->open(params);
     QApplication::restoreOverrideCursor();
+    const bool created = !ok && offerNewDatabase(params);
+    if (created) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ok = db->open(params);
+        QApplication::restoreOverrideCursor();
+    }
+    if (ok && created)
+        fillNewDatabase();
     if (ok) {
         m_reason->clear();
         m_reason->hide();
@@ -156,6 +166,56 @@ void TRegeditForm::SpdConnectClick()
         showInformation(this, u"测试连接失败,请重新测试或选用其他的服务器"_s);
     }
     cmd_run->setEnabled(IsConnected());
+}
+
+bool TRegeditForm::offerNewDatabase(ConnectionParams &params)
+{
+    Database *db = MainDatabase();
+    if (params.isEmbedded()) {
+        if (db->error().nativeCode != Database::MissingFileCode)
+            return false;
+        const QString file = QDir::toNativeSeparators(Database::embeddedFile(params));
+        if (!askYesNo(this, u"数据库文件 %1 不存在。\n是否在这里新建一个空的数据库？"_s.arg(file), messageTitle(),
+                      QMessageBox::No))
+            return false;
+        params.createIfMissing = true;
+        return true;
+    }
+    const QString failure = db->error().text;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ServerDatabase found = CheckServerDatabase(params);
+    QApplication::restoreOverrideCursor();
+    if (found != ServerDatabase::Missing)
+        return false;
+    const QString owner = params.user.isEmpty() ? u"当前登录用户"_s : params.user;
+    if (!askYesNo(this,
+                  u"服务器 %1 上还没有数据库 %2。\n是否现在新建（UTF-8 编码，属于用户 %3），并建好本系统的数据表？"_s
+                      .arg(params.server.trimmed(), params.database.trimmed(), owner),
+                  messageTitle(), QMessageBox::No)) {
+        db->setError(failure);
+        return false;
+    }
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool made = CreateServerDatabase(params, &error);
+    QApplication::restoreOverrideCursor();
+    if (!made) {
+        showFailure(this, u"新建数据库 %1 没有成功。"_s.arg(params.database.trimmed()), error);
+        db->setError(error);
+    }
+    return made;
+}
+
+void TRegeditForm::fillNewDatabase()
+{
+    // A new database gets its tables and first rows at once, also when the dialog was opened from the
+    // menu (start-up runs the same step again, which then finds everything in place).
+    Database *db = MainDatabase();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = RunSchemaStep(*db, AppVersion());
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        showFailure(this, u"新建的数据库没有建好数据表。"_s, db->error().text);
 }
 
 void TRegeditForm::cmd_runClick()

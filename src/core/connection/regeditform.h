@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/connection/connection_service.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -44,6 +46,12 @@ protected:
 
 private:
     void settingsEdited();
+    // After a failed test: when the database is simply not there (an embedded file that is missing, a
+    // server without a database of that name), asks whether to make it new and makes it. True when it
+    // was made; `params` then opens it.
+    bool offerNewDatabase(ConnectionParams &params);
+    // Runs the schema step on a database just made; a failure is shown.
+    void fillNewDatabase();
     QLabel *m_reason;
 };
 

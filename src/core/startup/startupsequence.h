@@ -31,7 +31,9 @@ public:
 //  2. application title
 //  3. data module, hidden main window, hidden busy window
 //  4. connect window: System.ini read, ConnectDatabase; on failure the connection dialog, unless the
-//     marker file ketovanet.dll lies in the current directory
+//     marker file ketovanet.dll lies in the current directory. A System.ini that cannot be read and an
+//     embedded database file that has gone after the first run count as failures, each with its own
+//     message: only a first start makes the embedded database (PlanStartupConnection)
 //  5. the schema step whenever the connection is open by then (also after a successful test in the
 //     dialog followed by Cancel); a database error there is shown and ends the program
 //  6. splash and connect window go; without a connection the program ends

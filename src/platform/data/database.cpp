@@ -10,12 +10,51 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace tapbill {
 
 namespace {
 Database *g_current = nullptr;
 QString g_programFolder;
 constexpr auto kStoredDateTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+// Where a file lives on its disk: the same path with another identity is another file (the old one
+// removed, or something copied or moved over it).
+bool fileIdentity(const QString &path, quint64 *device, quint64 *inode)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *device = quint64(st.st_dev);
+    *inode = quint64(st.st_ino);
+    return true;
+#else
+    *device = 0;
+    *inode = 0;
+    return QFileInfo::exists(path);
+#endif
+}
+
+// Statements that change the database (those worth refusing when its file has gone).
+bool writesData(const QString &sql)
+{
+    static const char *const verbs[] = {"INSERT", "UPDATE", "DELETE", "REPLACE", "CREATE", "DROP", "ALTER"};
+    const QStringView text = QStringView(sql).trimmed();
+    for (const char *verb : verbs) {
+        const QLatin1StringView v(verb);
+        if (text.startsWith(v, Qt::CaseInsensitive) && (text.size() == v.size() || !text[v.size()].isLetterOrNumber()))
+            return true;
+    }
+    return false;
+}
+
+const QString kReconnected = QStringLiteral("与数据库的连接已断开，这次操作没有完成，可以重新操作。");
+const QString kNotReconnected = QStringLiteral("与数据库的连接已断开，这次操作没有完成，现在还连不上数据库服务器，"
+                                               "请稍后重新操作（程序会自动重新连接）。");
 } // namespace
 
 Database::Database(QObject *parent)
@@ -66,14 +105,14 @@ bool Database::open(const ConnectionParams &params)
         m_dialect = std::make_unique<PostgresDialect>();
 
     if (m_kind == Kind::SQLite) {
-        QString file = params.database.trimmed();
-        if (file.isEmpty())
-            file = QStringLiteral("tapbill.db");
-        if (QDir::isRelativePath(file))
-            file = QDir(programFolder()).filePath(file);
+        const QString file = embeddedFile(params);
         const QFileInfo info(file);
         if (!info.dir().exists()) {
             setError(QStringLiteral("数据库文件所在的文件夹不存在：%1").arg(info.dir().path()));
+            return false;
+        }
+        if (!info.exists() && !params.createIfMissing) {
+            m_error = {QStringLiteral("数据库文件 %1 不存在").arg(QDir::toNativeSeparators(file)), MissingFileCode};
             return false;
         }
         // Opening creates a missing file lazily; make sure it can really be written now.
@@ -97,6 +136,10 @@ bool Database::open(const ConnectionParams &params)
         QSqlQuery q(db);
         for (const QString &statement : m_dialect->sessionSetup())
             q.exec(statement);
+        m_file = file;
+        m_fileKnown = fileIdentity(file, &m_fileDevice, &m_fileInode);
+        m_params.createIfMissing = false;
+        m_connected = true;
         emit opened();
         return true;
     }
@@ -136,8 +179,94 @@ bool Database::open(const ConnectionParams &params)
     QSqlQuery q(db);
     for (const QString &statement : m_dialect->sessionSetup())
         q.exec(statement);
+    m_params.createIfMissing = false;
+    m_connected = true;
     emit opened();
     return true;
+}
+
+QString Database::embeddedFile(const ConnectionParams &params)
+{
+    if (!params.isEmbedded())
+        return {};
+    QString file = params.database.trimmed();
+    if (file.isEmpty())
+        file = QStringLiteral("tapbill.db");
+    if (QDir::isRelativePath(file))
+        file = QDir(programFolder()).filePath(file);
+    return QDir::cleanPath(file);
+}
+
+bool Database::sameFileAtPath() const
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    return fileIdentity(m_file, &device, &inode) && device == m_fileDevice && inode == m_fileInode;
+}
+
+bool Database::storageIntact()
+{
+    if (m_kind != Kind::SQLite || !m_fileKnown || sameFileAtPath())
+        return true;
+    setError(QStringLiteral("数据库文件 %1 已被移走、删除或替换，这次修改没有保存。"
+                            "请退出程序，把数据库文件放回原处后再启动。")
+                 .arg(QDir::toNativeSeparators(m_file)));
+    return false;
+}
+
+void Database::noticeLostConnection()
+{
+    if (!m_connected || m_lost || m_reconnecting || !m_dialect || !QSqlDatabase::contains(m_connectionName))
+        return;
+    // The server driver marks its connection closed once the server has gone; a connection this
+    // program opened and did not close is then lost.
+    if (sql().isOpen() && !m_dialect->connectionLost(*this))
+        return;
+    m_lost = true;
+    m_lostSaid = m_error.text;
+    m_error = {kReconnected + u'\n' + m_lostSaid, m_error.nativeCode};
+    if (m_txDepth > 0) {
+        // The unit of work is gone with the session; it is made again once the work has ended.
+        m_txDoomed = true;
+        return;
+    }
+    reconnect();
+}
+
+bool Database::reconnect()
+{
+    // Short-lived helper connections are simply made anew by whoever needs one.
+    if (!m_catalogKey.isEmpty())
+        return false;
+    m_reconnecting = true;
+    QSqlDatabase db = sql();
+    db.close();
+    const bool ok = db.open();
+    if (ok) {
+        QSqlQuery q(db);
+        for (const QString &statement : m_dialect->sessionSetup())
+            q.exec(statement);
+        m_lost = false;
+        ++m_reconnections;
+    }
+    m_txDepth = 0;
+    m_txDoomed = false;
+    m_reconnecting = false;
+    m_error = {(ok ? kReconnected : kNotReconnected) + u'\n' + m_lostSaid, m_error.nativeCode};
+    return ok;
+}
+
+bool Database::readyForStatement()
+{
+    if (!m_lost)
+        return true;
+    if (m_txDepth > 0) {
+        m_txDoomed = true;
+        m_error = {kReconnected + u'\n' + m_lostSaid, {}};
+        return false;
+    }
+    // Made again before this statement: it is the operator's next action, not a repeat.
+    return reconnect();
 }
 
 void Database::close()
@@ -148,7 +277,13 @@ void Database::close()
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
-            if (m_catalogKey.isEmpty()) {
+            if (m_kind == Kind::SQLite && m_fileKnown && !sameFileAtPath()) {
+                // The write-ahead log is found by the file's name: left behind, it would be played
+                // into whatever file is at that path now. Its pages go into the file this connection
+                // opened (wherever it was moved) and the log is emptied.
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            } else if (m_catalogKey.isEmpty()) {
                 QSqlQuery q(db);
                 for (const QString &statement : m_dialect->beforeClose())
                     q.exec(statement);
@@ -159,11 +294,16 @@ void Database::close()
     QSqlDatabase::removeDatabase(m_connectionName);
     m_txDepth = 0;
     m_txDoomed = false;
+    m_lost = false;
+    m_connected = false;
+    m_fileKnown = false;
 }
 
 bool Database::isOpen() const
 {
-    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+    // A lost server connection still counts: the next statement makes it again.
+    return QSqlDatabase::contains(m_connectionName)
+        && (m_lost || QSqlDatabase::database(m_connectionName, false).isOpen());
 }
 
 QSqlDatabase Database::sql() const
@@ -184,6 +324,11 @@ bool Database::exec(const QString &sqlText, const QVariantMap &params, QSqlQuery
         setError(QStringLiteral("操作已取消"));
         if (m_txDepth > 0)
             m_txDoomed = true;
+        if (out)
+            *out = newQuery();
+        return false;
+    }
+    if (!readyForStatement() || (m_txDepth == 0 && writesData(sqlText) && !storageIntact())) {
         if (out)
             *out = newQuery();
         return false;
@@ -237,6 +382,7 @@ void Database::setError(const QSqlError &e)
     if (text.isEmpty())
         text = QStringLiteral("未知的数据库错误");
     m_error = {text, e.nativeErrorCode()};
+    noticeLostConnection();
 }
 
 void Database::setError(const QString &text)
@@ -392,6 +538,8 @@ bool Database::begin()
         ++m_txDepth;
         return true;
     }
+    if (!readyForStatement() || !storageIntact())
+        return false;
     m_txDoomed = false;
     if (!sql().transaction()) {
         setError(sql().lastError());
@@ -412,11 +560,15 @@ bool Database::commit()
         m_txDoomed = false;
         if (!m_error.isSet())
             setError(QStringLiteral("事务中有语句失败，全部操作已撤销"));
+        if (m_lost)
+            reconnect();
         return false;
     }
     if (!sql().commit()) {
-        setError(sql().lastError());
-        sql().rollback();
+        const QSqlError e = sql().lastError();
+        if (!m_dialect->connectionLost(*this))
+            sql().rollback();
+        setError(e);
         return false;
     }
     return true;
@@ -432,6 +584,8 @@ void Database::rollback()
     }
     m_txDoomed = false;
     sql().rollback();
+    if (m_lost)
+        reconnect();
 }
 
 Transaction::Transaction(Database *db)

@@ -27,6 +27,11 @@ struct ConnectionParams
     QString user;
     QString password;
     bool integratedSecurity = false; // no password is sent: peer or Kerberos authentication
+    // Embedded only: a missing file is made new. Tools and tests rely on that; the program says when
+    // it may (a first start, or the operator agreed), so an office's database never silently turns
+    // into an empty one. params() of an open connection always says false: a second connection to
+    // the same database never makes the file again.
+    bool createIfMissing = true;
 
     bool isEmbedded() const { return server.trimmed().isEmpty(); }
 };
@@ -61,8 +66,27 @@ public:
     static void setProgramFolder(const QString &folder);
 
     // Opens (closing any previous connection first). On failure returns false and error() says why;
-    // the connection is then closed.
+    // the connection is then closed. An embedded file that is missing gives MissingFileCode as the
+    // error's code unless params.createIfMissing.
     bool open(const ConnectionParams &params);
+    static inline const QString MissingFileCode = QStringLiteral("missing-file");
+    // The embedded database's file as open() resolves `params` (empty for a server).
+    static QString embeddedFile(const ConnectionParams &params);
+
+    // Embedded: whether the file this connection opened is still the one at its path. A file removed
+    // or replaced while the program runs is refused with a message rather than written into: begin()
+    // and every writing statement outside a transaction check it. Always true for a server.
+    bool storageIntact();
+
+    // A server connection that is lost (server restart, session ended) is made again at once with the
+    // same settings, or else at the start of the next statement; the statement that found the loss
+    // fails with a message saying that it did not happen and may be done again. Nothing is repeated on
+    // its own. Inside a transaction every further statement fails until the outermost level ends,
+    // and the connection is made again then. Counts the connections made again (for diagnostics).
+    int reconnections() const { return m_reconnections; }
+    // Makes a lost connection again before a statement (exec() and begin() call it; code that runs
+    // its own QSqlQuery calls it first). False, with the reason in error(), when it cannot be.
+    bool readyForStatement();
     // Closes normally: a long-lived connection first leaves the database what it learnt (statistics).
     void close();
     bool isOpen() const;
@@ -129,6 +153,21 @@ private:
     DbError m_error;
     int m_txDepth = 0;
     bool m_txDoomed = false;
+    // embedded: the identity of the file opened (device and inode on this system)
+    QString m_file;
+    quint64 m_fileDevice = 0;
+    quint64 m_fileInode = 0;
+    bool m_fileKnown = false;
+    // server: the connection broke and is to be made again
+    bool m_connected = false; // open() succeeded and close() has not run since
+    bool m_lost = false;
+    bool m_reconnecting = false;
+    int m_reconnections = 0;
+    QString m_lostSaid; // what the database said when the connection broke
+
+    bool sameFileAtPath() const; // embedded: the file opened is still the one at its path
+    void noticeLostConnection();
+    bool reconnect();
 };
 
 // Runs a unit of work in one transaction: rolls back on destruction unless commit() succeeded.

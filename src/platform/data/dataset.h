@@ -51,7 +51,14 @@ struct DataSetPrivate;
 //   key, or set with setUpdateTable()/setKeyFields(). Only fields whose origin is a column of the
 //   update table are written (expressions, joined columns, lookups never are), through aliases
 //   (`select dm as dh ...` posts `dh` to `dm`); an UPDATE writes only the changed columns and finds the
-//   row by its key as loaded, so a changed key is written correctly. An INSERT writes the non-null
+//   row by its key as loaded, so a changed key is written correctly. A row changed at another
+//   workstation is never overwritten: the UPDATE also asks that each changed column still holds what
+//   was read (or already holds what is written), and a DELETE that the whole row is still as read;
+//   when no row matches, the post fails with "此记录已被其他用户修改或删除，请刷新后重试！" and nothing
+//   is lost. Columns changed only elsewhere are not compared (two operators may change different
+//   columns of one row) and come back with the UPDATE, so the record shows what the row holds now.
+//   Money is compared as stored (to four decimals), dates by the day, moments to the second, NULL
+//   with NULL. An INSERT writes the non-null
 //   fields and reads the whole row back (identity keys, database defaults). Before writing, values with
 //   more decimals than their column are rounded half away from zero and text longer than its declared
 //   width is refused with a message. A post the database refuses leaves the row in edit or insert

@@ -491,6 +491,8 @@ bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out
                const std::function<bool(qint64 rows)> &onRows)
 {
     const QString &sql = request.sql;
+    if (!database.readyForStatement())
+        return false;
     // What the statement reads from, asked before the statement runs.
     const sqlparse::SelectInfo info = sqlparse::parseSelect(sql);
     QHash<QString, const TableMeta *> metas;

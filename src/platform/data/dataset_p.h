@@ -244,6 +244,9 @@ struct DataSetPrivate
     void dropInsertRow();
 
     // posting (dataset_post.cpp)
+    // The connection to post on; nullptr (with the reason in `error`) when there is none or its
+    // embedded file has gone.
+    Database *writableDatabase();
     bool checkWritable(const std::vector<QVariant> &values, const std::vector<quint64> *changed);
     void roundForStorage(std::vector<QVariant> &values) const;
     bool writeInsert(std::vector<QVariant> &values);

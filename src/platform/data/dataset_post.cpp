@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -132,11 +133,25 @@ void DataSetPrivate::roundForStorage(std::vector<QVariant> &values) const
     }
 }
 
-bool DataSetPrivate::writeInsert(std::vector<QVariant> &values)
+Database *DataSetPrivate::writableDatabase()
 {
     Database *db = database();
-    if (!db || !db->isOpen())
-        return fail(QStringLiteral("数据库没有连接"));
+    if (!db || !db->isOpen()) {
+        fail(QStringLiteral("数据库没有连接"));
+        return nullptr;
+    }
+    if (!db->storageIntact()) {
+        takeDbError();
+        return nullptr;
+    }
+    return db;
+}
+
+bool DataSetPrivate::writeInsert(std::vector<QVariant> &values)
+{
+    Database *db = writableDatabase();
+    if (!db)
+        return false;
     const std::vector<ColumnGroup> groups = postedColumns(*this);
     QStringList columns;
     QStringList holders;
@@ -178,39 +193,117 @@ bool DataSetPrivate::writeInsert(std::vector<QVariant> &values)
 
 namespace {
 
-// WHERE by the key fields as loaded; without a key, by every posted column that compares exactly.
-QString whereClause(const DataSetPrivate &d, const std::vector<ColumnGroup> &groups,
-                    const std::vector<QVariant> &original, QVariantMap *bound)
+const QString kRowChangedElsewhere = QStringLiteral("此记录已被其他用户修改或删除，请刷新后重试！");
+
+// The conditions that find the row to change or delete, with their bound values.
+class RowConditions
 {
-    QStringList parts;
-    auto add = [&](const QString &column, const QVariant &value) {
-        if (isNull(value)) {
-            parts.append(quoted(d, column) + u" IS NULL"_s);
-            return;
-        }
-        const QString holder = QStringLiteral("w%1").arg(bound->size());
-        parts.append(quoted(d, column) + u" = :"_s + holder);
-        bound->insert(holder, value);
-    };
-    if (!d.keyFields.empty()) {
-        for (int k : d.keyFields) {
-            QString column = d.fp(k)->originColumn;
-            for (const ColumnGroup &g : groups) {
-                if (g.column.compare(column, Qt::CaseInsensitive) == 0)
-                    column = g.column;
-            }
-            add(column, original[size_t(k)]);
-        }
-    } else {
-        for (const ColumnGroup &g : groups) {
-            const int f = g.fields.front();
-            const FieldType t = d.fp(f)->type;
-            if (t == FieldType::Float || t == FieldType::Unknown)
-                continue;
-            add(g.column, original[size_t(f)]);
-        }
+public:
+    RowConditions(const DataSetPrivate &d, QVariantMap *bound)
+        : m_d(d)
+        , m_bound(bound)
+    {
     }
-    return parts.join(u" AND ");
+
+    // `column` holds `value` exactly (a key as loaded).
+    QString equals(const QString &column, const QVariant &value)
+    {
+        if (isNull(value))
+            return quoted(m_d, column) + u" IS NULL"_s;
+        return quoted(m_d, column) + u" = "_s + bind(value);
+    }
+
+    // `column` still holds `value` as it was read, compared the way the column stores it; empty for
+    // values that cannot be compared (binary and other unknown kinds).
+    QString holds(const QString &column, FieldType type, const QVariant &value)
+    {
+        const QString c = quoted(m_d, column);
+        const Dialect &dialect = m_d.database()->dialect();
+        if (isNull(value)) {
+            if (type == FieldType::Date)
+                return dialect.holdsNoValue(c, StoredForm::Day);
+            if (type == FieldType::DateTime)
+                return dialect.holdsNoValue(c, StoredForm::Moment);
+            return c + u" IS NULL"_s;
+        }
+        switch (type) {
+        case FieldType::Unknown:
+            return {};
+        case FieldType::Float: {
+            // Doubles come back as written, but a last digit printed differently must not count.
+            const double v = value.toDouble();
+            const double tolerance = std::max(1.0, std::fabs(v)) * 1e-9;
+            return u"ABS(%1 - %2) <= %3"_s.arg(c, bind(v), bind(tolerance));
+        }
+        case FieldType::Money:
+            return dialect.sameAsStored(c, bind(value), StoredForm::Money);
+        case FieldType::Date:
+            return dialect.sameAsStored(c, bind(value), StoredForm::Day);
+        case FieldType::DateTime:
+            return dialect.sameAsStored(c, bind(value), StoredForm::Moment);
+        case FieldType::String:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Boolean:
+            break;
+        }
+        return dialect.sameAsStored(c, bind(value), StoredForm::Exact);
+    }
+
+    void add(const QString &condition)
+    {
+        if (!condition.isEmpty())
+            m_parts.append(condition);
+    }
+    bool isEmpty() const { return m_parts.isEmpty(); }
+    QString sql() const { return m_parts.join(u" AND "); }
+
+private:
+    QString bind(const QVariant &value)
+    {
+        const QString holder = QStringLiteral("w%1").arg(m_bound->size());
+        m_bound->insert(holder, value);
+        return u':' + holder;
+    }
+
+    const DataSetPrivate &m_d;
+    QVariantMap *m_bound;
+    QStringList m_parts;
+};
+
+// The table column a key field writes, spelled as its group spells it.
+QString keyColumn(const DataSetPrivate &d, const std::vector<ColumnGroup> &groups, int keyField)
+{
+    QString column = d.fp(keyField)->originColumn;
+    for (const ColumnGroup &g : groups) {
+        if (g.column.compare(column, Qt::CaseInsensitive) == 0)
+            column = g.column;
+    }
+    return column;
+}
+
+bool isKeyColumn(const DataSetPrivate &d, const std::vector<ColumnGroup> &groups, const QString &column)
+{
+    for (int k : d.keyFields) {
+        if (keyColumn(d, groups, k).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The row as loaded: by its key; without a key, by every posted column that can be compared.
+void findRow(const DataSetPrivate &d, const std::vector<ColumnGroup> &groups, const std::vector<QVariant> &original,
+             RowConditions &where)
+{
+    if (!d.keyFields.empty()) {
+        for (int k : d.keyFields)
+            where.add(where.equals(keyColumn(d, groups, k), original[size_t(k)]));
+        return;
+    }
+    for (const ColumnGroup &g : groups) {
+        const int f = g.fields.front();
+        where.add(where.holds(g.column, d.fp(f)->type, original[size_t(f)]));
+    }
 }
 
 } // namespace
@@ -218,9 +311,9 @@ QString whereClause(const DataSetPrivate &d, const std::vector<ColumnGroup> &gro
 bool DataSetPrivate::writeUpdate(const std::vector<QVariant> &original, std::vector<QVariant> &values,
                                  const std::vector<quint64> &changedFields)
 {
-    Database *db = database();
-    if (!db || !db->isOpen())
-        return fail(QStringLiteral("数据库没有连接"));
+    Database *db = writableDatabase();
+    if (!db)
+        return false;
     const std::vector<ColumnGroup> groups = postedColumns(*this);
     QStringList sets;
     QVariantMap bound;
@@ -236,51 +329,99 @@ bool DataSetPrivate::writeUpdate(const std::vector<QVariant> &original, std::vec
     }
     if (sets.isEmpty())
         return true; // nothing of the table changed
-    const QString where = whereClause(*this, groups, original, &bound);
+    RowConditions where(*this, &bound);
+    findRow(*this, groups, original, where);
     if (where.isEmpty())
         return fail(QStringLiteral("不能确定要修改的记录，数据没有保存"));
+    // A column changed here must still hold what was read, unless it already holds what is written
+    // now: a change made at another workstation in between is never overwritten. Columns not changed
+    // here are not compared, so two operators may change different columns of one row.
+    for (const auto &[g, f] : written) {
+        if (!keyFields.empty() && isKeyColumn(*this, groups, g->column))
+            continue;
+        const FieldType type = fp(f)->type;
+        const QString asRead = where.holds(g->column, type, original[size_t(f)]);
+        const QString asWritten = where.holds(g->column, type, values[size_t(f)]);
+        if (!asRead.isEmpty() && !asWritten.isEmpty())
+            where.add(u'(' + asRead + u" OR "_s + asWritten + u')');
+    }
     Transaction tx(db);
-    QSqlQuery q;
-    if (!db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tableName(*this), sets.join(u", "), where), bound, &q)) {
+    if (!tx.isActive()) {
         takeDbError();
         return false;
     }
-    const int affected = q.numRowsAffected();
+    QSqlQuery q;
+    if (!db->exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING *").arg(tableName(*this), sets.join(u", "), where.sql()),
+                  bound, &q)) {
+        takeDbError();
+        return false;
+    }
+    // What the row holds now, also in the columns changed elsewhere that were not compared.
+    int affected = 0;
+    std::vector<QVariant> stored = values;
+    while (q.next()) {
+        if (++affected > 1)
+            continue;
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            const QString name = rec.fieldName(i);
+            for (const ColumnGroup &g : groups) {
+                if (g.column.compare(name, Qt::CaseInsensitive) != 0)
+                    continue;
+                for (int f : g.fields)
+                    stored[size_t(f)] = fromDatabase(fp(f)->type, q.value(i));
+            }
+        }
+    }
+    if (q.lastError().isValid()) {
+        db->setError(q.lastError());
+        takeDbError();
+        return false;
+    }
+    q.finish();
     if (affected == 0)
-        return fail(QStringLiteral("要修改的记录已不存在（可能已被其他人删除或修改），数据没有保存"));
+        return fail(kRowChangedElsewhere);
     if (affected > 1)
         return fail(QStringLiteral("找到多条相同的记录，不能确定要修改哪一条，数据没有保存"));
     if (!tx.commit()) {
         takeDbError();
         return false;
     }
-    // Fields that show the same column show what was written.
-    for (const auto &[g, f] : written) {
-        for (int sibling : g->fields)
-            values[size_t(sibling)] = values[size_t(f)];
-    }
+    values = std::move(stored);
     return true;
 }
 
 bool DataSetPrivate::writeDelete(const std::vector<QVariant> &original)
 {
-    Database *db = database();
-    if (!db || !db->isOpen())
-        return fail(QStringLiteral("数据库没有连接"));
+    Database *db = writableDatabase();
+    if (!db)
+        return false;
     const std::vector<ColumnGroup> groups = postedColumns(*this);
     QVariantMap bound;
-    const QString where = whereClause(*this, groups, original, &bound);
+    RowConditions where(*this, &bound);
+    findRow(*this, groups, original, where);
     if (where.isEmpty())
         return fail(QStringLiteral("不能确定要删除的记录，数据没有删除"));
+    // Only the row as it was read goes: one changed elsewhere since is kept for the operator to see.
+    if (!keyFields.empty()) {
+        for (const ColumnGroup &g : groups) {
+            if (!isKeyColumn(*this, groups, g.column))
+                where.add(where.holds(g.column, fp(g.fields.front())->type, original[size_t(g.fields.front())]));
+        }
+    }
     Transaction tx(db);
+    if (!tx.isActive()) {
+        takeDbError();
+        return false;
+    }
     QSqlQuery q;
-    if (!db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableName(*this), where), bound, &q)) {
+    if (!db->exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tableName(*this), where.sql()), bound, &q)) {
         takeDbError();
         return false;
     }
     const int affected = q.numRowsAffected();
     if (affected == 0)
-        return fail(QStringLiteral("要删除的记录已不存在（可能已被其他人删除或修改）"));
+        return fail(kRowChangedElsewhere);
     if (affected > 1)
         return fail(QStringLiteral("找到多条相同的记录，不能确定要删除哪一条，数据没有删除"));
     if (!tx.commit()) {

@@ -93,6 +93,16 @@ bool Dialect::readColumns(Database &db, const QString &table, QList<CatalogColum
     return true;
 }
 
+bool Dialect::connectionLost(Database &) const
+{
+    return false;
+}
+
+QString Dialect::holdsNoValue(const QString &column, StoredForm) const
+{
+    return column + u" IS NULL"_s;
+}
+
 namespace {
 
 // The handle of the driver under a connection, or nullptr when it is another driver. `typeName` is
@@ -214,6 +224,23 @@ QVariant SqliteDialect::moneyParameter(const Money &value) const
     return value.toDouble(); // the column's affinity stores REAL whatever is bound
 }
 
+QString SqliteDialect::sameAsStored(const QString &column, const QString &placeholder, StoredForm form) const
+{
+    switch (form) {
+    case StoredForm::Money:
+        // REAL keeps 0.1 + 0.2 as 0.30000000000000004, which reads as 0.3000.
+        return u"ROUND(%1, 4) = ROUND(%2, 4)"_s.arg(column, placeholder);
+    case StoredForm::Day:
+        // Stored as "2024-03-05", "2024-03-05 00:00:00" or "2024-03-05T13:04:05.678" alike.
+        return u"date(%1) = date(%2)"_s.arg(column, placeholder);
+    case StoredForm::Moment:
+        return u"datetime(%1) = datetime(%2)"_s.arg(column, placeholder);
+    case StoredForm::Exact:
+        break;
+    }
+    return u"%1 = %2"_s.arg(column, placeholder);
+}
+
 QStringList SqliteDialect::sessionSetup() const
 {
     return {u"PRAGMA foreign_keys = OFF"_s, u"PRAGMA journal_mode = WAL"_s, u"PRAGMA synchronous = NORMAL"_s,
@@ -316,6 +343,46 @@ QString PostgresDialect::columnsSql() const
 QVariant PostgresDialect::moneyParameter(const Money &value) const
 {
     return value.toDbValue(); // exact text; the server reads it as numeric
+}
+
+QString SqliteDialect::holdsNoValue(const QString &column, StoredForm form) const
+{
+    switch (form) {
+    case StoredForm::Day:
+        return u"date(%1) IS NULL"_s.arg(column);
+    case StoredForm::Moment:
+        return u"datetime(%1) IS NULL"_s.arg(column);
+    case StoredForm::Money:
+    case StoredForm::Exact:
+        break;
+    }
+    return Dialect::holdsNoValue(column, form);
+}
+
+QString PostgresDialect::sameAsStored(const QString &column, const QString &placeholder, StoredForm form) const
+{
+    switch (form) {
+    case StoredForm::Day:
+        return u"CAST(%1 AS DATE) = CAST(%2 AS DATE)"_s.arg(column, placeholder);
+    case StoredForm::Moment:
+        // Read to the millisecond and bound to the second; the server keeps microseconds.
+        return u"date_trunc('second', %1) = CAST(%2 AS TIMESTAMP)"_s.arg(column, placeholder);
+    case StoredForm::Money: // numeric compares exactly
+    case StoredForm::Exact:
+        break;
+    }
+    return u"%1 = %2"_s.arg(column, placeholder);
+}
+
+bool PostgresDialect::connectionLost(Database &db) const
+{
+    // The server's last words before it ends a session (terminated, shutting down, crashed) arrive
+    // before the connection reads as broken; a connection failure (class 08) is the same loss.
+    const QString code = db.error().nativeCode;
+    if (code.startsWith(u"08"_s) || code == u"57P01"_s || code == u"57P02"_s || code == u"57P03"_s)
+        return true;
+    PGconn *connection = driverHandle<PGconn>(db, "pg_conn*");
+    return connection && PQstatus(connection) == CONNECTION_BAD;
 }
 
 QStringList PostgresDialect::sessionSetup() const

@@ -50,6 +50,10 @@ public:
     virtual void cancel() = 0;
 };
 
+// How a value read earlier is compared with what a column holds now, so that a row changed at another
+// workstation is noticed: exactly; as money to four decimals; by the day; to the second.
+enum class StoredForm { Exact, Money, Day, Moment };
+
 // Everything the SQL of the two databases spells differently. Code outside the data layer asks the
 // dialect how to say something; nothing outside it and the connection asks which database it is.
 class Dialect
@@ -95,6 +99,16 @@ public:
 
     // Money as a bound parameter.
     virtual QVariant moneyParameter(const Money &value) const = 0;
+    // A condition true when `column` still holds the value bound to `placeholder` (":w1", bound through
+    // Database::toDb()), compared in `form`: money as stored (SQLite keeps it as REAL), dates whatever
+    // text form or fraction of a second they were stored with.
+    virtual QString sameAsStored(const QString &column, const QString &placeholder, StoredForm form) const = 0;
+    // A condition true when `column` holds nothing that reads as a value of `form` (NULL; on SQLite
+    // also date text that no date can be read from, which a data set shows as empty).
+    virtual QString holdsNoValue(const QString &column, StoredForm form) const;
+    // True when `db` has lost its server (the server restarted or ended the session), judged from the
+    // connection and from the error it has just reported.
+    virtual bool connectionLost(Database &db) const;
     // Statements a new connection runs first (settings of the session; a failure is not fatal).
     virtual QStringList sessionSetup() const = 0;
     // Statements a long-lived connection runs before the program closes it normally.
@@ -121,6 +135,8 @@ public:
     QString insertIgnorePrefix() const override { return QStringLiteral("INSERT OR IGNORE INTO "); }
     QString insertIgnoreSuffix(const QStringList &) const override { return {}; }
     QVariant moneyParameter(const Money &value) const override;
+    QString sameAsStored(const QString &column, const QString &placeholder, StoredForm form) const override;
+    QString holdsNoValue(const QString &column, StoredForm form) const override;
     QStringList sessionSetup() const override;
     QStringList beforeClose() const override;
     std::unique_ptr<StatementCanceller> canceller(Database &db, const std::atomic<bool> *stop) const override;
@@ -141,6 +157,8 @@ public:
     QString insertIgnorePrefix() const override { return QStringLiteral("INSERT INTO "); }
     QString insertIgnoreSuffix(const QStringList &keyColumns) const override;
     QVariant moneyParameter(const Money &value) const override;
+    QString sameAsStored(const QString &column, const QString &placeholder, StoredForm form) const override;
+    bool connectionLost(Database &db) const override;
     QStringList sessionSetup() const override;
     std::unique_ptr<StatementCanceller> canceller(Database &db, const std::atomic<bool> *stop) const override;
 };

@@ -1,5 +1,6 @@
 #include "core/connection/connection.h"
 #include "core/connection/regeditform.h"
+#include "core/schema/schema_step.h"
 #include "core/settings/registryvalues.h"
 #include "core/settings/systemini.h"
 #include "platform/ini/inifile.h"
@@ -80,6 +81,7 @@ class TestConnection : public QObject
     }
 
 private slots:
+    void initTestCase() { registerCoreTables(); }
     void initTestCase_data() { test::addDialects(); }
 
     void init()
@@ -227,6 +229,74 @@ private slots:
         }
     }
 
+    // A database that is not there (an embedded file that is missing, a server without a database of
+    // that name) is offered to be made: agreed, it is made (on a server as the user typed, owned by
+    // him, in UTF-8) and gets its tables; refused, nothing is made and the test fails as before.
+    void missingDatabaseMadeWhenAgreed_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("agreed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void missingDatabaseMadeWhenAgreed()
+    {
+        QFETCH(bool, agree);
+        TAPBILL_OPEN_TEST_DB(t);
+        auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        const bool server = test::currentDialect() == Database::Kind::PostgreSQL;
+        ConnectionParams target = t.params();
+        const QString suffix = QString::number(QCoreApplication::applicationPid()) + (agree ? u"y"_s : u"n"_s);
+        QString role;
+        if (server) {
+            // An office user that may make databases, and no more.
+            role = u"office_clerk_"_s + suffix;
+            QVERIFY2(t->exec(u"CREATE ROLE %1 LOGIN CREATEDB"_s.arg(role)), qPrintable(t->error().text));
+            target.user = role;
+            target.database = u"New_Office_"_s + suffix; // kept as typed: capitals too
+        } else {
+            target.database = m_dir->filePath(u"新水务.db"_s);
+        }
+        auto dropAfter = qScopeGuard([&] {
+            MainDatabase()->close();
+            if (server) {
+                t->exec(u"DROP DATABASE IF EXISTS \"%1\""_s.arg(target.database));
+                t->exec(u"DROP ROLE IF EXISTS %1"_s.arg(role));
+            }
+        });
+        TRegeditForm *form = openDialog();
+        typeTarget(form, target);
+        test::MessageRecorder messages;
+        messages.answer(agree ? QMessageBox::Yes : QMessageBox::No);
+        button(form, "SpdConnect")->click();
+        QCOMPARE(messages.texts().size(), 2);
+        QVERIFY2(messages.texts().first().contains(server ? u"还没有数据库"_s : u"不存在"_s), qPrintable(messages.texts().first()));
+        QCOMPARE(messages.requests().first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(messages.last(), agree ? kTestOk : kTestFailed);
+        QCOMPARE(IsConnected(), agree);
+        QCOMPARE(button(form, "cmd_run")->isEnabled(), agree);
+        if (server) {
+            QSqlQuery q;
+            QVERIFY(t->exec(u"SELECT pg_get_userbyid(datdba), pg_encoding_to_char(encoding) FROM pg_database "
+                            u"WHERE datname = :d"_s,
+                            {{u"d"_s, target.database}}, &q));
+            QCOMPARE(q.next(), agree);
+            if (agree) {
+                QCOMPARE(q.value(0).toString(), role);
+                QCOMPARE(q.value(1).toString(), u"UTF8"_s);
+            }
+        } else {
+            QCOMPARE(QFile::exists(target.database), agree);
+        }
+        if (!agree)
+            return;
+        // The schema step filled it: the supervisor can log in.
+        QCOMPARE(MainDatabase()->scalar(u"SELECT xm FROM mmk WHERE dm = '00001'"_s).toString(), u"系统管理员"_s);
+        button(form, "cmd_run")->click();
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        LoadSystemIni();
+        QCOMPARE(DbDatabaseName, target.database);
+    }
+
     // A failed test says so, shows why, closes the connection and withdraws 确认.
     void failedTest()
     {
@@ -241,6 +311,7 @@ private slots:
             box(form, "database")->setText(m_dir->filePath(u"missing/office.db"_s));
         else
             box(form, "database")->setText(u"no_such_database_here"_s);
+        messages.setDefaultAnswer(QMessageBox::No); // a database that is not there is not made
         button(form, "SpdConnect")->click();
         QCOMPARE(messages.last(), kTestFailed);
         QVERIFY(!IsConnected());

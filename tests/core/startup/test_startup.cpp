@@ -10,6 +10,7 @@
 #include "core/windows/apptitle.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
+#include "platform/ini/inifile.h"
 #include "platform/widgets/dbeditors.h"
 #include "support/fullschema.h"
 #include "support/messagerecorder.h"
@@ -255,6 +256,119 @@ private slots:
         QVERIFY(IsConnected());
         QVERIFY(t->tableExists(u"mmk"_s));
         QCOMPARE(t->scalar(u"SELECT xm FROM mmk WHERE dm = '00001'"_s).toString(), u"系统管理员"_s);
+    }
+
+    // A System.ini that cannot be read is reported and the connection dialog offered: a workstation
+    // that worked on a server never falls back to a new embedded database on its own.
+    void unreadableSettings_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x01\x80", 20) << u"已损坏"_s;
+        QTest::newRow("empty file") << QByteArray() << u"是空的"_s;
+        QTest::newRow("blank lines only") << QByteArray("\r\n  \r\n") << u"是空的"_s;
+        QTest::newRow("Database section without keys")
+            << QByteArray("[Database]\r\n\r\n[port]\r\nck_port=COM1\r\n") << u"没有可用的数据库连接设置"_s;
+        QTest::newRow("scrambled mark without scrambled keys")
+            << QByteArray("[Database]\r\njmbj=Y\r\nServerName=db01\r\nlogfs=SQL\r\n") << u"没有可用的数据库连接设置"_s;
+    }
+    void unreadableSettings()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, says);
+        if (test::currentDialect() != Database::Kind::SQLite)
+            QSKIP("no database is involved: once is enough");
+        QFile f(QDir(m_program->path()).filePath(u"System.ini"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        test::MessageRecorder messages;
+        bool dialogShown = false;
+        whenShown<TRegeditForm>([&dialogShown](TRegeditForm *form) {
+            dialogShown = true;
+            form->cmd_cancel->click();
+        });
+        StartupSequence startup(steps());
+        QCOMPARE(startup.run(), StartupSequence::Result::NoConnection);
+        QVERIFY(dialogShown);
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY2(messages.last().contains(says) && messages.last().contains(u"数据库注册"_s)
+                     && messages.last().contains(QDir::toNativeSeparators(f.fileName())),
+                 qPrintable(messages.last()));
+        QVERIFY(!IsConnected());
+        QVERIFY(!QFile::exists(m_program->filePath(u"tapbill.db"_s)));
+    }
+
+    // The embedded database is made without asking only on a first start: without System.ini, or with
+    // one that names the embedded database and has recorded no first run yet. Once it was opened, a
+    // missing database file is reported at the next start, and the dialog offered, instead of being
+    // made again empty (which would also give supervisor 00001 an empty password again).
+    void embeddedDatabaseMadeOnlyOnFirstStart_data()
+    {
+        QTest::addColumn<QByteArray>("delivered"); // System.ini before the first start; empty: none
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("no System.ini") << QByteArray() << u"tapbill.db"_s;
+        QTest::newRow("delivered System.ini naming the embedded database")
+            << QByteArray("[Database]\r\nServerName=\r\nDatabaseName=office.db\r\n\r\n[port]\r\nAppName=A1\r\n")
+            << u"office.db"_s;
+    }
+    void embeddedDatabaseMadeOnlyOnFirstStart()
+    {
+        QFETCH(QByteArray, delivered);
+        QFETCH(QString, fileName);
+        if (test::currentDialect() != Database::Kind::SQLite)
+            QSKIP("embedded database only");
+        const QString iniPath = m_program->filePath(u"System.ini"_s);
+        if (!delivered.isEmpty()) {
+            QFile f(iniPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(delivered);
+        }
+        const QString file = m_program->filePath(fileName);
+        {
+            test::MessageRecorder messages;
+            cancelLogin();
+            StartupSequence startup(steps());
+            QCOMPARE(startup.run(), StartupSequence::Result::LoginCancelled);
+            QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+            QVERIFY(QFile::exists(file));
+            QVERIFY(MainDatabase()->tableExists(u"jmda"_s));
+            QVERIFY(MainDatabase()->exec(u"UPDATE mmk SET xm = '老库' WHERE dm = '00001'"_s));
+        }
+        MainDatabase()->close();
+        IniFile ini(iniPath);
+        QCOMPARE(ini.readString(u"Database"_s, u"FirstRun"_s), u"0"_s);
+        if (!delivered.isEmpty())
+            QCOMPARE(ini.readString(u"port"_s, u"AppName"_s), u"A1"_s);
+
+        // The next start opens the same database.
+        {
+            test::MessageRecorder messages;
+            cancelLogin();
+            StartupSequence startup(steps());
+            QCOMPARE(startup.run(), StartupSequence::Result::LoginCancelled);
+            QVERIFY(messages.texts().isEmpty());
+            QCOMPARE(MainDatabase()->scalar(u"SELECT xm FROM mmk WHERE dm = '00001'"_s).toString(), u"老库"_s);
+        }
+        MainDatabase()->close();
+
+        // The file goes; the start after that says so and makes nothing.
+        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
+            QFile::remove(file + suffix);
+        test::MessageRecorder messages;
+        bool dialogShown = false;
+        whenShown<TRegeditForm>([&dialogShown](TRegeditForm *form) {
+            dialogShown = true;
+            form->cmd_cancel->click();
+        });
+        StartupSequence startup(steps());
+        QCOMPARE(startup.run(), StartupSequence::Result::NoConnection);
+        QVERIFY(dialogShown);
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY2(messages.last().contains(QDir::toNativeSeparators(file)) && messages.last().contains(u"没有新建"_s),
+                 qPrintable(messages.last()));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!IsConnected());
     }
 
     // A database error in the schema step is shown and ends the program before the login.

@@ -1,13 +1,44 @@
 #include "platform/data/database.h"
+#include "platform/data/dataset.h"
 #include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "support/testdatabase.h"
 
+#include <QDeadlineTimer>
+#include <cstdio>
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kFileGone = u"已被移走、删除或替换"_s;
+const QString kNotDone = u"与数据库的连接已断开，这次操作没有完成，可以重新操作。"_s;
+
+// Ends the session of `db` from another connection, as a server restart or an administrator would,
+// and waits until it is gone.
+bool endSession(Database &db, const ConnectionParams &params)
+{
+    const QVariant pid = db.scalar(u"SELECT pg_backend_pid()"_s);
+    Database admin;
+    if (!pid.isValid() || !admin.open(params) || !admin.exec(u"SELECT pg_terminate_backend(:p)"_s, {{u"p"_s, pid}}))
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (admin.scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :p"_s, {{u"p"_s, pid}}).toInt() == 0)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+} // namespace
 
 class TestDatabaseRoundTrip : public QObject
 {
@@ -152,6 +183,175 @@ private slots:
         db.close();
         QVERIFY(db.open(t.params()));
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = 'st'"_s).toInt(), 1);
+    }
+
+    // The program makes an embedded database only when told to; a second connection made from an open
+    // one never makes the file again.
+    void missingFileIsMadeOnlyWhenAsked()
+    {
+        if (test::currentDialect() != Database::Kind::SQLite)
+            QSKIP("embedded database only");
+        QTemporaryDir dir;
+        ConnectionParams p;
+        p.database = dir.filePath(u"office.db"_s);
+        p.createIfMissing = false;
+        Database db;
+        QVERIFY(!db.open(p));
+        QCOMPARE(db.error().nativeCode, Database::MissingFileCode);
+        QVERIFY(db.error().text.contains(QDir::toNativeSeparators(p.database)));
+        QVERIFY(!QFile::exists(p.database));
+        p.createIfMissing = true;
+        QVERIFY2(db.open(p), qPrintable(db.error().text));
+        QVERIFY(QFile::exists(p.database));
+        QVERIFY(!db.params().createIfMissing);
+    }
+
+    // A file removed or replaced while the program runs is never written into: statements that change
+    // data, transactions and data set posts fail with a message naming the file, and nothing appears
+    // at its place.
+    void removedOrReplacedFileRefusesWrites_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("removed") << u"removed"_s;
+        QTest::newRow("moved away") << u"moved"_s;
+        QTest::newRow("replaced by another file") << u"replaced"_s;
+    }
+    void removedOrReplacedFileRefusesWrites()
+    {
+        QFETCH(QString, how);
+        if (test::currentDialect() != Database::Kind::SQLite)
+            QSKIP("embedded database only");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"office.db"_s);
+        ConnectionParams p;
+        p.database = file;
+        Database db;
+        QVERIFY(db.open(p));
+        QVERIFY(db.exec(u"CREATE TABLE t (k INTEGER PRIMARY KEY, v VARCHAR(10))"_s));
+        QVERIFY(db.exec(u"INSERT INTO t VALUES (1, 'a')"_s));
+        QVERIFY(db.storageIntact());
+        DataSet ds(u"select * from t"_s);
+        ds.setDatabase(&db);
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"v"_s, u"b"_s));
+
+        if (how == u"removed"_s) {
+            QVERIFY(QFile::remove(file));
+        } else if (how == u"moved"_s) {
+            QVERIFY(QFile::rename(file, dir.filePath(u"away.db"_s)));
+        } else {
+            const QString other = dir.filePath(u"other.db"_s);
+            {
+                Database o;
+                ConnectionParams op;
+                op.database = other;
+                QVERIFY(o.open(op));
+                QVERIFY(o.exec(u"CREATE TABLE t (k INTEGER PRIMARY KEY, v VARCHAR(10))"_s));
+                QVERIFY(o.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
+            }
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()) == 0);
+        }
+        QVERIFY(!db.storageIntact());
+        QVERIFY(!db.exec(u"INSERT INTO t VALUES (2, 'c')"_s));
+        QVERIFY2(db.error().text.contains(kFileGone) && db.error().text.contains(QDir::toNativeSeparators(file)),
+                 qPrintable(db.error().text));
+        QVERIFY(!db.begin());
+        QVERIFY(db.error().text.contains(kFileGone));
+        QVERIFY(!ds.post());
+        QVERIFY(ds.lastError().contains(kFileGone));
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        QCOMPARE(ds.value(u"v"_s).toString(), u"b"_s);
+        QVERIFY(db.scalar(u"SELECT COUNT(*) FROM t"_s).isValid()); // reading what was open goes on
+        db.close();
+        if (how == u"replaced"_s) {
+            // The file now at the path is untouched by what was written into the old one.
+            QVERIFY(db.open(p));
+            QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM t"_s).toInt(), 0);
+        } else {
+            QVERIFY(!QFile::exists(file));
+        }
+        if (how == u"moved"_s) {
+            // The moved file keeps every change made before it went, and only those.
+            ConnectionParams moved;
+            moved.database = dir.filePath(u"away.db"_s);
+            QVERIFY(db.open(moved));
+            QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM t"_s).toInt(), 1);
+            QCOMPARE(db.scalar(u"SELECT v FROM t"_s).toString(), u"a"_s);
+        }
+    }
+
+    // The server ends the session between two actions: the action that finds it fails with the
+    // message that it did not happen, the connection is made again with the same settings, nothing
+    // is repeated on its own, and the next action succeeds.
+    void lostServerConnectionIsMadeAgain_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a statement") << u"statement"_s;
+        QTest::newRow("a unit of work") << u"transaction"_s;
+        QTest::newRow("reading a data set") << u"read"_s;
+        QTest::newRow("saving a data set") << u"post"_s;
+    }
+    void lostServerConnectionIsMadeAgain()
+    {
+        QFETCH(QString, action);
+        if (test::currentDialect() != Database::Kind::PostgreSQL)
+            QSKIP("a server connection only");
+        TAPBILL_OPEN_TEST_DB(t);
+        Database &db = *t.db();
+        QVERIFY(db.exec(u"CREATE TABLE lc (k INTEGER PRIMARY KEY, v VARCHAR(10))"_s));
+        QVERIFY(db.exec(u"INSERT INTO lc VALUES (1, 'a')"_s));
+        DataSet ds(u"select * from lc order by k"_s);
+        ds.setDatabase(&db);
+        QVERIFY(ds.open());
+        Database other;
+        QVERIFY(other.open(t.params()));
+        auto rows = [&other](const QString &where) {
+            return other.scalar(u"SELECT COUNT(*) FROM lc WHERE "_s + where).toInt();
+        };
+
+        if (action == u"transaction"_s) {
+            Transaction tx(&db);
+            QVERIFY(tx.isActive());
+            QVERIFY(db.exec(u"INSERT INTO lc VALUES (2, 'b')"_s));
+            QVERIFY(endSession(db, t.params()));
+            QVERIFY(!db.exec(u"INSERT INTO lc VALUES (3, 'c')"_s));
+            // The rest of the unit of work must not run on its own on a new session.
+            QVERIFY(!db.exec(u"INSERT INTO lc VALUES (4, 'd')"_s));
+            QVERIFY(!tx.commit());
+            QVERIFY2(db.error().text.startsWith(kNotDone), qPrintable(db.error().text));
+            QCOMPARE(rows(u"k > 1"_s), 0);
+            Transaction again(&db);
+            QVERIFY(db.exec(u"INSERT INTO lc VALUES (2, 'b')"_s));
+            QVERIFY(db.exec(u"INSERT INTO lc VALUES (3, 'c')"_s));
+            QVERIFY2(again.commit(), qPrintable(db.error().text));
+            QCOMPARE(rows(u"k > 1"_s), 2);
+        } else {
+            if (action == u"post"_s) {
+                QVERIFY(ds.edit());
+                QVERIFY(ds.setValue(u"v"_s, u"z"_s));
+            }
+            QVERIFY(endSession(db, t.params()));
+            auto act = [&]() -> bool {
+                if (action == u"statement"_s)
+                    return db.exec(u"INSERT INTO lc VALUES (2, 'b')"_s);
+                if (action == u"read"_s)
+                    return ds.reopen();
+                return ds.post();
+            };
+            QVERIFY(!act());
+            const QString said = action == u"statement"_s ? db.error().text : ds.lastError();
+            QVERIFY2(said.startsWith(kNotDone), qPrintable(said));
+            QCOMPARE(rows(u"k = 2 OR v = 'z'"_s), 0);
+            if (action == u"post"_s) {
+                QCOMPARE(ds.state(), DataSet::State::Edit);
+                QCOMPARE(ds.value(u"v"_s).toString(), u"z"_s);
+            }
+            QVERIFY2(act(), qPrintable(db.error().text + ds.lastError()));
+            QCOMPARE(rows(u"k = 2 OR v = 'z'"_s), action == u"read"_s ? 0 : 1);
+        }
+        QCOMPARE(db.reconnections(), 1);
+        QVERIFY(db.isOpen());
     }
 
     void unwritableFolderIsReported()

@@ -44,6 +44,17 @@ QVariant scalar(Database &db, const QString &sql)
     return db.scalar(sql);
 }
 
+const QString kChangedElsewhere = u"此记录已被其他用户修改或删除，请刷新后重试！"_s;
+
+// A second workstation on the same database.
+std::unique_ptr<Database> otherWorkstation(const test::TestDatabase &t)
+{
+    auto other = std::make_unique<Database>();
+    if (!other->open(t.params()))
+        return nullptr;
+    return other;
+}
+
 } // namespace
 
 class TestDataSet : public QObject
@@ -510,7 +521,7 @@ private slots:
         QVERIFY(ds.edit());
         QVERIFY(ds.setValue(u"xm"_s, u"某"_s));
         QVERIFY(!ds.post());
-        QVERIFY(ds.lastError().contains(u"不存在"));
+        QCOMPARE(ds.lastError(), kChangedElsewhere);
         QCOMPARE(ds.state(), DataSet::State::Edit);
         QVERIFY(ds.cancel());
         QVERIFY(!ds.deleteRecord());
@@ -648,6 +659,191 @@ private slots:
         QCOMPARE(scalar(*t.db(), u"select hm from bill where id = %1"_s.arg(id)).toString(), u"新户"_s);
         QVERIFY2(ds.deleteRecord(), qPrintable(ds.lastError()));
         QCOMPARE(scalar(*t.db(), u"select count(*) from bill where id = %1"_s.arg(id)).toInt(), 0);
+    }
+
+    // --- rows changed at another workstation
+
+    // Two workstations edit one bill. A column changed here must still hold what was read (or already
+    // hold what is typed here), else the save is refused and the typed values stay; columns changed
+    // only elsewhere merge. Values stored in odd forms (REAL money, dates as other text, fractions of
+    // a second) still count as what was read.
+    void rowChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("before");    // run elsewhere before this workstation reads
+        QTest::addColumn<QString>("code");      // the bill edited here
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("typed");
+        QTest::addColumn<QString>("elsewhere"); // run elsewhere between reading and saving
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("check");     // answers "ok" when the row holds what it should
+        const QString b1 = u" WHERE code = '00000001'"_s;
+        const QString b5 = u" WHERE code = '00000005'"_s;
+        const QVariant typedName = u"甲"_s;
+        QTest::newRow("same field") << QString() << u"00000001"_s << u"hm"_s << typedName
+                                    << u"UPDATE bill SET hm = '乙'"_s + b1 << false
+                                    << u"SELECT CASE WHEN hm = '乙' THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("different fields merge") << QString() << u"00000001"_s << u"hm"_s << typedName
+                                                << u"UPDATE bill SET sfje = 99.5"_s + b1 << true
+                                                << u"SELECT CASE WHEN hm = '甲' AND sfje = 99.5 THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("written back unchanged elsewhere") << QString() << u"00000001"_s << u"hm"_s << typedName
+                                                          << u"UPDATE bill SET hm = hm"_s + b1 << true
+                                                          << u"SELECT CASE WHEN hm = '甲' THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("same value typed elsewhere") << QString() << u"00000001"_s << u"hm"_s << typedName
+                                                    << u"UPDATE bill SET hm = '甲'"_s + b1 << true
+                                                    << u"SELECT CASE WHEN hm = '甲' THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("null filled elsewhere") << QString() << u"00000005"_s << u"hm"_s << typedName
+                                               << u"UPDATE bill SET hm = '丁'"_s + b5 << false
+                                               << u"SELECT CASE WHEN hm = '丁' THEN 'ok' END FROM bill"_s + b5;
+        QTest::newRow("row deleted elsewhere") << QString() << u"00000001"_s << u"hm"_s << typedName
+                                               << u"DELETE FROM bill"_s + b1 << false
+                                               << u"SELECT CASE WHEN COUNT(*) = 0 THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("money changed elsewhere") << QString() << u"00000001"_s << u"sfje"_s << fixture::money("5")
+                                                 << u"UPDATE bill SET sfje = 7"_s + b1 << false
+                                                 << u"SELECT CASE WHEN sfje = 7 THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("money stored as a sum") << u"UPDATE bill SET sfje = 0.1 + 0.2"_s + b1 << u"00000001"_s
+                                               << u"sfje"_s << fixture::money("5") << QString() << true
+                                               << u"SELECT CASE WHEN sfje = 5 THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("day stored without a time") << u"UPDATE bill SET rq = '2012-01-15'"_s + b1 << u"00000001"_s
+                                                   << u"rq"_s << QVariant(QDate(2012, 2, 1)) << QString() << true
+                                                   << u"SELECT CASE WHEN SUBSTR(CAST(rq AS TEXT), 1, 10) = '2012-02-01' "
+                                                      u"THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("moment stored with a fraction")
+            << u"UPDATE bill SET cbrq = '2012-01-15T10:00:00.123'"_s + b1 << u"00000001"_s << u"cbrq"_s
+            << QVariant(QDateTime(QDate(2012, 3, 1), QTime(8, 0))) << QString() << true
+            << u"SELECT CASE WHEN SUBSTR(CAST(cbrq AS TEXT), 1, 16) = '2012-03-01 08:00' THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("moment changed elsewhere")
+            << QString() << u"00000001"_s << u"cbrq"_s << QVariant(QDateTime(QDate(2012, 3, 1), QTime(8, 0)))
+            << u"UPDATE bill SET cbrq = '2012-01-16 09:00:00'"_s + b1 << false
+            << u"SELECT CASE WHEN SUBSTR(CAST(cbrq AS TEXT), 1, 10) = '2012-01-16' THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("number changed elsewhere") << QString() << u"00000001"_s << u"bl"_s << QVariant(0.75)
+                                                  << u"UPDATE bill SET bl = 0.625"_s + b1 << false
+                                                  << u"SELECT CASE WHEN bl = 0.625 THEN 'ok' END FROM bill"_s + b1;
+        QTest::newRow("number kept elsewhere") << QString() << u"00000001"_s << u"bl"_s << QVariant(0.75)
+                                               << u"UPDATE bill SET jtbz = 0"_s + b1 << true
+                                               << u"SELECT CASE WHEN bl = 0.75 AND jtbz = 0 THEN 'ok' END FROM bill"_s + b1;
+    }
+    void rowChangedElsewhere()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, code);
+        QFETCH(QString, field);
+        QFETCH(QVariant, typed);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, saved);
+        QFETCH(QString, check);
+        OPEN_FIXTURE(t);
+        const auto other = otherWorkstation(t);
+        QVERIFY(other);
+        if (!before.isEmpty())
+            QVERIFY2(other->exec(before), qPrintable(other->error().text));
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(u"code"_s, code));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(field, typed));
+        if (!elsewhere.isEmpty())
+            QVERIFY2(other->exec(elsewhere), qPrintable(other->error().text));
+        QCOMPARE(ds.post(), saved);
+        QCOMPARE(other->scalar(check).toString(), u"ok"_s);
+        if (saved) {
+            // The record shows what the row holds now, the other workstation's columns included.
+            QVERIFY(ds.lastError().isEmpty());
+            QCOMPARE(ds.fieldByName(u"sfje"_s).asMoney(),
+                     Money::fromVariant(other->scalar(u"SELECT sfje FROM bill WHERE code = :c"_s, {{u"c"_s, code}})));
+            QCOMPARE(ds.value(u"jtbz"_s).toBool(),
+                     other->scalar(u"SELECT jtbz FROM bill WHERE code = :c"_s, {{u"c"_s, code}}).toInt() != 0);
+            return;
+        }
+        // Refused: the operator's values are still there to save again after a refresh.
+        QCOMPARE(ds.lastError(), kChangedElsewhere);
+        QCOMPARE(ds.state(), DataSet::State::Edit);
+        QCOMPARE(ds.value(field), typed);
+        QVERIFY(ds.reopen());
+        if (!ds.locate(u"code"_s, code))
+            return; // deleted elsewhere: nothing to save into
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(field, typed));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+    }
+
+    // A delete takes only the row as it was read; NULLs, REAL money and dates in another text form
+    // still count as read.
+    void deleteOfRowChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("unchanged") << u"00000002"_s << QString() << QString() << true;
+        QTest::newRow("unchanged with nulls") << u"00000005"_s << QString() << QString() << true;
+        QTest::newRow("odd stored forms")
+            << u"00000002"_s
+            << u"UPDATE bill SET sfje = 0.1 + 0.2, rq = '2012-02-20', cbrq = '2012-02-20T10:00:00.123' WHERE code = '00000002'"_s
+            << QString() << true;
+        QTest::newRow("written back unchanged") << u"00000002"_s << QString()
+                                                << u"UPDATE bill SET hm = hm WHERE code = '00000002'"_s << true;
+        QTest::newRow("changed elsewhere") << u"00000002"_s << QString()
+                                           << u"UPDATE bill SET sfje = 1 WHERE code = '00000002'"_s << false;
+        QTest::newRow("null filled elsewhere") << u"00000005"_s << QString()
+                                               << u"UPDATE bill SET bz = '补' WHERE code = '00000005'"_s << false;
+    }
+    void deleteOfRowChangedElsewhere()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, before);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, deleted);
+        OPEN_FIXTURE(t);
+        const auto other = otherWorkstation(t);
+        QVERIFY(other);
+        if (!before.isEmpty())
+            QVERIFY2(other->exec(before), qPrintable(other->error().text));
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(u"code"_s, code));
+        if (!elsewhere.isEmpty())
+            QVERIFY2(other->exec(elsewhere), qPrintable(other->error().text));
+        QCOMPARE(ds.deleteRecord(), deleted);
+        const QVariantMap key{{u"c"_s, code}};
+        QCOMPARE(other->scalar(u"SELECT COUNT(*) FROM bill WHERE code = :c"_s, key).toInt(), deleted ? 0 : 1);
+        QCOMPARE(ds.recordCount(), deleted ? 4 : 5);
+        if (!deleted) {
+            QCOMPARE(ds.lastError(), kChangedElsewhere);
+            QCOMPARE(ds.value(u"code"_s).toString(), code);
+        }
+    }
+
+    // A batch holding a row changed elsewhere writes nothing and keeps every change pending.
+    void batchStopsAtRowChangedElsewhere()
+    {
+        OPEN_FIXTURE(t);
+        const auto other = otherWorkstation(t);
+        QVERIFY(other);
+        DataSet ds(u"select dm as dh, xm, cnje from mmk order by dm"_s);
+        ds.setBatchMode(true);
+        QVERIFY(ds.open());
+        for (const QString &dh : {u"001"_s, u"002"_s}) {
+            QVERIFY(ds.locate(u"dh"_s, dh));
+            QVERIFY(ds.edit());
+            QVERIFY(ds.setValue(u"xm"_s, QString(u"改"_s + dh)));
+            QVERIFY(ds.post());
+        }
+        QVERIFY(other->exec(u"UPDATE mmk SET xm = '别处' WHERE dm = '002'"_s));
+        QVERIFY(!ds.applyUpdates());
+        QCOMPARE(ds.lastError(), kChangedElsewhere);
+        QVERIFY(ds.updatesPending());
+        QCOMPARE(other->scalar(u"SELECT xm FROM mmk WHERE dm = '001'"_s).toString(), u"张三"_s);
+        QCOMPARE(other->scalar(u"SELECT xm FROM mmk WHERE dm = '002'"_s).toString(), u"别处"_s);
+        // The other workstation's change to another column of a row changed here merges.
+        QVERIFY(ds.locate(u"dh"_s, u"002"_s));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setValue(u"xm"_s, u"别处"_s));
+        QVERIFY(ds.post());
+        QVERIFY(other->exec(u"UPDATE mmk SET cnje = 8 WHERE dm = '001'"_s));
+        QVERIFY2(ds.applyUpdates(), qPrintable(ds.lastError()));
+        QCOMPARE(other->scalar(u"SELECT xm FROM mmk WHERE dm = '001'"_s).toString(), u"改001"_s);
+        QVERIFY(ds.locate(u"dh"_s, u"001"_s));
+        QCOMPARE(ds.fieldByName(u"cnje"_s).asMoney(), Money::parse(u"8").value());
     }
 
     // --- batch mode
