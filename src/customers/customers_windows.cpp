@@ -2,6 +2,7 @@
 
 #include "customers/archive/archive_windows.h"
 #include "customers/refdata/refdata_windows.h"
+#include "customers/tiers/tiers_windows.h"
 
 namespace tapbill {
 
@@ -11,6 +12,7 @@ void registerCustomerWindows()
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
     registerReferenceWindows();
     registerArchiveWindows();
+    registerTierWindows();
 }
 
 } // namespace tapbill

@@ -115,8 +115,11 @@ void DbEdit::refresh()
 
 void DbEdit::updateState()
 {
-    const int width = m_link->maxLength();
-    setMaxLength(width > 0 ? width : 32767);
+    // Setting the length again drops the selection: typing over a selected value that starts the
+    // edit would then add to it instead of replacing it.
+    const int width = m_link->maxLength() > 0 ? m_link->maxLength() : 32767;
+    if (maxLength() != width)
+        setMaxLength(width);
     setReadOnly(m_forcedReadOnly || !m_link->canModify());
 }
 

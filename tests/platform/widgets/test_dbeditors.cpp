@@ -74,6 +74,21 @@ private slots:
         QCOMPARE(t->scalar(u"select hm from gridbill where code = '00000003'"_s).toString(), u"张'五xy"_s);
     }
 
+    // Typing over the selected value of a browsing record starts the edit and replaces the value.
+    void typingOverASelectionReplacesIt()
+    {
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        auto *hm = f.bind<DbEdit>(u"hm"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        hm->setFocus();
+        hm->selectAll();
+        QTest::keyClicks(hm, u"x"_s);
+        QCOMPARE(f.ds.state(), DataSet::State::Edit);
+        QCOMPARE(hm->text(), u"x"_s);
+    }
+
     // Bound to nothing, the editor takes no keys but keeps what the window puts in it when the focus
     // comes and goes.
     void unboundEditorKeepsItsText()
