@@ -1,6 +1,8 @@
 #include "customers/customers_windows.h"
 
 #include "customers/archive/archive_windows.h"
+#include "customers/installations/installations_windows.h"
+#include "customers/queries/queries_windows.h"
 #include "customers/refdata/refdata_windows.h"
 #include "customers/tiers/tiers_windows.h"
 
@@ -13,6 +15,8 @@ void registerCustomerWindows()
     registerReferenceWindows();
     registerArchiveWindows();
     registerTierWindows();
+    registerInstallationWindows();
+    registerQueryWindows();
 }
 
 } // namespace tapbill

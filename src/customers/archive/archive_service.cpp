@@ -316,6 +316,14 @@ SqlStatement customerSearchStatement(const CustomerSearch &c, const Dialect &dia
     QString &sql = st.sql;
     QVariantMap &p = st.params;
     sql = u"select a.* from jmda a where 1 = 1"_s;
+    if (c.pendingOnly)
+        sql += u" and a.shbj = 0"_s;
+    if (!c.sequenceBook.trimmed().isEmpty()) {
+        // The contains pattern without its leading '%': the number begins with the code, signs typed
+        // in it standing for themselves.
+        sql += u" and "_s + dialect.containsCondition(u"a.zbxh"_s, u":zbxhbook"_s);
+        p.insert(u"zbxhbook"_s, likeContainsPattern(c.sequenceBook.trimmed()).mid(1));
+    }
     if (c.byBook) {
         sql += u" and a.cbch = :cbch"_s;
         p.insert(u"cbch"_s, c.book);

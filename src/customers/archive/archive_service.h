@@ -86,6 +86,10 @@ struct CustomerSearch
     // 使用期已到 / 使用期已过: the meter's service life ends in / ended before the year of rq1
     bool lifeDue = false;
     bool lifeOver = false;
+    // The new-installation list: customers not yet approved only, and (抄表册号) those whose reading
+    // sequence number begins with the chosen node's code.
+    bool pendingOnly = false;
+    QString sequenceBook;
 };
 
 struct SqlStatement

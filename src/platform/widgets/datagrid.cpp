@@ -900,6 +900,14 @@ void DataGrid::setFrozenColumns(int count)
             if (horizontalHeader()->sectionSize(logical) != size)
                 setColumnWidth(logical, size);
         });
+        // The frozen view's own header learns of a reset after the grid does and gives new columns the
+        // default width: its widths are set again once it has.
+        connect(m_model, &QAbstractItemModel::modelReset, view, [this] {
+            if (m_frozenView) {
+                applyColumnLayout(m_frozenView);
+                updateFrozenGeometry();
+            }
+        });
         view->show();
     }
     applyColumnLayout(m_frozenView);

@@ -369,6 +369,29 @@ private slots:
         QVERIFY(!f.grid.findChild<QTableView *>(u"frozenColumns"_s));
     }
 
+    void frozenColumnsOfAListOpenedLater()
+    {
+        // A window lays out its grid before its first search: the frozen part keeps the widths it was
+        // given once the rows come.
+        OPEN_GRID_DB(t);
+        Fixture f;
+        f.grid.setDataSource(&f.source);
+        f.grid.setColumns(basicColumns());
+        f.grid.setFrozenColumns(2);
+        f.grid.resize(500, 300);
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        QVERIFY(f.ds.open());
+        QApplication::processEvents();
+        auto *frozen = f.grid.findChild<QTableView *>(u"frozenColumns"_s);
+        QVERIFY(frozen);
+        for (const QString &field : {u"code"_s, u"hm"_s}) {
+            const int mc = f.grid.dataModel()->columnOf(field);
+            QCOMPARE(frozen->columnWidth(mc), f.grid.columnWidth(mc));
+        }
+        QCOMPARE(frozen->width(), 90 + 160 + 1);
+    }
+
     void doubleClickAndContextMenu()
     {
         OPEN_GRID_DB(t);
