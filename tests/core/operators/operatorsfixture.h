@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,5 +87,30 @@ inline bool logIn(const QString &code, const QString &password)
     form.ok->click();
     return form.result() == QDialog::Accepted;
 }
+
+// A window of the operators' subsystem opened by the supervisor 00001, who holds every right; the tests
+// add what they do with it.
+template<class Form>
+struct SupervisorWindow
+{
+    explicit SupervisorWindow(Database *db)
+        : session(db)
+    {
+    }
+    ~SupervisorWindow() { delete w.data(); }
+    SupervisorWindow(const SupervisorWindow &) = delete;
+    SupervisorWindow &operator=(const SupervisorWindow &) = delete;
+
+    bool open()
+    {
+        if (!logIn(u"00001"_s, QString()))
+            return false;
+        w = CreateForm<Form>();
+        return w && activate(w);
+    }
+
+    Session session;
+    QPointer<Form> w;
+};
 
 } // namespace tapbill::operatorstest

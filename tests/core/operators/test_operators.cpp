@@ -34,25 +34,11 @@ bool installOffice(Database &db)
 }
 
 // The operator window over the office, opened by a supervisor who holds every right.
-struct Window
+struct Window : SupervisorWindow<Tczyfrm>
 {
-    explicit Window(Database *db)
-        : session(db)
-    {
-    }
-    ~Window() { delete w.data(); }
+    using SupervisorWindow::SupervisorWindow;
 
-    bool open()
-    {
-        if (!logIn(u"00001"_s, QString()))
-            return false;
-        w = CreateForm<Tczyfrm>();
-        return w && activate(w);
-    }
     DataSet *list() const { return w->main_dbf->dataSet(); }
-
-    Session session;
-    QPointer<Tczyfrm> w;
 };
 
 // Narrows the window to the operator `code` with its Filter button; false when the dialog did not show.

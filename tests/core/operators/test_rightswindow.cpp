@@ -25,21 +25,10 @@ bool installOffice(Database &db)
 }
 
 // The rights editor, opened by the supervisor.
-struct Window
+struct Window : SupervisorWindow<Trightfrm>
 {
-    explicit Window(Database *db)
-        : session(db)
-    {
-    }
-    ~Window() { delete w.data(); }
+    using SupervisorWindow::SupervisorWindow;
 
-    bool open()
-    {
-        if (!logIn(u"00001"_s, QString()))
-            return false;
-        w = CreateForm<Trightfrm>();
-        return w && activate(w);
-    }
     DataSet *operators() const { return dataform().login1; }
     DataSet *rights() const { return w->main_dbf->dataSet(); }
     bool choose(const QString &code) const
@@ -66,9 +55,6 @@ struct Window
     {
         return rights()->lookup(u"pename"_s, {pename}, flag).toBool();
     }
-
-    Session session;
-    QPointer<Trightfrm> w;
 };
 
 int stored(Database &db, const QString &user, const QString &pename, const QString &flag)

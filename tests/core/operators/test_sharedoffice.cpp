@@ -24,21 +24,10 @@ bool installOffice(Database &db)
 }
 
 // The operator window over the office, opened by the supervisor.
-struct Window
+struct Window : SupervisorWindow<Tczyfrm>
 {
-    explicit Window(Database *db)
-        : session(db)
-    {
-    }
-    ~Window() { delete w.data(); }
+    using SupervisorWindow::SupervisorWindow;
 
-    bool open()
-    {
-        if (!logIn(u"00001"_s, QString()))
-            return false;
-        w = CreateForm<Tczyfrm>();
-        return w && activate(w);
-    }
     DataSet *list() const { return w->main_dbf->dataSet(); }
 
     // 修改 on operator `code`, the name typed over; the row is left in editing.
@@ -51,9 +40,6 @@ struct Window
         test::retype(w->cxedit, name);
         return list()->state() == DataSet::State::Edit;
     }
-
-    Session session;
-    QPointer<Tczyfrm> w;
 };
 
 QString nameOf(Database &db, const QString &code)
