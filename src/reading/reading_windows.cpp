@@ -4,6 +4,7 @@
 #include "reading/entry/readingentry.h"
 #include "reading/monthcycle/monthcyclewindows.h"
 #include "reading/monthcycle/readingdays.h"
+#include "reading/order/readingorder.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,7 @@ void registerReadingWindows()
     registry.add(u"Tdeledbfrm"_s, [] { return new Tdeledbfrm; });
     registry.add(u"Tcbtsfrm"_s, [] { return new Tcbtsfrm; });
     registry.add(u"Thandfrm"_s, [] { return new Thandfrm; });
+    registry.add(u"Tcbxhglfrm"_s, [] { return new Tcbxhglfrm; });
 }
 
 } // namespace tapbill

@@ -3,6 +3,7 @@
 #include "reading/schema_reading.h"
 
 #include "reading/monthcycle/monthcycle_procedures.h"
+#include "reading/order/readingorder_service.h"
 #include "reading/services/reading_lists.h"
 using namespace Qt::StringLiterals;
 
@@ -138,6 +139,7 @@ void registerReadingTables()
 
     // The procedures of the month cycle live with their tables.
     registerMonthCycleProcedures();
+    registerReadingOrderProcedures();
 }
 
 } // namespace tapbill

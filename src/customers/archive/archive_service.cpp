@@ -382,7 +382,17 @@ SqlStatement customerSearchStatement(const CustomerSearch &c, const Dialect &dia
             sql += u" and :ryear - "_s + fitted + u" > a.xyqx and a.xyqx <> 0"_s;
         p.insert(u"ryear"_s, c.rq1.isValid() ? c.rq1.year() : 0);
     }
-    sql += u" order by a.code"_s;
+    switch (c.order) {
+    case CustomerOrder::Code:
+        sql += u" order by a.code"_s;
+        break;
+    case CustomerOrder::BookPosition:
+        sql += u" order by a.cbch, a.cbid, a.code"_s;
+        break;
+    case CustomerOrder::BookCode:
+        sql += u" order by a.cbch, a.code"_s;
+        break;
+    }
     return st;
 }
 

@@ -68,6 +68,13 @@ QString normaliseCustomerNumber(const QString &typed, int codelen, bool lauto);
 // characters, right-filled with '0' to ten (a book's four characters select the book's first number).
 QString fillReadingSequence(const QString &typed);
 
+// The order of the rows a search lists.
+enum class CustomerOrder {
+    Code,         // by customer number (the archive list)
+    BookPosition, // by book, then reading position, then number (the reading order of a book)
+    BookCode,     // by book, then customer number
+};
+
 // What the archive list searches by. Empty texts and unticked boxes are no condition. Numbers and
 // sequence numbers come already filled (the window shows the filled value in its boxes).
 struct CustomerSearch
@@ -90,6 +97,7 @@ struct CustomerSearch
     // sequence number begins with the chosen node's code.
     bool pendingOnly = false;
     QString sequenceBook;
+    CustomerOrder order = CustomerOrder::Code;
 };
 
 struct SqlStatement
@@ -98,7 +106,7 @@ struct SqlStatement
     QVariantMap params;
 };
 
-// The statement of the search: the archive's columns, every condition bound, ordered by number.
+// The statement of the search: the archive's columns, every condition bound, in the order asked for.
 SqlStatement customerSearchStatement(const CustomerSearch &search, const Dialect &dialect);
 
 } // namespace tapbill
