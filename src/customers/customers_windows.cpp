@@ -2,6 +2,7 @@
 
 #include "customers/archive/archive_windows.h"
 #include "customers/installations/installations_windows.h"
+#include "customers/mailing/mailing_windows.h"
 #include "customers/queries/queries_windows.h"
 #include "customers/refdata/refdata_windows.h"
 #include "customers/tiers/tiers_windows.h"
@@ -17,6 +18,7 @@ void registerCustomerWindows()
     registerTierWindows();
     registerInstallationWindows();
     registerQueryWindows();
+    registerMailingWindows();
 }
 
 } // namespace tapbill

@@ -182,7 +182,10 @@ void declareChangeRecords(SchemaRegistry &reg)
                         text(u"yhhth"_s, 12), dateTime(u"rq"_s), text(u"zjlx"_s, 10), text(u"zjbh"_s, 50),
                         text(u"lxr"_s, 40), text(u"lxphone"_s, 30), flag(u"ytbz"_s), text(u"ytbh"_s, 6),
                         text(u"ytdz"_s, 50), text(u"ytr"_s, 30), text(u"ytphone"_s, 30), memo(u"bz"_s)},
-                       {}, {index({u"zbxh"_s, u"yhzh"_s})}));
+                       // A customer finds his record by key and account (the debit bills join on both), so
+                       // a pair names one record; the editor tests it first, the index holds against a
+                       // second workstation saving the same pair at the same moment.
+                       {}, {index({u"zbxh"_s, u"yhzh"_s}, true)}));
 }
 
 void declareFirstRows(SchemaRegistry &reg)

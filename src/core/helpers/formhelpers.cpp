@@ -80,7 +80,7 @@ bool KeyExists(const QString &table, const QString &keyField, const QVariant &va
 
 namespace {
 
-// The text a required editor holds, or a null string when the widget is not one of the three kinds.
+// The text a required editor holds, or a null string when the widget is not one of the kinds tested.
 QString requiredEditorText(QWidget *editor, bool *isEditor)
 {
     *isEditor = true;
@@ -90,6 +90,8 @@ QString requiredEditorText(QWidget *editor, bool *isEditor)
         return date->isNull() ? QString() : date->text();
     if (auto *lookup = qobject_cast<DbLookupComboBox *>(editor))
         return lookup->displayText();
+    if (auto *combo = qobject_cast<DbComboBox *>(editor))
+        return combo->currentText();
     *isEditor = false;
     return {};
 }

@@ -40,8 +40,8 @@ bool KeyExists(const QString &table, const QString &keyField, const QVariant &va
 
 // The required-field test. The two lists are walked in parallel, as many pairs as there are label
 // names; a pair counts only when the label name names a QLabel of `window` and the editor name a
-// data-aware text, date or lookup editor (DbEdit, DbDateEdit, DbLookupComboBox) of `window` that is
-// not hidden. Mode 1: the first such editor whose text is blank stops the test: the label's caption up
+// data-aware text, date, lookup or combo editor (DbEdit, DbDateEdit, DbLookupComboBox, DbComboBox)
+// of `window` that is not hidden. Mode 1: the first such editor whose text is blank stops the test: the label's caption up
 // to the first ":" (or, failing that, the first "："), followed by "不能为空！", is shown with AskBox,
 // the editor gets the focus when it is enabled, and the answer is false. Mode 0: the first such editor
 // that is not blank answers false, silently. Otherwise true.
