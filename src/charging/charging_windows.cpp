@@ -1,5 +1,6 @@
 #include "charging/charging_windows.h"
 
+#include "charging/cards/card_windows.h"
 #include "charging/counter/counter_windows.h"
 
 namespace tapbill {
@@ -9,6 +10,7 @@ void registerChargingWindows()
     // Each window of this subsystem is added here with WindowRegistry::instance().add(class name,
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
     registerCounterWindows();
+    registerCardWindows();
 }
 
 } // namespace tapbill

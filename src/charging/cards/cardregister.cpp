@@ -1,0 +1,77 @@
+#include "charging/cards/cardregister.h"
+
+#include "core/windows/busyopen.h"
+#include "core/windows/windowregistry.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+Tfkcxfrm::Tfkcxfrm(QWidget *parent)
+    : Tbaseform_one1(parent)
+{
+    setWindowTitle(u"发卡资料查询"_s);
+    fkzl = new DataSet(u"select * from fkzl a order by code, rq, id"_s, this);
+    fkzl->setObjectName(u"fkzl"_s);
+    fkzl->setReadOnly(true);
+
+    QList<GridColumn> columns;
+    GridColumn first(u"code"_s, u"用户编号"_s, 80);
+    first.footer = GridFooter::label(u"合计"_s);
+    columns.append(first);
+    columns.append(GridColumn(u"zbxh"_s, u"抄表序号"_s, 84));
+    columns.append(GridColumn(u"hm"_s, u"用户名称"_s, 160));
+    GridColumn date(u"rq"_s, u"发卡日期"_s, 84);
+    date.displayFormat = u"yyyy-mm-dd"_s;
+    columns.append(date);
+    columns.append(GridColumn(u"lkr"_s, u"领卡人"_s, 80));
+    columns.append(GridColumn(u"shz"_s, u"身份证号"_s, 150));
+    columns.append(GridColumn(u"jbr"_s, u"发卡人"_s, 80));
+    columns.append(GridColumn(u"bz"_s, u"备注"_s, 200));
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(3);
+    DBGridEh1->setFooterVisible(true);
+    // A list to read: no pop-up, no rows added, changed or deleted here.
+    DBGridEh1->setPopupMenu(nullptr);
+    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
+                            static_cast<QWidget *>(cmd_delete)})
+        button->setVisible(false);
+
+    resize(900, 560);
+}
+
+void Tfkcxfrm::FormCreate()
+{
+    RightCode = u"B140"_s;
+    main_dbf->setDataSet(nullptr);
+    Tbaseform_one1::FormCreate();
+    main_dbf->setDataSet(fkzl);
+    // The register only grows: read off the interface thread with the busy window.
+    const BusyOutcome r = OpenWithBusyWindow(fkzl, this);
+    if (r == BusyOutcome::Failed)
+        ReportFailed(u"发卡资料读取失败，请检查原因！"_s, fkzl->lastError(), this);
+    else if (r == BusyOutcome::Opened)
+        fkzl->first();
+    UpdateToolbar();
+}
+
+void Tfkcxfrm::LoadRights()
+{
+    Tbaseform_one1::LoadRights();
+    CanNew = false;
+    CanEdit = false;
+    CanDelete = false;
+}
+
+void Tfkcxfrm::UpdateToolbar()
+{
+    Tbaseform_one1::UpdateToolbar();
+    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
+                            static_cast<QWidget *>(cmd_delete)})
+        button->setVisible(false);
+}
+
+} // namespace tapbill
