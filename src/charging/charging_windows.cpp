@@ -2,6 +2,7 @@
 
 #include "charging/cards/card_windows.h"
 #include "charging/counter/counter_windows.h"
+#include "charging/receivables/receivables_windows.h"
 
 namespace tapbill {
 
@@ -11,6 +12,7 @@ void registerChargingWindows()
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
     registerCounterWindows();
     registerCardWindows();
+    registerReceivableWindows();
 }
 
 } // namespace tapbill

@@ -1,0 +1,281 @@
+#include "charging/receivables/receivablelist.h"
+
+#include "charging/services/charging_lists.h"
+#include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/settings/systemini.h"
+#include "core/windows/busyopen.h"
+#include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/messages.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEditor = u"Tqtyseditfrm"_s;
+
+} // namespace
+
+Tqtysglfrm::Tqtysglfrm(QWidget *parent)
+    : Tbaseform_one1(parent)
+{
+    setWindowTitle(u"其他应收款管理"_s);
+
+    auto *criteriaPanel = new QWidget(this);
+    criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    FormBuilder criteriaBuilder(criteriaPanel);
+    criteriaBuilder.layout()->setContentsMargins(4, 2, 4, 2);
+    std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 0, 1});
+
+    FormBuilder basic = std::move(panels[0]);
+    basic.setColumns(2);
+    basic.layout()->setVerticalSpacing(3);
+    rq1 = basic.add<QDateEdit>(u"rq1"_s, u"日期：从"_s);
+    rq2 = basic.add<QDateEdit>(u"rq2"_s, u"到"_s);
+    for (QDateEdit *date : {rq1, rq2}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(u"yyyy-MM-dd"_s);
+        date->setFixedWidth(104);
+    }
+    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
+    code2 = basic.add<QLineEdit>(u"code2"_s, u"到"_s);
+    zbxh1 = basic.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
+    zbxh2 = basic.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
+    for (QLineEdit *bound : {code1, code2, zbxh1, zbxh2}) {
+        bound->setFixedWidth(104);
+        bound->setMaxLength(10);
+    }
+    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+
+    FormBuilder state = std::move(panels[1]);
+    cxRadioGroup1 = new QGroupBox(u"审核状态"_s, criteriaPanel);
+    cxRadioGroup1->setObjectName(u"cxRadioGroup1"_s);
+    auto *radios = new QVBoxLayout(cxRadioGroup1);
+    radios->setContentsMargins(6, 2, 6, 2);
+    rb_all = new QRadioButton(u"全部"_s, cxRadioGroup1);
+    rb_open = new QRadioButton(u"未审核"_s, cxRadioGroup1);
+    rb_collected = new QRadioButton(u"已审核"_s, cxRadioGroup1);
+    rb_all->setObjectName(u"rb_all"_s);
+    rb_open->setObjectName(u"rb_open"_s);
+    rb_collected->setObjectName(u"rb_collected"_s);
+    for (QRadioButton *r : {rb_all, rb_open, rb_collected})
+        radios->addWidget(r);
+    rb_all->setChecked(true);
+    state.addWide(cxRadioGroup1);
+
+    FormBuilder actions = std::move(panels[2]);
+    actions.layout()->setContentsMargins(8, 8, 0, 4);
+    actions.addStretch();
+    getda = actions.make<QPushButton>(u"getda"_s);
+    getda->setText(u" 查找数据"_s);
+    getda->setIcon(cmd_find->icon());
+    getda->setMinimumHeight(30);
+    getda->setMaximumWidth(140);
+    actions.addWide(getda);
+    bodyLayout()->insertWidget(1, criteriaPanel);
+
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width, bool tick = false,
+                                const QString &format = {}) {
+        GridColumn c(field, title, width);
+        c.checkBox = tick;
+        if (tick)
+            c.alignment = Qt::AlignCenter;
+        c.displayFormat = format;
+        columns.append(c);
+    };
+    add(u"shbj"_s, u"收款"_s, 36, true);
+    add(u"code"_s, u"用户编号"_s, 80);
+    add(u"hm"_s, u"户名"_s, 140);
+    add(u"rq"_s, u"日期"_s, 84, false, u"yyyy-mm-dd"_s);
+    add(u"bh"_s, u"应收编号"_s, 64);
+    add(u"Tbhmc"_s, u"项目名称"_s, 120);
+    add(u"je"_s, u"金额"_s, 80, false, u"0.00"_s);
+    add(u"jby"_s, u"经办人"_s, 64);
+    add(u"skrq"_s, u"收款日期"_s, 84, false, u"yyyy-mm-dd"_s);
+    add(u"sky"_s, u"收款员"_s, 64);
+    add(u"meno"_s, u"备注"_s, 200);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(2);
+
+    N_true->setText(u"收款"_s);
+    N_untrue->setText(u"取消收款"_s);
+    N_true->setVisible(true);
+    N_untrue->setVisible(true);
+
+    connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
+    resize(1100, 680);
+}
+
+DataSet *Tqtysglfrm::qtsf() const
+{
+    return chargingLists().qtsf;
+}
+
+void Tqtysglfrm::FormCreate()
+{
+    rq1->setDate(Clock::today().addDays(-30));
+    rq2->setDate(Clock::today());
+    // The shared rows are read by the search below, not reopened by the base.
+    main_dbf->setDataSet(nullptr);
+    RightCode = u"C110"_s;
+    ReopenDataSet(customerLists().qtxm);
+    EnsureOpen(dataform().login);
+    Tbaseform_one1::FormCreate();
+    rb_all->setChecked(true);
+    main_dbf->setDataSet(qtsf());
+    getdaClick();
+}
+
+ReceivableSearch Tqtysglfrm::criteria() const
+{
+    ReceivableSearch c;
+    c.rq1 = rq1->date();
+    c.rq2 = rq2->date();
+    c.code1 = code1->text().trimmed();
+    c.code2 = code2->text().trimmed();
+    c.hm = hm->text().trimmed();
+    c.state = rb_open->isChecked()        ? ReceivableSearch::State::Open
+              : rb_collected->isChecked() ? ReceivableSearch::State::Collected
+                                          : ReceivableSearch::State::All;
+    return c;
+}
+
+void Tqtysglfrm::getdaClick()
+{
+    DataSet *ds = qtsf();
+    if (main_dbf->dataSet() != ds)
+        return;
+    Tdataform &dm = dataform();
+    const int codelen = dm.syscscodelen();
+    const bool lauto = dm.syscsLauto();
+    for (QLineEdit *box : {code1, code2})
+        box->setText(CodeZeroPad(box->text(), codelen, lauto));
+    // "到" takes "从" when left empty. The entries carry no reading sequence: that range asks nothing.
+    if (code2->text().trimmed().isEmpty() && !code1->text().trimmed().isEmpty())
+        code2->setText(code1->text());
+    if (zbxh2->text().trimmed().isEmpty() && !zbxh1->text().trimmed().isEmpty())
+        zbxh2->setText(zbxh1->text());
+    Database *db = dm.ADOConnection1();
+    if (!db)
+        return;
+    const ReceivableStatement st = receivableSearchStatement(criteria(), db->dialect());
+    const BusyOutcome outcome = OpenWithBusyWindow(ds, st.sql, st.params, this);
+    if (outcome == BusyOutcome::Failed)
+        ReportFailed(u"查询失败，请检查原因！"_s, ds->lastError(), this);
+    else if (outcome == BusyOutcome::Opened)
+        ds->first();
+    UpdateToolbar();
+}
+
+bool Tqtysglfrm::collected() const
+{
+    const DataSet *ds = qtsf();
+    return ds->isActive() && !ds->isEmpty() && ds->value(u"shbj"_s).toBool();
+}
+
+void Tqtysglfrm::cmd_newClick()
+{
+    Tbaseform_one1::cmd_newClick();
+    ShowModalForm(kEditor);
+    UpdateToolbar();
+}
+
+void Tqtysglfrm::cmd_editClick()
+{
+    if (collected()) {
+        ShowInfo(u"此记录已收费！"_s, this);
+        return;
+    }
+    Tbaseform_one1::cmd_editClick();
+    ShowModalForm(kEditor);
+    UpdateToolbar();
+}
+
+void Tqtysglfrm::DBGridEh1DblClick()
+{
+    const DataSet *ds = qtsf();
+    if (main_dbf->dataSet() != ds || !ds->isActive() || ds->isEmpty())
+        return;
+    ShowModalForm(kEditor);
+    UpdateToolbar();
+}
+
+void Tqtysglfrm::cmd_deleteClick()
+{
+    if (collected()) {
+        ShowInfo(u"此记录已审核！"_s, this);
+        return;
+    }
+    Tbaseform_one1::cmd_deleteClick();
+    UpdateToolbar();
+}
+
+void Tqtysglfrm::storeCollection(bool collect)
+{
+    DataSet *ds = qtsf();
+    bool stored = ds->edit() && ds->setValue(u"shbj"_s, collect);
+    if (stored && collect)
+        stored = ds->setValue(u"skrq"_s, Clock::today()) && ds->setValue(u"sky"_s, OperatorCode);
+    if (stored && !collect)
+        stored = ds->setValue(u"sky"_s, QVariant()); // the former collection date stays on record
+    if (stored)
+        stored = ds->post();
+    if (!stored) {
+        const QString reason = ds->lastError();
+        ds->cancel();
+        reportSaveFailure(reason);
+    }
+    UpdateToolbar();
+}
+
+void Tqtysglfrm::N_trueClick()
+{
+    DataSet *ds = qtsf();
+    if (!N_true->isEnabled() || !ds->isActive() || ds->isEmpty() || ds->isEditing())
+        return;
+    if (collected()) {
+        ShowInfo(u"此记录已收款！"_s, this);
+        return;
+    }
+    if (!askYesNo(this, u"是否确认收款吗？"_s))
+        return;
+    storeCollection(true);
+}
+
+void Tqtysglfrm::N_untrueClick()
+{
+    DataSet *ds = qtsf();
+    if (!N_untrue->isEnabled() || !ds->isActive() || ds->isEmpty() || ds->isEditing())
+        return;
+    if (!collected()) {
+        ShowInfo(u"此记录未收款！"_s, this);
+        return;
+    }
+    if (!askYesNo(this, u"是否取消收款吗？"_s))
+        return;
+    storeCollection(false);
+}
+
+} // namespace tapbill
