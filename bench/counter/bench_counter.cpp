@@ -16,6 +16,7 @@
 //   bench_counter [customers] [payments per period count and sample]
 
 #include "benchsupport/office.h"
+#include "benchsupport/keptoffice.h"
 #include "benchsupport/postgres.h"
 
 #include "charging/rules/receipt_group.h"
@@ -350,31 +351,11 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int customers = argc > 1 ? std::max(1000, atoi(argv[1])) : 200000;
     const int perSample = argc > 2 ? std::max(1, atoi(argv[2])) : 40;
-    registerCoreTables();
-    registerCustomerTables();
-    registerReadingTables();
-    registerChargingTables();
-    registerReportTables();
-    {
-        Database db;
-        ConnectionParams p;
-        p.database = u"/tmp/tapbill_bench_counter_%1.db"_s.arg(customers);
-        if (!db.open(p)) {
-            std::printf("SQLite: %s\n", qUtf8Printable(db.error().text));
-            return 1;
-        }
+    bench::registerAllTables();
+    return bench::runOnKeptOffices(u"tapbill_bench_counter_%1"_s.arg(customers), [&](Database &db) {
         Database::setCurrent(&db);
-        if (!run("SQLite", db, customers, perSample))
-            return 1;
+        const bool ok = run(bench::dialectName(db), db, customers, perSample);
         Database::setCurrent(nullptr);
-    }
-    return bench::runOnPostgres(
-        u"tapbill_bench_counter_%1"_s.arg(customers),
-        [&](Database &db) {
-            Database::setCurrent(&db);
-            const bool ok = run("PostgreSQL", db, customers, perSample);
-            Database::setCurrent(nullptr);
-            return ok;
-        },
-        bench::KeepDatabase::Yes);
+        return ok;
+    });
 }

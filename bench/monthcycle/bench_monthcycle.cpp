@@ -16,6 +16,7 @@
 //   bench_monthcycle [customers] [entry cycles per round]
 
 #include "benchsupport/office.h"
+#include "benchsupport/keptoffice.h"
 #include "benchsupport/postgres.h"
 
 #include "core/datamodule/datamodule.h"
@@ -369,24 +370,7 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int customers = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
     const int cycles = argc > 2 ? std::max(1, atoi(argv[2])) : 300;
-    registerCoreTables();
-    registerCustomerTables();
-    registerReadingTables();
-    registerChargingTables();
-    registerReportTables();
-
-    {
-        Database db;
-        ConnectionParams p;
-        p.database = u"/tmp/tapbill_bench_office_%1.db"_s.arg(customers);
-        if (!db.open(p)) {
-            std::printf("SQLite: %s\n", qUtf8Printable(db.error().text));
-            return 1;
-        }
-        if (!run("SQLite", db, customers, cycles))
-            return 1;
-    }
-    return bench::runOnPostgres(
-        u"tapbill_bench_office_%1"_s.arg(customers),
-        [&](Database &db) { return run("PostgreSQL", db, customers, cycles); }, bench::KeepDatabase::Yes);
+    bench::registerAllTables();
+    return bench::runOnKeptOffices(u"tapbill_bench_office_%1"_s.arg(customers),
+                                   [&](Database &db) { return run(bench::dialectName(db), db, customers, cycles); });
 }

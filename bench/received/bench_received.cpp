@@ -11,6 +11,7 @@
 //   bench_received [customers]
 
 #include "benchsupport/office.h"
+#include "benchsupport/keptoffice.h"
 #include "benchsupport/postgres.h"
 
 #include "charging/schema_charging.h"
@@ -154,25 +155,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int customers = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
-    // Field types of the data set come from the declarations, also when the office was made earlier.
-    registerCoreTables();
-    registerCustomerTables();
-    registerReadingTables();
-    registerChargingTables();
-    registerReportTables();
-
-    {
-        Database db;
-        ConnectionParams p;
-        p.database = u"/tmp/tapbill_bench_office_%1.db"_s.arg(customers);
-        if (!db.open(p)) {
-            std::printf("SQLite: %s\n", qUtf8Printable(db.error().text));
-            return 1;
-        }
-        if (!run("SQLite", db, customers))
-            return 1;
-    }
-    return bench::runOnPostgres(
-        u"tapbill_bench_office_%1"_s.arg(customers), [&](Database &db) { return run("PostgreSQL", db, customers); },
-        bench::KeepDatabase::Yes);
+    bench::registerAllTables();
+    return bench::runOnKeptOffices(u"tapbill_bench_office_%1"_s.arg(customers),
+                                   [&](Database &db) { return run(bench::dialectName(db), db, customers); });
 }

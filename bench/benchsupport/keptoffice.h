@@ -1,0 +1,47 @@
+#pragma once
+
+// A benchmark over the generated office kept between runs on both databases: the file
+// /tmp/<name>.db first, then the database <name> of the test server.
+
+#include "benchsupport/postgres.h"
+#include "charging/schema_charging.h"
+#include "core/schema/schema_step.h"
+#include "customers/schema_customers.h"
+#include "reading/schema_reading.h"
+#include "reports/schema_reports.h"
+
+namespace tapbill::bench {
+
+// Field types of the data sets come from the declarations, also when the office was made earlier.
+inline void registerAllTables()
+{
+    registerCoreTables();
+    registerCustomerTables();
+    registerReadingTables();
+    registerChargingTables();
+    registerReportTables();
+}
+
+inline const char *dialectName(const Database &db)
+{
+    return db.kind() == Database::Kind::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// Runs `body` on the kept office of each database in turn and answers the process's exit code.
+inline int runOnKeptOffices(const QString &name, const std::function<bool(Database &)> &body)
+{
+    {
+        Database db;
+        ConnectionParams p;
+        p.database = QStringLiteral("/tmp/%1.db").arg(name);
+        if (!db.open(p)) {
+            std::printf("SQLite: %s\n", qUtf8Printable(db.error().text));
+            return 1;
+        }
+        if (!body(db))
+            return 1;
+    }
+    return runOnPostgres(name, body, KeepDatabase::Yes);
+}
+
+} // namespace tapbill::bench
