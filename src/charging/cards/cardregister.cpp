@@ -50,11 +50,7 @@ void Tfkcxfrm::FormCreate()
     Tbaseform_one1::FormCreate();
     main_dbf->setDataSet(fkzl);
     // The register only grows: read off the interface thread with the busy window.
-    const BusyOutcome r = OpenWithBusyWindow(fkzl, this);
-    if (r == BusyOutcome::Failed)
-        ReportFailed(u"发卡资料读取失败，请检查原因！"_s, fkzl->lastError(), this);
-    else if (r == BusyOutcome::Opened)
-        fkzl->first();
+    SearchWithBusyWindow(fkzl, u"发卡资料读取失败，请检查原因！"_s, this);
     UpdateToolbar();
 }
 

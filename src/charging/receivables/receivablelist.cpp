@@ -181,11 +181,7 @@ void Tqtysglfrm::getdaClick()
     if (!db)
         return;
     const ReceivableStatement st = receivableSearchStatement(criteria(), db->dialect());
-    const BusyOutcome outcome = OpenWithBusyWindow(ds, st.sql, st.params, this);
-    if (outcome == BusyOutcome::Failed)
-        ReportFailed(u"查询失败，请检查原因！"_s, ds->lastError(), this);
-    else if (outcome == BusyOutcome::Opened)
-        ds->first();
+    SearchWithBusyWindow(ds, st.sql, st.params, u"查询失败，请检查原因！"_s, this);
     UpdateToolbar();
 }
 

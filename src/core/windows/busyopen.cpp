@@ -1,6 +1,8 @@
 #include "core/windows/busyopen.h"
 
 #include "core/windows/waitform.h"
+#include "core/windows/windowregistry.h"
+#include "platform/data/dataset.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -52,6 +54,30 @@ BusyOutcome OpenWithBusyWindow(DataSet *dataSet, const QString &sql, const QVari
     if (!job.start(dataSet, sql, params))
         return BusyOutcome::Failed;
     return WaitWithBusyWindow(job, parent);
+}
+
+namespace {
+
+BusyOutcome settleSearch(DataSet *dataSet, BusyOutcome outcome, const QString &failed, QWidget *parent)
+{
+    if (outcome == BusyOutcome::Failed)
+        ReportFailed(failed, dataSet->lastError(), parent);
+    else if (outcome == BusyOutcome::Opened)
+        dataSet->first();
+    return outcome;
+}
+
+} // namespace
+
+BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &failed, QWidget *parent)
+{
+    return settleSearch(dataSet, OpenWithBusyWindow(dataSet, parent), failed, parent);
+}
+
+BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &sql, const QVariantMap &params,
+                                 const QString &failed, QWidget *parent)
+{
+    return settleSearch(dataSet, OpenWithBusyWindow(dataSet, sql, params, parent), failed, parent);
 }
 
 BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,

@@ -20,6 +20,11 @@ BusyOutcome OpenWithBusyWindow(DataSet *dataSet, QWidget *parent = nullptr);
 // Opens `dataSet` with this statement and these parameters (taken on when the rows arrive).
 BusyOutcome OpenWithBusyWindow(DataSet *dataSet, const QString &sql, const QVariantMap &params,
                                QWidget *parent = nullptr);
+// A window's search: opened as above and standing on its first row; a failure is shown under `failed`
+// (what did not happen) with the database's reason below it.
+BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &failed, QWidget *parent);
+BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &sql, const QVariantMap &params,
+                                 const QString &failed, QWidget *parent);
 // Calls a registered procedure; its rows arrive in `dataSet` (which may be null: the rows then go to
 // `result` when given, and a failure's reason to `error`).
 BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,

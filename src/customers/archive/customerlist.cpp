@@ -331,11 +331,7 @@ void Tdnglfrm::getdaClick()
         return;
     const SqlStatement st = customerSearchStatement(criteria(), db->dialect());
     // All customers take seconds: the search runs behind the busy window, which can cancel it.
-    const BusyOutcome outcome = OpenWithBusyWindow(lists.jmda, st.sql, st.params, this);
-    if (outcome == BusyOutcome::Failed)
-        ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, lists.jmda->lastError(), this);
-    else if (outcome == BusyOutcome::Opened)
-        lists.jmda->first();
+    SearchWithBusyWindow(lists.jmda, st.sql, st.params, u"用户档案资料读取失败，请检查原因！"_s, this);
     UpdateToolbar();
     Mchgbh->setEnabled(cmd_edit->isEnabled());
 }

@@ -243,11 +243,7 @@ void Tdnaddglfrm::getdaClick()
         return;
     const SqlStatement st = customerSearchStatement(criteria(), db->dialect());
     // The search reads the whole archive: behind the busy window, which can cancel it.
-    const BusyOutcome outcome = OpenWithBusyWindow(jmda, st.sql, st.params, this);
-    if (outcome == BusyOutcome::Failed)
-        ReportFailed(u"查询失败，请检查原因！"_s, jmda->lastError(), this);
-    else if (outcome == BusyOutcome::Opened)
-        jmda->first();
+    SearchWithBusyWindow(jmda, st.sql, st.params, u"查询失败，请检查原因！"_s, this);
     UpdateToolbar();
 }
 

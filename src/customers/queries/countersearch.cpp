@@ -175,11 +175,7 @@ void Tdncxfrm::cmd_findClick()
                         u"sum(COALESCE(b.sfje, 0) + COALESCE(b.pwje, 0)) as qfje "
                         u"from jmda a join cb b on a.code = b.code and b.yjbz = '0' where 1 = 1"_s
         + conditions + u" group by a.ytbz, a.code, a.hm, a.dz order by a.code"_s;
-    const BusyOutcome outcome = OpenWithBusyWindow(Tjmda, sql, params, this);
-    if (outcome == BusyOutcome::Failed)
-        ReportFailed(u"查询失败，请检查原因！"_s, Tjmda->lastError(), this);
-    else if (outcome == BusyOutcome::Opened)
-        Tjmda->first();
+    SearchWithBusyWindow(Tjmda, sql, params, u"查询失败，请检查原因！"_s, this);
     cmd_run->setEnabled(Tjmda->isActive() && !Tjmda->isEmpty());
 }
 

@@ -161,11 +161,7 @@ void Tdncx1frm::cxButton1Click()
         return;
     }
     sql += u" order by code"_s;
-    const BusyOutcome outcome = OpenWithBusyWindow(Tjmda, sql, params, this);
-    if (outcome == BusyOutcome::Failed)
-        ReportFailed(u"查询失败，请检查原因！"_s, Tjmda->lastError(), this);
-    else if (outcome == BusyOutcome::Opened)
-        Tjmda->first();
+    SearchWithBusyWindow(Tjmda, sql, params, u"查询失败，请检查原因！"_s, this);
 }
 
 } // namespace tapbill

@@ -280,11 +280,7 @@ bool Tcbxhglfrm::search()
     c.lifeOver = chk_syqg->isChecked();
     c.order = orderMode == OrderMode::Id ? CustomerOrder::BookPosition : CustomerOrder::BookCode;
     const SqlStatement st = customerSearchStatement(c, db->dialect());
-    const BusyOutcome outcome = OpenWithBusyWindow(lists.jmda, st.sql, st.params, this);
-    if (outcome == BusyOutcome::Failed)
-        ReportFailed(kReadFailed, lists.jmda->lastError(), this);
-    else if (outcome == BusyOutcome::Opened)
-        lists.jmda->first();
+    const BusyOutcome outcome = SearchWithBusyWindow(lists.jmda, st.sql, st.params, kReadFailed, this);
     readMaxCbid();
     UpdateToolbar();
     return outcome == BusyOutcome::Opened;
