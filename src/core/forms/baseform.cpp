@@ -311,9 +311,11 @@ bool Tbaseform::applyCloseAction()
         return false;
     case CloseAction::Hide:
         setAttribute(Qt::WA_DeleteOnClose, false);
+        m_closedForGood = false;
         return true;
     case CloseAction::Free:
         setAttribute(Qt::WA_DeleteOnClose, true);
+        m_closedForGood = true;
         return true;
     }
     return true;

@@ -137,6 +137,7 @@ public:
 
     void done(int result) override;
     int exec() override;
+    bool closedForGood() const override { return m_closedForGood; }
 
 protected:
     void HookGridPainters();
@@ -177,6 +178,7 @@ private:
     RightFlags m_rights;
     QList<QPointer<DataGrid>> m_grids;
     bool m_closeDecided = false;
+    bool m_closedForGood = false;
     bool m_shownOnce = false;
     bool m_escapeCloses = false;
 };

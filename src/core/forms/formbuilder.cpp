@@ -264,4 +264,12 @@ QLabel *FormBuilder::captionOf(QWidget *editor)
     return nullptr;
 }
 
+QString tickedKey(const QCheckBox *tick, const DbLookupComboBox *box)
+{
+    if (!tick->isChecked())
+        return {};
+    const QVariant key = box->keyValue();
+    return key.isValid() && !key.isNull() ? key.toString() : QString();
+}
+
 } // namespace tapbill

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/dbeditors.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QList>
 #include <QString>
@@ -88,6 +89,18 @@ public:
     {
         Box *box = makeLookup<Box>(name, list, keyField, listFields);
         place(caption, box, span);
+        return box;
+    }
+    // A criterion asked for only while its tick is on: the tick in the caption's place and the look-up
+    // beside it, disabled until the window's tick handler enables it. Read it with tickedKey().
+    DbLookupComboBox *tickedLookup(QCheckBox *&tick, const QString &tickName, const QString &text,
+                                   const QString &boxName, DataSet *list, const QString &keyField,
+                                   const QString &listFields, int span = 1)
+    {
+        tick = makeCheck<QCheckBox>(tickName, text);
+        DbLookupComboBox *box = makeLookup(boxName, list, keyField, listFields);
+        box->setEnabled(false);
+        place(tick, box, span);
         return box;
     }
     // A check box with its own text, in the editor cell of a pair (its caption cell stays empty).
@@ -202,5 +215,8 @@ private:
     Qt::Alignment m_labelAlignment = Qt::AlignRight | Qt::AlignVCenter;
     int m_lookupWidth = 0;
 };
+
+// The key chosen in a ticked criterion; empty while the tick is off or nothing is chosen.
+QString tickedKey(const QCheckBox *tick, const DbLookupComboBox *box);
 
 } // namespace tapbill

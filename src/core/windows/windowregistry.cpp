@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace tapbill {
 
@@ -179,11 +180,19 @@ bool ShowChildFormChecked(const QString &className, const QString &rightCode)
 }
 
 namespace {
-int execModal(QWidget *w)
+int execModal(const QString &className, QWidget *w)
 {
     if (auto *dialog = qobject_cast<QDialog *>(w)) {
         dialog->setWindowModality(Qt::ApplicationModal);
-        return dialog->exec();
+        QPointer<QDialog> guard(dialog);
+        const int result = dialog->exec();
+        // A dialog that frees itself on close is only deleted when control returns to the event loop;
+        // a caller that opens it again before then must get a new one, not the closed instance.
+        WindowRegistry &registry = WindowRegistry::instance();
+        const auto *life = dynamic_cast<FormLifecycle *>(guard.data());
+        if (!guard || (life && life->closedForGood() && registry.window(className) == guard))
+            registry.setWindow(className, nullptr);
+        return result;
     }
     // A window that is not a dialog is shown modally until it closes.
     QEventLoop loop;
@@ -201,7 +210,7 @@ int ShowModalForm(const QString &className)
     QWidget *w = WindowRegistry::instance().ensure(className);
     if (!w)
         return QDialog::Rejected;
-    return execModal(w);
+    return execModal(className, w);
 }
 
 int ShowModalFormChecked(const QString &className, int tag, const QString &rightCode)
@@ -215,7 +224,7 @@ int ShowModalFormChecked(const QString &className, int tag, const QString &right
     registry.setOpenedUnderRight(className, rightCode);
     if (auto *life = dynamic_cast<FormLifecycle *>(w))
         life->setTag(tag);
-    return execModal(w);
+    return execModal(className, w);
 }
 
 void ReportError(const QString &text, QWidget *parent)

@@ -21,6 +21,8 @@ public:
     // The value the opener hands over (non-zero asks a code table to work as a picker).
     virtual void setTag(int tag) { m_tag = tag; }
     virtual int tag() const { return m_tag; }
+    // Whether the last close freed the window (it is gone once control is back in the event loop).
+    virtual bool closedForGood() const { return false; }
 
 private:
     int m_tag = 0;

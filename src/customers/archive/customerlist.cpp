@@ -38,14 +38,6 @@ const QString kEditor = u"Tdneditfrm"_s;
 // The column of the 基本 flag (jtdtbj), shown only where the minimum consumption applies ('DUZ').
 constexpr int kMinimumColumn = 25;
 
-QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
-{
-    if (!tick->isChecked())
-        return {};
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString() : QString();
-}
-
 } // namespace
 
 Tdnglfrm::Tdnglfrm(QWidget *parent)
@@ -120,21 +112,13 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     chk_syqd = other.makeCheck<QCheckBox>(u"chk_syqd"_s, u"使用期已到"_s);
     chk_syqg = other.makeCheck<QCheckBox>(u"chk_syqg"_s, u"使用期已过"_s);
     other.placeWhole(other.cell({chk_syqd, chk_syqg}, -1));
-    const auto ticked = [&other](QCheckBox **tick, const QString &tickName, const QString &text,
-                                 DbLookupComboBox **box, const QString &boxName, DataSet *list,
-                                 const QString &key, const QString &shown) {
-        *tick = other.makeCheck<QCheckBox>(tickName, text);
-        *box = other.makeLookup(boxName, list, key, shown);
-        (*box)->setEnabled(false);
-        other.place(*tick, *box);
-    };
-    ticked(&cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, &rate, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
-    ticked(&cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, &sbKJ, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    ticked(&cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, &sbzt, u"sbzt"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
-    ticked(&CHK_zbbh, u"CHK_zbbh"_s, u"所属总表"_s, &zbbh, u"zbbh"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
-    ticked(&Chk_qhbh, u"Chk_qhbh"_s, u"所属区域"_s, &qhbh, u"qhbh"_s, lists.qh, u"bh"_s, u"name"_s);
-    ticked(&CHK_jt, u"CHK_jt"_s, u"阶梯用水"_s, &jtbh, u"jtbh"_s, lists.jtlb, u"bh"_s, u"name"_s);
-    ticked(&chk_wwf, u"chk_wwf"_s, u"卫生费"_s, &wwflb, u"wwflb"_s, lists.wwflb, u"bh"_s, u"mc"_s);
+    rate = other.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
+    sbKJ = other.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    sbzt = other.tickedLookup(cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, u"sbzt"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
+    zbbh = other.tickedLookup(CHK_zbbh, u"CHK_zbbh"_s, u"所属总表"_s, u"zbbh"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
+    qhbh = other.tickedLookup(Chk_qhbh, u"Chk_qhbh"_s, u"所属区域"_s, u"qhbh"_s, lists.qh, u"bh"_s, u"name"_s);
+    jtbh = other.tickedLookup(CHK_jt, u"CHK_jt"_s, u"阶梯用水"_s, u"jtbh"_s, lists.jtlb, u"bh"_s, u"name"_s);
+    wwflb = other.tickedLookup(chk_wwf, u"chk_wwf"_s, u"卫生费"_s, u"wwflb"_s, lists.wwflb, u"bh"_s, u"mc"_s);
     CheckBox1 = other.makeCheck<QCheckBox>(u"CheckBox1"_s, u"申报日期查询"_s);
     rq1 = other.make<QDateEdit>(u"rq1"_s);
     rq2 = other.make<QDateEdit>(u"rq2"_s);
@@ -301,14 +285,14 @@ CustomerSearch Tdnglfrm::criteria() const
     c.byDate = CheckBox1->isChecked();
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = chosenKey(cxCheckBox1, rate);
-    c.sbxh = chosenKey(cxCheckBox2, sbKJ);
-    c.sbztbh = chosenKey(cxCheckBox7, sbzt);
-    c.zbbh = chosenKey(CHK_zbbh, zbbh);
-    c.qhbh = chosenKey(Chk_qhbh, qhbh);
+    c.yslb = tickedKey(cxCheckBox1, rate);
+    c.sbxh = tickedKey(cxCheckBox2, sbKJ);
+    c.sbztbh = tickedKey(cxCheckBox7, sbzt);
+    c.zbbh = tickedKey(CHK_zbbh, zbbh);
+    c.qhbh = tickedKey(Chk_qhbh, qhbh);
     c.tiered = CHK_jt->isChecked();
-    c.jtbh = chosenKey(CHK_jt, jtbh);
-    c.wwflb = chosenKey(chk_wwf, wwflb);
+    c.jtbh = tickedKey(CHK_jt, jtbh);
+    c.wwflb = tickedKey(chk_wwf, wwflb);
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     return c;

@@ -38,14 +38,6 @@ const QString kEditor = u"Tdnaddeditfrm"_s;
 // Numbers of new installations have eight digits, whatever the zero-fill setting says.
 constexpr int kNumberWidth = 8;
 
-QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
-{
-    if (!tick->isChecked())
-        return {};
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
-
 } // namespace
 
 Tdnaddglfrm::Tdnaddglfrm(QWidget *parent)
@@ -102,18 +94,9 @@ Tdnaddglfrm::Tdnaddglfrm(QWidget *parent)
         date->setFixedWidth(104);
     }
     other.placeWhole(other.cell({CheckBox1, rq1, other.label(u"到"_s), rq2}, -1), 2);
-    CheckBox2 = other.makeCheck<QCheckBox>(u"CheckBox2"_s, u"抄表册号"_s);
-    cbch = other.makeLookup(u"cbch"_s, lists.cbjda, u"bh"_s, u"bh;name"_s);
-    cbch->setEnabled(false);
-    other.place(CheckBox2, cbch, 2);
-    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
-    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
-    rate->setEnabled(false);
-    other.place(cxCheckBox1, rate);
-    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
-    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    sbKJ->setEnabled(false);
-    other.place(cxCheckBox2, sbKJ);
+    cbch = other.tickedLookup(CheckBox2, u"CheckBox2"_s, u"抄表册号"_s, u"cbch"_s, lists.cbjda, u"bh"_s, u"bh;name"_s, 2);
+    rate = other.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
+    sbKJ = other.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
     chk_syqd = other.makeCheck<QCheckBox>(u"chk_syqd"_s, u"使用期已到"_s);
     chk_syqg = other.makeCheck<QCheckBox>(u"chk_syqg"_s, u"使用期已过"_s);
     other.placeWhole(other.cell({chk_syqd, chk_syqg}, -1), 2);
@@ -212,7 +195,7 @@ CustomerSearch Tdnaddglfrm::criteria() const
 {
     CustomerSearch c;
     c.pendingOnly = true;
-    c.sequenceBook = chosenKey(CheckBox2, cbch);
+    c.sequenceBook = tickedKey(CheckBox2, cbch).trimmed();
     c.code1 = code1->text();
     c.code2 = code2->text();
     c.zbxh1 = zbxh1->text();
@@ -223,8 +206,8 @@ CustomerSearch Tdnaddglfrm::criteria() const
     c.byDate = CheckBox1->isChecked();
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = chosenKey(cxCheckBox1, rate);
-    c.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    c.yslb = tickedKey(cxCheckBox1, rate).trimmed();
+    c.sbxh = tickedKey(cxCheckBox2, sbKJ).trimmed();
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     return c;

@@ -44,14 +44,6 @@ const QString kMoveFailed = u"调整抄表顺序失败，请检查原因！"_s;
 // Customer numbers are filled to this length where the settings give none.
 constexpr int kDefaultCodeLength = 8;
 
-QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
-{
-    if (!tick->isChecked())
-        return {};
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString() : QString();
-}
-
 } // namespace
 
 Tcbxhglfrm::Tcbxhglfrm(QWidget *parent)
@@ -133,17 +125,9 @@ Tcbxhglfrm::Tcbxhglfrm(QWidget *parent)
     }
     criteria.placeWhole(CheckBox1);
     criteria.place(u"从"_s, criteria.cell({rq1, criteria.label(u"到"_s), rq2}, -1));
-    const auto ticked = [&criteria](QCheckBox **tick, const QString &tickName, const QString &text,
-                                    DbLookupComboBox **box, const QString &boxName, DataSet *list,
-                                    const QString &key, const QString &shown) {
-        *tick = criteria.makeCheck<QCheckBox>(tickName, text);
-        *box = criteria.makeLookup(boxName, list, key, shown);
-        (*box)->setEnabled(false);
-        criteria.place(*tick, *box);
-    };
-    ticked(&cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, &rate, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
-    ticked(&cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, &sbKJ, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    ticked(&cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, &sbzt, u"sbzt"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
+    rate = criteria.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
+    sbKJ = criteria.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    sbzt = criteria.tickedLookup(cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, u"sbzt"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
     chk_syqd = criteria.makeCheck<QCheckBox>(u"chk_syqd"_s, u"使用期已到"_s);
     chk_syqg = criteria.makeCheck<QCheckBox>(u"chk_syqg"_s, u"使用期已过"_s);
     criteria.placeWhole(criteria.cell({chk_syqd, chk_syqg}, -1));
@@ -273,9 +257,9 @@ bool Tcbxhglfrm::search()
     c.byDate = CheckBox1->isChecked();
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = chosenKey(cxCheckBox1, rate);
-    c.sbxh = chosenKey(cxCheckBox2, sbKJ);
-    c.sbztbh = chosenKey(cxCheckBox7, sbzt);
+    c.yslb = tickedKey(cxCheckBox1, rate);
+    c.sbxh = tickedKey(cxCheckBox2, sbKJ);
+    c.sbztbh = tickedKey(cxCheckBox7, sbzt);
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     c.order = orderMode == OrderMode::Id ? CustomerOrder::BookPosition : CustomerOrder::BookCode;

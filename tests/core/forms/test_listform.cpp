@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -305,6 +306,34 @@ private slots:
         QCOMPARE(w->StatusBar1->panelText(0), u"当前位置：4/10"_s);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!WindowRegistry::instance().window(kEditor)); // the editor freed itself
+    }
+
+    // The editor frees itself when it closes, but only once control is back in the event loop; opening
+    // it again before then (a handler that opens it twice) must get a fresh editor, not the closed one.
+    void reopeningTheEditorInTheSameTurnGetsANewOne()
+    {
+        TAPBILL_OPEN_TEST_DB(t);
+        QVERIFY(formstest::createCustomerTable(*t.db(), 3));
+        test::Rights r;
+        r.set(kRight, test::AllRights);
+        Office o;
+        TfmYhglfrm *w = o.open();
+        QVERIFY(test::activate(w));
+
+        // A closed editor is marked; a new one carries no mark.
+        QList<bool> fresh;
+        const auto answer = [&](TfmYheditfrm *e) {
+            fresh.append(!e->property("answered").isValid());
+            e->setProperty("answered", true);
+            e->cmd_exit->click();
+        };
+        const auto first = onEditor(answer);
+        const auto second = onEditor(answer);
+        w->cmd_edit->click();
+        w->cmd_edit->click();
+
+        QCOMPARE(fresh, QList<bool>({true, true}));
+        QCOMPARE(o.list.state(), DataSet::State::Browse);
     }
 
     void editThenSaveStaysOnTheRow()
