@@ -2,6 +2,7 @@
 
 #include "core/windows/windowregistry.h"
 #include "reading/entry/readingentry.h"
+#include "reading/handheld/handheld_windows.h"
 #include "reading/monthcycle/monthcyclewindows.h"
 #include "reading/monthcycle/readingdays.h"
 #include "reading/order/readingorder.h"
@@ -20,6 +21,7 @@ void registerReadingWindows()
     registry.add(u"Tcbtsfrm"_s, [] { return new Tcbtsfrm; });
     registry.add(u"Thandfrm"_s, [] { return new Thandfrm; });
     registry.add(u"Tcbxhglfrm"_s, [] { return new Tcbxhglfrm; });
+    registerHandheldWindows();
 }
 
 } // namespace tapbill

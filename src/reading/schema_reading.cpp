@@ -2,6 +2,7 @@
 
 #include "reading/schema_reading.h"
 
+#include "reading/handheld/handheld_procedures.h"
 #include "reading/monthcycle/monthcycle_procedures.h"
 #include "reading/order/readingorder_service.h"
 #include "reading/services/reading_lists.h"
@@ -140,6 +141,7 @@ void registerReadingTables()
     // The procedures of the month cycle live with their tables.
     registerMonthCycleProcedures();
     registerReadingOrderProcedures();
+    registerHandheldProcedures();
 }
 
 } // namespace tapbill

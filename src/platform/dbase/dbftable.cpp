@@ -1,0 +1,497 @@
+#include "platform/dbase/dbftable.h"
+
+#include "platform/text/gbk.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <shapefil.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+// The language driver byte of the header that stands for code page 936 (simplified Chinese, GBK).
+constexpr int kGbkDriver = 0x4D;
+constexpr int kDriverOffset = 29;
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+bool hasDbfSuffix(const QString &path)
+{
+    return QFileInfo(path).suffix() == u"dbf"_s || QFileInfo(path).suffix() == u"DBF"_s;
+}
+
+} // namespace
+
+struct DbfTable::Private
+{
+    DBFHandle handle = nullptr;
+    QString path;
+    Mode mode = Mode::Read;
+    int lockFd = -1;
+    QList<DbfField> fields;
+    QList<int> offsets; // of each field in the record (byte 0 is the deleted mark)
+    QHash<QString, int> byName; // lower-case name → position
+    int recordLength = 0;
+    int driver = 0;
+
+    void release()
+    {
+        if (handle)
+            DBFClose(handle);
+        handle = nullptr;
+        if (lockFd >= 0) {
+            ::flock(lockFd, LOCK_UN);
+            ::close(lockFd);
+        }
+        lockFd = -1;
+    }
+};
+
+DbfTable::DbfTable() : d(std::make_unique<Private>()) {}
+
+DbfTable::~DbfTable()
+{
+    close();
+}
+
+bool DbfTable::fail(const QString &text) const
+{
+    m_error = text;
+    return false;
+}
+
+bool DbfTable::create(const QString &path, const QList<DbfField> &fields, QString *error)
+{
+    auto refuse = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    for (const DbfField &f : fields) {
+        if (f.name.isEmpty() || f.name.size() > 10 || toGbk(f.name).size() != f.name.size())
+            return refuse(u"字段名 %1 不是 dBase 的字段名"_s.arg(f.name));
+        const bool known = QByteArrayView("CNFDL").contains(f.type);
+        if (!known || f.width < 1 || f.width > 254 || f.decimals < 0
+            || (f.decimals > 0 && (f.type != 'N' && f.type != 'F')) || (f.decimals > 0 && f.decimals >= f.width - 1))
+            return refuse(u"字段 %1 的类型或宽度不正确"_s.arg(f.name));
+    }
+    if (!hasDbfSuffix(path))
+        return refuse(u"文件 %1 不是 .dbf 文件"_s.arg(fileName(path)));
+    QFile::remove(path);
+    DBFHandle h = DBFCreateEx(QFile::encodeName(path).constData(), "LDID/77");
+    if (!h)
+        return refuse(u"不能建立文件 %1"_s.arg(path));
+    for (const DbfField &f : fields) {
+        if (DBFAddNativeFieldType(h, f.name.toUpper().toLatin1().constData(), f.type, f.width, f.decimals) < 0) {
+            DBFClose(h);
+            QFile::remove(path);
+            return refuse(u"不能建立字段 %1"_s.arg(f.name));
+        }
+    }
+    DBFClose(h);
+    return true;
+}
+
+bool DbfTable::open(const QString &path, Mode mode)
+{
+    close();
+    m_error.clear();
+    m_heldElsewhere = false;
+    if (!QFileInfo::exists(path))
+        return fail(u"文件 %1 不存在"_s.arg(path));
+    // shapelib puts its own suffix in place of the file's: any other name would open another file.
+    if (!hasDbfSuffix(path))
+        return fail(u"文件 %1 不是 .dbf 文件"_s.arg(fileName(path)));
+    // The lock is taken on a handle of our own: shapelib keeps its file to itself.
+    const int fd = ::open(QFile::encodeName(path).constData(), mode == Mode::Read ? O_RDONLY : O_RDWR);
+    if (fd < 0)
+        return fail(u"文件 %1 打不开"_s.arg(path));
+    if (::flock(fd, (mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(fd);
+        m_heldElsewhere = true;
+        return fail(u"文件 %1 正被其他程序使用"_s.arg(fileName(path)));
+    }
+    d->lockFd = fd;
+    d->handle = DBFOpen(QFile::encodeName(path).constData(), mode == Mode::Read ? "rb" : "rb+");
+    if (!d->handle) {
+        d->release();
+        return fail(u"文件 %1 不是 dBase 表"_s.arg(fileName(path)));
+    }
+    d->path = path;
+    d->mode = mode;
+    d->fields.clear();
+    d->offsets.clear();
+    d->byName.clear();
+    int offset = 1;
+    const int n = DBFGetFieldCount(d->handle);
+    for (int i = 0; i < n; ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0;
+        int decimals = 0;
+        DBFGetFieldInfo(d->handle, i, name, &width, &decimals);
+        DbfField f;
+        f.name = QString::fromLatin1(name);
+        f.type = DBFGetNativeFieldType(d->handle, i);
+        f.width = width;
+        f.decimals = decimals;
+        d->byName.insert(f.name.toLower(), int(d->fields.size()));
+        d->fields.append(f);
+        d->offsets.append(offset);
+        offset += width;
+    }
+    d->recordLength = offset;
+    QFile raw(path);
+    if (raw.open(QIODevice::ReadOnly)) {
+        const QByteArray header = raw.read(32);
+        if (header.size() == 32)
+            d->driver = quint8(header.at(kDriverOffset));
+    }
+    return true;
+}
+
+void DbfTable::close()
+{
+    d->release();
+    d->fields.clear();
+    d->offsets.clear();
+    d->byName.clear();
+    d->path.clear();
+}
+
+bool DbfTable::isOpen() const
+{
+    return d->handle != nullptr;
+}
+
+QString DbfTable::path() const
+{
+    return d->path;
+}
+
+const QList<DbfField> &DbfTable::fields() const
+{
+    return d->fields;
+}
+
+int DbfTable::fieldIndex(const QString &name) const
+{
+    return d->byName.value(name.trimmed().toLower(), -1);
+}
+
+int DbfTable::codePage() const
+{
+    switch (d->driver) {
+    case kGbkDriver:
+    case 0x7A:
+        return 936;
+    case 0x4F:
+    case 0x78:
+        return 950;
+    case 0x57:
+    case 0x03:
+        return 1252;
+    case 0x01:
+        return 437;
+    default:
+        return 0;
+    }
+}
+
+int DbfTable::recordCount() const
+{
+    return d->handle ? DBFGetRecordCount(d->handle) : 0;
+}
+
+bool DbfTable::checkRecord(int record) const
+{
+    if (!d->handle)
+        return fail(u"表未打开"_s);
+    if (record < 0 || record >= recordCount())
+        return fail(u"记录 %1 不存在"_s.arg(record + 1));
+    return true;
+}
+
+bool DbfTable::isDeleted(int record) const
+{
+    return checkRecord(record) && DBFIsRecordDeleted(d->handle, record);
+}
+
+QList<int> DbfTable::visibleRecords() const
+{
+    QList<int> rows;
+    const int n = recordCount();
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        if (!DBFIsRecordDeleted(d->handle, i))
+            rows.append(i);
+    return rows;
+}
+
+QVariant DbfTable::value(int record, int field) const
+{
+    if (!checkRecord(record) || field < 0 || field >= d->fields.size())
+        return {};
+    const char *tuple = DBFReadTuple(d->handle, record);
+    if (!tuple)
+        return {};
+    const DbfField &f = d->fields.at(field);
+    QByteArray raw(tuple + d->offsets.at(field), f.width);
+    while (!raw.isEmpty() && (raw.endsWith(' ') || raw.endsWith('\0')))
+        raw.chop(1);
+    switch (f.type) {
+    case 'C':
+        return raw.isEmpty() ? QVariant() : QVariant(decodeGbkField(raw).text);
+    case 'D': {
+        const QDate date = QDate::fromString(QString::fromLatin1(raw.trimmed()), u"yyyyMMdd"_s);
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case 'L': {
+        const char c = raw.trimmed().isEmpty() ? ' ' : raw.trimmed().at(0);
+        if (QByteArrayView("TtYy").contains(c))
+            return true;
+        if (QByteArrayView("FfNn").contains(c))
+            return false;
+        return {};
+    }
+    default: {
+        const QByteArray text = raw.trimmed();
+        bool ok = false;
+        if (text.isEmpty())
+            return {};
+        if (f.decimals == 0 && !text.contains('.')) {
+            const qint64 whole = text.toLongLong(&ok);
+            return ok ? QVariant(whole) : QVariant();
+        }
+        const double number = text.toDouble(&ok);
+        return ok ? QVariant(number) : QVariant();
+    }
+    }
+}
+
+QVariant DbfTable::value(int record, const QString &field) const
+{
+    const int i = fieldIndex(field);
+    if (i < 0) {
+        fail(u"表中没有字段 %1"_s.arg(field));
+        return {};
+    }
+    return value(record, i);
+}
+
+QVariantMap DbfTable::record(int record) const
+{
+    QVariantMap values;
+    for (int i = 0; i < d->fields.size(); ++i)
+        values.insert(d->fields.at(i).name, value(record, i));
+    return values;
+}
+
+bool DbfTable::encode(const DbfField &f, const QVariant &value, QByteArray *bytes, QString *error)
+{
+    auto refuse = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const bool blank = !value.isValid() || value.isNull()
+        || (value.metaType().id() == QMetaType::QString && value.toString().trimmed().isEmpty() && f.type != 'C');
+    if (blank) {
+        *bytes = QByteArray(f.width, ' ');
+        return true;
+    }
+    switch (f.type) {
+    case 'C': {
+        const QString text = value.toString();
+        if (!isGbkEncodable(text))
+            return refuse(u"字段 %1 的内容“%2”含有不能保存的字符"_s.arg(f.name, text));
+        *bytes = gbkPadRight(text, f.width);
+        return true;
+    }
+    case 'D': {
+        QDate date;
+        if (value.metaType().id() == QMetaType::QDateTime)
+            date = value.toDateTime().date();
+        else if (value.metaType().id() == QMetaType::QString)
+            date = QDate::fromString(value.toString().trimmed(), u"yyyyMMdd"_s);
+        else
+            date = value.toDate();
+        if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+            return refuse(u"字段 %1 的内容“%2”不是日期"_s.arg(f.name, value.toString()));
+        *bytes = date.toString(u"yyyyMMdd"_s).toLatin1();
+        return true;
+    }
+    case 'L':
+        if (value.metaType().id() == QMetaType::QString) {
+            const QString t = value.toString().trimmed().toUpper();
+            if (t != u"T"_s && t != u"F"_s && t != u"Y"_s && t != u"N"_s)
+                return refuse(u"字段 %1 的内容“%2”不是逻辑值"_s.arg(f.name, value.toString()));
+            *bytes = (t == u"T"_s || t == u"Y"_s) ? "T" : "F";
+        } else {
+            *bytes = value.toBool() ? "T" : "F";
+        }
+        return true;
+    default: {
+        QString text;
+        bool ok = false;
+        const int id = value.metaType().id();
+        if (f.decimals == 0
+            && (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::Short)) {
+            text = QString::number(value.toLongLong(&ok));
+        } else {
+            const double number = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                           : value.toDouble(&ok);
+            ok = ok && std::isfinite(number);
+            if (ok)
+                text = QString::number(number, 'f', f.decimals);
+        }
+        if (!ok)
+            return refuse(u"字段 %1 的内容“%2”不是数值"_s.arg(f.name, value.toString()));
+        if (text.size() > f.width)
+            return refuse(u"数值 %1 超出字段 %2 的宽度 %3"_s.arg(text, f.name).arg(f.width));
+        *bytes = text.rightJustified(f.width, u' ').toLatin1();
+        return true;
+    }
+    }
+}
+
+// Puts the named values into a record image; refuses before anything is written.
+bool DbfTable::buildRecord(QByteArray &bytes, const QVariantMap &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int i = fieldIndex(it.key());
+        if (i < 0)
+            return fail(u"表中没有字段 %1"_s.arg(it.key()));
+        QByteArray field;
+        if (!encode(d->fields.at(i), it.value(), &field, &m_error))
+            return false;
+        bytes.replace(d->offsets.at(i), field.size(), field);
+    }
+    return true;
+}
+
+bool DbfTable::update(int record, const QVariantMap &values)
+{
+    if (!checkRecord(record))
+        return false;
+    if (d->mode == Mode::Read)
+        return fail(u"表以只读方式打开"_s);
+    const char *tuple = DBFReadTuple(d->handle, record);
+    if (!tuple)
+        return fail(u"记录 %1 读不出"_s.arg(record + 1));
+    QByteArray bytes(tuple, d->recordLength);
+    if (!buildRecord(bytes, values))
+        return false;
+    if (!DBFWriteTuple(d->handle, record, bytes.data()))
+        return fail(u"记录 %1 写不进 %2"_s.arg(record + 1).arg(fileName(d->path)));
+    return true;
+}
+
+int DbfTable::append(const QVariantMap &values)
+{
+    if (!d->handle) {
+        fail(u"表未打开"_s);
+        return -1;
+    }
+    if (d->mode == Mode::Read) {
+        fail(u"表以只读方式打开"_s);
+        return -1;
+    }
+    QByteArray bytes(d->recordLength, ' ');
+    if (!buildRecord(bytes, values))
+        return -1;
+    const int record = recordCount();
+    if (!DBFWriteTuple(d->handle, record, bytes.data())) {
+        fail(u"记录写不进 %1"_s.arg(fileName(d->path)));
+        return -1;
+    }
+    return record;
+}
+
+bool DbfTable::markDeleted(int record, bool deleted)
+{
+    if (!checkRecord(record))
+        return false;
+    if (d->mode == Mode::Read)
+        return fail(u"表以只读方式打开"_s);
+    if (!DBFMarkRecordDeleted(d->handle, record, deleted ? 1 : 0))
+        return fail(u"记录 %1 不能标记删除"_s.arg(record + 1));
+    return true;
+}
+
+bool DbfTable::markAllDeleted()
+{
+    const int n = recordCount();
+    for (int i = 0; i < n; ++i)
+        if (!markDeleted(i))
+            return false;
+    return true;
+}
+
+bool DbfTable::pack()
+{
+    if (!d->handle)
+        return fail(u"表未打开"_s);
+    if (d->mode == Mode::Read)
+        return fail(u"表以只读方式打开"_s);
+    const QList<int> keep = visibleRecords();
+    QList<QByteArray> records;
+    records.reserve(keep.size());
+    for (int r : keep) {
+        const char *tuple = DBFReadTuple(d->handle, r);
+        if (!tuple)
+            return fail(u"记录 %1 读不出"_s.arg(r + 1));
+        records.append(QByteArray(tuple, d->recordLength));
+    }
+    const QString path = d->path;
+    const Mode mode = d->mode;
+    // shapelib writes its header on close; the header bytes are then copied as they stand.
+    DBFClose(d->handle);
+    d->handle = nullptr;
+    QFile in(path);
+    QByteArray header;
+    if (in.open(QIODevice::ReadOnly)) {
+        const QByteArray fixed = in.read(32);
+        if (fixed.size() == 32) {
+            const int headerLength = quint8(fixed.at(8)) | (quint8(fixed.at(9)) << 8);
+            in.seek(0);
+            header = in.read(headerLength);
+        }
+    }
+    in.close();
+    bool written = false;
+    if (header.size() >= 32) {
+        const quint32 n = quint32(records.size());
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = char((n >> (8 * i)) & 0xFF);
+        QSaveFile out(path);
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(header);
+            for (const QByteArray &r : records)
+                out.write(r);
+            out.write("\x1A", 1);
+            written = out.commit();
+        }
+    }
+    const QString reason = written ? QString() : u"文件 %1 不能重写"_s.arg(fileName(path));
+    // The file was replaced: the lock and the handle are taken again on the new one.
+    d->release();
+    if (!open(path, mode))
+        return false;
+    return written || fail(reason);
+}
+
+} // namespace tapbill

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tapbill {
+
+// The windows of the handheld reading terminals.
+void registerHandheldWindows();
+
+} // namespace tapbill
