@@ -5,6 +5,7 @@
 #include "reading/handheld/handheld_windows.h"
 #include "reading/monthcycle/monthcyclewindows.h"
 #include "reading/monthcycle/readingdays.h"
+#include "reading/notices/notices_windows.h"
 #include "reading/order/readingorder.h"
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,7 @@ void registerReadingWindows()
     registry.add(u"Thandfrm"_s, [] { return new Thandfrm; });
     registry.add(u"Tcbxhglfrm"_s, [] { return new Tcbxhglfrm; });
     registerHandheldWindows();
+    registerNoticeWindows();
 }
 
 } // namespace tapbill

@@ -4,6 +4,7 @@
 
 #include "reading/handheld/handheld_procedures.h"
 #include "reading/monthcycle/monthcycle_procedures.h"
+#include "reading/notices/notices_procedures.h"
 #include "reading/order/readingorder_service.h"
 #include "reading/services/reading_lists.h"
 using namespace Qt::StringLiterals;
@@ -142,6 +143,7 @@ void registerReadingTables()
     registerMonthCycleProcedures();
     registerReadingOrderProcedures();
     registerHandheldProcedures();
+    registerNoticeProcedures();
 }
 
 } // namespace tapbill

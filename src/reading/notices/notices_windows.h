@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tapbill {
+
+// The payment-notice and reading-book print windows.
+void registerNoticeWindows();
+
+} // namespace tapbill
