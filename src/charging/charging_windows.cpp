@@ -3,6 +3,7 @@
 #include "charging/cards/card_windows.h"
 #include "charging/counter/counter_windows.h"
 #include "charging/receivables/receivables_windows.h"
+#include "charging/unpaid/unpaid_windows.h"
 
 namespace tapbill {
 
@@ -13,6 +14,7 @@ void registerChargingWindows()
     registerCounterWindows();
     registerCardWindows();
     registerReceivableWindows();
+    registerUnpaidWindows();
 }
 
 } // namespace tapbill

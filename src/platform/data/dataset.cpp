@@ -600,6 +600,16 @@ QString DataSet::updateTable() const
     return d->updateTable;
 }
 
+void DataSet::setPostGuard(const QVariantMap &columnValues)
+{
+    d->postGuard = columnValues;
+}
+
+QVariantMap DataSet::postGuard() const
+{
+    return d->postGuard;
+}
+
 void DataSet::setKeyFields(const QStringList &fields)
 {
     d->keyFieldsSet = fields;
@@ -1439,6 +1449,7 @@ DataSet *DataSet::clone(QObject *parent) const
     o.result = d->result;
     o.updateTableSet = d->updateTableSet;
     o.keyFieldsSet = d->keyFieldsSet;
+    o.postGuard = d->postGuard;
     o.readOnly = d->readOnly;
     o.batch = d->batch;
     o.afterOpen = d->afterOpen;

@@ -160,6 +160,11 @@ public:
     // Field names (or column names of the update table) that find a row; empty: the primary key.
     void setKeyFields(const QStringList &fields);
     QStringList keyFields() const; // effective field names (after open)
+    // Columns of the update table that the stored row must also hold for an UPDATE or DELETE to
+    // apply (a bill still unpaid: {"yjbz", "0"}); otherwise the post fails as for a row changed
+    // elsewhere. Empty: none.
+    void setPostGuard(const QVariantMap &columnValues);
+    QVariantMap postGuard() const;
     void setReadOnly(bool readOnly); // refuses edit, insert and delete
     bool isReadOnly() const;
     void setBatchMode(bool batch);

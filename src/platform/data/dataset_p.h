@@ -145,6 +145,7 @@ struct DataSetPrivate
 
     QString updateTableSet;
     QStringList keyFieldsSet;
+    QVariantMap postGuard;
     bool readOnly = false;
     bool batch = false;
     bool shared = false;

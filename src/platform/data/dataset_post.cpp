@@ -295,6 +295,9 @@ bool isKeyColumn(const DataSetPrivate &d, const std::vector<ColumnGroup> &groups
 void findRow(const DataSetPrivate &d, const std::vector<ColumnGroup> &groups, const std::vector<QVariant> &original,
              RowConditions &where)
 {
+    // The guard holds whichever way the row is found.
+    for (auto it = d.postGuard.cbegin(); it != d.postGuard.cend(); ++it)
+        where.add(where.equals(it.key(), it.value()));
     if (!d.keyFields.empty()) {
         for (int k : d.keyFields)
             where.add(where.equals(keyColumn(d, groups, k), original[size_t(k)]));

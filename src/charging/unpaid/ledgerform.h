@@ -1,0 +1,104 @@
+#pragma once
+
+// The base of the bill ledgers (unpaid, paid, invoice): a resizable left panel with the book tree and
+// collapsible groups of criteria above the search button, the bill list `cbzl` (every column of `cb`,
+// a copy in memory that posts back by `id`) in the grid, and the ledger's recomputation attached to it.
+
+#include "core/forms/formbuilder.h"
+#include "core/forms/listform.h"
+#include "reading/billing/bill_ledger.h"
+#include "reading/billing/ledger_recalc.h"
+
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tapbill {
+
+class DataSet;
+class DbNodeTree;
+
+// A group of the left panel whose title folds its content away.
+class LedgerGroup : public QWidget
+{
+    Q_OBJECT
+public:
+    LedgerGroup(const QString &name, const QString &title, QWidget *parent);
+    QWidget *content() const { return m_content; }
+    QToolButton *header() const { return m_header; }
+    bool isOpen() const;
+    void setOpen(bool open);
+
+private:
+    QToolButton *m_header;
+    QWidget *m_content;
+};
+
+class Tledgerbaseform : public Tbaseform_one1, public BillLedger
+{
+    Q_OBJECT
+public:
+    explicit Tledgerbaseform(LedgerKind kind, QWidget *parent = nullptr);
+    ~Tledgerbaseform() override;
+
+    void FormCreate() override;
+
+    // --- BillLedger
+    DataSet *ledgerBills() override { return cbzl; }
+    LedgerRecalc *ledgerRecalc() override { return m_recalc.get(); }
+    void ledgerSearchAgain() override { getdaClick(); }
+
+    // The ledger's operations on the current bill, which must be editing.
+    void RecalcWaterFee();
+    void RecalcSewageFee();
+    void Button1Click(); // reads the tier steps again
+    void Button2Click(); // RecalcWaterFee
+
+    // The search (" 查找数据"): the descendant's statement, behind the busy window.
+    void getdaClick();
+    // The book chosen in the tree when 抄表册号查询 is ticked (an area's code selects nothing).
+    std::optional<QString> chosenBook() const;
+
+    // --- components
+    DataSet *cbzl;
+    DataSet *cbjda; // the window's own areas and books
+    QSplitter *Splitter1;
+    QWidget *Panel_left;
+    QWidget *GroupBox1; // the tree and its two ticks
+    QCheckBox *chk_cbch;  // 抄表册号查询
+    QCheckBox *chk_auto;  // 自动显示数据
+    DbNodeTree *DBTreeView1;
+    QPushButton *getda;
+    QProgressBar *Animate1; // runs while a search does
+    QPushButton *Button1;   // hidden
+    QPushButton *Button2;   // hidden
+
+protected:
+    struct Statement
+    {
+        QString sql;
+        QVariantMap params;
+    };
+    // The statement for the criteria the boxes hold now (filling the typed numbers into the boxes).
+    virtual Statement searchStatement() = 0;
+    // A group of criteria under the tree, open or folded at start.
+    FormBuilder addGroup(const QString &name, const QString &title, bool open);
+    // Shows what a recomputation reports.
+    virtual void reportRecalc(BillIssues issues);
+
+private:
+    void treeMoved();
+    std::unique_ptr<LedgerRecalc> m_recalc;
+    QVBoxLayout *m_groups;
+    bool m_creating = false;
+};
+
+} // namespace tapbill

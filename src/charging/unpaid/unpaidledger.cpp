@@ -1,0 +1,279 @@
+#include "charging/unpaid/unpaidledger.h"
+
+#include "charging/services/unpaid_ledger_service.h"
+#include "core/datamodule/datamodule.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/session/session.h"
+#include "core/settings/systemini.h"
+#include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+#include "platform/widgets/messages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEditor = u"Twjeditfrm"_s;
+const QString kPayDialog = u"Twjjzfrm"_s;
+
+QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
+{
+    if (tick && !tick->isChecked())
+        return {};
+    const QVariant key = box->keyValue();
+    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
+}
+
+} // namespace
+
+Twjglfrm::Twjglfrm(QWidget *parent)
+    : Tledgerbaseform(LedgerKind::Unpaid, parent)
+{
+    setWindowTitle(u"未交水费资料管理"_s);
+    CustomerLists &lists = customerLists();
+
+    FormBuilder range = addGroup(u"GroupBox2"_s, u"查询范围"_s, true);
+    range.setColumns(2);
+    code1 = range.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
+    code2 = range.add<QLineEdit>(u"code2"_s, u"到"_s);
+    CheckBox1 = range.makeCheck<QCheckBox>(u"CheckBox1"_s, u"抄表日期:"_s);
+    rq1 = range.make<QDateEdit>(u"rq1"_s);
+    rq2 = range.make<QDateEdit>(u"rq2"_s);
+    for (QDateEdit *date : {rq1, rq2}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(u"yyyy-MM-dd"_s);
+        date->setEnabled(false);
+    }
+    range.addWide(CheckBox1);
+    range.place(u"从"_s, rq1);
+    range.place(u"到"_s, rq2);
+    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
+    CHK_cbys = range.makeCheck<QCheckBox>(u"CHK_cbys"_s, u"阶梯超标用水户"_s);
+    range.addWide(CHK_cbys);
+
+    FormBuilder other = addGroup(u"GroupBox3"_s, u"其他条件"_s, false);
+    other.setColumns(2).setLookupWidth(90);
+    zbxh1 = other.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
+    zbxh2 = other.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
+    for (QLineEdit *bound : {zbxh1, zbxh2})
+        bound->setMaxLength(10);
+    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
+    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb;lb"_s);
+    rate->setEnabled(false);
+    other.place(cxCheckBox1, rate, 2);
+    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
+    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    sbKJ->setEnabled(false);
+    other.place(cxCheckBox2, sbKJ, 2);
+    jffs = other.lookup(u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s, 2);
+
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width,
+                                const GridFooter &footer = {}) {
+        GridColumn c(field, title, width);
+        c.footer = footer;
+        columns.append(c);
+    };
+    add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
+    add(u"cyear"_s, u"年份"_s, 40);
+    add(u"cmonth"_s, u"月份"_s, 34);
+    add(u"cbrq"_s, u"抄表日期"_s, 80);
+    add(u"syxzds"_s, u"上月行度"_s, 60);
+    add(u"byxzds"_s, u"本月行度"_s, 60);
+    add(u"ysds"_s, u"实用度数"_s, 60);
+    add(u"jmsy"_s, u"追减度数"_s, 60);
+    add(u"sysl"_s, u"计费度数"_s, 60, GridFooter::sum());
+    add(u"bs"_s, u"倍数"_s, 40);
+    add(u"price"_s, u"单价"_s, 50);
+    add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
+    add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
+    add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
+    add(u"wwf"_s, u"卫生费"_s, 60, GridFooter::sum());
+    add(u"qt1"_s, u"卫生费定额"_s, 70, GridFooter::sum());
+    add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
+    add(u"cnj"_s, u"不自动罚款"_s, 64);
+    add(u"yhlb"_s, u"用水性质"_s, 80);
+    add(u"sbxh"_s, u"口径"_s, 40);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(2);
+    DBGridEh1->setFooterVisible(true);
+
+    PopupMenu1->addSeparator();
+    N_jz = PopupMenu1->addAction(u"结转已交款"_s);
+    N_jz->setObjectName(u"N_jz"_s);
+    N_dz = PopupMenu1->addAction(u"呆帐处理"_s);
+    N_dz->setObjectName(u"N_dz"_s);
+
+    connect(N_jz, &QAction::triggered, this, [this] { N_jzClick(); });
+    connect(N_dz, &QAction::triggered, this, [this] { N_dzClick(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        rq1->setEnabled(on);
+        rq2->setEnabled(on);
+    });
+    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
+    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
+    resize(1200, 700);
+}
+
+void Twjglfrm::FormCreate()
+{
+    Tdataform &dm = dataform();
+    RightCode = u"C020"_s;
+    Tledgerbaseform::FormCreate();
+    if (Field *price = cbzl->field(u"price"_s); price && !PriceFormat.isEmpty())
+        price->setDisplayFormat(PriceFormat);
+    const std::optional<int> multiplier = dm.syscs1Parameter(u"001"_s);
+    DBGridEh1->setColumnVisible(u"bs"_s, !(multiplier && *multiplier == 0));
+    if (const int codelen = dm.syscscodelen(); codelen > 0) {
+        code1->setMaxLength(codelen);
+        code2->setMaxLength(codelen);
+    }
+    rq1->setDate(Clock::today());
+    rq2->setDate(Clock::today());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    UpdateToolbar();
+}
+
+void Twjglfrm::LoadRights()
+{
+    Tledgerbaseform::LoadRights();
+    CanNew = false; // bills come from reading, never from here
+}
+
+void Twjglfrm::UpdateToolbar()
+{
+    Tledgerbaseform::UpdateToolbar();
+    if (!N_jz)
+        return;
+    cmd_new->setEnabled(false);
+    N_new->setEnabled(false);
+    cmd_printer->setEnabled(false);
+    const bool bill = hasBill();
+    N_jz->setEnabled(CanUnaudit && bill);
+    N_dz->setEnabled(CanAudit && bill);
+}
+
+bool Twjglfrm::hasBill() const
+{
+    return cbzl->isActive() && !cbzl->isEmpty();
+}
+
+UnpaidSearch Twjglfrm::criteria() const
+{
+    UnpaidSearch s;
+    s.book = chosenBook();
+    s.jffs = chosenKey(nullptr, jffs);
+    s.code1 = code1->text().trimmed();
+    s.code2 = code2->text().trimmed();
+    s.zbxh1 = zbxh1->text().trimmed();
+    s.zbxh2 = zbxh2->text().trimmed();
+    s.hm = hm->text().trimmed();
+    s.dz = dz->text().trimmed();
+    if (CheckBox1->isChecked()) {
+        s.rq1 = rq1->date();
+        s.rq2 = rq2->date();
+    }
+    s.yslb = chosenKey(cxCheckBox1, rate);
+    s.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    s.overFirstTier = CHK_cbys->isChecked();
+    return s;
+}
+
+Tledgerbaseform::Statement Twjglfrm::searchStatement()
+{
+    Tdataform &dm = dataform();
+    const int codelen = dm.syscscodelen();
+    const bool lauto = dm.syscsLauto();
+    for (QLineEdit *box : {code1, code2})
+        box->setText(CodeZeroPad(box->text(), codelen, lauto));
+    Database *db = Database::current();
+    const UnpaidStatement st = unpaidSearchStatement(criteria(), db->dialect());
+    return {st.sql, st.params};
+}
+
+void Twjglfrm::openEditor()
+{
+    BillLedgerHandover handover(this);
+    ShowModalForm(kEditor);
+    if (cbzl->isEditing())
+        cbzl->cancel();
+    UpdateToolbar();
+}
+
+void Twjglfrm::cmd_editClick()
+{
+    if (!hasBill())
+        return;
+    Tledgerbaseform::cmd_editClick();
+    openEditor();
+}
+
+void Twjglfrm::DBGridEh1DblClick()
+{
+    if (!hasBill())
+        return;
+    openEditor();
+}
+
+void Twjglfrm::cmd_deleteClick()
+{
+    if (!hasBill() || !CanDelete)
+        return;
+    if (AskBox(u"是否删除当前记录资料；确认吗?"_s, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    const LedgerOutcome r = deleteUnpaidBill(*Database::current(), ListedBill::fromRow(*cbzl), OperatorCode);
+    if (r.kind == LedgerOutcome::Kind::Failed) {
+        ReportFailed(u"删除失败，请检查原因！"_s, r.error, this);
+        return;
+    }
+    if (r.kind == LedgerOutcome::Kind::MovedElsewhere)
+        ShowInfo(r.error, this);
+    getdaClick();
+}
+
+void Twjglfrm::N_dzClick()
+{
+    if (!hasBill() || !CanAudit)
+        return;
+    const QString question = u"是否将编号："_s + cbzl->value(u"code"_s).toString().trimmed() + u" 抄表日期："_s
+        + cbzl->value(u"cbrq"_s).toDate().toString(u"yyyy-MM-dd"_s) + u"呆帐处理，确认吗？"_s;
+    if (!askYesNo(this, question, u"提示信息"_s, QMessageBox::No))
+        return;
+    const LedgerOutcome r =
+        writeOffUnpaidBill(*Database::current(), ListedBill::fromRow(*cbzl), OperatorCode, Clock::today());
+    if (r.kind == LedgerOutcome::Kind::Failed) {
+        ReportFailed(u"呆帐处理失败，请检查原因！"_s, r.error, this);
+        return;
+    }
+    if (r.kind == LedgerOutcome::Kind::MovedElsewhere)
+        ShowInfo(r.error, this);
+    getdaClick();
+}
+
+void Twjglfrm::N_jzClick()
+{
+    if (!hasBill() || !CanUnaudit)
+        return;
+    BillLedgerHandover handover(this);
+    ShowModalForm(kPayDialog);
+    UpdateToolbar();
+}
+
+} // namespace tapbill
