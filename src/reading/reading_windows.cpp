@@ -3,6 +3,7 @@
 #include "core/windows/windowregistry.h"
 #include "reading/entry/readingentry.h"
 #include "reading/handheld/handheld_windows.h"
+#include "reading/largemeters/largemeters_windows.h"
 #include "reading/monthcycle/monthcyclewindows.h"
 #include "reading/monthcycle/readingdays.h"
 #include "reading/notices/notices_windows.h"
@@ -24,6 +25,7 @@ void registerReadingWindows()
     registry.add(u"Tcbxhglfrm"_s, [] { return new Tcbxhglfrm; });
     registerHandheldWindows();
     registerNoticeWindows();
+    registerLargeMeterWindows();
 }
 
 } // namespace tapbill

@@ -5,6 +5,7 @@
 #include "customers/services/customer_lists.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "reading/largemeters/largemeter_service.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,8 @@ void registerReadingLists()
     registerCustomerLists();
     SharedListRegistry &r = SharedListRegistry::instance();
     r.addList({u"cbts"_s, u"select * from cbts"_s, {u"cbts"_s}, false, false});
-    r.addList({u"jmda_db"_s, u"select * from jmda_db order by code"_s, {u"jmda_db"_s, u"jmda"_s}, false, false});
+    r.addList({u"jmda_db"_s, largeMeterRegisterSql(), {u"jmda_db"_s, u"jmda"_s, u"rate"_s, u"pwlb"_s, u"sbzt"_s}, false,
+               false});
     r.addSetUp(u"reading"_s, setUp);
 }
 
@@ -47,12 +49,9 @@ namespace {
 void setUp(Tdataform &dm)
 {
     const ReadingLists l = listsOf(dm);
-    // Large-meter customers show the archive's columns of the same customer, as far as jmda holds it.
-    DataSet *jmda = dm.dataSet(u"jmda"_s);
-    for (const QString &column : {u"hm"_s, u"dz"_s, u"phone"_s, u"sbxh"_s, u"czrq"_s, u"yslb"_s, u"pwlb"_s,
-                                  u"zbxh"_s, u"xyrq"_s, u"xyqx"_s, u"hbbz"_s, u"cbbz"_s, u"xhbz"_s, u"fbbz"_s,
-                                  u"bj"_s, u"tbbz"_s})
-        lists::lookup(l.jmda_db, column, u"code"_s, jmda, u"code"_s, column);
+    // Large-meter customers read the archive's columns of the same customer with the register rows
+    // (largeMeterRegisterSql), whatever the customer rows hold now; only the register's columns are written.
+    l.jmda_db->setUpdateTable(u"jmda_db"_s);
 
     l.cbts->setOnNewRecord([](DataSet &ds) {
         ds.setValue(u"yts"_s, 0);

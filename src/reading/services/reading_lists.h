@@ -13,7 +13,7 @@ class DataSource;
 struct ReadingLists
 {
     DataSet *cbts = nullptr;    // reading days per month
-    DataSet *jmda_db = nullptr; // large-meter customers, with the archive's columns looked up by code
+    DataSet *jmda_db = nullptr; // the large-meter register, with each customer's archive columns
 };
 
 // The lists of the data module of the run (registering them first when nobody has yet).

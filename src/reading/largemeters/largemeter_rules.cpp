@@ -1,0 +1,54 @@
+#include "reading/largemeters/largemeter_rules.h"
+
+namespace tapbill {
+
+QString fillLargeMeterCode(const QString &typed)
+{
+    const QString s = typed.trimmed();
+    if (s.isEmpty() || s.size() >= kLargeMeterCodeLength)
+        return s;
+    return QString(kLargeMeterCodeLength - s.size(), u'0') + s;
+}
+
+QString fillLargeMeterSequence(const QString &typed)
+{
+    constexpr int length = 10;
+    constexpr int mostZeros = 8;
+    const QString s = typed.trimmed();
+    if (s.isEmpty() || s.size() >= length)
+        return s;
+    return s + QString(std::min(length - int(s.size()), mostZeros), u'0');
+}
+
+qint64 readingDifference(qint64 previous, qint64 current)
+{
+    return current - previous;
+}
+
+qint64 manualEntryVolume(qint64 previous, qint64 current, qint64 rollOver)
+{
+    if (current >= previous)
+        return current - previous;
+    return rollOver - previous + current;
+}
+
+std::optional<qint64> daysBetween(const QDate &previous, const QDate &current)
+{
+    if (!previous.isValid() || !current.isValid())
+        return std::nullopt;
+    return previous.daysTo(current);
+}
+
+std::optional<qint64> dailyVolume(qint64 volume, const QDate &previous, const QDate &current)
+{
+    const std::optional<qint64> days = daysBetween(previous, current);
+    if (!days || *days == 0)
+        return std::nullopt;
+    // Whole numbers, halves away from zero, without going through floating point.
+    const qint64 d = *days < 0 ? -*days : *days;
+    const qint64 v = *days < 0 ? -volume : volume;
+    const qint64 magnitude = ((v < 0 ? -v : v) * 2 + d) / (2 * d);
+    return v < 0 ? -magnitude : magnitude;
+}
+
+} // namespace tapbill
