@@ -1,11 +1,14 @@
 #include "reports/reports_windows.h"
 
+#include "reports/receivable/receivable_windows.h"
+
 namespace tapbill {
 
 void registerReportWindows()
 {
     // Each window of this subsystem is added here with WindowRegistry::instance().add(class name,
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
+    registerReceivableReportWindows();
 }
 
 } // namespace tapbill

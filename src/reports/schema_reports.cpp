@@ -2,6 +2,7 @@
 
 #include "reports/schema_reports.h"
 
+#include "reports/receivable/receivable_procedures.h"
 #include "reports/services/report_lists.h"
 #include "platform/data/schema.h"
 
@@ -108,6 +109,9 @@ void registerReportTables()
         kinds.rows.append({bh, QString::fromUtf16(k.name), QString::fromUtf16(k.window), k.lb, k.xh});
     }
     reg.addSeed(kinds);
+
+    // The report procedures live with the report tables.
+    registerReceivableProcedures();
 }
 
 } // namespace tapbill

@@ -1,0 +1,308 @@
+#include "reports/services/bill_aggregate.h"
+
+#include "platform/data/database.h"
+#include "platform/data/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace measures {
+
+ReportMeasure sum(const QString &column, ValueType type)
+{
+    return {column, u"COALESCE(SUM(b."_s + column + u"), 0)"_s, type};
+}
+
+ReportMeasure sanitation(const QString &column)
+{
+    return {column, u"COALESCE(SUM(COALESCE(b.wwf, 0) + COALESCE(b.qt1, 0)), 0)"_s, ValueType::Money};
+}
+
+ReportMeasure households(const QString &column)
+{
+    return {column, u"COUNT(DISTINCT b.code)"_s, ValueType::Count};
+}
+
+ReportMeasure deductedAmount(const QString &column)
+{
+    return {column, u"COALESCE(SUM("_s + deductedFenExpression() + u"), 0)"_s, ValueType::Fen};
+}
+
+QList<ReportMeasure> receivable()
+{
+    return {sum(u"sysl"_s, ValueType::Whole), sum(u"sfje"_s), sum(u"cnje"_s), sum(u"pwje"_s), sanitation(),
+            sum(u"zje"_s), households()};
+}
+
+} // namespace measures
+
+QString deductedFenExpression(const QString &alias)
+{
+    // Thousandths of a yuan as a whole number: the price has three decimals, so rounding its thousandfold
+    // removes only the binary noise of a stored REAL. Whole-number division truncates towards zero on
+    // both databases, which after adding ±5 rounds half away from zero.
+    const QString thousandths = u"(CAST(COALESCE("_s + alias + u".jmsy, 0) AS BIGINT) * CAST(ROUND(COALESCE("_s
+        + alias + u".price, 0) * 1000) AS BIGINT))"_s;
+    return u"(("_s + thousandths + u" + CASE WHEN "_s + thousandths + u" < 0 THEN -5 ELSE 5 END) / 10)"_s;
+}
+
+ReportGroup ReportGroup::waterClass()
+{
+    return {u"yslb"_s, u"yslb"_s, u"yhlb"_s, u"rate"_s, u"yslb"_s, u"yhlb"_s, false};
+}
+
+ReportGroup ReportGroup::calibre()
+{
+    return {u"sbxh"_s, u"sbxh"_s, {}, {}, {}, {}, true};
+}
+
+ReportGroup ReportGroup::area()
+{
+    return {u"qhbh"_s, u"qhbh"_s, u"qhmc"_s, u"cbjda"_s, u"bh"_s, u"name"_s, false};
+}
+
+ReportGroup ReportGroup::book()
+{
+    return {u"cbch"_s, u"bh"_s, u"name"_s, u"cbjda"_s, u"bh"_s, u"name"_s, false};
+}
+
+ReportGroup ReportGroup::masterMeter()
+{
+    return {u"zbbh"_s, u"zbbh"_s, u"zbmc"_s, u"zbzl"_s, u"zbbh"_s, u"zbmc"_s, false};
+}
+
+QList<ReportCriterion> standardCriteria()
+{
+    using C = ReportCriterion;
+    return {
+        {u"jffs"_s, u"jffs"_s, C::Equals},  {u"cby"_s, u"cby"_s, C::Equals},   {u"bh1"_s, u"code"_s, C::AtLeast},
+        {u"bh2"_s, u"code"_s, C::AtMost},   {u"qhbh"_s, u"qhbh"_s, C::Equals}, {u"cbch"_s, u"cbch"_s, C::Equals},
+        {u"sky"_s, u"sky"_s, C::Equals},    {u"yslb"_s, u"yslb"_s, C::Equals}, {u"sbxh"_s, u"sbxh"_s, C::Equals},
+        {u"zbbh"_s, u"zbbh"_s, C::Equals},  {u"sysl1"_s, u"sysl"_s, C::NumberAtLeast},
+        {u"sysl2"_s, u"sysl"_s, C::NumberAtMost},
+    };
+}
+
+namespace {
+
+QDate dateOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    const QString text = v.toString().trimmed();
+    QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+    return d;
+}
+
+bool wholeOf(const QVariant &v, qlonglong *out)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    bool ok = false;
+    *out = v.toString().trimmed().toLongLong(&ok);
+    return ok;
+}
+
+// The condition of a whole-day range over `column`: from the start of the first day to before the start
+// of the day after the last.
+QString dayRange(const QString &column, const QDate &from, const QDate &to, QVariantMap &params)
+{
+    params.insert(u"p_from"_s, from);
+    params.insert(u"p_to"_s, to.addDays(1));
+    // Over more than about a month SQLite would walk the date index in scattered order, slower than
+    // reading the table; no index serves the COALESCE form, on either database.
+    const QString subject = from.daysTo(to) > 31 ? u"COALESCE(b.%1, b.%1)"_s.arg(column) : u"b."_s + column;
+    return subject + u" >= :p_from AND "_s + subject + u" < :p_to"_s;
+}
+
+QVariant typed(ValueType type, const QVariant &v)
+{
+    const bool isNull = !v.isValid() || v.isNull();
+    switch (type) {
+    case ValueType::Text:
+        return isNull ? QString(u""_s) : v.toString();
+    case ValueType::Whole:
+        return isNull ? qlonglong(0) : qlonglong(Money::fromVariant(v).rounded(0).raw() / Money::Scale);
+    case ValueType::Count:
+        return isNull ? 0 : v.toInt();
+    case ValueType::Money:
+        return QVariant::fromValue(Money::fromVariant(v));
+    case ValueType::Fen:
+        return QVariant::fromValue(Money::fromCents(isNull ? 0 : Money::fromVariant(v).rounded(0).raw() / Money::Scale));
+    case ValueType::Moment: {
+        const QDateTime dt = Database::readDateTime(v);
+        return dt.isValid() ? QVariant(dt) : QVariant(QMetaType::fromType<QDateTime>());
+    }
+    }
+    return v;
+}
+
+} // namespace
+
+bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltReport &out, QString &error)
+{
+    QStringList where;
+    out.params.clear();
+    switch (report.period) {
+    case BillPeriod::ReadingDays:
+    case BillPeriod::PaymentDays: {
+        const QDate from = dateOf(params.value(report.periodFrom));
+        const QDate to = dateOf(params.value(report.periodTo));
+        if (!from.isValid() || !to.isValid()) {
+            error = u"统计日期不正确！"_s;
+            return false;
+        }
+        where << dayRange(report.period == BillPeriod::ReadingDays ? u"cbrq"_s : u"jkrq"_s, from, to, out.params);
+        break;
+    }
+    case BillPeriod::BillingMonth:
+    case BillPeriod::PaymentMonth: {
+        qlonglong year = 0;
+        qlonglong month = 0;
+        if (!wholeOf(params.value(report.periodFrom), &year) || !wholeOf(params.value(report.periodTo), &month)
+            || month < 1 || month > 12 || year < 1 || year > 9999) {
+            error = u"年份或月份不正确！"_s;
+            return false;
+        }
+        if (report.period == BillPeriod::BillingMonth) {
+            where << u"b.cyear = :p_year AND b.cmonth = :p_month"_s;
+            out.params.insert(u"p_year"_s, int(year));
+            out.params.insert(u"p_month"_s, int(month));
+        } else {
+            const QDate first(int(year), int(month), 1);
+            where << dayRange(u"jkrq"_s, first, first.addMonths(1).addDays(-1), out.params);
+        }
+        break;
+    }
+    }
+    switch (report.states) {
+    case BillStates::Any:
+        break;
+    case BillStates::Paid:
+        where << u"b.yjbz = '1'"_s;
+        break;
+    case BillStates::Unpaid:
+        where << u"b.yjbz = '0'"_s;
+        break;
+    }
+    if (report.sewageOnly)
+        where << u"COALESCE(b.pwje, 0) <> 0"_s;
+
+    int n = 0;
+    for (const ReportCriterion &c : report.criteria) {
+        const QVariant v = params.value(c.parameter);
+        if (params.isNullOrEmpty(c.parameter))
+            continue;
+        const QString name = u"c%1"_s.arg(++n);
+        switch (c.kind) {
+        case ReportCriterion::Equals:
+            where << u"b.%1 = :%2"_s.arg(c.column, name);
+            out.params.insert(name, v.toString());
+            break;
+        case ReportCriterion::AtLeast:
+            where << u"b.%1 >= :%2"_s.arg(c.column, name);
+            out.params.insert(name, v.toString());
+            break;
+        case ReportCriterion::AtMost:
+            where << u"b.%1 <= :%2"_s.arg(c.column, name);
+            out.params.insert(name, v.toString());
+            break;
+        case ReportCriterion::NumberAtLeast:
+        case ReportCriterion::NumberAtMost: {
+            qlonglong number = 0;
+            if (!wholeOf(v, &number)) {
+                error = u"用水量输入有误！"_s;
+                return false;
+            }
+            where << u"b.%1 %2 :%3"_s.arg(c.column, c.kind == ReportCriterion::NumberAtLeast ? u">="_s : u"<="_s,
+                                           name);
+            out.params.insert(name, number);
+            break;
+        }
+        }
+    }
+
+    const QString conditions = where.join(u" AND "_s);
+    if (!report.group) {
+        QStringList select;
+        for (const ReportMeasure &m : report.columns)
+            select << m.expression + u" AS "_s + m.column;
+        out.sql = u"SELECT "_s + select.join(u", "_s) + u" FROM cb b WHERE "_s + conditions;
+        if (!report.detailOrder.isEmpty())
+            out.sql += u" ORDER BY "_s + report.detailOrder.join(u", "_s);
+        return true;
+    }
+
+    // The bills are summed per key first, then each group (a few rows) takes its name.
+    const ReportGroup &g = *report.group;
+    const QString key = u"COALESCE(b."_s + g.keyColumn + u", '')"_s;
+    QStringList inner{key + u" AS k"_s};
+    QStringList outer{u"g.k AS "_s + g.keyName};
+    if (!g.nameColumn.isEmpty())
+        outer << u"COALESCE(n."_s + g.nameTableName + u", '') AS "_s + g.nameColumn;
+    for (const ReportMeasure &m : report.columns) {
+        inner << m.expression + u" AS "_s + m.column;
+        outer << u"g."_s + m.column;
+    }
+    out.sql = u"SELECT "_s + outer.join(u", "_s) + u" FROM (SELECT "_s + inner.join(u", "_s)
+        + u" FROM cb b WHERE "_s + conditions + u" GROUP BY "_s + key + u") g"_s;
+    if (!g.nameColumn.isEmpty())
+        out.sql += u" LEFT JOIN "_s + g.nameTable + u" n ON n."_s + g.nameTableKey + u" = g.k"_s;
+    out.sql += u" ORDER BY "_s + (g.numericOrder ? u"SUBSTR('000000', 1, 6 - LENGTH(g.k)) || g.k, g.k"_s : u"g.k"_s);
+    return true;
+}
+
+bool runBillReport(Database &db, const BillReport &report, const ProcParams &params, ProcResult &result,
+                   QString &error)
+{
+    BuiltReport built;
+    if (!buildBillReport(report, params, built, error))
+        return false;
+    QSqlQuery q;
+    if (!db.exec(built.sql, built.params, &q)) {
+        error = db.error().text;
+        return false;
+    }
+    QList<ValueType> types;
+    result.columns.clear();
+    result.rows.clear();
+    if (report.group) {
+        result.columns << report.group->keyName;
+        types << ValueType::Text;
+        if (!report.group->nameColumn.isEmpty()) {
+            result.columns << report.group->nameColumn;
+            types << ValueType::Text;
+        }
+    }
+    for (const ReportMeasure &m : report.columns) {
+        result.columns << m.column;
+        types << m.type;
+    }
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(types.size());
+        for (int i = 0; i < types.size(); ++i)
+            row.append(typed(types.at(i), q.value(i)));
+        result.addRow(std::move(row));
+    }
+    return true;
+}
+
+ProcedureRegistry::Procedure billReportProcedure(BillReport report)
+{
+    return [report = std::move(report)](Database &db, const ProcParams &params, ProcResult &result, QString &error) {
+        return runBillReport(db, report, params, result, error);
+    };
+}
+
+} // namespace tapbill

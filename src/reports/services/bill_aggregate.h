@@ -1,0 +1,134 @@
+#pragma once
+
+// One portable statement over the bills for the grouped reports: which bills (a period and a state),
+// the criteria of the report windows, a group with its name from the code lists, and the measures.
+// Most report procedures are a declaration on it.
+
+#include "platform/data/procedure_registry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace tapbill {
+
+class Database;
+
+// Which date or period decides that a bill counts.
+enum class BillPeriod {
+    ReadingDays,  // the reading date cbrq within whole days, first to last
+    BillingMonth, // the billing year and month (cyear, cmonth)
+    PaymentDays,  // the payment date jkrq within whole days
+    PaymentMonth, // the payment date within the calendar month
+};
+
+// Which states count.
+enum class BillStates {
+    Any,    // every state: unpaid, paid, nothing to pay, written off
+    Paid,   // yjbz '1'
+    Unpaid, // yjbz '0'
+};
+
+// How a result column is read and typed.
+enum class ValueType {
+    Text,  // empty text for Null
+    Whole, // whole number (qlonglong)
+    Count, // int
+    Money, // amount, exact to the fen
+    Fen,   // a whole number of fen from the statement, handed on as an amount
+    Moment // date and time
+};
+
+// One result column: its name, its SQL over the bills (alias b) and its type. In a grouped result the
+// expression is an aggregate.
+struct ReportMeasure
+{
+    QString column;
+    QString expression;
+    ValueType type = ValueType::Money;
+};
+
+// The usual measures of a grouped bill report.
+namespace measures {
+ReportMeasure sum(const QString &column, ValueType type = ValueType::Money); // SUM(b.column), Null as 0
+ReportMeasure sanitation(const QString &column = QStringLiteral("wwf")); // the whole sanitation fee: wwf + qt1
+ReportMeasure households(const QString &column = QStringLiteral("hs"));  // different customers
+// The deducted amount: jmsy × price of each bill rounded half away from zero to the fen, summed.
+ReportMeasure deductedAmount(const QString &column = QStringLiteral("jmje"));
+// sysl, sfje, cnje, pwje, wwf, zje, hs: the receivable groups.
+QList<ReportMeasure> receivable();
+} // namespace measures
+
+// The expression of one bill's deducted amount in fen (jmsy × price, half away from zero), exact on
+// both databases: the price is taken in thousandths and the rounding done in whole numbers.
+QString deductedFenExpression(const QString &alias = QStringLiteral("b"));
+
+// The group of a grouped result: the key's column of the bills, how the key is shown and ordered, and
+// where its name comes from. Bills without the key form one group with an empty key; a key missing from
+// its code list has an empty name.
+struct ReportGroup
+{
+    QString keyColumn;     // column of cb ("yslb")
+    QString keyName;       // result column of the key ("yslb"; "bh" for books)
+    QString nameColumn;    // result column of the name ("yhlb"); empty: the group has no name
+    QString nameTable;     // code list ("rate")
+    QString nameTableKey;  // its code column ("yslb")
+    QString nameTableName; // its name column ("yhlb")
+    bool numericOrder = false; // codes ordered as numbers left-filled with '0' to six (calibres)
+
+    static ReportGroup waterClass();  // yslb, yhlb from rate
+    static ReportGroup calibre();     // sbxh
+    static ReportGroup area();        // qhbh, qhmc from cbjda
+    static ReportGroup book();        // bh, name from cbjda by cbch
+    static ReportGroup masterMeter(); // zbbh, zbmc from zbzl
+};
+
+// The criteria a report procedure takes, by parameter name: texts compared whole (codes as text, as
+// typed), the customer-number range, the volume thresholds. A Null or empty parameter sets no condition.
+struct ReportCriterion
+{
+    enum Kind { Equals, AtLeast, AtMost, NumberAtLeast, NumberAtMost };
+    QString parameter; // name without '@'
+    QString column;    // column of cb
+    Kind kind = Equals;
+};
+
+// The criteria of the receivable and received windows: jffs, cby, bh1/bh2, qhbh, cbch, sky, yslb, sbxh,
+// zbbh, and the monthly thresholds sysl1/sysl2 (left out when the procedure lacks them).
+QList<ReportCriterion> standardCriteria();
+
+// A whole report statement.
+struct BillReport
+{
+    BillPeriod period = BillPeriod::ReadingDays;
+    BillStates states = BillStates::Any;
+    bool sewageOnly = false;          // only bills that carry a sewage fee
+    QString periodFrom;               // parameter naming the first day, or the year
+    QString periodTo;                 // parameter naming the last day, or the month
+    QList<ReportCriterion> criteria;
+    // Grouped when set; otherwise one row per bill, `columns` being the bills' own expressions.
+    std::optional<ReportGroup> group;
+    QList<ReportMeasure> columns;
+    QStringList detailOrder;          // a detail's order ("b.code", "b.cbrq")
+};
+
+// The statement and its bound values.
+struct BuiltReport
+{
+    QString sql;
+    QVariantMap params;
+};
+
+// Builds the statement; false with `error` when the period parameters do not make a period.
+bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltReport &out, QString &error);
+// Builds and runs it, typing the values by their declared types.
+bool runBillReport(Database &db, const BillReport &report, const ProcParams &params, ProcResult &result,
+                   QString &error);
+
+// A procedure of ProcedureRegistry that runs the report.
+ProcedureRegistry::Procedure billReportProcedure(BillReport report);
+
+} // namespace tapbill
