@@ -1,6 +1,7 @@
 #include "customers/customers_windows.h"
 
 #include "customers/archive/archive_windows.h"
+#include "customers/changes/changes_windows.h"
 #include "customers/installations/installations_windows.h"
 #include "customers/mailing/mailing_windows.h"
 #include "customers/queries/queries_windows.h"
@@ -19,6 +20,7 @@ void registerCustomerWindows()
     registerInstallationWindows();
     registerQueryWindows();
     registerMailingWindows();
+    registerChangeWindows();
 }
 
 } // namespace tapbill

@@ -1,0 +1,135 @@
+#include "customers/changes/change_rules.h"
+
+#include "core/rules/customer_code.h"
+#include "platform/data/dialect.h"
+#include "platform/data/money.h"
+#include "platform/data/sqltext.h"
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ChangeKind makeMeterChange()
+{
+    ChangeKind k;
+    k.id = u"meter"_s;
+    k.table = u"hbjl"_s;
+    k.list = u"hbjl"_s;
+    k.manageWindow = u"Thbglfrm"_s;
+    k.manageCaption = u"换表资料管理"_s;
+    k.registerWindow = u"Thbeditfrm"_s;
+    k.registerCaption = u"换表登记"_s;
+    k.rightCode = u"B060"_s;
+    k.dateColumn = u"hbrq"_s;
+    k.order = u" order by zbxh"_s;
+    // Meter changes are many: the first run looks at the last few days only.
+    k.firstDays = 3;
+    k.copies = {{u"hm"_s, u"hm"_s},       {u"byxzds"_s, u"byxzds"_s}, {u"sbxh"_s, u"osbxh"_s},
+                {u"lxbh"_s, u"olxbh"_s},  {u"sbno"_s, u"osbno"_s},   {u"zbxh"_s, u"zbxh"_s},
+                {u"dz"_s, u"dz"_s},       {u"gsrq"_s, u"ozbrq"_s}};
+    k.notFound = ClearBox;
+    k.approvalCheck = [](const QVariantMap &record) -> QString {
+        if (Money::fromVariant(record.value(u"xyqx"_s)).raw() <= 0)
+            return u"请输入水表使用期限！"_s;
+        if (record.value(u"sbxh"_s).toString().trimmed().isEmpty())
+            return u"请输入水表口径！"_s;
+        return {};
+    };
+    // The new meter goes into the archive; its initial reading becomes the customer's current one.
+    // The reading of last month, the meter's origin and its date of use stay.
+    k.approve.statement = u"update jmda set sbxh = :sbxh, gsrq = :zbrq, xyqx = :syqx, lxbh = :lxbh, hbrq = :hbrq, "
+                          u"hbbz = 1, sbno = :sbno, byxzds = :byxzds where code = :code"_s;
+    k.approve.params = {{u"sbxh"_s, u"sbxh"_s}, {u"zbrq"_s, u"zbrq"_s}, {u"syqx"_s, u"xyqx"_s},
+                        {u"lxbh"_s, u"lxbh"_s}, {u"hbrq"_s, u"hbrq"_s}, {u"sbno"_s, u"sbno"_s},
+                        {u"byxzds"_s, u"Nbyxzds"_s}};
+    // Un-approving clears the flag only: the archive keeps the meter the approval wrote.
+    k.unapprove = ArchiveWrite{};
+    k.notApprovedMessage = u"此记录尚未审核！"_s;
+    k.unapproveQuestion = u"是否确认反审核吗？"_s;
+    k.requiredLabels = {u"lbl_code"_s, u"lbl_hbrq"_s, u"lbl_zbrq"_s, u"lbl_sbxh"_s, u"lbl_xyqx"_s, u"lbl_Nbyxzds"_s};
+    k.requiredEditors = {u"new"_s, u"hbrq"_s, u"zbrq"_s, u"sbxh"_s, u"xyqx"_s, u"nbyxzds"_s};
+    return k;
+}
+
+} // namespace
+
+const ChangeKind &meterChangeKind()
+{
+    static const ChangeKind kind = makeMeterChange();
+    return kind;
+}
+
+ChangeSearch fillChangeSearch(const ChangeKind &kind, ChangeSearch s, int codelen, bool lauto)
+{
+    const bool fill = kind.numberFill == NumberFill::Always || lauto;
+    s.code1 = CodeZeroPad(s.code1, codelen, fill);
+    s.code2 = CodeZeroPad(s.code2, codelen, fill);
+    if (s.code2.isEmpty() && !s.code1.isEmpty())
+        s.code2 = s.code1;
+    if (kind.fillSequence) {
+        s.zbxh1 = fillReadingSequence(s.zbxh1);
+        s.zbxh2 = fillReadingSequence(s.zbxh2);
+    } else {
+        s.zbxh1 = s.zbxh1.trimmed();
+        s.zbxh2 = s.zbxh2.trimmed();
+    }
+    if (s.zbxh2.isEmpty() && !s.zbxh1.isEmpty())
+        s.zbxh2 = s.zbxh1;
+    return s;
+}
+
+SqlStatement changeSearchStatement(const ChangeKind &kind, const ChangeSearch &s, const Dialect &dialect)
+{
+    SqlStatement st;
+    QString &sql = st.sql;
+    QVariantMap &p = st.params;
+    // The last day counts whole, whatever the time stored with the date.
+    sql = u"select * from "_s + kind.table + u" where "_s + kind.dateColumn + u" >= :rq1 and "_s + kind.dateColumn
+          + u" < :rq2"_s;
+    p.insert(u"rq1"_s, s.rq1);
+    p.insert(u"rq2"_s, s.rq2.addDays(1));
+    if (kind.lb) {
+        sql += u" and lb = :lb"_s;
+        p.insert(u"lb"_s, *kind.lb);
+    }
+    // A range with only its upper end typed runs from the empty text.
+    const auto range = [&](const QString &column, const QString &from, const QString &to) {
+        if (from.isEmpty() && to.isEmpty())
+            return;
+        sql += u" and "_s + column + u" >= :"_s + column + u"1 and "_s + column + u" <= :"_s + column + u"2"_s;
+        p.insert(column + u"1"_s, from);
+        p.insert(column + u"2"_s, to);
+    };
+    range(u"code"_s, s.code1, s.code2);
+    if (kind.sequenceCriteria)
+        range(u"zbxh"_s, s.zbxh1, s.zbxh2);
+    for (const ExtraCondition &c : s.extra) {
+        if (c.value.isEmpty())
+            continue;
+        sql += u" and "_s + c.column + u" = :x_"_s + c.column;
+        p.insert(u"x_"_s + c.column, c.value);
+    }
+    if (s.approval != 10) {
+        sql += u" and shbj = :shbj"_s;
+        p.insert(u"shbj"_s, s.approval);
+    }
+    if (!s.name.trimmed().isEmpty()) {
+        sql += u" and "_s + dialect.containsCondition(kind.nameColumn, u":name"_s);
+        p.insert(u"name"_s, likeContainsPattern(s.name.trimmed()));
+    }
+    sql += kind.order;
+    return st;
+}
+
+QVariantMap archiveWriteParams(const ArchiveWrite &write, const QVariantMap &record)
+{
+    QVariantMap params;
+    for (const auto &[param, column] : write.params)
+        params.insert(param, record.value(column.toLower()));
+    params.insert(u"code"_s, record.value(u"code"_s));
+    return params;
+}
+
+} // namespace tapbill

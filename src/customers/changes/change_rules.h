@@ -1,0 +1,118 @@
+#pragma once
+
+// Account-change records: a registered request to change one customer's row of the archive (a new
+// meter, a new name, a closure ...). Every kind is registered in a change table, listed by a manage
+// window over a date range and approved there, which writes the change into the archive. The kinds
+// behave alike; what sets one apart is told by its description here, and the windows and the approval
+// are built once over it. No widgets here.
+
+#include "customers/archive/archive_service.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace tapbill {
+
+class Dialect;
+
+// How the manage window fills a typed customer number before it searches.
+enum class NumberFill {
+    BySetting, // left-filled with '0' to codelen only while the zero-fill setting is on
+    Always,    // left-filled to codelen whatever the setting says
+};
+
+// What the register window does besides telling the operator, when the typed number names no customer.
+enum NotFoundReaction {
+    KeepBox = 0,
+    ClearBox = 1, // the number box is emptied
+    FocusBox = 2, // the focus goes back into the number box
+    ClearCode = 4, // the record's customer number is emptied
+};
+
+// An archive write of an approval or un-approval: one UPDATE of jmda, its parameters taken from the
+// record's columns (parameter name → record column). The customer number is always bound to :code.
+struct ArchiveWrite
+{
+    QString statement;
+    QList<std::pair<QString, QString>> params;
+    bool isEmpty() const { return statement.isEmpty(); }
+};
+
+// A search condition a kind adds to the common ones: column = value when the value is not empty.
+struct ExtraCondition
+{
+    QString column;
+    QString value;
+};
+
+struct ChangeKind
+{
+    QString id;             // short name used in code ("meter")
+    QString table;          // the change table
+    QString list;           // the data module's list the windows share
+    std::optional<int> lb;  // for the kinds sharing one table: the rows of this kind
+    QString manageWindow, manageCaption;
+    QString registerWindow, registerCaption;
+    QString rightCode;
+    QString dateColumn = QStringLiteral("rq"); // the manage window's date range applies to it
+    QString nameColumn = QStringLiteral("hm"); // the name criterion
+    QString order;          // " order by ..." of the list
+    int firstDays = 30;     // the first run lists this many days back from today
+    NumberFill numberFill = NumberFill::BySetting;
+    bool limitCodeLength = true;   // the number boxes accept no more than codelen characters
+    bool fillSequence = true;      // sequence-number criteria right-filled to ten
+    bool sequenceCriteria = true;  // the manage window has the sequence-number boxes
+    bool lengthCounter = true;     // the register window counts the typed number's characters
+    bool lookUpWhileModifying = false; // the customer look-up also runs while a record is modified
+    // Archive column → record column, copied when the customer is found by number.
+    QList<std::pair<QString, QString>> copies;
+    int notFound = ClearBox;
+    // The customer refused on registration (a state check): the refusal's text, or empty. Given the
+    // archive row's columns (keys in lower case, as every column map here).
+    std::function<QString(const QVariantMap &customer)> stateCheck;
+    // Checks before an approval is posted: the refusal's text, or empty. Given the record's columns.
+    std::function<QString(const QVariantMap &record)> approvalCheck;
+    ArchiveWrite approve;
+    // The un-approve item, where the kind has one; an empty write clears the flag only.
+    std::optional<ArchiveWrite> unapprove;
+    QString notApprovedMessage = QStringLiteral("此记录未已审核！");
+    QString unapproveQuestion = QStringLiteral("是否确认取消审核吗？");
+    // The register window's required boxes in the order tested: caption label names and editor names.
+    QStringList requiredLabels;
+    QStringList requiredEditors;
+};
+
+// The meter change.
+const ChangeKind &meterChangeKind();
+
+// What a manage window searches by, as the operator typed it (filled by fillChangeSearch).
+struct ChangeSearch
+{
+    QString code1, code2;
+    QString zbxh1, zbxh2;
+    QDate rq1, rq2;        // both days whole
+    QString name;          // contained in the kind's name column, signs standing for themselves
+    int approval = 10;     // 10 every record, 0 registered, 1 approved
+    QList<ExtraCondition> extra; // placed after the sequence numbers, before the approval flag
+};
+
+// The numbers filled as the kind says (the window shows the filled values): customer numbers by the
+// kind's fill rule, a missing upper number taking the lower one, sequence numbers right-filled to ten
+// where the kind fills them, likewise completed.
+ChangeSearch fillChangeSearch(const ChangeKind &kind, ChangeSearch search, int codelen, bool lauto);
+
+// The statement of the manage window: the kind's rows in the date range (never without it), every
+// typed value bound, in the kind's order.
+SqlStatement changeSearchStatement(const ChangeKind &kind, const ChangeSearch &search, const Dialect &dialect);
+
+// The parameters of an archive write from a record's columns (keys in lower case); :code is always
+// the record's number.
+QVariantMap archiveWriteParams(const ArchiveWrite &write, const QVariantMap &record);
+
+} // namespace tapbill
