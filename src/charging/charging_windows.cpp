@@ -1,5 +1,6 @@
 #include "charging/charging_windows.h"
 
+#include "charging/bank/bank_windows.h"
 #include "charging/cards/card_windows.h"
 #include "charging/counter/counter_windows.h"
 #include "charging/receivables/receivables_windows.h"
@@ -15,6 +16,7 @@ void registerChargingWindows()
     registerCardWindows();
     registerReceivableWindows();
     registerUnpaidWindows();
+    registerBankWindows();
 }
 
 } // namespace tapbill

@@ -2,6 +2,7 @@
 
 #include "charging/schema_charging.h"
 
+#include "charging/bank/bank_procedures.h"
 #include "charging/services/charging_lists.h"
 #include "platform/data/schema.h"
 
@@ -69,6 +70,9 @@ void registerChargingTables()
                        bigInt(u"cb_id"_s)};
     tmpyhin.indexes = {index({u"wsid"_s})};
     reg.addTable(tmpyhin);
+    // The bank collection export lists the debit customers of one bank.
+    reg.addIndex(u"jmda"_s, index({u"yhbh"_s}));
+    registerBankProcedures();
 
     // Other receivables.
     TableDef qtsf{u"qtsf"_s};

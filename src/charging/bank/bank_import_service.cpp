@@ -1,0 +1,168 @@
+#include "charging/bank/bank_import_service.h"
+
+#include "charging/bank/bank_procedures.h"
+#include "platform/data/database.h"
+#include "platform/sheet/biffreader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSysInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+QString bankWorkstationId()
+{
+    static const QString id = QSysInfo::machineHostName().left(32) + u'/'
+        + QString::number(QCoreApplication::applicationPid()) + u'/'
+        + QString::number(QRandomGenerator::global()->generate(), 16);
+    return id;
+}
+
+QString noWorkbookText()
+{
+    return u"请选择EXCEL数据表格！"_s;
+}
+
+ResultReading readBankResultFile(BankSite site, bool spreadsheet, const QString &path)
+{
+    ResultReading r;
+    if (!siteReadsResultFiles(site) || (spreadsheet && site == BankSite::QVB)) {
+        r.error = bankSiteErrorText();
+        return r;
+    }
+    if (spreadsheet) {
+        sheet::SheetContent content;
+        if (path.isEmpty() || !sheet::readFirstSheet(path, &content)) {
+            r.error = noWorkbookText();
+            return r;
+        }
+        return readResultSheet(content.texts());
+    }
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        r.error = u"文件打开失败："_s + path + u"\n"_s + f.errorString();
+        return r;
+    }
+    return readResultText(site, f.readAll());
+}
+
+BankImportService::BankImportService(Database *db, const QString &workstation)
+    : m_db(db)
+    , m_wsid(workstation)
+{
+}
+
+Database &BankImportService::db() const
+{
+    return m_db ? *m_db : *Database::current();
+}
+
+bool BankImportService::clearStage(QString *error)
+{
+    if (!db().exec(u"DELETE FROM tmpyhin WHERE wsid = :wsid"_s, {{u"wsid"_s, m_wsid}})) {
+        *error = db().error().text;
+        return false;
+    }
+    return true;
+}
+
+bool BankImportService::stage(const QString &yhbh, const QList<ResultRow> &rows, QString *error)
+{
+    Database &d = db();
+    Transaction tx(&d);
+    if (!tx.isActive() || !clearStage(error)) {
+        if (error->isEmpty())
+            *error = d.error().text;
+        return false;
+    }
+    QSqlQuery q = d.newQuery();
+    q.prepare(u"INSERT INTO tmpyhin (wsid, code, cbrq, yhbh, yhzh, kfmc, ykje, skje, jkrq, yybh, bj) "
+              u"VALUES (:wsid, :code, :cbrq, :yhbh, :yhzh, :kfmc, :ykje, :skje, :jkrq, :yybh, 0)"_s);
+    for (const ResultRow &r : rows) {
+        d.bind(q, {{u"wsid"_s, m_wsid},
+                   {u"code"_s, r.code.left(10)},
+                   {u"cbrq"_s, QDateTime(r.cbrq, QTime(0, 0))},
+                   {u"yhbh"_s, yhbh},
+                   {u"yhzh"_s, r.yhzh.left(30)},
+                   {u"kfmc"_s, r.kfmc.left(50)},
+                   {u"ykje"_s, QVariant::fromValue(r.ykje)},
+                   {u"skje"_s, QVariant::fromValue(r.skje)},
+                   {u"jkrq"_s, r.jkrq.isValid() ? QVariant(QDateTime(r.jkrq, QTime(0, 0))) : QVariant()},
+                   {u"yybh"_s, r.yybh.left(10)}});
+        if (!d.readyForStatement() || !q.exec()) {
+            d.setError(q.lastError());
+            *error = d.error().text;
+            tx.rollback();
+            return false;
+        }
+    }
+    if (!tx.commit()) {
+        *error = d.error().text;
+        return false;
+    }
+    return true;
+}
+
+bool BankImportService::readStage(ProcResult *rows, QString *error)
+{
+    Database &d = db();
+    QSqlQuery q = d.newQuery();
+    q.setForwardOnly(true);
+    if (!d.exec(u"SELECT t.id, t.bj, t.code, j.hm, t.cbrq, t.yhbh, t.yhzh, t.kfmc, t.ykje, t.skje, t.jkrq, t.yybh, "
+                u"k.name FROM tmpyhin t LEFT JOIN jmda j ON j.code = t.code LEFT JOIN kkyy k ON k.bh = t.yybh "
+                u"WHERE t.wsid = :wsid ORDER BY t.id"_s,
+                {{u"wsid"_s, m_wsid}}, &q)) {
+        *error = d.error().text;
+        return false;
+    }
+    *rows = {};
+    rows->columns = {u"id"_s,   u"bj"_s,   u"code"_s, u"hm"_s,   u"cbrq"_s, u"yhbh"_s, u"yhzh"_s,
+                     u"kfmc"_s, u"ykje"_s, u"skje"_s, u"jkrq"_s, u"yybh"_s, u"yyname"_s};
+    while (q.next()) {
+        const QDateTime jkrq = Database::readDateTime(q.value(10));
+        rows->addRow({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString(),
+                      Database::readDateTime(q.value(4)), q.value(5).toString(), q.value(6).toString(),
+                      q.value(7).toString(), QVariant::fromValue(Money::fromVariant(q.value(8))),
+                      QVariant::fromValue(Money::fromVariant(q.value(9))),
+                      jkrq.isValid() ? QVariant(jkrq) : QVariant(QMetaType::fromType<QDateTime>()),
+                      q.value(11).toString(), q.value(12).toString()});
+    }
+    return true;
+}
+
+BankImportService::PostOutcome BankImportService::post(const QString &yhbh, QString *message)
+{
+    Database &d = db();
+    ProcedureRegistry &procedures = ProcedureRegistry::instance();
+    const ProcParams ws(QVariantMap{{u"wsid"_s, m_wsid}});
+    auto failed = [&] {
+        *message = d.error().text;
+        return PostOutcome::Failed;
+    };
+    if (!procedures.call(d, u"yh_tryinput"_s, ws))
+        return failed();
+    const QVariant unmatched =
+        d.scalar(u"SELECT COUNT(*) FROM tmpyhin WHERE wsid = :wsid AND skje <> 0 AND bj = 0"_s, {{u"wsid"_s, m_wsid}});
+    if (!unmatched.isValid())
+        return failed();
+    if (unmatched.toInt() > 0) {
+        *message = bankResultFaultText();
+        return PostOutcome::Faulty;
+    }
+    if (!procedures.call(d, u"yh_input"_s, ProcParams(QVariantMap{{u"wsid"_s, m_wsid}, {u"yhbh"_s, yhbh}}))) {
+        if (d.error().text != bankResultFaultText())
+            return failed();
+        // A bill was settled elsewhere since the trial: the trial again marks the row at fault.
+        if (!procedures.call(d, u"yh_tryinput"_s, ws))
+            return failed();
+        *message = bankResultFaultText();
+        return PostOutcome::Faulty;
+    }
+    return PostOutcome::Posted;
+}
+
+} // namespace tapbill

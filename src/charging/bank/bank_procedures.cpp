@@ -1,0 +1,126 @@
+#include "charging/bank/bank_procedures.h"
+
+#include "platform/data/database.h"
+#include "platform/data/dialect.h"
+#include "platform/data/money.h"
+#include "platform/data/procedure_registry.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+int yearMonth(const QVariant &v)
+{
+    return v.toString().trimmed().toInt();
+}
+
+bool getYhout(Database &db, const ProcParams &params, ProcResult &result, QString &error)
+{
+    QSqlQuery q = db.newQuery();
+    q.setForwardOnly(true);
+    if (!db.exec(u"SELECT cb.id, cb.code, j.yhzh, j.kfmc, cb.zje, cb.cbrq, cb.bs, cb.zbxh, cb.hm, cb.sfje, "
+                 u"cb.pwje, cb.wwf, cb.qt1, cb.cnje, cb.cnjts, cb.cyear, cb.cmonth, cb.cnj, cb.wwflb, cb.wwfdj "
+                 u"FROM jmda j JOIN cb ON cb.code = j.code "
+                 u"WHERE j.yhbh = :yhbh AND TRIM(COALESCE(j.yhzh, '')) <> '' AND cb.yjbz = '0' AND cb.jffs = '3' "
+                 u"AND cb.cyear * 100 + cb.cmonth >= :ny1 AND cb.cyear * 100 + cb.cmonth <= :ny2 "
+                 u"ORDER BY cb.code, cb.cbrq, cb.id"_s,
+                 {{u"yhbh"_s, params.value(u"yhbh"_s).toString()}, {u"ny1"_s, yearMonth(params.value(u"ny1"_s))},
+                  {u"ny2"_s, yearMonth(params.value(u"ny2"_s))}},
+                 &q)) {
+        error = db.error().text;
+        return false;
+    }
+    result.columns = bankCollectionColumns();
+    auto money = [&](int i) { return QVariant::fromValue(Money::fromVariant(q.value(i))); };
+    while (q.next()) {
+        const Money wwf = Money::fromVariant(q.value(11)), qt1 = Money::fromVariant(q.value(12));
+        result.addRow({q.value(0).toLongLong(), q.value(1).toString().leftJustified(10, u' '), q.value(2).toString(),
+                       q.value(3).toString(), money(4), QString(), Database::readDateTime(q.value(5)), money(6),
+                       q.value(7).toString(), q.value(8).toString(), money(9), money(10), QVariant::fromValue(wwf),
+                       QVariant::fromValue(qt1), money(13), QVariant::fromValue(wwf + qt1), QString(),
+                       q.value(14).toInt(), q.value(15).toInt(), q.value(16).toInt(), q.value(17).toInt(),
+                       q.value(18).toString(), money(19)});
+    }
+    return true;
+}
+
+// A bill answering a staged row: its customer's number and reading day, unpaid, by bank debit, of a
+// customer of the row's bank.
+QString matchCondition(const Dialect &d)
+{
+    return u"cb.code = TRIM(tmpyhin.code) AND cb.yjbz = '0' AND cb.jffs = '3' AND j.yhbh = tmpyhin.yhbh "
+           u"AND SUBSTR(%1, 1, 10) = SUBSTR(%2, 1, 10)"_s.arg(d.castToText(u"cb.cbrq"_s),
+                                                              d.castToText(u"tmpyhin.cbrq"_s));
+}
+
+bool tryInput(Database &db, const ProcParams &params, ProcResult &, QString &error)
+{
+    const QString match = matchCondition(db.dialect());
+    const QVariantMap ws{{u"wsid"_s, params.value(u"wsid"_s).toString()}};
+    if (!db.exec(u"UPDATE tmpyhin SET "
+                 u"bj = CASE WHEN (SELECT COUNT(*) FROM cb JOIN jmda j ON j.code = cb.code WHERE %1) = 1 "
+                 u"THEN 1 ELSE 0 END, "
+                 u"cb_id = (SELECT MIN(cb.id) FROM cb JOIN jmda j ON j.code = cb.code WHERE %1) "
+                 u"WHERE wsid = :wsid"_s.arg(match),
+                 ws)
+        || !db.exec(u"UPDATE tmpyhin SET cb_id = NULL WHERE wsid = :wsid AND bj = 0"_s, ws)) {
+        error = db.error().text;
+        return false;
+    }
+    return true;
+}
+
+bool input(Database &db, const ProcParams &params, ProcResult &, QString &error)
+{
+    const QVariantMap ws{{u"wsid"_s, params.value(u"wsid"_s).toString()}};
+    const QString posted = u"FROM tmpyhin WHERE wsid = :wsid AND bj = 1 AND skje <> 0 AND cb_id IS NOT NULL"_s;
+    const QVariant expected = db.scalar(u"SELECT COUNT(DISTINCT cb_id) "_s + posted, ws);
+    QSqlQuery q = db.newQuery();
+    if (!expected.isValid()
+        || !db.exec(u"UPDATE cb SET yjbz = '1', jkrq = (SELECT MAX(tmpyhin.jkrq) "_s + posted
+                        + u" AND tmpyhin.cb_id = cb.id) WHERE yjbz = '0' AND id IN (SELECT cb_id "_s + posted + u")"_s,
+                    ws, &q)) {
+        error = db.error().text;
+        return false;
+    }
+    if (q.numRowsAffected() != expected.toInt()) {
+        // A bill was settled elsewhere since the trial: the whole posting waits for a clean file.
+        error = bankResultFaultText();
+        return false;
+    }
+    if (!db.exec(u"UPDATE dkyh SET lock = 0 WHERE yhbh = :yhbh"_s, {{u"yhbh"_s, params.value(u"yhbh"_s).toString()}})) {
+        error = db.error().text;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList bankCollectionColumns()
+{
+    return {u"id"_s,   u"code"_s, u"J_yhzh"_s, u"kfmc"_s,  u"zje"_s,   u"lsh"_s,  u"cbrq"_s,  u"bs"_s,
+            u"zbxh"_s, u"hm"_s,   u"sfje"_s,   u"pwje"_s,  u"wwf"_s,   u"qt1"_s,  u"cnje"_s,  u"wwf1"_s,
+            u"yhhth"_s, u"cnjts"_s, u"cyear"_s, u"cmonth"_s, u"cnj"_s, u"wwflb"_s, u"wwfdj"_s};
+}
+
+QString bankResultFaultText()
+{
+    return u"数据有误，请检查！"_s;
+}
+
+void registerBankProcedures()
+{
+    ProcedureRegistry &registry = ProcedureRegistry::instance();
+    if (registry.contains(u"N_getyhout"_s))
+        return;
+    registry.add(u"N_getyhout"_s, {u"ny1"_s, u"ny2"_s, u"yhbh"_s}, getYhout);
+    registry.add(u"yh_tryinput"_s, {u"wsid"_s}, tryInput);
+    registry.add(u"yh_input"_s, {u"wsid"_s, u"yhbh"_s}, input);
+}
+
+} // namespace tapbill

@@ -1,0 +1,373 @@
+#include "charging/bank/bankexport.h"
+
+#include "charging/bank/bank_procedures.h"
+#include "core/forms/formbuilder.h"
+#include "core/forms/formwidgets.h"
+#include "core/gridtools/dirpath.h"
+#include "core/gridtools/gridexport.h"
+#include "core/helpers/formhelpers.h"
+#include "core/session/session.h"
+#include "core/windows/busyopen.h"
+#include "core/windows/waitform.h"
+#include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kChooseBank = u"请选择代口银行！"_s;
+
+QStringList months()
+{
+    QStringList m;
+    for (int i = 1; i <= 12; ++i)
+        m << QString::number(i).rightJustified(2, u'0');
+    return m;
+}
+
+QSpinBox *yearBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QSpinBox(parent);
+    box->setObjectName(name);
+    box->setRange(1999, 2050);
+    return box;
+}
+
+QComboBox *monthBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItems(months());
+    return box;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The shown rows: the busy window around work on this thread.
+class BusyShown
+{
+public:
+    BusyShown() { ensureWaitform()->Show(); }
+    ~BusyShown() { ensureWaitform()->Hide(); }
+};
+
+} // namespace
+
+Tyhdkoutfrm::Tyhdkoutfrm(QWidget *parent)
+    : Tbaseform(parent)
+{
+    setObjectName(u"yhdkoutfrm"_s);
+    setWindowTitle(u"输出银行代收盘"_s);
+    setProperty("tapbillMaximized", true);
+    resize(1000, 640);
+
+    m_banks = customerLists().dkyh ? customerLists().dkyh->clone(this) : new DataSet(this);
+    m_yhdata = new DataSet(this);
+    m_yhdata->setObjectName(u"yhdata"_s);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new FlatToolBar(this);
+    bar->setButtonStyle(Qt::ToolButtonTextUnderIcon);
+    cmd_preview = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
+    cmd_preview->setObjectName(u"cmd_preview"_s);
+    cmd_print = new ImageToolButton(u"打印"_s, ImgPrint, bar);
+    cmd_print->setObjectName(u"cmd_print"_s);
+    cmd_design = new ImageToolButton(u"报表设计"_s, ImgEdit, bar);
+    cmd_design->setObjectName(u"cmd_design"_s);
+    cmd_exit = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
+    cmd_exit->setObjectName(u"cmd_exit"_s);
+    for (QWidget *w : {static_cast<QWidget *>(cmd_preview), static_cast<QWidget *>(cmd_print),
+                       static_cast<QWidget *>(cmd_design)})
+        bar->addWidget(w);
+    bar->addSeparator();
+    bar->addWidget(cmd_exit);
+    root->addWidget(bar);
+
+    auto *body = new QHBoxLayout;
+    root->addLayout(body, 1);
+    auto *left = new QWidget(this);
+    left->setObjectName(u"Panel1"_s);
+    left->setFixedWidth(300);
+    body->addWidget(left);
+    FormBuilder b(left, nullptr, 1);
+    b.layout()->setContentsMargins(0, 0, 0, 0);
+
+    FormBuilder dates = b.group(u"GroupBox1"_s, u"扣款日期"_s, 1);
+    cyear1 = yearBox(dates.area(), u"cyear1"_s);
+    cmonth1 = monthBox(dates.area(), u"cmonth1"_s);
+    cyear2 = yearBox(dates.area(), u"cyear2"_s);
+    cMonth2 = monthBox(dates.area(), u"cMonth2"_s);
+    dates.place(u"抄表月份:从"_s,
+                dates.cell({cyear1, dates.label(u"年"_s), cmonth1, dates.label(u"月"_s)}, -1));
+    dates.place(u"到"_s, dates.cell({cyear2, dates.label(u"年"_s), cMonth2, dates.label(u"月"_s)}, -1));
+
+    FormBuilder path = b.group(u"GroupBox2"_s, u"文件路径"_s, 1);
+    L_path = new QLabel(path.area());
+    L_path->setObjectName(u"L_path"_s);
+    L_path->setWordWrap(true);
+    SpeedButton8 = button(path.area(), u"SpeedButton8"_s, u"..."_s);
+    SpeedButton8->setFixedWidth(28);
+    path.placeWhole(path.cell({L_path, SpeedButton8}, 0));
+    filename = path.add<QLineEdit>(u"filename"_s, u"文件名"_s);
+
+    yhbh = b.makeLookup(u"yhbh"_s, m_banks, u"yhbh"_s, u"yhmc"_s);
+    b.place(u"代扣银行"_s, yhbh);
+    rq = b.add<QDateEdit>(u"rq"_s, u"罚款日期"_s);
+    rq->setCalendarPopup(true);
+    rq->setDisplayFormat(u"yyyy-MM-dd"_s);
+    chk_cnj = b.check<QCheckBox>(u"chk_cnj"_s, u"罚迟纳金"_s);
+    chk_cnj->setChecked(true);
+    cmd_getdata = button(left, u"cmd_getdata"_s, u"生成数据"_s);
+    cmd_canel = button(left, u"cmd_canel"_s, u"取消"_s);
+    cmd_outdata = button(left, u"cmd_outdata"_s, u"输出数据"_s);
+    b.placeWhole(b.cell({cmd_getdata, cmd_canel, cmd_outdata}, -1));
+    FormBuilder agreement = b.group(u"GroupBox3"_s, u"银行协议"_s, 1);
+    xxrq = agreement.add<QDateEdit>(u"xxrq"_s, u"协议日期"_s);
+    xxrq->setCalendarPopup(true);
+    xxrq->setDisplayFormat(u"yyyy-MM-dd"_s);
+    cxButton1 = button(agreement.area(), u"cxButton1"_s, u"输出银行协议"_s);
+    agreement.placeWhole(cxButton1);
+    b.addStretch();
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(main_dbf);
+    body->addWidget(DBGridEh1, 1);
+    auto money = [](const QString &field, const QString &title, const QString &format = u"0.00"_s) {
+        GridColumn c(field, title);
+        c.displayFormat = format;
+        c.footer = GridFooter::sum({}, format);
+        return c;
+    };
+    GridColumn code(u"code"_s, u"用户编号"_s);
+    code.footer = GridFooter::label(u"户数"_s);
+    GridColumn hm(u"hm"_s, u"户名"_s, 120);
+    hm.footer = GridFooter::count();
+    GridColumn cbrq(u"cbrq"_s, u"抄表日期"_s);
+    DBGridEh1->setColumns({GridColumn(u"id"_s, u"序号"_s), code, hm, cbrq, GridColumn(u"cyear"_s, u"所属年份"_s),
+                           GridColumn(u"cmonth"_s, u"月份"_s), money(u"sfje"_s, u"水费"_s),
+                           money(u"pwje"_s, u"污处费"_s), money(u"wwf1"_s, u"卫生费"_s, u",0.00"_s),
+                           money(u"cnje"_s, u"迟纳金"_s), money(u"zje"_s, u"总金额"_s),
+                           GridColumn(u"J_yhzh"_s, u"银行帐号"_s, 150), GridColumn(u"kfmc"_s, u"开户名称"_s, 120),
+                           GridColumn(u"lsh"_s, u"日期1"_s)});
+    DBGridEh1->setFooterVisible(true);
+
+    connect(cmd_getdata, &QPushButton::clicked, this, &Tyhdkoutfrm::cmd_getdataClick);
+    connect(cmd_canel, &QPushButton::clicked, this, &Tyhdkoutfrm::cmd_canelClick);
+    connect(cmd_outdata, &QPushButton::clicked, this, &Tyhdkoutfrm::cmd_outdataClick);
+    connect(cxButton1, &QPushButton::clicked, this, &Tyhdkoutfrm::cxButton1Click);
+    connect(SpeedButton8, &QPushButton::clicked, this, &Tyhdkoutfrm::SpeedButton8Click);
+    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+}
+
+void Tyhdkoutfrm::FormCreate()
+{
+    RightCode = u"C010"_s;
+    main_dbf->setDataSet(m_yhdata);
+    Tbaseform::FormCreate();
+    ReopenDataSet(m_banks);
+
+    const QDate today = Clock::today();
+    cyear1->setValue(1999);
+    cmonth1->setCurrentIndex(0);
+    cyear2->setValue(today.year());
+    cMonth2->setCurrentIndex(today.month() - 1);
+    rq->setDate(today);
+    xxrq->setDate(today);
+    // Files go to the Save folder beside the program unless the operator picks another.
+    const QString save = exportFolder();
+    QDir().mkpath(save);
+    L_path->setText(QDir::toNativeSeparators(save));
+
+    BankExportService service;
+    if (!service.readLateFeeParameters(&m_parameters, &m_parameterError))
+        m_parameters.reset();
+    bool present = false;
+    QString error;
+    service.readSiteCode(&m_siteCode, &present, &error);
+    const BankSite site = bankSiteOf(m_siteCode);
+    if (site == BankSite::QVB)
+        filename->setText(u"PMRK"_s + today.toString(u"MMdd"_s));
+    else if (site == BankSite::QVA)
+        filename->setText(u"DATAIN"_s);
+    setListed(false);
+}
+
+QString Tyhdkoutfrm::folder() const
+{
+    return QDir::fromNativeSeparators(L_path->text());
+}
+
+void Tyhdkoutfrm::setListed(bool listed)
+{
+    yhbh->setEnabled(!listed);
+    cmd_canel->setEnabled(listed);
+    cmd_outdata->setEnabled(listed);
+}
+
+bool Tyhdkoutfrm::chosenBank(QString *code, QString *fileType)
+{
+    const QVariant key = yhbh->keyValue();
+    if (key.isNull() || key.toString().trimmed().isEmpty()) {
+        ShowInfo(kChooseBank, this);
+        yhbh->setFocus();
+        return false;
+    }
+    const int row = m_banks->findRow(u"yhbh"_s, {key});
+    if (row < 0)
+        return false;
+    *code = key.toString();
+    *fileType = m_banks->valueAt(row, u"filetype"_s).toString();
+    return true;
+}
+
+void Tyhdkoutfrm::cmd_getdataClick()
+{
+    QString bank, fileType;
+    if (!chosenBank(&bank, &fileType))
+        return;
+    BankLateFeeSettings settings;
+    settings.charge = chk_cnj->isChecked();
+    settings.penaltyDate = rq->date();
+    settings.parameters = m_parameters;
+    settings.pair = LateFeeRounding;
+    // Unusable late-fee parameters stop the list before anything is fetched or shown.
+    if (settings.charge && !m_parameterError.isEmpty()) {
+        ReportError(m_parameterError, this);
+        return;
+    }
+    if (settings.charge && !settings.parameters.value_or(LateFeeParameters{}).isUsable()) {
+        ShowInfo(settings.parameters.value_or(LateFeeParameters{}).problem(), this);
+        return;
+    }
+    filename->setFocus();
+    const ProcParams params(QVariantMap{{u"ny1"_s, QString(QString::number(cyear1->value()) + cmonth1->currentText())},
+                                        {u"ny2"_s, QString(QString::number(cyear2->value()) + cMonth2->currentText())},
+                                        {u"yhbh"_s, bank}});
+    ProcResult result;
+    QString error;
+    const BusyOutcome outcome = RunProcedureWithBusyWindow(nullptr, u"N_getyhout"_s, params, this, &result, &error);
+    if (outcome == BusyOutcome::Cancelled)
+        return;
+    if (outcome == BusyOutcome::Failed) {
+        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+        return;
+    }
+    QList<BankBill> bills = bankBillsFrom(result);
+    const QString problem = recomputeBankLateFees(bills, settings);
+    if (!problem.isEmpty()) {
+        ShowInfo(problem, this);
+        return;
+    }
+    m_bills = bills;
+    m_bank = bank;
+    m_fileType = fileType;
+    m_yhdata->openResult(bankBillsResult(m_bills));
+    m_yhdata->first();
+    setListed(true);
+    ShowInfo(u"数据生成完毕！"_s, this);
+}
+
+void Tyhdkoutfrm::cmd_canelClick()
+{
+    setListed(false);
+}
+
+void Tyhdkoutfrm::cmd_outdataClick()
+{
+    if (m_bills.isEmpty()) {
+        ShowInfo(u"无银行代扣资料！"_s, this);
+        return;
+    }
+    if (filename->text().trimmed().isEmpty()) {
+        ShowInfo(u"请输入文件名！"_s, this);
+        filename->setFocus();
+        return;
+    }
+    BankExportService service;
+    QString siteCode, error;
+    bool present = false;
+    if (!service.readSiteCode(&siteCode, &present, &error)) {
+        ReportFailed(u"数据输出失败，请检查原因！"_s, error, this);
+        return;
+    }
+    const QString path = collectionFilePath(folder(), filename->text().trimmed(), m_fileType);
+    BankExportOutcome outcome;
+    {
+        BusyShown busy;
+        outcome = service.exportCollection(m_bank, path, m_fileType, bankSiteOf(siteCode), m_bills);
+    }
+    switch (outcome.kind) {
+    case BankExportOutcome::Kind::Written:
+        ShowInfo(u"资料输出完毕！"_s, this);
+        break;
+    case BankExportOutcome::Kind::Locked:
+    case BankExportOutcome::Kind::Refused:
+        ShowInfo(outcome.message, this);
+        break;
+    case BankExportOutcome::Kind::Failed:
+        ReportFailed(u"数据输出失败，请检查原因！"_s, outcome.message, this);
+        break;
+    }
+}
+
+void Tyhdkoutfrm::cxButton1Click()
+{
+    const QVariant key = yhbh->keyValue();
+    if (key.isNull() || key.toString().trimmed().isEmpty()) {
+        ShowInfo(kChooseBank, this);
+        yhbh->setFocus();
+        return;
+    }
+    BankExportService service;
+    const BankAgreementOutcome outcome =
+        service.exportAgreements(key.toString(), xxrq->date(), QDir(folder()).filePath(u"yhxx.xls"_s));
+    switch (outcome.kind) {
+    case BankAgreementOutcome::Kind::Written:
+        ShowInfo(u"协议输出完毕！"_s, this);
+        break;
+    case BankAgreementOutcome::Kind::Empty:
+        ShowInfo(u"无新增的银行协议！"_s, this);
+        break;
+    case BankAgreementOutcome::Kind::Failed:
+        ReportFailed(u"协议输出失败，请检查原因！"_s, outcome.message, this);
+        break;
+    }
+}
+
+void Tyhdkoutfrm::SpeedButton8Click()
+{
+    TFrmDirPath picker(this);
+    picker.setDirectory(folder());
+    if (picker.exec() == QDialog::Accepted)
+        L_path->setText(QDir::toNativeSeparators(picker.directory()));
+}
+
+} // namespace tapbill

@@ -1,0 +1,390 @@
+#include "charging/bank/bankimport.h"
+
+#include "charging/bank/bank_export_service.h"
+#include "core/forms/formbuilder.h"
+#include "core/forms/formwidgets.h"
+#include "core/helpers/formhelpers.h"
+#include "core/windows/waitform.h"
+#include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *countBox(QWidget *parent, const QString &name)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    return box;
+}
+
+class BusyShown
+{
+public:
+    BusyShown() { ensureWaitform()->Show(); }
+    ~BusyShown() { hide(); }
+    void hide()
+    {
+        if (m_shown)
+            ensureWaitform()->Hide();
+        m_shown = false;
+    }
+
+private:
+    bool m_shown = true;
+};
+
+// The dialog's filter in the form "文本文件(.txt)|*.txt" as a Qt filter.
+QString dialogFilter(const QString &filter)
+{
+    const qsizetype bar = filter.indexOf(u'|');
+    return bar < 0 ? filter : filter.left(bar) + u" ("_s + filter.mid(bar + 1) + u")"_s;
+}
+
+} // namespace
+
+Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
+    : Tbaseform(parent)
+{
+    setObjectName(u"yhdkinfrm"_s);
+    setWindowTitle(u"读入银行代扣盘"_s);
+    setProperty("tapbillMaximized", true);
+    resize(1000, 640);
+
+    m_banks = customerLists().dkyh ? customerLists().dkyh->clone(this) : new DataSet(this);
+    m_tmp = new DataSet(this);
+    m_tmp->setObjectName(u"tmp"_s);
+    askWorkbook = [](QWidget *parent) {
+        return QFileDialog::getOpenFileName(parent, u"选择文件"_s, Database::programFolder(),
+                                            dialogFilter(u"Excel文件(.xls)|*.xls"_s));
+    };
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new FlatToolBar(this);
+    cmd_preview = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
+    cmd_preview->setObjectName(u"cmd_preview"_s);
+    cmd_print = new ImageToolButton(u"打印"_s, ImgPrint, bar);
+    cmd_print->setObjectName(u"cmd_print"_s);
+    cmd_design = new ImageToolButton(u"报表设计"_s, ImgEdit, bar);
+    cmd_design->setObjectName(u"cmd_design"_s);
+    cmd_exit = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
+    cmd_exit->setObjectName(u"cmd_exit"_s);
+    bar->addWidget(cmd_preview);
+    bar->addWidget(cmd_print);
+    bar->addWidget(cmd_design);
+    bar->addSeparator();
+    auto *bankLabel = new QLabel(u"输出银行"_s, bar);
+    bankLabel->setObjectName(u"lbl_yhbh"_s);
+    yhbh = new DbLookupComboBox(bar);
+    yhbh->setObjectName(u"yhbh"_s);
+    yhbh->setListDataSet(m_banks);
+    yhbh->setKeyField(u"yhbh"_s);
+    yhbh->setListFields(u"yhmc"_s);
+    yhbh->setMinimumWidth(200);
+    bankLabel->setBuddy(yhbh);
+    bar->addWidget(bankLabel);
+    bar->addWidget(yhbh);
+    bar->addSeparator();
+    bar->addWidget(cmd_exit);
+    root->addWidget(bar);
+
+    auto *top = new QWidget(this);
+    top->setObjectName(u"Panel1"_s);
+    root->addWidget(top);
+    FormBuilder b(top, nullptr, 3);
+    b.layout()->setContentsMargins(0, 0, 0, 0);
+    std::vector<FormBuilder> columns = b.beside({3, 2, 2});
+    FormBuilder file = columns[0].group(u"GroupBox1"_s, u"文件路径"_s, 1);
+    filename = file.make<QLineEdit>(u"filename"_s);
+    filename->setReadOnly(true);
+    SpeedButton8 = button(file.area(), u"SpeedButton8"_s, u"选择文件"_s);
+    file.placeWhole(file.cell({filename, SpeedButton8}, 0));
+    CHK_xls = file.makeCheck<QCheckBox>(u"CHK_xls"_s, u"Excel文件"_s);
+    cmd_getdata = button(file.area(), u"cmd_getdata"_s, u"读入数据"_s);
+    cmd_canel = button(file.area(), u"cmd_canel"_s, u"取消"_s);
+    cmd_outdata = button(file.area(), u"cmd_outdata"_s, u"数据上传"_s);
+    file.placeWhole(file.cell({CHK_xls, cmd_getdata, cmd_canel, cmd_outdata}, -1));
+
+    FormBuilder counts = columns[1].group(u"GroupBox2"_s, u"代扣情况统计"_s, 2);
+    chs = countBox(counts.area(), u"chs"_s);
+    cje = countBox(counts.area(), u"cje"_s);
+    bhs = countBox(counts.area(), u"bhs"_s);
+    bje = countBox(counts.area(), u"bje"_s);
+    counts.place(u"成功:户数"_s, chs);
+    counts.place(u"金额"_s, cje, 1, u"lbl_cje"_s);
+    counts.place(u"不成功:户数"_s, bhs);
+    counts.place(u"金额"_s, bje, 1, u"lbl_bje"_s);
+
+    cxRadioGroup1 = new QGroupBox(u"查看类别"_s, this);
+    cxRadioGroup1->setObjectName(u"cxRadioGroup1"_s);
+    auto *radios = new QHBoxLayout(cxRadioGroup1);
+    rb_all = new QRadioButton(u"全部"_s, cxRadioGroup1);
+    rb_all->setObjectName(u"rb_all"_s);
+    rb_success = new QRadioButton(u"成功"_s, cxRadioGroup1);
+    rb_success->setObjectName(u"rb_success"_s);
+    rb_failed = new QRadioButton(u"不成功"_s, cxRadioGroup1);
+    rb_failed->setObjectName(u"rb_failed"_s);
+    for (QRadioButton *r : {rb_all, rb_success, rb_failed}) {
+        radios->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, &Tyhdkinfrm::cxRadioGroup1Click);
+    }
+    rb_all->setChecked(true);
+    columns[2].placeWhole(cxRadioGroup1);
+
+    cmd_gettxt = button(this, u"cmd_gettxt"_s, u"gettxt"_s);
+    cmd_gettxt1 = button(this, u"cmd_gettxt1"_s, u"gettxt1"_s);
+    cmd_getxls = button(this, u"cmd_getxls"_s, u"getxls"_s);
+    for (QPushButton *hidden : {cmd_gettxt, cmd_gettxt1, cmd_getxls})
+        hidden->setVisible(false);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(main_dbf);
+    root->addWidget(DBGridEh1, 1);
+    GridColumn bj(u"bj"_s, u"标记"_s, 40);
+    bj.checkBox = true;
+    GridColumn code(u"code"_s, u"用户编号"_s);
+    code.footer = GridFooter::label(u"合   计"_s);
+    GridColumn cbrq(u"cbrq"_s, u"抄表日期"_s);
+    cbrq.footer = GridFooter::count();
+    GridColumn ykje(u"ykje"_s, u"应付金额"_s);
+    ykje.displayFormat = u"0.00"_s;
+    ykje.footer = GridFooter::sum({}, u"0.00"_s);
+    GridColumn skje(u"skje"_s, u"实付金额"_s);
+    skje.displayFormat = u"0.00"_s;
+    skje.footer = GridFooter::sum({}, u"0.00"_s);
+    DBGridEh1->setColumns({bj, code, GridColumn(u"hm"_s, u"户名"_s, 120), cbrq, GridColumn(u"yhzh"_s, u"银行帐号"_s, 150),
+                           GridColumn(u"kfmc"_s, u"开户名称"_s, 120), ykje, skje, GridColumn(u"jkrq"_s, u"入帐日期"_s),
+                           GridColumn(u"yybh"_s, u"结果编号"_s), GridColumn(u"yyname"_s, u"说明"_s, 120)});
+    DBGridEh1->setFooterVisible(true);
+
+    connect(cmd_getdata, &QPushButton::clicked, this, &Tyhdkinfrm::cmd_getdataClick);
+    connect(cmd_canel, &QPushButton::clicked, this, &Tyhdkinfrm::cmd_canelClick);
+    connect(cmd_outdata, &QPushButton::clicked, this, &Tyhdkinfrm::cmd_outdataClick);
+    connect(SpeedButton8, &QPushButton::clicked, this, &Tyhdkinfrm::SpeedButton8Click);
+    connect(CHK_xls, &QCheckBox::clicked, this, &Tyhdkinfrm::CHK_xlsClick);
+    connect(cmd_gettxt, &QPushButton::clicked, this, [this] { read(m_readingSite, false); });
+    connect(cmd_gettxt1, &QPushButton::clicked, this, [this] { read(BankSite::QVB, false); });
+    connect(cmd_getxls, &QPushButton::clicked, this, [this] { read(m_readingSite, true); });
+    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+}
+
+void Tyhdkinfrm::FormCreate()
+{
+    RightCode = u"C010"_s;
+    main_dbf->setDataSet(m_tmp);
+    Tbaseform::FormCreate();
+    ReopenDataSet(m_banks);
+    setRead(false);
+}
+
+int Tyhdkinfrm::viewKind() const
+{
+    return rb_success->isChecked() ? 1 : rb_failed->isChecked() ? 2 : 0;
+}
+
+void Tyhdkinfrm::setViewKind(int kind)
+{
+    (kind == 1 ? rb_success : kind == 2 ? rb_failed : rb_all)->setChecked(true);
+    cxRadioGroup1Click();
+}
+
+void Tyhdkinfrm::cxRadioGroup1Click()
+{
+    if (!m_tmp->isActive())
+        return;
+    switch (viewKind()) {
+    case 1:
+        m_tmp->setFilter(u"skje <> 0 "_s);
+        m_tmp->setFiltered(true);
+        break;
+    case 2:
+        m_tmp->setFilter(u"skje = 0 "_s);
+        m_tmp->setFiltered(true);
+        break;
+    default:
+        m_tmp->setFiltered(false);
+        break;
+    }
+}
+
+void Tyhdkinfrm::setRead(bool read)
+{
+    yhbh->setEnabled(!read);
+    cmd_canel->setEnabled(read);
+    cmd_outdata->setEnabled(read && m_staged);
+}
+
+void Tyhdkinfrm::SpeedButton8Click()
+{
+    const QString chosen = QFileDialog::getOpenFileName(this, u"选择文件"_s, QString(), dialogFilter(fileFilter));
+    if (!chosen.isEmpty())
+        filename->setText(QDir::toNativeSeparators(chosen));
+}
+
+void Tyhdkinfrm::CHK_xlsClick()
+{
+    fileFilter = CHK_xls->isChecked() ? u"Excel文件(.xls)|*.xls"_s : u"文本文件(.txt)|*.txt"_s;
+    // The spreadsheet reader asks for its workbook itself.
+    SpeedButton8->setEnabled(!CHK_xls->isChecked());
+}
+
+void Tyhdkinfrm::showCounts(const ResultCounts &c)
+{
+    chs->setText(QString::number(c.successful));
+    cje->setText(shortestAmount(c.successfulSum));
+    bhs->setText(QString::number(c.failed));
+    bje->setText(shortestAmount(c.failedSum));
+}
+
+bool Tyhdkinfrm::showStage()
+{
+    ProcResult rows;
+    QString error;
+    if (!m_service.readStage(&rows, &error)) {
+        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+        return false;
+    }
+    m_tmp->openResult(rows);
+    cxRadioGroup1Click();
+    m_tmp->first();
+    return true;
+}
+
+void Tyhdkinfrm::cmd_getdataClick()
+{
+    setViewKind(0);
+    m_tmp->setFiltered(false);
+    QString error;
+    m_staged = false;
+    // The stage is emptied now, so there is nothing left to post whatever follows.
+    cmd_outdata->setEnabled(false);
+    if (!m_service.clearStage(&error)) {
+        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+        return;
+    }
+    showStage();
+    const QVariant key = yhbh->keyValue();
+    if (key.isNull() || key.toString().trimmed().isEmpty()) {
+        ShowInfo(u"请选择代口银行！"_s, this);
+        yhbh->setFocus();
+        return;
+    }
+    if (m_banks->findRow(u"yhbh"_s, {key}) < 0)
+        return;
+    m_bank = key.toString();
+
+    QString siteCode;
+    bool present = false;
+    {
+        BusyShown busy;
+        if (!BankExportService().readSiteCode(&siteCode, &present, &error)) {
+            busy.hide();
+            ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+            return;
+        }
+    }
+    const BankSite site = bankSiteOf(siteCode);
+    if (!present || !siteReadsResultFiles(site)) {
+        ShowInfo(bankSiteErrorText(), this);
+        return;
+    }
+    m_readingSite = site;
+    if (site == BankSite::QVB)
+        cmd_gettxt1->click();
+    else if (CHK_xls->isChecked())
+        cmd_getxls->click();
+    else
+        cmd_gettxt->click();
+}
+
+void Tyhdkinfrm::read(BankSite site, bool spreadsheet)
+{
+    QString path = filename->text();
+    if (spreadsheet)
+        path = askWorkbook ? askWorkbook(this) : QString();
+    ResultReading reading;
+    {
+        BusyShown busy;
+        reading = readBankResultFile(site, spreadsheet, QDir::fromNativeSeparators(path));
+    }
+    if (!reading.error.isEmpty() && !spreadsheet) {
+        // A text line that cannot be read stages nothing: the file is to be corrected first.
+        ShowInfo(reading.error, this);
+        return;
+    }
+    QString error;
+    if (!m_service.stage(m_bank, reading.rows, &error)) {
+        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+        return;
+    }
+    if (!reading.error.isEmpty())
+        ShowInfo(reading.error, this);
+    m_staged = !reading.rows.isEmpty();
+    showCounts(countResult(reading.rows));
+    showStage();
+    setRead(true);
+    ShowInfo(u"数据读入完毕！"_s, this);
+}
+
+void Tyhdkinfrm::cmd_canelClick()
+{
+    setRead(false);
+}
+
+void Tyhdkinfrm::cmd_outdataClick()
+{
+    if (!m_staged)
+        return;
+    QString message;
+    BankImportService::PostOutcome outcome;
+    {
+        BusyShown busy;
+        outcome = m_service.post(m_bank, &message);
+    }
+    switch (outcome) {
+    case BankImportService::PostOutcome::Posted:
+        showStage();
+        ShowInfo(u"数据上传完毕！"_s, this);
+        setRead(false);
+        break;
+    case BankImportService::PostOutcome::Faulty:
+        showStage();
+        ShowInfo(message, this);
+        break;
+    case BankImportService::PostOutcome::Failed:
+        ReportFailed(u"数据上传失败，请检查原因！"_s, message, this);
+        break;
+    }
+}
+
+} // namespace tapbill
