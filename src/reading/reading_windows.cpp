@@ -4,6 +4,7 @@
 #include "reading/entry/readingentry.h"
 #include "reading/handheld/handheld_windows.h"
 #include "reading/largemeters/largemeters_windows.h"
+#include "reading/mastermeter/mastermeter_windows.h"
 #include "reading/monthcycle/monthcyclewindows.h"
 #include "reading/monthcycle/readingdays.h"
 #include "reading/notices/notices_windows.h"
@@ -26,6 +27,7 @@ void registerReadingWindows()
     registerHandheldWindows();
     registerNoticeWindows();
     registerLargeMeterWindows();
+    registerMasterMeterWindows();
 }
 
 } // namespace tapbill

@@ -3,6 +3,7 @@
 #include "reading/schema_reading.h"
 
 #include "reading/handheld/handheld_procedures.h"
+#include "reading/mastermeter/mastermeter_procedures.h"
 #include "reading/monthcycle/monthcycle_procedures.h"
 #include "reading/notices/notices_procedures.h"
 #include "reading/order/readingorder_service.h"
@@ -144,6 +145,7 @@ void registerReadingTables()
     registerReadingOrderProcedures();
     registerHandheldProcedures();
     registerNoticeProcedures();
+    registerMasterMeterProcedures();
 }
 
 } // namespace tapbill

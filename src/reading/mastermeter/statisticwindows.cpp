@@ -1,0 +1,420 @@
+#include "reading/mastermeter/statisticwindows.h"
+
+#include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/session/session.h"
+#include "core/windows/busyopen.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+#include "platform/widgets/messages.h"
+#include "reading/mastermeter/missedreading_service.h"
+#include "reading/mastermeter/rules/water_loss.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class MonthSpinBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int value) const override { return u"%1"_s.arg(value, 2, 10, QChar(u'0')); }
+};
+
+QString twoDigits(int month)
+{
+    return u"%1"_s.arg(month, 2, 10, QChar(u'0'));
+}
+
+// The top bar of a printing window: 打印预览, 打印, 报表设计, 返回(&H).
+QHBoxLayout *printBar(QWidget *owner, QPushButton **preview, QPushButton **print, QPushButton **design,
+                      QPushButton **back)
+{
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(2);
+    const auto make = [owner, bar](QPushButton **button, const QString &name, const QString &text) {
+        *button = new QPushButton(text, owner);
+        (*button)->setObjectName(name);
+        (*button)->setAutoDefault(false);
+        (*button)->setFlat(true);
+        bar->addWidget(*button);
+    };
+    make(preview, u"SpeedButton1"_s, u"打印预览"_s);
+    make(print, u"SpeedButton2"_s, u"打印"_s);
+    make(design, u"SpeedButton4"_s, u"报表设计"_s);
+    make(back, u"SpeedButton3"_s, u"返回(&H)"_s);
+    bar->addStretch(1);
+    return bar;
+}
+
+} // namespace
+
+// --- Tzbsxtjfrm ------------------------------------------------------------------------------------
+
+Tzbsxtjfrm::Tzbsxtjfrm(QWidget *parent)
+    : Tbaseform(parent)
+{
+    setWindowTitle(u"总表水损统计表"_s);
+    zbsxtj = new DataSet(this);
+    zbsxtj->setObjectName(u"zbsxtj"_s);
+    zbsxtj->addLookupField(u"bz"_s, u"zbbh"_s, customerLists().zbzl, u"zbbh"_s, u"bz"_s);
+    main_dbf->setDataSet(zbsxtj);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->addLayout(printBar(this, &SpeedButton1, &SpeedButton2, &SpeedButton4, &SpeedButton3));
+
+    auto *criteria = new QHBoxLayout;
+    GroupBox1 = new QGroupBox(u"所属月份"_s, this);
+    GroupBox1->setObjectName(u"GroupBox1"_s);
+    FormBuilder month(GroupBox1);
+    cyear = month.make<QSpinBox>(u"cyear"_s);
+    cyear->setRange(1999, 2050);
+    cmonth = new MonthSpinBox(GroupBox1);
+    cmonth->setObjectName(u"cmonth"_s);
+    cmonth->setRange(1, 12);
+    month.addWide(month.cell({cyear, month.label(u"年"_s), cmonth, month.label(u"月"_s)}, -1));
+    criteria->addWidget(GroupBox1);
+    cmd_run = new QPushButton(u"计算(&S)"_s, this);
+    cmd_run->setObjectName(u"cmd_run"_s);
+    cmd_run->setAutoDefault(false);
+    criteria->addWidget(cmd_run, 0, Qt::AlignBottom);
+    criteria->addStretch(1);
+    root->addLayout(criteria);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(main_dbf);
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {}) {
+        GridColumn c(field, title, width);
+        c.displayFormat = format;
+        columns.append(c);
+    };
+    add(u"zbbh"_s, u"总表编号"_s, 70);
+    add(u"zbmc"_s, u"总表名称"_s, 160);
+    add(u"zb_sysl"_s, u"总表抄表度数"_s, 96, u"0"_s);
+    add(u"fb_sysl"_s, u"用户抄表度数"_s, 96, u"0"_s);
+    add(u"hs"_s, u"抄表户数"_s, 70);
+    add(u"sx"_s, u"水损"_s, 70, u"0.00"_s);
+    add(u"bz"_s, u"备注"_s, 200);
+    DBGridEh1->setColumns(columns);
+    root->addWidget(DBGridEh1, 1);
+
+    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+    resize(820, 560);
+}
+
+void Tzbsxtjfrm::FormCreate()
+{
+    const QDate today = Clock::today();
+    cyear->setValue(today.year());
+    cmonth->setValue(today.month());
+    ReopenDataSet(customerLists().zbzl);
+    Tbaseform::FormCreate();
+}
+
+void Tzbsxtjfrm::cmd_runClick()
+{
+    zbsxtj->setFiltered(false);
+    zbsxtj->close();
+    ProcParams params;
+    params.set(u"cyear"_s, QString::number(cyear->value()));
+    params.set(u"cmonth"_s, twoDigits(cmonth->value()));
+    const BusyOutcome outcome = RunProcedureWithBusyWindow(zbsxtj, u"N_zbsxtj"_s, params, this);
+    if (outcome == BusyOutcome::Failed) {
+        ReportFailed(u"数据读取失败，请检查原因！"_s, zbsxtj->lastError(), this);
+        return;
+    }
+    if (outcome != BusyOutcome::Opened)
+        return;
+    // The loss in this window only; a master meter that measured nothing keeps what it was given.
+    zbsxtj->disableControls();
+    for (bool more = zbsxtj->first(); more && !zbsxtj->eof(); more = zbsxtj->next()) {
+        const Money measured = Money::fromVariant(zbsxtj->value(u"zb_sysl"_s));
+        if (measured.isZero())
+            continue;
+        const Money loss = waterLossPercent(measured, Money::fromVariant(zbsxtj->value(u"fb_sysl"_s)),
+                                            Money::fromVariant(zbsxtj->value(u"sx"_s)));
+        if (zbsxtj->edit()) {
+            zbsxtj->setValue(u"sx"_s, QVariant::fromValue(loss));
+            zbsxtj->post();
+        }
+    }
+    zbsxtj->enableControls();
+    zbsxtj->first();
+}
+
+bool Tzbsxtjfrm::prepareReport()
+{
+    if (!zbsxtj->isActive())
+        return false;
+    if (!m_report.loadTemplate(u"sxtjb.apt"_s)) {
+        showError(this, m_report.errorString());
+        return false;
+    }
+    m_report.variables().setText(u"年份"_s, QString::number(cyear->value()));
+    m_report.variables().setText(u"月份"_s, twoDigits(cmonth->value()));
+    m_report.setDataSet(zbsxtj);
+    return true;
+}
+
+void Tzbsxtjfrm::SpeedButton1Click()
+{
+    if (prepareReport())
+        m_report.preview(this);
+}
+
+void Tzbsxtjfrm::SpeedButton2Click()
+{
+    if (prepareReport())
+        m_report.print();
+}
+
+void Tzbsxtjfrm::SpeedButton4Click()
+{
+    if (prepareReport())
+        m_report.design(this);
+}
+
+void Tzbsxtjfrm::SpeedButton3Click()
+{
+    close();
+}
+
+// --- Tcb_checkfrm ----------------------------------------------------------------------------------
+
+Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
+    : Tbaseform(parent)
+{
+    setWindowTitle(u"每月检查漏抄无抄用户资料"_s);
+    CustomerLists &lists = customerLists();
+    temp = new DataSet(u"select * from jmda where 1 = 0 order by code"_s, this);
+    temp->setObjectName(u"temp"_s);
+    temp->setReadOnly(true);
+    temp->addLookupField(u"Tyslb"_s, u"yslb"_s, lists.rate, u"lb"_s, u"yhlb"_s);
+    temp->addLookupField(u"Tcbzq"_s, u"cbzq"_s, lists.cbzq, u"e01"_s, u"e02"_s);
+    temp->addLookupField(u"sbztmc"_s, u"sbztbh"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
+    main_dbf->setDataSet(temp);
+    m_books = lists.cbch->clone(this);
+    m_books->setObjectName(u"cbch_view"_s);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    root->addLayout(printBar(this, &SpeedButton1, &SpeedButton2, &SpeedButton4, &SpeedButton3));
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(u"Panel_criteria"_s);
+    FormBuilder b(panel);
+    b.setColumns(3).setLookupWidth(130);
+    Cyear = b.make<QSpinBox>(u"Cyear"_s);
+    Cyear->setRange(1999, 2050);
+    Cmonth = b.make<QComboBox>(u"Cmonth"_s);
+    Cmonth->setEditable(true);
+    for (int m = 1; m <= 12; ++m)
+        Cmonth->addItem(twoDigits(m));
+    b.place(u"统计月份"_s, b.cell({Cyear, b.label(u"年"_s), Cmonth, b.label(u"月"_s)}, -1));
+    code1 = b.make<QLineEdit>(u"code1"_s);
+    code2 = b.make<QLineEdit>(u"code2"_s);
+    for (QLineEdit *box : {code1, code2})
+        box->setFixedWidth(90);
+    b.place(u"用户编号 从"_s, b.cell({code1, b.label(u"到"_s), code2}, -1), 2);
+    zbbh = b.lookup(u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
+    qhbh = b.lookup(u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
+    cbch = b.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
+    yslb = b.lookup(u"yslb"_s, u"用水性质"_s, lists.rate, u"lb"_s, u"yhlb"_s);
+    sbxh = b.lookup(u"sbxh"_s, u"水表口径"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    CHK_Tbbz = b.makeCheck<QCheckBox>(u"CHK_Tbbz"_s, u"停表不统计"_s);
+    CHK_Tbbz->setChecked(true);
+    b.place(QString(), CHK_Tbbz);
+    cmd_run = b.make<QPushButton>(u"cmd_run"_s);
+    cmd_run->setText(u"计算(&S)"_s);
+    cmd_run->setAutoDefault(false);
+    cmd_exit = b.make<QPushButton>(u"cmd_exit"_s);
+    cmd_exit->setText(u"返回(X)"_s);
+    cmd_exit->setAutoDefault(false);
+    b.placeWhole(b.cell({cmd_run, cmd_exit}, -1));
+    root->addWidget(panel);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(main_dbf);
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {}) {
+        GridColumn c(field, title, width);
+        c.displayFormat = format;
+        columns.append(c);
+    };
+    add(u"code"_s, u"用户编号"_s, 80);
+    add(u"hm"_s, u"用户名称"_s, 140);
+    columns.last().footer = GridFooter::label(u"合计"_s);
+    add(u"byxzds"_s, u"水表底数"_s, 70);
+    add(u"cbrq"_s, u"抄表日期"_s, 86, u"yyyy-mm-dd"_s);
+    add(u"cyear"_s, u"所属年份"_s, 60);
+    add(u"cmonth"_s, u"月份"_s, 40);
+    add(u"sbxh"_s, u"水表口径"_s, 60);
+    add(u"Tyslb"_s, u"用水类别"_s, 90);
+    add(u"Tcbzq"_s, u"抄表周期"_s, 64);
+    add(u"sbztmc"_s, u"用户状态"_s, 64);
+    add(u"dz"_s, u"地址"_s, 200);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFooterVisible(true);
+    root->addWidget(DBGridEh1, 1);
+
+    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
+    connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
+    connect(qhbh, &DbLookupComboBox::keyValueChanged, this, [this] { qhbhChange(); });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
+    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+    resize(1000, 640);
+}
+
+void Tcb_checkfrm::FormCreate()
+{
+    RightCode = u"C020"_s;
+    Tdataform &dm = dataform();
+    if (const int codelen = dm.syscscodelen(); codelen > 0) {
+        code1->setMaxLength(codelen);
+        code2->setMaxLength(codelen);
+    }
+    const QDate today = Clock::today();
+    Cyear->setValue(today.year());
+    Cmonth->setCurrentIndex(today.month() - 1);
+    CustomerLists &lists = customerLists();
+    for (DataSet *list : {lists.cbch, lists.qh, lists.zbzl, lists.rate, lists.ratesb, lists.cbzq, lists.sbzt})
+        ReopenDataSet(list);
+    // The window's own view of the books, read afresh with the shared list.
+    m_books->close();
+    m_books->open();
+    Tbaseform::FormCreate();
+}
+
+void Tcb_checkfrm::qhbhChange()
+{
+    const QVariant area = qhbh->keyValue();
+    if (!area.isValid() || area.isNull() || area.toString().isEmpty()) {
+        m_books->setFiltered(false);
+        return;
+    }
+    QString quoted = area.toString();
+    quoted.replace(u'\'', u"''"_s);
+    if (m_books->setFilter(u"parent = '"_s + quoted + u"'"_s))
+        m_books->setFiltered(true);
+    // A book of another area no longer applies.
+    const QVariant book = cbch->keyValue();
+    if (book.isValid() && !book.isNull() && m_books->findRow(u"bh"_s, {book}) < 0)
+        cbch->clearValue();
+}
+
+void Tcb_checkfrm::cmd_runClick()
+{
+    const std::optional<int> month = monthOfText(Cmonth->currentText());
+    if (!month) {
+        ShowInfo(u"请选择正确的统计月份！"_s, this);
+        Cmonth->setFocus();
+        return;
+    }
+    // The month compares as two digits whatever was typed.
+    Cmonth->setCurrentIndex(*month - 1);
+    Tdataform &dm = dataform();
+    for (QLineEdit *box : {code1, code2})
+        box->setText(CodeZeroPad(box->text(), dm.syscscodelen(), dm.syscsLauto()));
+    if (code2->text().trimmed().isEmpty() && !code1->text().trimmed().isEmpty())
+        code2->setText(code1->text());
+    const auto chosen = [](const DbLookupComboBox *box) {
+        const QVariant key = box->keyValue();
+        return key.isValid() && !key.isNull() ? key.toString() : QString();
+    };
+    MissedReadingCriteria c;
+    c.year = Cyear->value();
+    c.month = *month;
+    c.code1 = code1->text().trimmed();
+    c.code2 = code2->text().trimmed();
+    c.zbbh = chosen(zbbh);
+    c.cbch = chosen(cbch);
+    c.qhbh = chosen(qhbh);
+    c.yslb = chosen(yslb);
+    c.sbxh = chosen(sbxh);
+    c.leaveOutStopped = CHK_Tbbz->isChecked();
+    const MissedReadingStatement st = missedReadingStatement(c);
+    SearchWithBusyWindow(temp, st.sql, st.params, u"数据读取失败，请检查原因！"_s, this);
+}
+
+bool Tcb_checkfrm::prepareReport()
+{
+    if (!temp->isActive())
+        return false;
+    if (!m_report.loadTemplate(u"cb_lcmx.apt"_s)) {
+        showError(this, m_report.errorString());
+        return false;
+    }
+    ReportVariables &v = m_report.variables();
+    v.setText(u"统计年份"_s, QString::number(Cyear->value()));
+    v.setText(u"统计月份"_s, Cmonth->currentText().trimmed());
+    v.setText(u"所属总表"_s, zbbh->displayText());
+    v.setText(u"所属区域"_s, qhbh->displayText());
+    v.setText(u"册号"_s, cbch->displayText());
+    v.setText(u"用水性质"_s, yslb->displayText());
+    v.setText(u"水表口径"_s, sbxh->displayText());
+    v.setText(u"起始编号"_s, code1->text());
+    v.setText(u"终止编号"_s, code2->text());
+    v.setText(u"制单人"_s, OperatorName);
+    m_report.setDataSet(temp);
+    return true;
+}
+
+void Tcb_checkfrm::SpeedButton1Click()
+{
+    if (prepareReport())
+        m_report.preview(this);
+}
+
+void Tcb_checkfrm::SpeedButton2Click()
+{
+    if (prepareReport())
+        m_report.print();
+}
+
+void Tcb_checkfrm::SpeedButton4Click()
+{
+    if (prepareReport())
+        m_report.design(this);
+}
+
+void Tcb_checkfrm::SpeedButton3Click()
+{
+    close();
+}
+
+void Tcb_checkfrm::cmd_exitClick()
+{
+    close();
+}
+
+} // namespace tapbill
