@@ -6,6 +6,7 @@
 
 #include "gendata/gendata.h"
 #include "platform/data/database.h"
+#include "platform/data/schema.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -55,6 +56,12 @@ inline bool ensureOffice(Database &db, const gendata::Options &options)
             return false;
         }
         std::printf("using the kept office %s\n", qUtf8Printable(db.params().database));
+        // An office kept from an earlier build lacks the tables, columns and indexes declared since;
+        // without them a benchmark would measure a database the program never runs on.
+        if (!ddl::applyTables(db, SchemaRegistry::instance())) {
+            std::printf("bringing the kept office up to date: %s\n", qUtf8Printable(db.error().text));
+            return false;
+        }
         return true;
     }
     const double seconds = generateOffice(db, options);

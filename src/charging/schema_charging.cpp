@@ -68,7 +68,9 @@ void registerChargingTables()
                        text(u"yhbh"_s, 6), text(u"yhzh"_s, 30), text(u"kfmc"_s, 50), money(u"ykje"_s),
                        money(u"skje"_s), dateTime(u"jkrq"_s), text(u"yybh"_s, 10), flag(u"bj"_s, true),
                        bigInt(u"cb_id"_s)};
-    tmpyhin.indexes = {index({u"wsid"_s})};
+    // The posting finds each bill's staged row by the workstation and the bill; with the workstation
+    // alone it read the whole stage once per bill.
+    tmpyhin.indexes = {index({u"wsid"_s}), index({u"wsid"_s, u"cb_id"_s})};
     reg.addTable(tmpyhin);
     // The bank collection export lists the debit customers of one bank.
     reg.addIndex(u"jmda"_s, index({u"yhbh"_s}));
