@@ -1,6 +1,7 @@
 #include "reports/reports_windows.h"
 
 #include "reports/receivable/receivable_windows.h"
+#include "reports/received/received_windows.h"
 
 namespace tapbill {
 
@@ -9,6 +10,7 @@ void registerReportWindows()
     // Each window of this subsystem is added here with WindowRegistry::instance().add(class name,
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
     registerReceivableReportWindows();
+    registerReceivedReportWindows();
 }
 
 } // namespace tapbill

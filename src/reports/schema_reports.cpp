@@ -3,6 +3,7 @@
 #include "reports/schema_reports.h"
 
 #include "reports/receivable/receivable_procedures.h"
+#include "reports/received/received_procedures.h"
 #include "reports/services/report_lists.h"
 #include "platform/data/schema.h"
 
@@ -112,6 +113,7 @@ void registerReportTables()
 
     // The report procedures live with the report tables.
     registerReceivableProcedures();
+    registerReceivedProcedures();
 }
 
 } // namespace tapbill

@@ -254,7 +254,8 @@ void TGroupedReportForm::setUpKind(const ReportKind &k)
     grid->setColumns(columns);
     grid->setFrozenColumns(k.frozen);
     for (const ReportColumn &c : k.columns)
-        ds->declareField(c.field)->setDisplayLabel(c.title.section(u'|', -1));
+        if (!c.lookup)
+            ds->declareField(c.field)->setDisplayLabel(c.title.section(u'|', -1));
 }
 
 const ReportKind *TGroupedReportForm::kind(int xh) const

@@ -40,12 +40,19 @@ struct ReportColumn
     QString format;         // display format; empty: the field's own
     bool hidden = false;
     int width = 0;
+    bool lookup = false;    // a look-up field the member adds itself (not declared as a data field)
 
     static ReportColumn plain(const QString &field, const QString &title) { return {field, title}; }
     // The name column that carries "合计" in the footer.
     static ReportColumn label(const QString &field, const QString &title) { return {field, title, Footer::Label}; }
     static ReportColumn sum(const QString &field, const QString &title) { return {field, title, Footer::Sum}; }
     static ReportColumn count(const QString &field, const QString &title) { return {field, title, Footer::Count}; }
+    static ReportColumn lookupOf(const QString &field, const QString &title)
+    {
+        ReportColumn c{field, title};
+        c.lookup = true;
+        return c;
+    }
 };
 
 // One report kind of a window: its number (the kind list's xh), where its rows come from and how they
@@ -131,7 +138,7 @@ public:
     // The chosen kind number, 0 when none is chosen.
     int chosenKind() const;
     // The criteria as the procedures take them, by position (after normalising the customer numbers).
-    QVariantList procedureArguments();
+    virtual QVariantList procedureArguments();
     // A list box's code, or Null when its shown text is empty.
     static QVariant criterion(const DbLookupComboBox *box);
     // A text box's text, or Null when it is empty.
@@ -167,11 +174,12 @@ protected:
     // The template variables describing the criteria, in order (names, not codes).
     virtual QList<QPair<QString, QVariant>> criteriaVariables();
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The window's own view of a shared list, kept under `name`.
+    DataSet *ownList(const QString &name, DataSet *shared);
 
 private:
     void buildControls();
     void setUpKind(const ReportKind &k);
-    DataSet *ownList(const QString &name, DataSet *shared);
 
     ReportFamily m_family;
     QMap<QString, DataSet *> m_lists;
