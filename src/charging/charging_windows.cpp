@@ -3,6 +3,7 @@
 #include "charging/bank/bank_windows.h"
 #include "charging/cards/card_windows.h"
 #include "charging/counter/counter_windows.h"
+#include "charging/paid/paid_windows.h"
 #include "charging/receivables/receivables_windows.h"
 #include "charging/unpaid/unpaid_windows.h"
 
@@ -17,6 +18,7 @@ void registerChargingWindows()
     registerReceivableWindows();
     registerUnpaidWindows();
     registerBankWindows();
+    registerPaidWindows();
 }
 
 } // namespace tapbill

@@ -1,0 +1,279 @@
+#include "charging/paid/paidledger.h"
+
+#include "charging/services/paid_ledger_service.h"
+#include "core/datamodule/datamodule.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/session/session.h"
+#include "core/settings/systemini.h"
+#include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+#include "platform/widgets/messages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEditor = u"Tyjeditfrm"_s;
+const QString kVoid = u"Tyjfpzf1frm"_s;
+const QString kReprint = u"Tfpzdprtfrm"_s;
+
+QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
+{
+    if (tick && !tick->isChecked())
+        return {};
+    const QVariant key = box->keyValue();
+    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
+}
+
+} // namespace
+
+Tyjglfrm::Tyjglfrm(QWidget *parent)
+    : Tledgerbaseform(LedgerKind::Paid, parent)
+{
+    setWindowTitle(u"已交资料管理"_s);
+    CustomerLists &lists = customerLists();
+
+    FormBuilder range = addGroup(u"GroupBox2"_s, u"查询范围"_s, true);
+    range.setColumns(2);
+    code1 = range.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
+    code2 = range.add<QLineEdit>(u"code2"_s, u"到"_s);
+    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
+    cyear = range.make<QSpinBox>(u"cyear"_s);
+    cyear->setRange(1999, 2050);
+    cmonth = range.make<QComboBox>(u"cmonth"_s);
+    for (int m = 1; m <= 12; ++m)
+        cmonth->addItem(QString::number(m).rightJustified(2, u'0'));
+    range.place(u"所属"_s, range.cell({cyear, range.label(u"年"_s), cmonth, range.label(u"月"_s)}, -1), 2,
+                u"lbl_cyear"_s);
+
+    FormBuilder other = addGroup(u"GroupBox3"_s, u"其他条件"_s, false);
+    other.setColumns(2).setLookupWidth(90);
+    zbxh1 = other.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
+    zbxh2 = other.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
+    for (QLineEdit *bound : {zbxh1, zbxh2})
+        bound->setMaxLength(10);
+    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
+    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb;lb"_s);
+    rate->setEnabled(false);
+    other.place(cxCheckBox1, rate, 2);
+    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
+    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    sbKJ->setEnabled(false);
+    other.place(cxCheckBox2, sbKJ, 2);
+    cxCheckBox3 = other.makeCheck<QCheckBox>(u"cxCheckBox3"_s, u"收款方式"_s);
+    jffs = other.makeLookup(u"jffs"_s, lists.jffs, u"d1"_s, u"d2"_s);
+    other.place(cxCheckBox3, jffs, 2);
+
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width,
+                                const GridFooter &footer = {}) {
+        GridColumn c(field, title, width);
+        c.footer = footer;
+        columns.append(c);
+    };
+    add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
+    add(u"cyear"_s, u"所属年份"_s, 56);
+    add(u"cmonth"_s, u"月份"_s, 34);
+    add(u"cbrq"_s, u"抄表日期"_s, 80);
+    add(u"jkrq"_s, u"交款日期"_s, 130);
+    add(u"syxzds"_s, u"上月行度"_s, 60);
+    add(u"byxzds"_s, u"本月行度"_s, 60);
+    add(u"ysds"_s, u"实用度数"_s, 60);
+    add(u"jmsy"_s, u"追减度数"_s, 60);
+    add(u"sysl"_s, u"计费度数"_s, 60, GridFooter::sum());
+    add(u"bs"_s, u"倍数"_s, 40);
+    add(u"price"_s, u"单价"_s, 50);
+    add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
+    add(u"wwf"_s, u"卫生费"_s, 60, GridFooter::sum());
+    add(u"qt1"_s, u"卫生费定额"_s, 70, GridFooter::sum());
+    add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
+    add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
+    add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
+    add(u"yhlb"_s, u"用水性质"_s, 80);
+    add(u"lsh"_s, u"电脑自动编号"_s, 80);
+    add(u"sf_no"_s, u"水费票号"_s, 70);
+    add(u"wf_no"_s, u"污处费票号"_s, 70);
+    add(u"Tsky"_s, u"收款员"_s, 60);
+    add(u"jtbj"_s, u"阶梯标记"_s, 50);
+    add(u"j1sl"_s, u"一级水量"_s, 60);
+    add(u"j2sl"_s, u"二级水量"_s, 60);
+    add(u"j3sl"_s, u"三级水量"_s, 60);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(2);
+    DBGridEh1->setFooterVisible(true);
+
+    PopupMenu1->addSeparator();
+    N_jzwj = PopupMenu1->addAction(u"结转未交"_s);
+    N_jzwj->setObjectName(u"N_jzwj"_s);
+    prt = PopupMenu1->addAction(u"票据重打"_s);
+    prt->setObjectName(u"prt"_s);
+
+    connect(N_jzwj, &QAction::triggered, this, [this] { N_jzwjClick(); });
+    connect(prt, &QAction::triggered, this, [this] { prtClick(); });
+    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
+    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
+    connect(cxCheckBox3, &QCheckBox::toggled, jffs, &QWidget::setEnabled);
+    resize(1200, 700);
+}
+
+void Tyjglfrm::FormCreate()
+{
+    Tdataform &dm = dataform();
+    RightCode = u"C030"_s;
+    // The year and month are preset before the tree is filled: the first search is of this month.
+    const QDate today = Clock::today();
+    cyear->setValue(today.year());
+    cmonth->setCurrentIndex(today.month() - 1);
+    if (!cbzl->field(u"Tsky"_s) && dm.login)
+        cbzl->addLookupField(u"Tsky"_s, u"sky"_s, dm.login, u"dh"_s, u"xm"_s);
+    Tledgerbaseform::FormCreate();
+    if (Field *price = cbzl->field(u"price"_s); price && !PriceFormat.isEmpty())
+        price->setDisplayFormat(PriceFormat);
+    if (Field *fixed = cbzl->field(u"qt1"_s))
+        fixed->setDisplayFormat(u",0.00"_s);
+    const std::optional<int> multiplier = dm.syscs1Parameter(u"001"_s);
+    DBGridEh1->setColumnVisible(u"bs"_s, !(multiplier && *multiplier == 0));
+    if (const int codelen = dm.syscscodelen(); codelen > 0) {
+        code1->setMaxLength(codelen);
+        code2->setMaxLength(codelen);
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    // The tree stood on its first node while the window was made: that node's payments of this month.
+    if (chk_auto->isChecked())
+        getdaClick();
+    UpdateToolbar();
+}
+
+void Tyjglfrm::LoadRights()
+{
+    Tledgerbaseform::LoadRights();
+    CanNew = false; // bills come from reading, never from here
+}
+
+void Tyjglfrm::UpdateToolbar()
+{
+    Tledgerbaseform::UpdateToolbar();
+    if (!N_jzwj)
+        return;
+    cmd_new->setEnabled(false);
+    N_new->setEnabled(false);
+    N_jzwj->setEnabled(CanUnaudit);
+}
+
+bool Tyjglfrm::hasBill() const
+{
+    return cbzl->isActive() && !cbzl->isEmpty();
+}
+
+PaidSearch Tyjglfrm::criteria() const
+{
+    PaidSearch s;
+    s.year = cyear->value();
+    s.month = cmonth->currentIndex() + 1;
+    s.book = chosenBook();
+    s.code1 = code1->text().trimmed();
+    s.code2 = code2->text().trimmed();
+    s.jffs = chosenKey(cxCheckBox3, jffs);
+    s.zbxh1 = zbxh1->text().trimmed();
+    s.zbxh2 = zbxh2->text().trimmed();
+    s.hm = hm->text().trimmed();
+    s.dz = dz->text().trimmed();
+    s.yslb = chosenKey(cxCheckBox1, rate);
+    s.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    return s;
+}
+
+Tledgerbaseform::Statement Tyjglfrm::searchStatement()
+{
+    Tdataform &dm = dataform();
+    const int codelen = dm.syscscodelen();
+    const bool lauto = dm.syscsLauto();
+    for (QLineEdit *box : {code1, code2})
+        box->setText(CodeZeroPad(box->text(), codelen, lauto));
+    for (QLineEdit *box : {zbxh1, zbxh2})
+        if (!box->text().trimmed().isEmpty())
+            box->setText(box->text().trimmed().leftJustified(10, u'0'));
+    const UnpaidStatement st = paidSearchStatement(criteria(), Database::current()->dialect());
+    return {st.sql, st.params};
+}
+
+void Tyjglfrm::openEditor()
+{
+    BillLedgerHandover handover(this);
+    ShowModalForm(kEditor);
+    if (cbzl->isEditing())
+        cbzl->cancel();
+    UpdateToolbar();
+}
+
+void Tyjglfrm::cmd_editClick()
+{
+    if (!hasBill())
+        return;
+    Tledgerbaseform::cmd_editClick();
+    openEditor();
+}
+
+void Tyjglfrm::DBGridEh1DblClick()
+{
+    if (!hasBill())
+        return;
+    openEditor();
+}
+
+void Tyjglfrm::cmd_deleteClick()
+{
+    if (!hasBill() || !CanDelete)
+        return;
+    // The question first: a declined deletion leaves no log row.
+    if (AskBox(u"是否删除当前记录资料；确认吗?"_s, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    const LedgerOutcome r = deletePaidBill(*Database::current(), ListedPaidBill::fromRow(*cbzl), OperatorCode);
+    if (r.kind == LedgerOutcome::Kind::Failed) {
+        ReportFailed(u"删除失败，请检查原因！"_s, r.error, this);
+        return;
+    }
+    if (r.kind == LedgerOutcome::Kind::MovedElsewhere)
+        ShowInfo(r.error, this);
+    getdaClick();
+}
+
+void Tyjglfrm::N_jzwjClick()
+{
+    if (!CanUnaudit)
+        return;
+    const int row = cbzl->recNo();
+    {
+        BillLedgerHandover handover(this);
+        ShowModalForm(kVoid);
+    }
+    if (row > 0 && row <= cbzl->recordCount())
+        cbzl->setRecNo(row);
+    UpdateToolbar();
+}
+
+void Tyjglfrm::prtClick()
+{
+    BillLedgerHandover handover(this);
+    ShowModalForm(kReprint);
+    UpdateToolbar();
+}
+
+} // namespace tapbill

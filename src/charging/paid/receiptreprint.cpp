@@ -1,0 +1,208 @@
+#include "charging/paid/receiptreprint.h"
+
+#include "charging/paid/storedreceipt.h"
+#include "charging/rules/receipt_documents.h"
+#include "core/datamodule/datamodule.h"
+#include "core/helpers/formhelpers.h"
+#include "core/session/session.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/report/report.h"
+#include "platform/widgets/messages.h"
+#include "reading/billing/bill_ledger.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Tfpzdprtfrm::DocumentSink &sink()
+{
+    static Tfpzdprtfrm::DocumentSink s;
+    return s;
+}
+
+int parameter(const QString &bh)
+{
+    return dataform().syscs1Parameter(bh).value_or(0);
+}
+
+bool hasParameter(const QString &bh)
+{
+    return dataform().syscs1Parameter(bh).has_value();
+}
+
+} // namespace
+
+void Tfpzdprtfrm::setDocumentSink(DocumentSink s)
+{
+    sink() = std::move(s);
+}
+
+Tfpzdprtfrm::Tfpzdprtfrm(QWidget *parent)
+    : Tbaseform(parent)
+{
+    setWindowTitle(u"票据重打"_s);
+    auto *body = new QVBoxLayout(this);
+    auto *boxes = new QGridLayout;
+    const auto shown = [&](const QString &name, const QString &caption, int row, int col) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        auto *l = new QLabel(caption, this);
+        l->setBuddy(e);
+        boxes->addWidget(l, row, col * 2);
+        boxes->addWidget(e, row, col * 2 + 1);
+        return e;
+    };
+    code = shown(u"code"_s, u"用户编号"_s, 0, 0);
+    hm = shown(u"hm"_s, u"用户名称"_s, 0, 1);
+    sfje = shown(u"sfje"_s, u"水费金额"_s, 1, 0);
+    pwje = shown(u"pwje"_s, u"污处费"_s, 1, 1);
+    wwf = shown(u"wwf"_s, u"卫生费"_s, 2, 0);
+    cnje = shown(u"cnje"_s, u"滞纳金"_s, 2, 1);
+    zje = shown(u"zje"_s, u"总金额"_s, 3, 0);
+    body->addLayout(boxes);
+    auto *note = new QLabel(u"将票据准备好后，按《确认》键收款"_s, this);
+    note->setObjectName(u"Label_note"_s);
+    body->addWidget(note);
+    auto *ticks = new QHBoxLayout;
+    CK_SF = new QCheckBox(u"水费单据"_s, this);
+    CK_SF->setObjectName(u"CK_SF"_s);
+    CK_SF->setChecked(true);
+    CK_pwd = new QCheckBox(u"污处费单据"_s, this);
+    CK_pwd->setObjectName(u"CK_pwd"_s);
+    CK_wwfd = new QCheckBox(u"卫生费单据"_s, this);
+    CK_wwfd->setObjectName(u"CK_wwfd"_s);
+    for (QCheckBox *c : {CK_SF, CK_pwd, CK_wwfd})
+        ticks->addWidget(c);
+    ticks->addStretch(1);
+    cmd_save = new QPushButton(u"打单(&P)"_s, this);
+    cmd_save->setObjectName(u"cmd_save"_s);
+    cmd_exit = new QPushButton(u"取消(&X)"_s, this);
+    cmd_exit->setObjectName(u"cmd_exit"_s);
+    for (QPushButton *b : {cmd_save, cmd_exit}) {
+        b->setAutoDefault(false);
+        ticks->addWidget(b);
+    }
+    body->addLayout(ticks);
+    connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
+    connect(cmd_exit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+Tfpzdprtfrm::~Tfpzdprtfrm() = default;
+
+void Tfpzdprtfrm::FormCreate()
+{
+    RightCode = u"C030"_s;
+    Tbaseform::FormCreate();
+    CK_pwd->setChecked(SewageReceiptSwitch != 0);
+    BillLedger *ledger = BillLedger::handedOver();
+    DataSet *listed = ledger ? ledger->ledgerBills() : nullptr;
+    if (listed && listed->isActive() && !listed->isEmpty()) {
+        m_key.code = listed->value(u"code"_s).toString().trimmed();
+        m_key.lsh = listed->value(u"lsh"_s).toString().trimmed();
+        m_key.jkrq = listed->value(u"jkrq"_s);
+        m_key.sky = listed->value(u"sky"_s).toString().trimmed();
+        m_collectionWay = listed->value(u"skfs"_s).toString().trimmed();
+    }
+    if (m_key.isEmpty())
+        return;
+    MonthLabelStyle style;
+    style.withWords = parameter(u"012"_s) != 0;
+    style.fromReadingDate = hasParameter(u"DSG"_s);
+    m_group = readStoredReceiptGroup(*Database::current(), m_key, style);
+    if (m_group.isEmpty())
+        return;
+    code->setText(m_group.code);
+    hm->setText(m_group.hm);
+    sfje->setText(m_group.sfje.toString());
+    pwje->setText(m_group.pwje.toString());
+    wwf->setText(m_group.wwfhj.toString());
+    cnje->setText(m_group.cnje.toString());
+    zje->setText(m_group.zje.toString());
+}
+
+void Tfpzdprtfrm::cmd_saveClick()
+{
+    if (m_group.isEmpty()) {
+        ShowInfo(receiptNotFoundText(), this);
+        return;
+    }
+    Database *db = Database::current();
+    const bool debitCustomer =
+        db->scalar(u"select lb from jmda where code = :code"_s, {{u"code"_s, m_group.code}}).toInt() == 1;
+    const bool town =
+        db->scalar(u"select jtdtbj from jmda where code = :code"_s, {{u"code"_s, m_group.code}}).toInt() != 0;
+    ReceiptSwitches switches;
+    switches.sewageReceipt = (CK_pwd->isChecked() && SewageReceiptSwitch != 0) ? 1 : 0;
+    switches.remindBeforeSewage = parameter(u"010"_s) == 1;
+    switches.sanitationVoucher = CK_wwfd->isChecked() ? ReceiptOption008 : 0;
+    switches.townAndVillage = hasParameter(u"QVC"_s);
+    ReceiptDocumentPlan plan = planReceiptDocuments(m_group, switches, town);
+    // The water receipt only while its box is ticked, on the bank-debit form for debit customers.
+    const QString water = debitCustomer ? u"dfd.apt"_s : u"sfd.apt"_s;
+    QList<DocumentStep> steps;
+    for (DocumentStep step : plan.steps) {
+        if (step.kind == DocumentStep::Kind::Print && step.templateName == u"sfd.apt") {
+            if (!CK_SF->isChecked())
+                continue;
+            step.templateName = water;
+        }
+        steps.append(step);
+    }
+    plan.steps = steps;
+    QHash<QString, QPair<ReportTemplate, QString>> templates;
+    for (const QString &name : plan.templates()) {
+        Report scratch;
+        if (!scratch.loadTemplate(name)) {
+            ReportError(scratch.errorString(), this);
+            return;
+        }
+        templates.insert(name, {scratch.reportTemplate(), scratch.loadedPath()});
+    }
+    if (plan.printed().contains(water) && !askYesNo(this, waterReceiptQuestion(), u"提示信息"_s, QMessageBox::Yes))
+        return;
+    ReceiptContext context;
+    context.paymentDate = Database::readDate(m_key.jkrq);
+    context.collectionWay = m_collectionWay;
+    context.serial = m_key.lsh;
+    Report report;
+    const auto apply = [&report](const DocumentVariables &values) {
+        for (const auto &item : values.items())
+            report.setVariable(item.first, item.second);
+    };
+    apply(counterReceiptVariables(m_group, context));
+    for (const DocumentStep &step : plan.steps) {
+        switch (step.kind) {
+        case DocumentStep::Kind::Set:
+            apply(step.values);
+            break;
+        case DocumentStep::Kind::Inform:
+            ShowInfo(step.text, this);
+            break;
+        case DocumentStep::Kind::Print: {
+            const auto t = templates.value(step.templateName);
+            report.setTemplate(t.first, t.second);
+            if (sink())
+                sink()(report, step.templateName);
+            else
+                report.print();
+            break;
+        }
+        }
+    }
+    close();
+}
+
+} // namespace tapbill

@@ -1,0 +1,297 @@
+#include "charging/paid/receiptvoid.h"
+
+#include "charging/rules/receipt_documents.h"
+#include "charging/rules/receipt_group.h"
+#include "charging/paid/storedreceipt.h"
+#include "core/datamodule/datamodule.h"
+#include "core/helpers/formhelpers.h"
+#include "core/settings/systemini.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/messages.h"
+#include "reading/billing/bill_ledger.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Tyjfpzf1frm::DocumentSink &sink()
+{
+    static Tyjfpzf1frm::DocumentSink s;
+    return s;
+}
+
+const QString GroupSelect = u"select * from cb where code = :code and lsh = :lsh and jkrq = :jkrq and sky = :sky "
+                            "and yjbz = '1' order by cyear, cmonth, cbrq"_s;
+
+QString amountText(Money m)
+{
+    return m.toString();
+}
+
+// The reversal invoice's variables: the reprint's, with the water fee, the earlier water fee and the
+// late fee negative, the sanitation unit under its own name and the receipt's own serial.
+DocumentVariables reversalVariables(const ReceiptGroup &group, const QDate &paymentDate, const QString &collectionWay,
+                                    const QString &serial)
+{
+    ReceiptContext context;
+    context.paymentDate = paymentDate;
+    context.collectionWay = collectionWay.trimmed();
+    context.serial = serial;
+    const DocumentVariables all = counterReceiptVariables(group, context);
+    const auto name = [](ReceiptVariable v) { return receiptVariableName(v, ReceiptDocumentKind::Counter); };
+    const QStringList left{name(ReceiptVariable::SanitationUnit1), name(ReceiptVariable::SanitationUnit2),
+                           name(ReceiptVariable::Settlement), u"所属性质"_s, u"卫生费单位1"_s, u"卫生费单位2"_s};
+    DocumentVariables v;
+    for (const auto &item : all.items())
+        if (!left.contains(item.first))
+            v.set(item.first, item.second);
+    v.set(u"本期水费"_s, QVariant::fromValue(-group.bqsfje));
+    v.set(u"上月欠交水费"_s, QVariant::fromValue(-(group.sfje - group.bqsfje)));
+    v.set(u"滞纳金"_s, QVariant::fromValue(-group.cnje));
+    v.set(u"卫生费单位"_s, group.wwfClass.dw);
+    v.set(u"收款方式"_s, collectionWay.trimmed());
+    v.set(u"流水号"_s, serial);
+    return v;
+}
+
+} // namespace
+
+void Tyjfpzf1frm::setDocumentSink(DocumentSink s)
+{
+    sink() = std::move(s);
+}
+
+Tyjfpzf1frm::Tyjfpzf1frm(QWidget *parent)
+    : Tbaseform(parent)
+{
+    setWindowTitle(u"票据作废和结转未交处理"_s);
+    auto *body = new QVBoxLayout(this);
+    auto *boxes = new QGridLayout;
+    const auto shown = [&](const QString &name, const QString &caption, int row, int col) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setReadOnly(true);
+        auto *l = new QLabel(caption, this);
+        l->setBuddy(e);
+        boxes->addWidget(l, row, col * 2);
+        boxes->addWidget(e, row, col * 2 + 1);
+        return e;
+    };
+    code = shown(u"code"_s, u"用户编号"_s, 0, 0);
+    hm = shown(u"hm"_s, u"用户名称"_s, 0, 1);
+    sfje = shown(u"sfje"_s, u"水费金额"_s, 1, 0);
+    pwje = shown(u"pwje"_s, u"污处费"_s, 1, 1);
+    wwf = shown(u"wwf"_s, u"卫生费"_s, 1, 2);
+    cnje = shown(u"cnje"_s, u"滞纳金"_s, 2, 0);
+    zje = shown(u"zje"_s, u"总金额"_s, 2, 1);
+    body->addLayout(boxes);
+
+    m_bills = new DataSet(GroupSelect, this);
+    main_dbf->setDataSet(m_bills);
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(main_dbf);
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width, const GridFooter &footer = {}) {
+        GridColumn c(field, title, width);
+        c.footer = footer;
+        columns.append(c);
+    };
+    add(u"cbrq"_s, u"抄表日期"_s, 80);
+    add(u"jkrq"_s, u"交款日期"_s, 80);
+    add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
+    add(u"wwf"_s, u"卫生费"_s, 60);
+    add(u"qt1"_s, u"卫生费定额"_s, 70, GridFooter::sum());
+    add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
+    add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
+    add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
+    add(u"lsh"_s, u"流水号"_s, 80);
+    add(u"sf_no"_s, u"发票票号"_s, 80);
+    add(u"wf_no"_s, u"污票票号"_s, 80);
+    add(u"syxzds"_s, u"上月行度"_s, 60);
+    add(u"byxzds"_s, u"本月行度"_s, 60);
+    add(u"sysl"_s, u"实用水度"_s, 60, GridFooter::sum());
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFooterVisible(true);
+    DBGridEh1->setReadOnly(true);
+    body->addWidget(DBGridEh1, 1);
+
+    auto *row = new QHBoxLayout;
+    cpno = new QSpinBox(this);
+    cpno->setObjectName(u"cpno"_s);
+    cpno->setRange(0, 99999999);
+    zfrq = new QDateEdit(this);
+    zfrq->setObjectName(u"zfrq"_s);
+    zfrq->setCalendarPopup(true);
+    zfrq->setDisplayFormat(u"yyyy-MM-dd"_s);
+    row->addWidget(new QLabel(u"冲票号码"_s, this));
+    row->addWidget(cpno);
+    row->addWidget(new QLabel(u"作废日期"_s, this));
+    row->addWidget(zfrq);
+    row->addStretch(1);
+    cmd_save = new QPushButton(u"打票作废"_s, this);
+    cmd_save->setObjectName(u"cmd_save"_s);
+    BitBtn1 = new QPushButton(u"结转未交"_s, this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    cmd_exit = new QPushButton(u"取消(&X)"_s, this);
+    cmd_exit->setObjectName(u"cmd_exit"_s);
+    for (QPushButton *b : {cmd_save, BitBtn1, cmd_exit}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    body->addLayout(row);
+
+    connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(cmd_exit, &QPushButton::clicked, this, [this] { close(); });
+    resize(900, 460);
+}
+
+Tyjfpzf1frm::~Tyjfpzf1frm() = default;
+
+void Tyjfpzf1frm::FormCreate()
+{
+    RightCode = u"C030"_s;
+    Tbaseform::FormCreate();
+    m_ledger = BillLedger::handedOver();
+    Database *db = Database::current();
+    zfrq->setDate(Clock::today());
+    m_undo.operatorCode = OperatorCode.trimmed();
+    // The operator's counters first: the reversal number shown and the serial a carry-back records.
+    const Checked<OperatorCounters> counters = readOperatorCounters(*db, m_undo.operatorCode);
+    if (counters) {
+        m_undo.nextSerial = counters->lsh;
+        cpno->setValue(int(counters->sf_no));
+    }
+    DataSet *listed = m_ledger ? m_ledger->ledgerBills() : nullptr;
+    if (listed && listed->isActive() && !listed->isEmpty()) {
+        m_undo.key.code = listed->value(u"code"_s).toString().trimmed();
+        m_undo.key.lsh = listed->value(u"lsh"_s).toString().trimmed();
+        m_undo.key.jkrq = listed->value(u"jkrq"_s);
+        m_undo.key.sky = listed->value(u"sky"_s).toString().trimmed();
+    }
+    if (!m_undo.key.isEmpty()) {
+        if (!readReceiptBills(*db, m_undo.key, m_undo.bills))
+            ReportFailed(u"数据读取失败，请检查原因！"_s, db->error().text, this);
+        for (const auto &[name, value] : std::initializer_list<std::pair<QString, QVariant>>{
+                 {u"code"_s, m_undo.key.code}, {u"lsh"_s, m_undo.key.lsh}, {u"jkrq"_s, m_undo.key.jkrq},
+                 {u"sky"_s, m_undo.key.sky}})
+            m_bills->setParam(name, value);
+        if (!m_bills->open())
+            ReportFailed(u"数据读取失败，请检查原因！"_s, m_bills->lastError(), this);
+    }
+    const ReceiptTotals totals = ReceiptTotals::of(m_undo.bills);
+    Money fixed;
+    for (const QVariantMap &b : m_undo.bills)
+        fixed += Money::fromVariant(b.value(u"qt1"_s));
+    if (!m_undo.bills.isEmpty()) {
+        code->setText(m_undo.key.code);
+        hm->setText(m_undo.bills.first().value(u"hm"_s).toString().trimmed());
+    }
+    sfje->setText(amountText(totals.sfje));
+    pwje->setText(amountText(totals.pwje));
+    wwf->setText(amountText(totals.wwf + fixed));
+    cnje->setText(amountText(totals.cnje));
+    zje->setText(amountText(totals.zje));
+}
+
+bool Tyjfpzf1frm::refuseEmpty()
+{
+    if (!m_undo.bills.isEmpty())
+        return false;
+    ShowInfo(receiptNotFoundText(), this);
+    return true;
+}
+
+void Tyjfpzf1frm::finish()
+{
+    if (m_ledger)
+        m_ledger->ledgerSearchAgain();
+    close();
+}
+
+void Tyjfpzf1frm::cmd_saveClick()
+{
+    if (refuseEmpty())
+        return;
+    if (!zfrq->date().isValid() || zfrq->text().trimmed().isEmpty()) {
+        ShowInfo(u"请输入作费日期！"_s, this);
+        zfrq->setFocus();
+        return;
+    }
+    if (!askYesNo(this, u"是否进行发票作废处理？"_s, u"提示信息"_s, QMessageBox::No))
+        return;
+    // The template and the printer question before anything is written; No skips the print only.
+    Report report;
+    if (!report.loadTemplate(u"sfd.apt"_s)) {
+        ReportError(report.errorString(), this);
+        return;
+    }
+    const bool print = askYesNo(this, waterReceiptQuestion(), u"提示信息"_s, QMessageBox::Yes);
+    Database *db = Database::current();
+    MonthLabelStyle style;
+    style.withWords = dataform().syscs1Parameter(u"012"_s).value_or(0) != 0; // no 'DSG' rule here
+    const ReceiptGroup group = print ? readStoredReceiptGroup(*db, m_undo.key, style) : ReceiptGroup();
+    const QString collectionWay = m_undo.bills.first().value(u"skfs"_s).toString();
+    m_undo.reversalInvoice = cpno->value();
+    m_undo.voidDate = zfrq->date();
+    const UndoOutcome r = voidReceipt(*db, m_undo);
+    if (r.kind == UndoOutcome::Kind::MovedElsewhere || r.kind == UndoOutcome::Kind::Empty) {
+        ShowInfo(r.error, this);
+        finish();
+        return;
+    }
+    if (r.kind == UndoOutcome::Kind::Failed) {
+        ReportFailed(u"作废失败，请检查原因！"_s, r.error, this);
+        return;
+    }
+    if (print && !group.isEmpty()) {
+        const DocumentVariables values = reversalVariables(
+            group, Database::readDate(m_undo.key.jkrq), collectionWay, m_undo.key.lsh);
+        for (const auto &item : values.items())
+            report.setVariable(item.first, item.second);
+        if (sink())
+            sink()(report, u"sfd.apt"_s);
+        else
+            report.print(); // without a printer the engine says so; the void stays
+    }
+    finish();
+}
+
+void Tyjfpzf1frm::BitBtn1Click()
+{
+    if (refuseEmpty())
+        return;
+    if (!askYesNo(this, u"是否进行结转未交处理？"_s, u"提示信息"_s, QMessageBox::No))
+        return;
+    const UndoOutcome r = carryReceiptBack(*Database::current(), m_undo);
+    if (r.kind == UndoOutcome::Kind::MovedElsewhere || r.kind == UndoOutcome::Kind::Empty) {
+        ShowInfo(r.error, this);
+        finish();
+        return;
+    }
+    if (r.kind == UndoOutcome::Kind::Failed) {
+        ReportFailed(u"结转失败，请检查原因！"_s, r.error, this);
+        return;
+    }
+    finish();
+}
+
+} // namespace tapbill
