@@ -98,11 +98,6 @@ const char16_t *nameIn(const NameRow &row, ReceiptDocumentKind kind)
     return nullptr;
 }
 
-QString settlementName()
-{
-    return receiptVariableName(V::Settlement, ReceiptDocumentKind::Counter);
-}
-
 QVariant text(const QString &s) { return QVariant(s); }
 QVariant number(Money m) { return QVariant::fromValue(m); }
 QVariant number(qint64 volume) { return QVariant::fromValue(Money::fromYuan(volume)); }

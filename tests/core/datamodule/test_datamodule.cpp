@@ -86,7 +86,7 @@ private slots:
     {
         TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
         QVERIFY(t->exec(u"DROP TABLE ratesb"_s));
-        Tdataform &dm = open(t.db());
+        open(t.db());
         test::MessageRecorder messages;
         QVERIFY(!ReopenDataSet(customerLists().ratesb));
         QVERIFY(!customerLists().ratesb->isActive());
@@ -274,7 +274,7 @@ private slots:
         QFETCH(QString, sbcd);
         TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
         QVERIFY(t->exec(u"INSERT INTO ratesb (sbxh, sbcd, xyqx, dj) VALUES ('20', 'DN20旋翼式', 6, 85.5)"_s));
-        Tdataform &dm = open(t.db());
+        open(t.db());
         QVERIFY(customerLists().hbjl->open());
         // Browsing never copies; only an edited row does.
         QVERIFY(customerLists().hbjl->append());
@@ -318,7 +318,7 @@ private slots:
         QVERIFY(t->exec(u"INSERT INTO rate (yslb, yhlb, price) VALUES ('1', '居民生活', 1.8)"_s));
         QVERIFY(t->exec(u"INSERT INTO jmda (code, hm, yslb, sbztbh, wwflb) VALUES ('00000001', '张三', '1', '01', 'Z')"_s));
         QVERIFY(t->exec(u"INSERT INTO jmda (code, hm, yslb, sbztbh, wwflb) VALUES ('00000002', '李四', '1', '02', 'Z')"_s));
-        Tdataform &dm = open(t.db());
+        open(t.db());
         QVERIFY(customerLists().jmda->open());
         QVERIFY(customerLists().jmda->isEmpty());
         for (DataSet *list : {customerLists().rate, customerLists().sbzt, customerLists().wwflb})
