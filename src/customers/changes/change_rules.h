@@ -66,6 +66,7 @@ struct ChangeKind
     int firstDays = 30;     // the first run lists this many days back from today
     NumberFill numberFill = NumberFill::BySetting;
     bool limitCodeLength = true;   // the number boxes accept no more than codelen characters
+    bool limitRegisterCode = true; // the register window's number box likewise
     bool fillSequence = true;      // sequence-number criteria right-filled to ten
     bool sequenceCriteria = true;  // the manage window has the sequence-number boxes
     bool lengthCounter = true;     // the register window counts the typed number's characters
@@ -90,6 +91,20 @@ struct ChangeKind
 
 // The meter change.
 const ChangeKind &meterChangeKind();
+
+// The meter events, sharing one table: removal, reinstallation, base-reading correction, supply
+// suspension and supply resumption.
+const ChangeKind &meterRemovalKind();
+const ChangeKind &reinstallationKind();
+const ChangeKind &baseReadingKind();
+const ChangeKind &suspensionKind();
+const ChangeKind &resumptionKind();
+
+// The account records: rename, water-use category change, closure and direct-debit bank account.
+const ChangeKind &renameKind();
+const ChangeKind &categoryKind();
+const ChangeKind &closureKind();
+const ChangeKind &bankAccountKind();
 
 // What a manage window searches by, as the operator typed it (filled by fillChangeSearch).
 struct ChangeSearch

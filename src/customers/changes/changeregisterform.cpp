@@ -49,7 +49,7 @@ void TChangeRegisterForm::FormCreate()
     TableName.clear();
     KeyFieldName.clear();
     Tbaseform_one2::FormCreate();
-    if (const int len = dataform().syscscodelen(); len > 0)
+    if (const int len = dataform().syscscodelen(); len > 0 && m_kind.limitRegisterCode)
         new_->setMaxLength(len);
     newPropertiesChange();
 }

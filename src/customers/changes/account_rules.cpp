@@ -1,0 +1,260 @@
+// The meter events and the account records as kinds of account change: what each copies from the
+// archive, what state it refuses, and what its approval (and un-approval) writes into the archive.
+
+#include "customers/changes/change_rules.h"
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool suspended(const QVariantMap &customer)
+{
+    return customer.value(u"tbbz"_s).toInt() != 0;
+}
+
+QString statusOf(const QVariantMap &customer)
+{
+    return customer.value(u"sbztbh"_s).toString().trimmed();
+}
+
+const QString kRemoved = u"03"_s;
+
+ArchiveWrite write(const QString &statement, QList<std::pair<QString, QString>> params = {})
+{
+    return ArchiveWrite{statement, std::move(params)};
+}
+
+// What the five meter events share: one table told apart by lb, the reading before the event taken
+// from the archive's current one, and the reason required.
+ChangeKind meterEvent(const QString &id, int lb, const QString &list)
+{
+    ChangeKind k;
+    k.id = id;
+    k.table = u"dncbjl"_s;
+    k.list = list;
+    k.lb = lb;
+    k.order = u" order by rq,id"_s;
+    k.lengthCounter = false;
+    k.copies = {{u"hm"_s, u"hm"_s}, {u"zbxh"_s, u"zbxh"_s}, {u"byxzds"_s, u"syxzds"_s}};
+    k.notFound = FocusBox;
+    k.requiredLabels = {u"lbl_code"_s, u"lbl_yy"_s};
+    k.requiredEditors = {u"new"_s, u"yy"_s};
+    return k;
+}
+
+ChangeKind makeRemoval()
+{
+    ChangeKind k = meterEvent(u"removal"_s, 0, u"dncbjl"_s);
+    k.manageWindow = u"Tcbglfrm"_s;
+    k.manageCaption = u"拆表记录管理"_s;
+    k.registerWindow = u"Tcbeditfrm"_s;
+    k.registerCaption = u"拆表登记"_s;
+    k.rightCode = u"B070"_s;
+    // Removal lists take the sequence numbers as typed.
+    k.fillSequence = false;
+    k.stateCheck = [](const QVariantMap &c) {
+        return statusOf(c) == kRemoved ? u"此编号的用户已拆表！"_s : QString();
+    };
+    k.approve = write(u"update jmda set sbztbh = '03' where code = :code"_s);
+    return k;
+}
+
+ChangeKind makeReinstallation()
+{
+    ChangeKind k = meterEvent(u"reinstallation"_s, 1, u"dnzbjl"_s);
+    k.manageWindow = u"Tzbglfrm"_s;
+    k.manageCaption = u"拆表重装记录管理"_s;
+    k.registerWindow = u"Tzbeditfrm"_s;
+    k.registerCaption = u"拆表重装登记"_s;
+    k.rightCode = u"B080"_s;
+    k.stateCheck = [](const QVariantMap &c) {
+        return statusOf(c) != kRemoved ? u"此编号的用户没有拆表！"_s : QString();
+    };
+    k.approve = write(u"update jmda set sbztbh = '01' where code = :code"_s);
+    return k;
+}
+
+ChangeKind makeBaseReading()
+{
+    ChangeKind k = meterEvent(u"baseReading"_s, 2, u"dndsjl"_s);
+    k.manageWindow = u"Tdsglfrm"_s;
+    k.manageCaption = u"修改水表底度管理"_s;
+    k.registerWindow = u"Thdseditfrm"_s;
+    k.registerCaption = u"修改水表底度登记"_s;
+    k.rightCode = u"B100"_s;
+    k.notFound = ClearCode;
+    k.requiredLabels.clear();
+    k.requiredEditors.clear();
+    const QString statement = u"update jmda set byxzds = :byxzds where code = :code"_s;
+    k.approve = write(statement, {{u"byxzds"_s, u"byxzds"_s}});
+    // Back to the reading the archive had when the correction was registered, whatever was read since.
+    k.unapprove = write(statement, {{u"byxzds"_s, u"syxzds"_s}});
+    return k;
+}
+
+ChangeKind makeSuspension()
+{
+    ChangeKind k = meterEvent(u"suspension"_s, 3, u"dntbjl"_s);
+    k.manageWindow = u"Ttbglfrm"_s;
+    k.manageCaption = u"用户报停记录管理"_s;
+    k.registerWindow = u"Ttbeditfrm"_s;
+    k.registerCaption = u"用户报停记录登记"_s;
+    k.rightCode = u"B110"_s;
+    k.numberFill = NumberFill::Always;
+    k.limitCodeLength = false;
+    k.limitRegisterCode = false;
+    k.stateCheck = [](const QVariantMap &c) { return suspended(c) ? u"此编号的用户已停表！"_s : QString(); };
+    k.approve = write(u"update jmda set tbbz = 1, sbztbh = '02' where code = :code"_s);
+    return k;
+}
+
+ChangeKind makeResumption()
+{
+    ChangeKind k = meterEvent(u"resumption"_s, 4, u"dnfbjl"_s);
+    k.manageWindow = u"Tfbglfrm"_s;
+    k.manageCaption = u"用户恢复供水记录管理"_s;
+    k.registerWindow = u"Tfbeditfrm"_s;
+    k.registerCaption = u"用户恢复供水记录登记"_s;
+    k.rightCode = u"B120"_s;
+    k.numberFill = NumberFill::Always;
+    k.limitCodeLength = false;
+    k.limitRegisterCode = false;
+    k.stateCheck = [](const QVariantMap &c) { return suspended(c) ? QString() : u"此编号的用户没有停表！"_s; };
+    k.approve = write(u"update jmda set tbbz = 0, sbztbh = '01' where code = :code"_s);
+    return k;
+}
+
+// What the four account records share.
+ChangeKind accountRecord(const QString &id, const QString &table)
+{
+    ChangeKind k;
+    k.id = id;
+    k.table = table;
+    k.list = table;
+    k.order = u" order by rq,id"_s;
+    k.lookUpWhileModifying = true;
+    return k;
+}
+
+ChangeKind makeRename()
+{
+    ChangeKind k = accountRecord(u"rename"_s, u"dnhmjl"_s);
+    k.manageWindow = u"Thmglfrm"_s;
+    k.manageCaption = u"用户改名记录管理"_s;
+    k.registerWindow = u"Thmeditfrm"_s;
+    k.registerCaption = u"改名登记"_s;
+    k.rightCode = u"B030"_s;
+    k.nameColumn = u"oldhm"_s;
+    k.copies = {{u"hm"_s, u"oldhm"_s}, {u"zbxh"_s, u"zbxh"_s}};
+    k.notFound = KeepBox;
+    const QString statement = u"update jmda set hm = :hm where code = :code"_s;
+    k.approve = write(statement, {{u"hm"_s, u"newhm"_s}});
+    k.unapprove = write(statement, {{u"hm"_s, u"oldhm"_s}});
+    // An empty new name would blank the customer's name on approval.
+    k.requiredLabels = {u"lbl_code"_s, u"lbl_yy"_s, u"lbl_newhm"_s};
+    k.requiredEditors = {u"new"_s, u"yy"_s, u"edit"_s};
+    return k;
+}
+
+ChangeKind makeCategory()
+{
+    ChangeKind k = accountRecord(u"category"_s, u"dnratejl"_s);
+    k.manageWindow = u"Trateglfrm"_s;
+    k.manageCaption = u"用水性质更改记录管理"_s;
+    k.registerWindow = u"Trateeditfrm"_s;
+    k.registerCaption = u"用水性质更改记录登记"_s;
+    k.rightCode = u"B040"_s;
+    // The new values start as the old ones: the operator changes what changes.
+    k.copies = {{u"hm"_s, u"hm"_s},           {u"yslb"_s, u"old_yslb"_s}, {u"yslb"_s, u"new_yslb"_s},
+                {u"pwlb"_s, u"old_pwlb"_s},   {u"pwlb"_s, u"new_pwlb"_s}, {u"zbxh"_s, u"zbxh"_s}};
+    k.notFound = KeepBox;
+    const QString statement = u"update jmda set yslb = :yslb, pwlb = :pwlb where code = :code"_s;
+    k.approve = write(statement, {{u"yslb"_s, u"new_yslb"_s}, {u"pwlb"_s, u"new_pwlb"_s}});
+    k.unapprove = write(statement, {{u"yslb"_s, u"old_yslb"_s}, {u"pwlb"_s, u"old_pwlb"_s}});
+    k.requiredLabels = {u"lbl_code"_s, u"lbl_meno"_s};
+    k.requiredEditors = {u"new"_s, u"yy"_s};
+    return k;
+}
+
+ChangeKind makeClosure()
+{
+    ChangeKind k = accountRecord(u"closure"_s, u"dnxhjl"_s);
+    k.manageWindow = u"Txhglfrm"_s;
+    k.manageCaption = u"销户记录管理"_s;
+    k.registerWindow = u"Txheditfrm"_s;
+    k.registerCaption = u"销户登记"_s;
+    k.rightCode = u"B050"_s;
+    k.numberFill = NumberFill::Always;
+    k.limitCodeLength = false;
+    // Only the closed status refuses: the closed flag alone, left by an earlier closure, does not.
+    k.stateCheck = [](const QVariantMap &c) {
+        return statusOf(c) == u"05"_s ? u"此编号的用户已销户！"_s : QString();
+    };
+    k.copies = {{u"hm"_s, u"hm"_s}, {u"zbxh"_s, u"zbxh"_s}, {u"byxzds"_s, u"syxzds"_s}};
+    k.notFound = FocusBox;
+    // The status code stays as it is: only the closed flag changes.
+    k.approve = write(u"update jmda set xhbz = 1 where code = :code"_s);
+    k.unapprove = write(u"update jmda set xhbz = 0 where code = :code"_s);
+    k.requiredLabels = {u"lbl_code"_s, u"lbl_xhyy"_s};
+    k.requiredEditors = {u"new"_s, u"yy"_s};
+    return k;
+}
+
+ChangeKind makeBankAccount()
+{
+    ChangeKind k = accountRecord(u"bankAccount"_s, u"dnyhzhjl"_s);
+    k.manageWindow = u"Thyhzhglfrm"_s;
+    k.manageCaption = u"用户更改银行帐号管理"_s;
+    k.registerWindow = u"Thyhzheditfrm"_s;
+    k.registerCaption = u"用户更改代扣银行资料"_s;
+    k.rightCode = u"A110"_s;
+    k.sequenceCriteria = false;
+    // The old account is taken when the record is made, never again.
+    k.lookUpWhileModifying = false;
+    k.copies = {{u"hm"_s, u"hm"_s},
+                {u"yhbh"_s, u"old_yhbh"_s},
+                {u"yhzh"_s, u"old_yhzh"_s},
+                {u"kfmc"_s, u"old_kfmc"_s},
+                {u"kfrq"_s, u"old_rq"_s}};
+    k.notFound = ClearBox | FocusBox;
+    const QString statement
+        = u"update jmda set kfrq = :kfrq, yhzh = :yhzh, kfmc = :kfmc, yhbh = :yhbh where code = :code"_s;
+    k.approve = write(statement, {{u"kfrq"_s, u"rq"_s},
+                                  {u"yhzh"_s, u"new_yhzh"_s},
+                                  {u"kfmc"_s, u"new_kfmc"_s},
+                                  {u"yhbh"_s, u"new_yhbh"_s}});
+    k.unapprove = write(statement, {{u"kfrq"_s, u"old_rq"_s},
+                                    {u"yhzh"_s, u"old_yhzh"_s},
+                                    {u"kfmc"_s, u"old_kfmc"_s},
+                                    {u"yhbh"_s, u"old_yhbh"_s}});
+    k.notApprovedMessage = u"此记录尚未审核！"_s;
+    k.unapproveQuestion = u"是否确认反审吗？"_s;
+    k.requiredLabels = {u"lbl_code"_s, u"lbl_rq"_s, u"lbl_new_yhbh"_s, u"lbl_new_yhzh"_s, u"lbl_new_kfmc"_s};
+    k.requiredEditors = {u"new"_s, u"rq"_s, u"new_yhbh"_s, u"new_yhzh"_s, u"new_kfmc"_s};
+    return k;
+}
+
+} // namespace
+
+#define TAPBILL_KIND(fn, make)                     \
+    const ChangeKind &fn()                         \
+    {                                              \
+        static const ChangeKind kind = make();     \
+        return kind;                               \
+    }
+
+TAPBILL_KIND(meterRemovalKind, makeRemoval)
+TAPBILL_KIND(reinstallationKind, makeReinstallation)
+TAPBILL_KIND(baseReadingKind, makeBaseReading)
+TAPBILL_KIND(suspensionKind, makeSuspension)
+TAPBILL_KIND(resumptionKind, makeResumption)
+TAPBILL_KIND(renameKind, makeRename)
+TAPBILL_KIND(categoryKind, makeCategory)
+TAPBILL_KIND(closureKind, makeClosure)
+TAPBILL_KIND(bankAccountKind, makeBankAccount)
+
+#undef TAPBILL_KIND
+
+} // namespace tapbill
