@@ -24,10 +24,10 @@ namespace {
 constexpr int kArchiveAccountWidth = 30; // jmda.yhzh
 
 // The grid columns of a manage window, the approval flag a tick, dates as days.
-void setGrid(DataGrid *grid, const QList<std::tuple<QString, QString, int>> &spec)
+void setGrid(DataGrid *grid, const QList<std::tuple<QString, QString, int>> &fieldsTitlesWidths)
 {
     QList<GridColumn> columns;
-    for (const auto &[field, title, width] : spec) {
+    for (const auto &[field, title, width] : fieldsTitlesWidths) {
         GridColumn c(field, title, width);
         if (field == u"shbj"_s) {
             c.checkBox = true;
