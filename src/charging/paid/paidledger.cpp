@@ -177,11 +177,6 @@ void Tyjglfrm::UpdateToolbar()
     N_jzwj->setEnabled(CanUnaudit);
 }
 
-bool Tyjglfrm::hasBill() const
-{
-    return cbzl->isActive() && !cbzl->isEmpty();
-}
-
 PaidSearch Tyjglfrm::criteria() const
 {
     PaidSearch s;
@@ -214,45 +209,14 @@ Tledgerbaseform::Statement Tyjglfrm::searchStatement()
     return {st.sql, st.params};
 }
 
-void Tyjglfrm::openEditor()
+QString Tyjglfrm::editorName() const
 {
-    BillLedgerHandover handover(this);
-    ShowModalForm(kEditor);
-    if (cbzl->isEditing())
-        cbzl->cancel();
-    UpdateToolbar();
+    return kEditor;
 }
 
-void Tyjglfrm::cmd_editClick()
+LedgerOutcome Tyjglfrm::deleteCurrentBill()
 {
-    if (!hasBill())
-        return;
-    Tledgerbaseform::cmd_editClick();
-    openEditor();
-}
-
-void Tyjglfrm::DBGridEh1DblClick()
-{
-    if (!hasBill())
-        return;
-    openEditor();
-}
-
-void Tyjglfrm::cmd_deleteClick()
-{
-    if (!hasBill() || !CanDelete)
-        return;
-    // The question first: a declined deletion leaves no log row.
-    if (AskBox(u"是否删除当前记录资料；确认吗?"_s, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
-        return;
-    const LedgerOutcome r = deletePaidBill(*Database::current(), ListedPaidBill::fromRow(*cbzl), OperatorCode);
-    if (r.kind == LedgerOutcome::Kind::Failed) {
-        ReportFailed(u"删除失败，请检查原因！"_s, r.error, this);
-        return;
-    }
-    if (r.kind == LedgerOutcome::Kind::MovedElsewhere)
-        ShowInfo(r.error, this);
-    getdaClick();
+    return deletePaidBill(*Database::current(), ListedPaidBill::fromRow(*cbzl), OperatorCode);
 }
 
 void Tyjglfrm::N_jzwjClick()

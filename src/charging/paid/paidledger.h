@@ -25,9 +25,6 @@ public:
     void FormCreate() override;
     void LoadRights() override;
     void UpdateToolbar() override;
-    void cmd_editClick() override;
-    void cmd_deleteClick() override;
-    void DBGridEh1DblClick() override;
     void N_jzwjClick(); // 结转未交
     void prtClick();    // 票据重打
 
@@ -56,9 +53,9 @@ public:
 protected:
     Statement searchStatement() override;
 
-private:
-    bool hasBill() const;
-    void openEditor();
+    QString editorName() const override;
+    LedgerOutcome deleteCurrentBill() override;
+
 };
 
 } // namespace tapbill

@@ -243,4 +243,50 @@ void Tledgerbaseform::reportRecalc(BillIssues issues)
         ShowInfo(text, this);
 }
 
+bool Tledgerbaseform::hasBill() const
+{
+    return cbzl->isActive() && !cbzl->isEmpty();
+}
+
+void Tledgerbaseform::openEditor()
+{
+    BillLedgerHandover handover(this);
+    ShowModalForm(editorName());
+    if (cbzl->isEditing())
+        cbzl->cancel();
+    UpdateToolbar();
+}
+
+void Tledgerbaseform::cmd_editClick()
+{
+    if (!hasBill())
+        return;
+    Tbaseform_one1::cmd_editClick();
+    openEditor();
+}
+
+void Tledgerbaseform::DBGridEh1DblClick()
+{
+    if (!hasBill())
+        return;
+    openEditor();
+}
+
+void Tledgerbaseform::cmd_deleteClick()
+{
+    if (!hasBill() || !CanDelete)
+        return;
+    // The question first: a declined deletion leaves no log row.
+    if (AskBox(u"是否删除当前记录资料；确认吗?"_s, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
+        return;
+    const LedgerOutcome r = deleteCurrentBill();
+    if (r.kind == LedgerOutcome::Kind::Failed) {
+        ReportFailed(u"删除失败，请检查原因！"_s, r.error, this);
+        return;
+    }
+    if (r.kind == LedgerOutcome::Kind::MovedElsewhere)
+        ShowInfo(r.error, this);
+    getdaClick();
+}
+
 } // namespace tapbill

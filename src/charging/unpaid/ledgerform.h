@@ -4,6 +4,7 @@
 // collapsible groups of criteria above the search button, the bill list `cbzl` (every column of `cb`,
 // a copy in memory that posts back by `id`) in the grid, and the ledger's recomputation attached to it.
 
+#include "charging/services/unpaid_ledger_service.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/listform.h"
 #include "reading/billing/bill_ledger.h"
@@ -50,6 +51,11 @@ public:
     ~Tledgerbaseform() override;
 
     void FormCreate() override;
+    // 修改 and a double click open the ledger's bill editor on the current bill; 删除 asks, then
+    // deletes it with its log row and searches again.
+    void cmd_editClick() override;
+    void DBGridEh1DblClick() override;
+    void cmd_deleteClick() override;
 
     // --- BillLedger
     DataSet *ledgerBills() override { return cbzl; }
@@ -93,6 +99,12 @@ protected:
     FormBuilder addGroup(const QString &name, const QString &title, bool open);
     // Shows what a recomputation reports.
     virtual void reportRecalc(BillIssues issues);
+    // The registered name of the ledger's bill editor.
+    virtual QString editorName() const = 0;
+    // Deletes the current bill with its log row, guarded by the ledger's state.
+    virtual LedgerOutcome deleteCurrentBill() = 0;
+    bool hasBill() const;
+    void openEditor();
 
 private:
     void treeMoved();

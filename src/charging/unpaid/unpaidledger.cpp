@@ -178,11 +178,6 @@ void Twjglfrm::UpdateToolbar()
     N_dz->setEnabled(CanAudit && bill);
 }
 
-bool Twjglfrm::hasBill() const
-{
-    return cbzl->isActive() && !cbzl->isEmpty();
-}
-
 UnpaidSearch Twjglfrm::criteria() const
 {
     UnpaidSearch s;
@@ -216,44 +211,14 @@ Tledgerbaseform::Statement Twjglfrm::searchStatement()
     return {st.sql, st.params};
 }
 
-void Twjglfrm::openEditor()
+QString Twjglfrm::editorName() const
 {
-    BillLedgerHandover handover(this);
-    ShowModalForm(kEditor);
-    if (cbzl->isEditing())
-        cbzl->cancel();
-    UpdateToolbar();
+    return kEditor;
 }
 
-void Twjglfrm::cmd_editClick()
+LedgerOutcome Twjglfrm::deleteCurrentBill()
 {
-    if (!hasBill())
-        return;
-    Tledgerbaseform::cmd_editClick();
-    openEditor();
-}
-
-void Twjglfrm::DBGridEh1DblClick()
-{
-    if (!hasBill())
-        return;
-    openEditor();
-}
-
-void Twjglfrm::cmd_deleteClick()
-{
-    if (!hasBill() || !CanDelete)
-        return;
-    if (AskBox(u"是否删除当前记录资料；确认吗?"_s, QMessageBox::Yes | QMessageBox::No, this) != QMessageBox::Yes)
-        return;
-    const LedgerOutcome r = deleteUnpaidBill(*Database::current(), ListedBill::fromRow(*cbzl), OperatorCode);
-    if (r.kind == LedgerOutcome::Kind::Failed) {
-        ReportFailed(u"删除失败，请检查原因！"_s, r.error, this);
-        return;
-    }
-    if (r.kind == LedgerOutcome::Kind::MovedElsewhere)
-        ShowInfo(r.error, this);
-    getdaClick();
+    return deleteUnpaidBill(*Database::current(), ListedBill::fromRow(*cbzl), OperatorCode);
 }
 
 void Twjglfrm::N_dzClick()

@@ -24,9 +24,6 @@ public:
     void FormCreate() override;
     void LoadRights() override;
     void UpdateToolbar() override;
-    void cmd_editClick() override;
-    void cmd_deleteClick() override;
-    void DBGridEh1DblClick() override;
     void N_jzClick(); // 结转已交款
     void N_dzClick(); // 呆帐处理
 
@@ -56,9 +53,9 @@ public:
 protected:
     Statement searchStatement() override;
 
-private:
-    bool hasBill() const;
-    void openEditor();
+    QString editorName() const override;
+    LedgerOutcome deleteCurrentBill() override;
+
 };
 
 } // namespace tapbill
