@@ -9,6 +9,7 @@
 #include "reading/monthcycle/readingdays.h"
 #include "reading/notices/notices_windows.h"
 #include "reading/order/readingorder.h"
+#include "reading/readingdata/readingdata_windows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,7 @@ void registerReadingWindows()
     registerNoticeWindows();
     registerLargeMeterWindows();
     registerMasterMeterWindows();
+    registerReadingDataWindows();
 }
 
 } // namespace tapbill

@@ -3,6 +3,7 @@
 #include "reports/schema_reports.h"
 
 #include "reports/receivable/receivable_procedures.h"
+#include "reports/largemeters/largemeter_procedures.h"
 #include "reports/received/received_procedures.h"
 #include "reports/services/report_lists.h"
 #include "platform/data/schema.h"
@@ -114,6 +115,7 @@ void registerReportTables()
     // The report procedures live with the report tables.
     registerReceivableProcedures();
     registerReceivedProcedures();
+    registerLargeMeterTrendProcedures();
 }
 
 } // namespace tapbill

@@ -26,6 +26,7 @@ BillRules ledgerRules(LedgerKind kind)
     case LedgerKind::Paid:
     case LedgerKind::Invoice: return BillRules::paidLedger();
     case LedgerKind::Continuous: return BillRules::continuousLedger();
+    case LedgerKind::ReadingGrid: return BillRules::readingGrid();
     }
     return BillRules::unpaidLedger();
 }

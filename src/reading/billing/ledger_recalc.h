@@ -23,6 +23,7 @@ enum class LedgerKind {
     Paid,       // the reduced rules, no sanitation fee
     Invoice,    // as the paid ledger
     Continuous, // the month-scaled tiers, a total without the fixed sanitation amount
+    ReadingGrid, // the reading-data list: as the continuous ledger, the tiered fee to one decimal
 };
 
 BillRules ledgerRules(LedgerKind kind);

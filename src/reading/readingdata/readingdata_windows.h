@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tapbill {
+
+// The reading-data window.
+void registerReadingDataWindows();
+
+} // namespace tapbill

@@ -1,0 +1,474 @@
+#include "reading/readingdata/readingdatamanager.h"
+
+#include "core/datamodule/datamodule.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/session/session.h"
+#include "core/windows/busyopen.h"
+#include "core/windows/windowregistry.h"
+#include "customers/refdata/nodetree.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEditor = u"Twjeditfrm"_s;
+
+QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
+{
+    if (tick && !tick->isChecked())
+        return {};
+    const QVariant key = box->keyValue();
+    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
+}
+
+} // namespace
+
+ReadingDataGroup::ReadingDataGroup(const QString &name, const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(name);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header = new QToolButton(this);
+    m_header->setObjectName(name + u"_title"_s);
+    m_header->setText(title);
+    m_header->setCheckable(true);
+    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_header->setStyleSheet(u"QToolButton { font-weight: bold; text-align: left; padding: 3px; }"_s);
+    m_content = new QWidget(this);
+    m_content->setObjectName(name + u"_body"_s);
+    layout->addWidget(m_header);
+    layout->addWidget(m_content);
+    connect(m_header, &QToolButton::toggled, this, [this](bool open) { setOpen(open); });
+    setOpen(true);
+}
+
+bool ReadingDataGroup::isOpen() const
+{
+    return m_header->isChecked();
+}
+
+void ReadingDataGroup::setOpen(bool open)
+{
+    m_header->setChecked(open);
+    m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    m_content->setVisible(open);
+}
+
+Tmycbglfrm::Tmycbglfrm(QWidget *parent)
+    : Tbaseform_one1(parent)
+    , m_recalc(std::make_unique<LedgerRecalc>(LedgerKind::ReadingGrid, LedgerClassLists{}))
+{
+    setWindowTitle(u"抄表数据管理"_s);
+    CustomerLists &lists = customerLists();
+
+    // --- the bill list: every column of cb, posted back by id when the editor saves
+    cbzl = new DataSet(emptyReadingDataStatement(), this);
+    cbzl->setObjectName(u"cbzl"_s);
+    cbzl->setUpdateTable(u"cb"_s);
+    cbzl->setKeyFields({u"id"_s});
+    cbzl->addLookupField(u"sbztmc"_s, u"sbztbh"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
+    cbzl->addLookupField(u"cbymc"_s, u"cby"_s, lists.cbyk, u"bh"_s, u"name"_s);
+    cbzl->addLookupField(u"jbymc"_s, u"jby"_s, dataform().login, u"dh"_s, u"xm"_s);
+
+    cbjda = new DataSet(u"select * from cbjda order by parent, bh"_s, this);
+    cbjda->setObjectName(u"cbjda"_s);
+    cbjda->setReadOnly(true);
+
+    // --- the left panel: the tree above the criteria and the search button
+    Panel_left = new QWidget(this);
+    Panel_left->setObjectName(u"Panel_left"_s);
+    auto *left = new QVBoxLayout(Panel_left);
+    left->setContentsMargins(2, 2, 2, 2);
+    left->setSpacing(3);
+
+    GroupBox1 = new QWidget(Panel_left);
+    GroupBox1->setObjectName(u"GroupBox1"_s);
+    auto *first = new QVBoxLayout(GroupBox1);
+    first->setContentsMargins(0, 0, 0, 0);
+    auto *ticks = new QHBoxLayout;
+    chk_cbch = new QCheckBox(u"抄表册号查询"_s, GroupBox1);
+    chk_cbch->setObjectName(u"chk_cbch"_s);
+    chk_auto = new QCheckBox(u"自动显示数据"_s, GroupBox1);
+    chk_auto->setObjectName(u"chk_auto"_s);
+    chk_cbch->setChecked(true);
+    chk_auto->setChecked(true);
+    ticks->addWidget(chk_cbch);
+    ticks->addWidget(chk_auto);
+    ticks->addStretch();
+    first->addLayout(ticks);
+    DBTreeView1 = new DbNodeTree(GroupBox1);
+    DBTreeView1->setObjectName(u"DBTreeView1"_s);
+    DBTreeView1->setKeyField(u"bh"_s);
+    DBTreeView1->setParentField(u"parent"_s);
+    DBTreeView1->setCaptionField(u"name"_s);
+    DBTreeView1->setImageField(u"bmpid"_s);
+    DBTreeView1->setDataSet(cbjda);
+    first->addWidget(DBTreeView1, 1);
+    // The tree takes what the criteria leave of the panel's height.
+    left->addWidget(GroupBox1, 1);
+
+    m_groups = new QWidget(Panel_left);
+    auto *groups = new QVBoxLayout(m_groups);
+    groups->setContentsMargins(0, 0, 0, 0);
+    groups->setSpacing(2);
+    left->addWidget(m_groups);
+
+    FormBuilder range = addGroup(GroupBox2, u"GroupBox2"_s, u"查询范围"_s, true);
+    range.setColumns(2);
+    code1 = range.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
+    code2 = range.add<QLineEdit>(u"code2"_s, u"到"_s);
+    CheckBox1 = range.makeCheck<QCheckBox>(u"CheckBox1"_s, u"抄表日期:"_s);
+    rq1 = range.make<QDateEdit>(u"rq1"_s);
+    rq2 = range.make<QDateEdit>(u"rq2"_s);
+    for (QDateEdit *date : {rq1, rq2}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(u"yyyy-MM-dd"_s);
+        date->setEnabled(false);
+    }
+    range.addWide(CheckBox1);
+    range.place(u"从"_s, rq1);
+    range.place(u"到"_s, rq2);
+    CheckBox2 = range.makeCheck<QCheckBox>(u"CheckBox2"_s, u"所属"_s);
+    CheckBox2->setChecked(true);
+    cyear = range.make<QSpinBox>(u"cyear"_s);
+    cyear->setRange(1999, 2050);
+    cmonth = range.make<QComboBox>(u"cmonth"_s);
+    cmonth->setEditable(true);
+    for (int m = 1; m <= 12; ++m)
+        cmonth->addItem(QString::number(m));
+    range.place(CheckBox2, range.cell({cyear, range.label(u"年"_s), cmonth, range.label(u"月"_s)}, -1), 2);
+    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
+
+    FormBuilder other = addGroup(GroupBox3, u"GroupBox3"_s, u"其他条件"_s, false);
+    other.setColumns(2).setLookupWidth(90);
+    zbxh1 = other.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
+    zbxh2 = other.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
+    for (QLineEdit *bound : {zbxh1, zbxh2})
+        bound->setMaxLength(10);
+    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
+    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb;lb"_s);
+    rate->setEnabled(false);
+    other.place(cxCheckBox1, rate, 2);
+    // The calibre is chosen from the calibre list, so that only a calibre that exists is asked for.
+    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
+    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    sbKJ->setEnabled(false);
+    other.place(cxCheckBox2, sbKJ, 2);
+    jffs = other.lookup(u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s, 2);
+
+    auto *searchRow = new QHBoxLayout;
+    getda = new QPushButton(u" 查找数据"_s, Panel_left);
+    getda->setObjectName(u"getda"_s);
+    getda->setIcon(cmd_find->icon());
+    getda->setMinimumHeight(30);
+    Animate1 = new QProgressBar(Panel_left);
+    Animate1->setObjectName(u"Animate1"_s);
+    Animate1->setRange(0, 0);
+    Animate1->setTextVisible(false);
+    Animate1->setFixedSize(40, 12);
+    Animate1->setVisible(false);
+    searchRow->addWidget(getda, 1);
+    searchRow->addWidget(Animate1);
+    left->addLayout(searchRow);
+
+    Button1 = new QPushButton(u"Button1"_s, Panel_left);
+    Button1->setObjectName(u"Button1"_s);
+    Button1->setVisible(false);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(u"Splitter1"_s);
+    bodyLayout()->replaceWidget(Panel1, Splitter1);
+    Splitter1->addWidget(Panel_left);
+    Splitter1->addWidget(Panel1);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({260, 900});
+
+    // --- the grid
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width,
+                                const GridFooter &footer = {}) {
+        GridColumn c(field, title, width);
+        c.footer = footer;
+        columns.append(c);
+    };
+    // Amounts always show their cents, in the rows and in the sums, so that the columns line up.
+    const auto money = [&columns](const QString &field, const QString &title, int width) {
+        GridColumn c(field, title, width);
+        c.displayFormat = u"0.00"_s;
+        c.footer = GridFooter::sum({}, u"0.00"_s);
+        columns.append(c);
+    };
+    add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
+    add(u"sbztmc"_s, u"用户状态"_s, 64);
+    add(u"cbbz"_s, u"已抄"_s, 36);
+    columns.last().checkBox = true;
+    // The day is what an operator compares; the time of day would only crowd the column.
+    add(u"scbrq"_s, u"上抄日期"_s, 80);
+    columns.last().displayFormat = u"yyyy-MM-dd"_s;
+    add(u"cbrq"_s, u"本抄日期"_s, 80);
+    columns.last().displayFormat = u"yyyy-MM-dd"_s;
+    add(u"syxzds"_s, u"上月行度"_s, 60);
+    add(u"byxzds"_s, u"本月行度"_s, 60);
+    add(u"sysl"_s, u"实用度数"_s, 60, GridFooter::sum());
+    money(u"sfje"_s, u"水费金额"_s, 70);
+    money(u"pwje"_s, u"污处费"_s, 64);
+    money(u"cnje"_s, u"违约金"_s, 60);
+    money(u"wwf"_s, u"卫生费"_s, 60);
+    money(u"qt1"_s, u"卫生费定额"_s, 70);
+    money(u"zje"_s, u"总金额"_s, 76);
+    add(u"yhlb"_s, u"用水性质"_s, 80);
+    add(u"sbxh"_s, u"口径"_s, 40);
+    add(u"cbymc"_s, u"抄表员"_s, 64);
+    add(u"jbymc"_s, u"录入员"_s, 64);
+    add(u"rs"_s, u"用水人数"_s, 56, GridFooter::sum());
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(2);
+    DBGridEh1->setFooterVisible(true);
+    // The list's own commands are on the tool bar; its context menu is not offered here.
+    DBGridEh1->setPopupMenu(nullptr);
+    cmd_delete->setVisible(false);
+
+    connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(cbjda, &DataSet::currentChanged, this, [this] { treeMoved(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        rq1->setEnabled(on);
+        rq2->setEnabled(on);
+    });
+    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
+    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
+    m_recalc->setReport([this](BillIssues issues) { reportRecalc(issues); });
+    resize(1200, 700);
+}
+
+Tmycbglfrm::~Tmycbglfrm()
+{
+    // The rules' handlers on the list go before the list.
+    m_recalc.reset();
+}
+
+FormBuilder Tmycbglfrm::addGroup(ReadingDataGroup *&group, const QString &name, const QString &title, bool open)
+{
+    group = new ReadingDataGroup(name, title, m_groups);
+    group->setOpen(open);
+    m_groups->layout()->addWidget(group);
+    FormBuilder b(group->content());
+    b.layout()->setContentsMargins(6, 2, 4, 2);
+    b.layout()->setVerticalSpacing(3);
+    return b;
+}
+
+void Tmycbglfrm::FormCreate()
+{
+    m_creating = true;
+    Tdataform &dm = dataform();
+    CustomerLists &lists = customerLists();
+    RightCode = u"D040"_s;
+    main_dbf->setDataSet(cbzl);
+    Tbaseform_one1::FormCreate();
+
+    const QDate today = Clock::today();
+    cyear->setValue(today.year());
+    cmonth->setEditText(u"%1"_s.arg(today.month(), 2, 10, QChar(u'0')));
+    if (const int codelen = dm.syscscodelen(); codelen > 0) {
+        code1->setMaxLength(codelen);
+        code2->setMaxLength(codelen);
+    }
+    for (DataSet *list : {lists.pwlb, lists.ratesb, lists.rate, lists.cbyk, lists.skfs, lists.sbzt, lists.jffs})
+        if (list)
+            ReopenDataSet(list);
+    if (dm.login && !dm.login->isActive())
+        ReopenDataSet(dm.login);
+
+    // The rules take the class lists as they are now and the tier schemes and steps from the database.
+    m_recalc = std::make_unique<LedgerRecalc>(LedgerKind::ReadingGrid,
+                                              LedgerClassLists{lists.rate, lists.pwlb, lists.wwflb});
+    m_recalc->setReport([this](BillIssues issues) { reportRecalc(issues); });
+    m_recalc->setRounding(FeeRounding);
+    if (!m_recalc->reloadTiers())
+        ReportFailed(u"数据读取失败，请检查原因！"_s, m_recalc->lastError(), this);
+    m_recalc->attach(*cbzl);
+
+    ReopenDataSet(cbjda);
+    DBTreeView1->expandAll();
+    if (QTreeWidgetItem *top = DBTreeView1->topLevelItem(0))
+        DBTreeView1->setCurrentItem(top);
+    rq1->setDate(today);
+    rq2->setDate(today);
+    setWindowState(windowState() | Qt::WindowMaximized);
+    UpdateToolbar();
+    m_creating = false;
+}
+
+void Tmycbglfrm::LoadRights()
+{
+    Tbaseform_one1::LoadRights();
+    CanNew = false;    // bills come from reading, never from here
+    CanDelete = false; // nor are they deleted here
+}
+
+bool Tmycbglfrm::hasBill() const
+{
+    return cbzl->isActive() && !cbzl->isEmpty();
+}
+
+bool Tmycbglfrm::editorAvailable() const
+{
+    return WindowRegistry::instance().isRegistered(kEditor);
+}
+
+void Tmycbglfrm::UpdateToolbar()
+{
+    Tbaseform_one1::UpdateToolbar();
+    cmd_new->setEnabled(false);
+    N_new->setEnabled(false);
+    cmd_edit->setEnabled(CanEdit && hasBill() && editorAvailable());
+    N_edit->setEnabled(cmd_edit->isEnabled());
+}
+
+void Tmycbglfrm::treeMoved()
+{
+    if (m_creating || !chk_auto->isChecked())
+        return;
+    getdaClick();
+}
+
+std::optional<ReadingDataSearch> Tmycbglfrm::criteria()
+{
+    Tdataform &dm = dataform();
+    const int codelen = dm.syscscodelen();
+    const bool lauto = dm.syscsLauto();
+    for (QLineEdit *box : {code1, code2}) {
+        if (!box->text().trimmed().isEmpty())
+            box->setText(CodeZeroPad(box->text().trimmed(), codelen, lauto));
+    }
+    for (QLineEdit *box : {zbxh1, zbxh2}) {
+        const QString typed = box->text().trimmed();
+        if (!typed.isEmpty() && typed.size() < 10)
+            box->setText(typed.leftJustified(10, u'0'));
+    }
+
+    ReadingDataSearch s;
+    if (chk_cbch->isChecked())
+        s.book = cbjda->isActive() && !cbjda->isEmpty() ? cbjda->value(u"bh"_s).toString().trimmed() : QString();
+    s.jffs = chosenKey(nullptr, jffs);
+    s.code1 = code1->text().trimmed();
+    s.code2 = code2->text().trimmed();
+    s.zbxh1 = zbxh1->text().trimmed();
+    s.zbxh2 = zbxh2->text().trimmed();
+    s.hm = hm->text().trimmed();
+    s.dz = dz->text().trimmed();
+    if (CheckBox1->isChecked()) {
+        s.rq1 = rq1->date();
+        s.rq2 = rq2->date();
+    }
+    s.yslb = chosenKey(cxCheckBox1, rate);
+    s.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    if (CheckBox2->isChecked()) {
+        bool ok = false;
+        const int month = cmonth->currentText().trimmed().toInt(&ok);
+        if (!ok || month < 1 || month > 12) {
+            ShowInfo(u"所属月份输入有误，请输入 1 至 12！"_s, this);
+            cmonth->setFocus();
+            return std::nullopt;
+        }
+        s.cyear = cyear->value();
+        s.cmonth = month;
+    }
+    return s;
+}
+
+void Tmycbglfrm::getdaClick()
+{
+    // A bill under correction stays as it is until its editor closes.
+    if (cbzl->isEditing())
+        return;
+    const std::optional<ReadingDataSearch> search = criteria();
+    if (!search)
+        return;
+    const ReadingDataStatement st = readingDataStatement(*search, Database::current()->dialect());
+    Animate1->setVisible(true);
+    getda->setEnabled(false);
+    SearchWithBusyWindow(cbzl, st.sql, st.params, u"数据读取失败，请检查原因！"_s, this);
+    getda->setEnabled(true);
+    Animate1->setVisible(false);
+    UpdateToolbar();
+}
+
+void Tmycbglfrm::RecalcWaterFee()
+{
+    m_recalc->RecalcWaterFee();
+}
+
+void Tmycbglfrm::RecalcSewageFee()
+{
+    m_recalc->RecalcSewageFee();
+}
+
+void Tmycbglfrm::Button1Click()
+{
+    if (!m_recalc->reloadTiers())
+        ReportFailed(u"数据读取失败，请检查原因！"_s, m_recalc->lastError(), this);
+}
+
+void Tmycbglfrm::reportRecalc(BillIssues issues)
+{
+    // The grid's rules take no class prices: only a tier fault is the operator's to hear.
+    if (issues.testFlag(BillIssue::TierSetupFault))
+        ShowInfo(billIssueText(BillIssue::TierSetupFault), this);
+}
+
+void Tmycbglfrm::openEditor()
+{
+    BillLedgerHandover handover(this);
+    ShowModalForm(kEditor);
+    // What the editor did not save is not kept.
+    if (cbzl->isEditing())
+        cbzl->cancel();
+    UpdateToolbar();
+}
+
+void Tmycbglfrm::cmd_editClick()
+{
+    if (!hasBill() || !CanEdit || !editorAvailable())
+        return;
+    Tbaseform_one1::cmd_editClick();
+    openEditor();
+}
+
+void Tmycbglfrm::DBGridEh1DblClick()
+{
+    if (!hasBill() || !editorAvailable())
+        return;
+    openEditor();
+}
+
+} // namespace tapbill
