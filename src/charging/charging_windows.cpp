@@ -3,6 +3,7 @@
 #include "charging/bank/bank_windows.h"
 #include "charging/cards/card_windows.h"
 #include "charging/counter/counter_windows.h"
+#include "charging/debitprint/debitprint_windows.h"
 #include "charging/paid/paid_windows.h"
 #include "charging/receivables/receivables_windows.h"
 #include "charging/unpaid/unpaid_windows.h"
@@ -19,6 +20,7 @@ void registerChargingWindows()
     registerUnpaidWindows();
     registerBankWindows();
     registerPaidWindows();
+    registerDebitPrintWindows();
 }
 
 } // namespace tapbill

@@ -3,6 +3,7 @@
 #include "charging/schema_charging.h"
 
 #include "charging/bank/bank_procedures.h"
+#include "charging/debitprint/unsettled_debit_procedures.h"
 #include "charging/services/charging_lists.h"
 #include "platform/data/schema.h"
 
@@ -75,6 +76,7 @@ void registerChargingTables()
     // The bank collection export lists the debit customers of one bank.
     reg.addIndex(u"jmda"_s, index({u"yhbh"_s}));
     registerBankProcedures();
+    registerUnsettledDebitProcedures();
 
     // Other receivables.
     TableDef qtsf{u"qtsf"_s};

@@ -1,0 +1,220 @@
+#include "charging/debitprint/unsettleddebits.h"
+
+#include "core/forms/formbuilder.h"
+#include "core/forms/formwidgets.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/session/session.h"
+#include "core/windows/busyopen.h"
+#include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DataSet *listClone(DataSet *shared, QObject *parent)
+{
+    return shared ? shared->clone(parent) : new DataSet(parent);
+}
+
+QVariant orNull(const QString &text)
+{
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed());
+}
+
+QVariant keyOrNull(DbLookupComboBox *box)
+{
+    return orNull(box->keyValue().toString());
+}
+
+} // namespace
+
+Tyhxjqmxfrm::Tyhxjqmxfrm(QWidget *parent)
+    : Tbaseform(parent), m_report(std::make_unique<Report>())
+{
+    setObjectName(u"yhxjqmxfrm"_s);
+    setWindowTitle(u"银行代扣未缴清现金用户清单"_s);
+    setProperty("tapbillMaximized", true);
+    resize(1000, 640);
+
+    m_temp = new DataSet(this);
+    m_temp->setObjectName(u"temp"_s);
+    m_masters = listClone(customerLists().bhlb, this);
+    m_books = listClone(customerLists().cbjda, this);
+    m_rates = listClone(customerLists().rate, this);
+    m_sizes = listClone(customerLists().ratesb, this);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new FlatToolBar(this);
+    SpeedButton1 = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
+    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton2 = new ImageToolButton(u"打印"_s, ImgPrint, bar);
+    SpeedButton2->setObjectName(u"SpeedButton2"_s);
+    SpeedButton4 = new ImageToolButton(u"报表设计"_s, ImgEdit, bar);
+    SpeedButton4->setObjectName(u"SpeedButton4"_s);
+    SpeedButton3 = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
+    SpeedButton3->setObjectName(u"SpeedButton3"_s);
+    for (ImageToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton4})
+        bar->addWidget(b);
+    bar->addSeparator();
+    bar->addWidget(SpeedButton3);
+    root->addWidget(bar);
+
+    auto *body = new QHBoxLayout;
+    root->addLayout(body, 1);
+    auto *left = new QWidget(this);
+    left->setObjectName(u"Panel1"_s);
+    left->setMaximumWidth(300);
+    body->addWidget(left);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *criteriaArea = new QWidget(left);
+    leftLayout->addWidget(criteriaArea);
+    FormBuilder b(criteriaArea, nullptr, 1);
+    b.layout()->setContentsMargins(0, 0, 0, 0);
+    b.setLookupWidth(150);
+    qhbh = b.lookup(u"qhbh"_s, u"所属总表"_s, m_masters, u"tsdm"_s, u"tsdm;tsmc"_s);
+    cbch = b.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"bh;name"_s);
+    FormBuilder codes = b.group(u"GroupBox1"_s, u"用户编号"_s, 1);
+    code1 = codes.add<QLineEdit>(u"code1"_s, u"从"_s);
+    code2 = codes.add<QLineEdit>(u"code2"_s, u"到"_s);
+    for (QLineEdit *e : {code1, code2})
+        e->setMaxLength(8);
+    FormBuilder dates = b.group(u"GroupBox2"_s, u"抄表日期"_s, 1);
+    rq1 = dates.add<QDateEdit>(u"rq1"_s, u"从"_s);
+    rq2 = dates.add<QDateEdit>(u"rq2"_s, u"到"_s);
+    for (QDateEdit *d : {rq1, rq2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(u"yyyy-MM-dd"_s);
+        d->setMinimumDate(QDate(1900, 1, 1));
+    }
+    rq1->setDate(QDate(1900, 1, 1));
+    yslb = b.lookup(u"yslb"_s, u"用水性质"_s, m_rates, u"lb"_s, u"yhlb"_s);
+    sbxh = b.lookup(u"sbxh"_s, u"水表口径"_s, m_sizes, u"sbxh"_s, u"sbxh"_s);
+    cmd_run = new QPushButton(u"计算(&S)"_s, left);
+    cmd_run->setObjectName(u"cmd_run"_s);
+    cmd_run->setAutoDefault(false);
+    cmd_exit = new QPushButton(u"返回(X)"_s, left);
+    cmd_exit->setObjectName(u"cmd_exit"_s);
+    cmd_exit->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmd_run);
+    buttons->addWidget(cmd_exit);
+    leftLayout->addLayout(buttons);
+    leftLayout->addStretch(1);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(main_dbf);
+    body->addWidget(DBGridEh1, 1);
+    GridColumn je(u"je"_s, u"金额"_s, 90);
+    je.displayFormat = u"¥#,##0.00"_s;
+    DBGridEh1->setColumns({GridColumn(u"zbxh"_s, u"抄表序号"_s, 90), GridColumn(u"code"_s, u"用户编号"_s, 90),
+                           GridColumn(u"hm"_s, u"户名"_s, 140), je, GridColumn(u"phone"_s, u"电话"_s, 110),
+                           GridColumn(u"xtl"_s, u"小灵通"_s, 100), GridColumn(u"dz"_s, u"地址"_s, 220)});
+    DBGridEh1->setFrozenColumns(2);
+
+    connect(cmd_run, &QPushButton::clicked, this, &Tyhxjqmxfrm::cmd_runClick);
+    connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tyhxjqmxfrm::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &Tyhxjqmxfrm::SpeedButton2Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &Tyhxjqmxfrm::SpeedButton4Click);
+    bindSharedCommands(nullptr, nullptr, nullptr, SpeedButton3);
+}
+
+Tyhxjqmxfrm::~Tyhxjqmxfrm() = default;
+
+void Tyhxjqmxfrm::FormCreate()
+{
+    main_dbf->setDataSet(m_temp);
+    Tbaseform::FormCreate();
+    rq2->setDate(Clock::today());
+    for (DataSet *list : {m_books, m_masters, m_rates, m_sizes})
+        ReopenDataSet(list);
+    // A missing template is told when printing; the window opens without it.
+    m_report->loadTemplate(u"n1.apt"_s);
+}
+
+void Tyhxjqmxfrm::cmd_runClick()
+{
+    QString from = CodeZeroPad(code1->text(), 8, true);
+    QString to = CodeZeroPad(code2->text(), 8, true);
+    if (to.isEmpty())
+        to = from;
+    code1->setText(from);
+    code2->setText(to);
+    ProcParams p;
+    p.set(u"rq1"_s, rq1->date());
+    p.set(u"rq2"_s, rq2->date());
+    p.set(u"bh1"_s, orNull(from));
+    p.set(u"bh2"_s, orNull(to));
+    p.set(u"qhbh"_s, keyOrNull(qhbh));
+    p.set(u"cbch"_s, keyOrNull(cbch));
+    p.set(u"yslb"_s, keyOrNull(yslb));
+    p.set(u"sbxh"_s, keyOrNull(sbxh));
+    const BusyOutcome outcome = RunProcedureWithBusyWindow(m_temp, u"N_yhxqjmxb"_s, p, this);
+    if (outcome == BusyOutcome::Failed) {
+        m_temp->close();
+        m_heading.clear();
+        ReportFailed(u"数据读取失败，请检查原因！"_s, m_temp->lastError(), this);
+        return;
+    }
+    if (outcome != BusyOutcome::Opened)
+        return;
+    m_temp->first();
+    m_heading = {{u"起始日期"_s, rq1->date()},         {u"终止日期"_s, rq2->date()},
+                 {u"区号"_s, qhbh->displayText()},     {u"册号"_s, cbch->displayText()},
+                 {u"起始编号"_s, code1->text()},       {u"终止编号"_s, code2->text()},
+                 {u"用水性质"_s, yslb->displayText()}, {u"水表口径"_s, sbxh->displayText()}};
+}
+
+bool Tyhxjqmxfrm::prepareReport()
+{
+    if (!m_temp->isActive() || m_heading.isEmpty())
+        return false;
+    for (const auto &[name, value] : std::as_const(m_heading))
+        m_report->setVariable(name, value);
+    m_report->setVariable(u"制单人"_s, OperatorName);
+    m_report->setDataSet(m_temp);
+    if (!m_report->loadTemplate(u"n1.apt"_s)) {
+        ReportError(m_report->errorString(), this);
+        return false;
+    }
+    return true;
+}
+
+void Tyhxjqmxfrm::SpeedButton1Click()
+{
+    if (prepareReport())
+        m_report->preview(this);
+}
+
+void Tyhxjqmxfrm::SpeedButton2Click()
+{
+    if (prepareReport())
+        m_report->print();
+}
+
+void Tyhxjqmxfrm::SpeedButton4Click()
+{
+    if (prepareReport())
+        m_report->design(this);
+}
+
+} // namespace tapbill
