@@ -4,6 +4,7 @@
 #include "charging/cards/card_windows.h"
 #include "charging/counter/counter_windows.h"
 #include "charging/debitprint/debitprint_windows.h"
+#include "charging/invoices/invoices_windows.h"
 #include "charging/paid/paid_windows.h"
 #include "charging/receivables/receivables_windows.h"
 #include "charging/unpaid/unpaid_windows.h"
@@ -21,6 +22,7 @@ void registerChargingWindows()
     registerBankWindows();
     registerPaidWindows();
     registerDebitPrintWindows();
+    registerInvoiceWindows();
 }
 
 } // namespace tapbill

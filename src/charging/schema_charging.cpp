@@ -4,6 +4,7 @@
 
 #include "charging/bank/bank_procedures.h"
 #include "charging/debitprint/unsettled_debit_procedures.h"
+#include "charging/invoices/invoice_procedures.h"
 #include "charging/services/charging_lists.h"
 #include "platform/data/schema.h"
 
@@ -53,7 +54,8 @@ void registerChargingTables()
                     text(u"yjbz"_s, 1), text(u"tsdm"_s, 3), text(u"bj"_s, 50), text(u"skbj"_s, 1), text(u"zt"_s, 20),
                     text(u"cbzq"_s, 1), text(u"yhlb"_s, 12), text(u"bz"_s, 40), text(u"wwflb"_s, 1),
                     integer(u"cnjts"_s), dateTime(u"scbrq"_s)};
-    cbzf.indexes = {index({u"zfrq"_s}), index({u"code"_s, u"lsh"_s})};
+    // The invoice list reads the voided bills of a range of payment days.
+    cbzf.indexes = {index({u"zfrq"_s}), index({u"code"_s, u"lsh"_s}), index({u"jkrq"_s})};
     reg.addTable(cbzf);
 
     // The serial of continuous printing, shared by every workstation: exactly one row.
@@ -77,6 +79,7 @@ void registerChargingTables()
     reg.addIndex(u"jmda"_s, index({u"yhbh"_s}));
     registerBankProcedures();
     registerUnsettledDebitProcedures();
+    registerInvoiceProcedures();
 
     // Other receivables.
     TableDef qtsf{u"qtsf"_s};

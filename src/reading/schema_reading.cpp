@@ -78,7 +78,7 @@ void registerReadingTables()
         // customer has a row of the month already.
         index({u"code"_s, u"cyear"_s, u"cmonth"_s}),
         index({u"lsh"_s, u"jkrq"_s}),     // the bills of one receipt
-        // Received reports by payment date. SQLite cannot tell how many bills a range of bound dates
+        // Received reports and the invoice list by payment date. SQLite cannot tell how many bills a range of bound dates
         // holds and always guesses a small share, so it walks this index even over a year, which
         // reads the bills in scattered order and takes two to three times as long as reading the
         // table. A range wider than about a month is therefore written on COALESCE(jkrq, jkrq), which

@@ -45,6 +45,8 @@ void ReportRenderer::compile()
         }
         m_texts.append(texts);
         m_images.append(images);
+        if (!band.ifVariable.isEmpty() && !m_vars.contains(band.ifVariable))
+            continue;
         switch (band.kind) {
         case ReportBandKind::Title:
             if (m_title < 0)

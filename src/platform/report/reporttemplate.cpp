@@ -345,6 +345,7 @@ std::optional<ReportTemplate> ReportTemplate::fromXml(const QByteArray &xml, QSt
             b.height = attrNumber(a, u"height"_s, b.height);
             b.groupExpression = a.value(u"group"_s).toString();
             b.newPage = attrBool(a, u"new-page"_s, false);
+            b.ifVariable = a.value(u"if-variable"_s).toString();
             t.bands.append(b);
             band = &t.bands.last();
         } else if (band && (name == u"text" || name == u"box" || name == u"picture")) {
@@ -414,6 +415,8 @@ QByteArray ReportTemplate::toXml() const
             w.writeAttribute(u"group"_s, b.groupExpression);
         if (b.newPage)
             w.writeAttribute(u"new-page"_s, u"true"_s);
+        if (!b.ifVariable.isEmpty())
+            w.writeAttribute(u"if-variable"_s, b.ifVariable);
         for (const auto &item : b.items)
             writeItem(w, item);
         w.writeEndElement();

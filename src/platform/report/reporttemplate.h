@@ -67,6 +67,10 @@ struct ReportBand
     double height = 10;       // mm
     QString groupExpression;  // group bands: e.g. "[cbch]"
     bool newPage = false;     // group headers: every group after the first starts a page
+    // When set, the band is used only by a print that sets this variable. One template can then serve
+    // two lists: the bands of the list that sets the variable come first, the other list's after them
+    // (of each kind the first band that applies is the one used).
+    QString ifVariable;
     QList<ReportItem> items;
 };
 

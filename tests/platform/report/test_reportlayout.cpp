@@ -315,6 +315,47 @@ private slots:
         Database::setProgramFolder(QString());
     }
 
+    // One template serving two lists: the bands that name a variable are used only by the list that
+    // sets it, the others by the list that does not; the choice survives a round trip through the file.
+    void bandsChosenByVariable_data()
+    {
+        QTest::addColumn<bool>("setVariable");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("variable set") << true << QStringList{u"甲清单"_s, u"A0001 甲"_s, u"A0002 甲"_s};
+        QTest::newRow("variable not set") << false << QStringList{u"乙清单"_s, u"A0001 乙"_s, u"A0002 乙"_s};
+    }
+    void bandsChosenByVariable()
+    {
+        QFETCH(bool, setVariable);
+        QFETCH(QStringList, expected);
+        const QByteArray xml = uR"(<report>
+  <page size="A4" left="0" top="0" right="0" bottom="0"/>
+  <!-- the first list's bands -->
+  <band type="title" height="6" if-variable="制单人"><text x="0" y="0" width="50" height="6">甲清单</text></band>
+  <band type="detail" height="5" if-variable="制单人"><text x="0" y="0" width="50" height="5">[code] 甲</text></band>
+  <band type="title" height="6"><text x="0" y="0" width="50" height="6">乙清单</text></band>
+  <band type="detail" height="5"><text x="0" y="0" width="50" height="5">[code] 乙</text></band>
+</report>)"_s.toUtf8();
+        auto tpl = ReportTemplate::fromXml(xml);
+        QVERIFY(tpl);
+        auto back = ReportTemplate::fromXml(tpl->toXml());
+        QVERIFY(back);
+        Report report;
+        report.setTemplate(*back);
+        auto table = std::make_shared<MemoryReportTable>(QStringList{u"code"_s});
+        table->addRow({u"A0001"_s});
+        table->addRow({u"A0002"_s});
+        report.setTable(table);
+        if (setVariable)
+            report.variables().setText(u"制单人"_s, QString());
+        RecordingCanvas canvas;
+        QVERIFY(report.render(canvas));
+        QStringList texts;
+        for (const RecordingCanvas::Element &e : canvas.texts())
+            texts << e.text;
+        QCOMPARE(texts, expected);
+    }
+
     void xmlRoundTrip()
     {
         ReportTemplate tpl = listTemplate(true);
