@@ -10,6 +10,7 @@
 #include "reading/notices/notices_windows.h"
 #include "reading/order/readingorder.h"
 #include "reading/readingdata/readingdata_windows.h"
+#include "reading/upload/upload_windows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,7 @@ void registerReadingWindows()
     registerLargeMeterWindows();
     registerMasterMeterWindows();
     registerReadingDataWindows();
+    registerUploadWindows();
 }
 
 } // namespace tapbill

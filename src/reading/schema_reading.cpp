@@ -8,6 +8,7 @@
 #include "reading/notices/notices_procedures.h"
 #include "reading/order/readingorder_service.h"
 #include "reading/services/reading_lists.h"
+#include "reading/upload/upload_procedures.h"
 using namespace Qt::StringLiterals;
 
 namespace tapbill {
@@ -146,6 +147,7 @@ void registerReadingTables()
     registerHandheldProcedures();
     registerNoticeProcedures();
     registerMasterMeterProcedures();
+    registerUploadProcedures();
 }
 
 } // namespace tapbill

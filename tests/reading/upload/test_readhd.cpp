@@ -1,0 +1,374 @@
+// The upload's database side: staging fetched readings in this workstation's rows, completed from the
+// archive with their tiers, and N_readhd carrying them into the month's bills with their fees, the
+// archive moved forward and meter changes registered.
+
+#include "reading/readingoffice.h"
+
+#include "platform/data/procedure_registry.h"
+#include "reading/upload/rules/upload_rules.h"
+#include "reading/upload/upload_service.h"
+
+#include <QTest>
+
+using namespace tapbill;
+using namespace tapbill::readingtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kReadingDate(2013, 2, 14);
+
+// The bills are rounded to one decimal.
+bool seedUploadOffice(Database &db)
+{
+    return seedOffice(db) && db.exec(u"DELETE FROM syscs1 WHERE bh = '004'"_s)
+        && db.exec(u"INSERT INTO syscs1 (bh, name, cs) VALUES ('004', '004', 1)"_s);
+}
+
+// A record of the fetched table as the terminal returns it, with the customer's prices.
+QVariantMap record(const QString &code, const QString &flag, qint64 previous, qint64 current)
+{
+    const bool administrative = code == u"00000003"_s;
+    return {{u"BH"_s, code},          {u"POST_FLAG"_s, flag},   {u"SYXZDS"_s, previous},
+            {u"BYXZDS"_s, current},   {u"KDJXZ"_s, 9999},       {u"JBYS"_s, 0},
+            {u"PRICE"_s, administrative ? 2.35 : 2.00},          {u"PWDJ"_s, 0.80},
+            {u"HM"_s, u"抄表机上的名字"_s}, {u"ZBXH"_s, u"0101000001"_s}};
+}
+
+QList<QVariantMap> staged(const QList<QVariantMap> &records)
+{
+    const StagingContext context{2013, 2, kReadingDate.startOfDay(), QString(), u"01"_s, u"9"_s};
+    QList<QVariantMap> rows;
+    for (const QVariantMap &r : records)
+        rows.append(stagedRow(r, context));
+    return rows;
+}
+
+// Stages the records and carries them; the rows not carried come back.
+ProcResult upload(Database &db, const QList<QVariantMap> &records, bool *ok)
+{
+    const StagingResult s = stageReadings(db, staged(records), std::nullopt);
+    ProcResult notCarried;
+    *ok = s.step == StagingStep::Staged
+        && ProcedureRegistry::instance().call(db, u"N_readhd"_s, ProcParams(), &notCarried);
+    return notCarried;
+}
+
+bool generateFebruary(Database &db)
+{
+    return ProcedureRegistry::instance().call(
+        db, u"crea_cb"_s,
+        ProcParams({{u"Mcbrq"_s, QDate(2013, 2, 1)}, {u"cyear"_s, 2013}, {u"cmonth"_s, 2}, {u"jbr"_s, u"9"_s}}));
+}
+
+QString amount(const QVariantMap &row, const QString &column)
+{
+    return Money::fromVariant(row.value(column)).toString(2);
+}
+
+QVariantMap february(Database &db, const QString &code)
+{
+    return billRow(db, u"code = :code AND cyear = 2013 AND cmonth = 2 ORDER BY id DESC"_s, {{u"code"_s, code}});
+}
+
+// A flag column as 0 or 1, however the row reads it back.
+QString flagText(const QVariantMap &row, const QString &column)
+{
+    const QString v = row.value(column).toString();
+    return v == u"true"_s || v == u"1"_s ? u"1"_s : u"0"_s;
+}
+
+QStringList reasons(const ProcResult &r)
+{
+    QStringList list;
+    for (const QVariantList &row : r.rows)
+        list.append(row.value(0).toString().trimmed() + u':' + row.value(1).toString());
+    return list;
+}
+
+} // namespace
+
+class TestReadhd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addDialects(); }
+    void initTestCase() { registerOnce(); }
+
+    void carrying_data()
+    {
+        QTest::addColumn<QString>("setup"); // generate, read, later (the archive read after the date)
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<qint64>("previous");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<int>("rows");       // the customer's rows of February afterwards
+        QTest::addColumn<QString>("carried"); // "autoc yjbz", empty: not carried
+        QTest::addColumn<QString>("fees");    // sfje pwje wwf qt1 zje
+        QTest::addColumn<qint64>("archive"); // the archive's reading afterwards
+        QTest::newRow("generated row filled") << u"generate"_s << u"00000001"_s << 100LL << 125LL << 1 << u"1 0"_s
+                                              << u"50.00 20.00 0.00 0.00 70.00"_s << 125LL;
+        QTest::newRow("no generated row: a new one") << QString() << u"00000001"_s << 100LL << 125LL << 1
+                                                     << u"0 0"_s << u"50.00 20.00 0.00 0.00 70.00"_s << 125LL;
+        QTest::newRow("a read row of the period") << u"read"_s << u"00000001"_s << 100LL << 125LL << 1 << QString()
+                                                  << QString() << 100LL;
+        // Tiered at 2.00, sewage with the class's ratio 0.9, sanitation 0.30 a cubic metre to one decimal.
+        QTest::newRow("tiers, ratio, sanitation") << u"generate"_s << u"00000002"_s << 500LL << 513LL << 1
+                                                  << u"1 0"_s << u"26.00 9.40 3.90 0.00 39.30"_s << 513LL;
+        // Half-yearly: the fixed 5.00 six times.
+        QTest::newRow("fixed sanitation of the cycle") << QString() << u"00000003"_s << 0LL << 10LL << 1 << u"0 0"_s
+                                                       << u"23.50 8.00 0.00 30.00 61.50"_s << 10LL;
+        QTest::newRow("nothing used owes nothing") << u"generate"_s << u"00000001"_s << 100LL << 100LL << 1
+                                                   << u"1 3"_s << u"0.00 0.00 0.00 0.00 0.00"_s << 100LL;
+        QTest::newRow("the archive is not moved back") << u"later"_s << u"00000001"_s << 100LL << 125LL << 1
+                                                       << u"0 0"_s << u"50.00 20.00 0.00 0.00 70.00"_s << 100LL;
+    }
+    void carrying()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, code);
+        QFETCH(qint64, previous);
+        QFETCH(qint64, current);
+        QFETCH(int, rows);
+        QFETCH(QString, carried);
+        QFETCH(QString, fees);
+        QFETCH(qint64, archive);
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        if (setup == u"generate"_s)
+            QVERIFY2(generateFebruary(db), qPrintable(db.error().text));
+        if (setup == u"read"_s)
+            QVERIFY(db.exec(u"INSERT INTO cb (code, cyear, cmonth, cbbz, autoc, yjbz, sysl, zje) "
+                            "VALUES (:code, 2013, 2, 1, 0, '0', 7, 14)"_s,
+                            {{u"code"_s, code}}));
+        if (setup == u"later"_s)
+            QVERIFY(db.exec(u"UPDATE jmda SET cbrq = :d WHERE code = :code"_s,
+                            {{u"d"_s, QDate(2013, 3, 1)}, {u"code"_s, code}}));
+
+        bool ok = false;
+        const ProcResult notCarried = upload(db, {record(code, u"1"_s, previous, current)}, &ok);
+        QVERIFY2(ok, qPrintable(db.error().text));
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cb WHERE code = :c AND cyear = 2013 AND cmonth = 2"_s,
+                             {{u"c"_s, code}}),
+                 rows);
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
+        QCOMPARE(test::count(db, u"SELECT byxzds FROM jmda WHERE code = :c"_s, {{u"c"_s, code}}), int(archive));
+        if (carried.isEmpty()) {
+            QCOMPARE(reasons(notCarried).size(), 1);
+            QVERIFY(reasons(notCarried).first().startsWith(code));
+            // The row read before is as it was.
+            QCOMPARE(amount(february(db, code), u"zje"_s), u"14.00"_s);
+            return;
+        }
+        QVERIFY2(notCarried.rows.isEmpty(), qPrintable(reasons(notCarried).join(u'|')));
+        const QVariantMap bill = february(db, code);
+        QCOMPARE(flagText(bill, u"autoc"_s) + u' ' + bill.value(u"yjbz"_s).toString(), carried);
+        QStringList got;
+        for (const QString &c : {u"sfje"_s, u"pwje"_s, u"wwf"_s, u"qt1"_s, u"zje"_s})
+            got.append(amount(bill, c));
+        QCOMPARE(got.join(u' '), fees);
+        QCOMPARE(amount(bill, u"sysl"_s), Money::fromYuan(current - previous).toString(2));
+        QCOMPARE(amount(bill, u"byxzds"_s), Money::fromYuan(current).toString(2));
+        QCOMPARE(flagText(bill, u"cbbz"_s), u"1"_s);
+        QCOMPARE(bill.value(u"inputfs"_s).toString(), u"C"_s);
+        QCOMPARE(flagText(bill, u"cnj"_s), u"0"_s);
+        QCOMPARE(bill.value(u"cby"_s).toString(), u"01"_s);
+        QCOMPARE(bill.value(u"jby"_s).toString(), u"9"_s);
+        QCOMPARE(QDateTime::fromString(bill.value(u"cbrq"_s).toString(), Qt::ISODate).date(), kReadingDate);
+        // What the terminal does not carry comes from the archive.
+        QCOMPARE(bill.value(u"hm"_s).toString(), u"抄表机上的名字"_s);
+        QVERIFY(!bill.value(u"cbch"_s).toString().isEmpty());
+        QVERIFY(!bill.value(u"scbrq"_s).toString().isEmpty());
+    }
+
+    void tiersAreTakenFromTheArchive()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QVERIFY(db.exec(u"INSERT INTO cbts (cyear, cmonth, yts, cbts) VALUES (2013, 2, 28, 31)"_s));
+        std::optional<ReadingMonthDays> days;
+        QString error;
+        QVERIFY(readingMonthDays(db, 2013, 2, &days, &error));
+        QVERIFY(days && days->yts == 28 && days->cbts == 31);
+        QVERIFY(db.exec(u"UPDATE cbts SET yts = 0"_s));
+        QVERIFY(readingMonthDays(db, 2013, 2, &days, &error));
+        QVERIFY(!days);
+        QVERIFY(readingMonthDays(db, 2013, 3, &days, &error));
+        QVERIFY(!days);
+
+        const StagingResult s = stageReadings(db, staged({record(u"00000002"_s, u"1"_s, 500, 545)}),
+                                              ReadingMonthDays{31, 28});
+        QCOMPARE(int(s.step), int(StagingStep::Staged));
+        const QVariantMap row = [&] {
+            QSqlQuery q;
+            QVariantMap r;
+            if (db.exec(u"SELECT jtbj, jtbh, rs, zbbh, j1sl, j2sl, j3sl, j3bl, sfje, cbbz, autoc, inputfs, wsid "
+                        "FROM cbtmp"_s,
+                        {}, &q)
+                && q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    r.insert(q.record().fieldName(i).toLower(), q.value(i));
+            return r;
+        }();
+        QCOMPARE(row.value(u"jtbj"_s).toInt(), 1);
+        QCOMPARE(row.value(u"jtbh"_s).toString().trimmed(), u"01"_s);
+        QCOMPARE(amount(row, u"rs"_s), u"4.00"_s);
+        QCOMPARE(row.value(u"zbbh"_s).toString().trimmed(), u"Z1"_s);
+        QCOMPARE((QStringList{amount(row, u"j1sl"_s), amount(row, u"j2sl"_s), amount(row, u"j3sl"_s)}),
+                 (QStringList{u"18.06"_s, u"9.03"_s, u"17.90"_s}));
+        QCOMPARE(amount(row, u"j3bl"_s), u"2.00"_s);
+        QCOMPARE(amount(row, u"sfje"_s), u"134.80"_s);
+        QCOMPARE(row.value(u"cbbz"_s).toInt(), 1);
+        QCOMPARE(row.value(u"autoc"_s).toInt(), 0);
+        QCOMPARE(row.value(u"inputfs"_s).toString(), u"C"_s);
+        QVERIFY(!row.value(u"wsid"_s).toString().isEmpty());
+    }
+
+    void aSchemeWithoutItsThirdStepStopsStaging()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QVERIFY(db.exec(u"DELETE FROM jtbhs WHERE bh = '01' AND jb = 3"_s));
+        const StagingResult s = stageReadings(
+            db, staged({record(u"00000001"_s, u"1"_s, 100, 110), record(u"00000002"_s, u"1"_s, 500, 513)}),
+            std::nullopt);
+        QCOMPARE(int(s.step), int(StagingStep::TierFault));
+        QCOMPARE(s.detail, u"00000002"_s);
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
+    }
+
+    void aMeterChangeIsRegistered()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QVERIFY(db.exec(u"UPDATE jmda SET sbno = 'A-77' WHERE code = '00000001'"_s));
+        bool ok = false;
+        upload(db, {record(u"00000001"_s, u"2"_s, 100, 6), record(u"00000002"_s, u"1"_s, 500, 510)}, &ok);
+        QVERIFY2(ok, qPrintable(db.error().text));
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM hbjl"_s), 1);
+        QSqlQuery q;
+        QVERIFY(db.exec(u"SELECT code, auto, shbj, hbrq, zbrq, byxzds, osbno, osbxh, cby FROM hbjl"_s, {}, &q));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString().trimmed(), u"00000001"_s);
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toInt(), 0);
+        QCOMPARE(Database::readDateTime(q.value(3)).date(), kReadingDate);
+        QCOMPARE(Database::readDateTime(q.value(4)).date(), kReadingDate);
+        QCOMPARE(q.value(5).toInt(), 100); // the old meter's reading, as the register copies it
+        QCOMPARE(q.value(6).toString().trimmed(), u"A-77"_s);
+        QCOMPARE(q.value(7).toString().trimmed(), u"15"_s);
+        QCOMPARE(q.value(8).toString().trimmed(), u"01"_s);
+        // The roll-over of the old meter's last reading to the new one's is what the volume says.
+        QCOMPARE(february(db, u"00000001"_s).value(u"zt"_s).toString(), u"换表"_s);
+    }
+
+    void theSameFileTwiceCarriesNothingTheSecondTime()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QVERIFY(generateFebruary(db));
+        const QList<QVariantMap> file{record(u"00000001"_s, u"1"_s, 100, 125), record(u"00000002"_s, u"1"_s, 500, 513),
+                                      record(u"00000003"_s, u"2"_s, 0, 4)};
+        bool ok = false;
+        QVERIFY(upload(db, file, &ok).rows.isEmpty());
+        QVERIFY(ok);
+        const int bills = test::rowCount(db, u"cb"_s);
+        const QVariantMap before = february(db, u"00000002"_s);
+        const ProcResult second = upload(db, file, &ok);
+        QVERIFY(ok);
+        QCOMPARE(second.rows.size(), 3);
+        QCOMPARE(test::rowCount(db, u"cb"_s), bills);
+        QCOMPARE(february(db, u"00000002"_s), before);
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM hbjl"_s), 1);
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
+        // The same customer twice in one file: the first reading counts.
+        QVERIFY(db.exec(u"DELETE FROM cb WHERE code = '0000AB12'"_s));
+        const ProcResult twice =
+            upload(db, {record(u"0000AB12"_s, u"1"_s, 50, 60), record(u"0000AB12"_s, u"1"_s, 50, 70)}, &ok);
+        QVERIFY(ok);
+        QCOMPARE(twice.rows.size(), 1);
+        QCOMPARE(amount(february(db, u"0000AB12"_s), u"byxzds"_s), u"60.00"_s);
+    }
+
+    void aCustomerMissingFromTheArchiveIsNotCarried()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        bool ok = false;
+        const ProcResult r = upload(db, {record(u"99999999"_s, u"1"_s, 1, 5)}, &ok);
+        QVERIFY(ok);
+        QCOMPARE(reasons(r), QStringList{u"99999999:档案中无此用户"_s});
+        QCOMPARE(test::rowCount(db, u"cb"_s), 0);
+    }
+
+    void aFailureLeavesEveryTableAsItWas_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("bill update") << u"cb"_s << u"UPDATE"_s;
+        QTest::newRow("bill insert") << u"cb"_s << u"INSERT"_s;
+        QTest::newRow("meter change") << u"hbjl"_s << u"INSERT"_s;
+        QTest::newRow("emptying the staging rows") << u"cbtmp"_s << u"DELETE"_s;
+    }
+    void aFailureLeavesEveryTableAsItWas()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, event);
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QVERIFY(generateFebruary(db));
+        QVERIFY(db.exec(u"DELETE FROM cb WHERE code = '00000003'"_s));
+        const StagingResult s = stageReadings(db,
+                                              staged({record(u"00000001"_s, u"2"_s, 100, 125),
+                                                      record(u"00000003"_s, u"1"_s, 0, 10)}),
+                                              std::nullopt);
+        QCOMPARE(int(s.step), int(StagingStep::Staged));
+        const auto snapshot = [&] {
+            return QStringList{QString::number(test::count(db, u"SELECT COUNT(*) FROM cb WHERE cbbz = 1"_s)),
+                               QString::number(test::rowCount(db, u"cb"_s)),
+                               QString::number(test::count(db, u"SELECT byxzds FROM jmda WHERE code = '00000001'"_s)),
+                               QString::number(test::rowCount(db, u"hbjl"_s)),
+                               QString::number(test::rowCount(db, u"cbtmp"_s))};
+        };
+        const QStringList before = snapshot();
+        QVERIFY(test::refuse(db, table, event));
+        QVERIFY(!ProcedureRegistry::instance().call(db, u"N_readhd"_s, ProcParams()));
+        QVERIFY(db.error().text.contains(u"refused"_s));
+        QCOMPARE(snapshot(), before);
+    }
+
+    // Two workstations uploading at once each carry their own readings.
+    void twoWorkstationsAtOnce()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QVERIFY(generateFebruary(db));
+        Database other;
+        QVERIFY2(other.open(t.database().params()), qPrintable(other.error().text));
+        QCOMPARE(int(stageReadings(db, staged({record(u"00000001"_s, u"1"_s, 100, 125)}), std::nullopt).step),
+                 int(StagingStep::Staged));
+        QCOMPARE(int(stageReadings(other, staged({record(u"00000002"_s, u"1"_s, 500, 513),
+                                                  record(u"00000001"_s, u"1"_s, 100, 140)}),
+                                   std::nullopt)
+                         .step),
+                 int(StagingStep::Staged));
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 3);
+        ProcResult first;
+        QVERIFY2(ProcedureRegistry::instance().call(db, u"N_readhd"_s, ProcParams(), &first),
+                 qPrintable(db.error().text));
+        QVERIFY(first.rows.isEmpty());
+        // The other workstation's rows stayed; its reading of a customer read meanwhile is not carried.
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 2);
+        ProcResult second;
+        QVERIFY2(ProcedureRegistry::instance().call(other, u"N_readhd"_s, ProcParams(), &second),
+                 qPrintable(other.error().text));
+        QCOMPARE(reasons(second).size(), 1);
+        QVERIFY(reasons(second).first().startsWith(u"00000001"_s));
+        QCOMPARE(amount(february(db, u"00000001"_s), u"byxzds"_s), u"125.00"_s);
+        QCOMPARE(amount(february(db, u"00000002"_s), u"byxzds"_s), u"513.00"_s);
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
+    }
+};
+
+QTEST_MAIN(TestReadhd)
+#include "test_readhd.moc"

@@ -1,0 +1,380 @@
+// 抄表结果上传到电脑: fetching a terminal's readings (notes, volumes, counters, categories, deleting a
+// record) and uploading them into the month's bills, down to the whole cycle with a task sent, read by
+// the simulated reader and brought back.
+
+#include "reading/readingoffice.h"
+
+#include "core/forms/formwidgets.h"
+#include "handheldsim/handheldsim.h"
+#include "platform/data/database.h"
+#include "platform/dbase/dbftable.h"
+#include "platform/outside/faketerminal.h"
+#include "platform/widgets/dbeditors.h"
+#include "reading/entry/readingentry.h"
+#include "reading/handheld/rules/exchange_rules.h"
+#include "reading/handheld/taskdownload.h"
+#include "reading/upload/resultupload.h"
+#include "support/messagerecorder.h"
+#include "support/testclock.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tapbill;
+using namespace tapbill::readingtest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program folder of a test with the exchange template, the print and the folder terminal's COM1.
+struct ProgramFolder
+{
+    QTemporaryDir dir;
+    ProgramFolder()
+    {
+        const QString data = QString::fromUtf8(TEST_SOURCE_DATA);
+        QDir().mkpath(dir.filePath(u"cbdata/up"_s));
+        QDir().mkpath(dir.filePath(u"reports"_s));
+        QDir().mkpath(dir.filePath(u"handheld/COM1"_s));
+        QFile::copy(data + u"/cbdata/cbtmp.dbf"_s, dir.filePath(u"cbdata/cbtmp.dbf"_s));
+        QFile::copy(data + u"/reports/cbmx.apt"_s, dir.filePath(u"reports/cbmx.apt"_s));
+        Database::setProgramFolder(dir.path());
+    }
+    ~ProgramFolder() { Database::setProgramFolder({}); }
+    QString terminalTable() const { return dir.filePath(u"handheld/COM1/cbdata.dbf"_s); }
+};
+
+struct Reading
+{
+    QString code;
+    QString flag;
+    qint64 previous;
+    qint64 current;
+    qint64 kdjxz = 9999;
+    qint64 jbys = 0;
+};
+
+// The table the terminal holds after the reader's round.
+bool putOnTerminal(const ProgramFolder &folder, const QList<Reading> &readings)
+{
+    if (!DbfTable::create(folder.terminalTable(), exchangeFields(ExchangeKind::Ordinary)))
+        return false;
+    DbfTable t;
+    if (!t.open(folder.terminalTable(), DbfTable::Mode::Write))
+        return false;
+    for (const Reading &r : readings) {
+        const QVariantMap values{{u"BH"_s, r.code},       {u"HM"_s, QString(u"用户"_s + r.code.right(2))},
+                                 {u"SYXZDS"_s, r.previous}, {u"BYXZDS"_s, r.current},
+                                 {u"POST_FLAG"_s, r.flag},  {u"CBYDH"_s, u"01"_s},
+                                 {u"KDJXZ"_s, r.kdjxz},     {u"JBYS"_s, r.jbys},
+                                 {u"PRICE"_s, 2.00},        {u"PWDJ"_s, 0.80},
+                                 {u"BJ"_s, u"原备注"_s},    {u"ZBXH"_s, QString(u"0101"_s + r.code.right(6))}};
+        if (t.append(values) < 0)
+            return false;
+    }
+    return true;
+}
+
+// The Part's fetch cases: a roll-over, a negative reading, a raised minimum, a meter change, one not
+// read and one stopped.
+const QList<Reading> kRound{
+    {u"00000001"_s, u"1"_s, 9990, 15, 10000, 0}, {u"00000002"_s, u"1"_s, 500, -3},
+    {u"00000003"_s, u"1"_s, 0, 4, 9999, 10},     {u"0000AB12"_s, u"2"_s, 50, 52},
+    {u"00000009"_s, u""_s, 0, 0},                {u"00000007"_s, u"3"_s, 0, 0},
+};
+
+QStringList counters(const Tcbinfrm *w)
+{
+    return {w->zhs->text(), w->ych->text(), w->mch->text(), w->dxh->text(), w->hbh->text(), w->tch->text()};
+}
+
+int readBills(Database &db)
+{
+    return test::count(db, u"SELECT COUNT(*) FROM cb WHERE cbbz = 1 AND inputfs = 'C'"_s);
+}
+
+} // namespace
+
+class TestResultUpload : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data() { test::addDialects(); }
+    void initTestCase() { registerOnce(); }
+
+    void opening()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 1, 10));
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        QCOMPARE(w->windowTitle(), u"抄表结果上传到电脑"_s);
+        // January reads December of the year before.
+        QCOMPARE(w->cyear->value(), 2012);
+        QCOMPARE(w->cmonth->currentText(), u"12"_s);
+        QCOMPARE(w->cbrq->value(), QDate(2013, 1, 10));
+        QCOMPARE(w->cb_baud->currentText(), u"57600"_s);
+        QCOMPARE(w->cb_port->currentText(), u"COM1"_s);
+        QVERIFY(!w->cmd_up->isEnabled());
+        QVERIFY(!w->cmd_del->isEnabled());
+        QCOMPARE(w->lb->count(), 6);
+    }
+
+    void fetching()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 3, 2));
+        ProgramFolder folder;
+        QVERIFY(putOnTerminal(folder, kRound));
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        test::MessageRecorder messages;
+        w->cmd_runClick();
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        QCOMPARE(counters(w.get()), (QStringList{u"6"_s, u"4"_s, u"1"_s, u"2"_s, u"1"_s, u"1"_s}));
+        QCOMPARE(w->cby->keyValue().toString(), u"01"_s);
+        QVERIFY(w->cmd_up->isEnabled());
+        QVERIFY(w->cmd_del->isEnabled());
+        // Notes and volumes are written into the fetched file, and shown.
+        DbfTable file;
+        QVERIFY(file.open(fetchedTablePath()));
+        QStringList written;
+        for (int r : file.visibleRecords())
+            written.append(file.value(r, u"BJ"_s).toString() + u'/' + file.value(r, u"SYXD"_s).toString());
+        QCOMPARE(written, (QStringList{u"水表回零/25"_s, u"水表回零/9496"_s, u"已抄/10"_s, u"换表/2"_s, u"未抄/0"_s,
+                                       u"原备注/0"_s}));
+        file.close();
+        QCOMPARE(w->Tcb->valueAt(0, u"SYXD"_s).toLongLong(), 25);
+
+        // Each category shows its records.
+        const QList<int> shown{6, 4, 1, 2, 1, 1};
+        for (int i = 0; i < shown.size(); ++i) {
+            w->lb->setCurrentIndex(i);
+            w->lbClick();
+            QVERIFY2(w->Tcb->recordCount() == shown.at(i), qPrintable(w->lb->currentText()));
+        }
+        // A new fetch after a category was chosen counts and shows every record again.
+        w->lb->setCurrentIndex(1);
+        w->lbClick();
+        QVERIFY(putOnTerminal(folder, kRound.mid(0, 5)));
+        w->cmd_runClick();
+        QCOMPARE(counters(w.get()), (QStringList{u"5"_s, u"4"_s, u"1"_s, u"2"_s, u"1"_s, u"0"_s}));
+        QCOMPARE(w->Tcb->recordCount(), 5);
+        QCOMPARE(w->lb->currentIndex(), 0);
+    }
+
+    void aFetchThatFails_data()
+    {
+        QTest::addColumn<QString>("terminal"); // what the terminal holds: table, other, none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not an exchange table") << u"other"_s << u"数据下载到DBF文件失败！"_s;
+        QTest::newRow("nothing on the terminal") << u"none"_s << transferResultText(TransferCode::FileNotOpen);
+    }
+    void aFetchThatFails()
+    {
+        QFETCH(QString, terminal);
+        QFETCH(QString, message);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        ProgramFolder folder;
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        QVERIFY(putOnTerminal(folder, kRound));
+        w->cmd_runClick();
+        QVERIFY(w->cmd_up->isEnabled());
+        QFile::remove(folder.terminalTable());
+        if (terminal == u"other"_s)
+            QVERIFY(DbfTable::create(folder.terminalTable(), {{u"BH"_s, 'C', 10, 0}, {u"QT"_s, 'N', 5, 0}}));
+        test::MessageRecorder messages;
+        w->cmd_runClick();
+        QCOMPARE(messages.last(), message);
+        // Nothing of the earlier fetch can be uploaded or deleted.
+        QVERIFY(!w->cmd_up->isEnabled());
+        QVERIFY(!w->cmd_del->isEnabled());
+    }
+
+    void deleting_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("with the delete right") << test::AllRights << true;
+        QTest::newRow("without it") << u"run,new,edit,prn"_s << false;
+    }
+    void deleting()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, enabled);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, rights}}));
+        ProgramFolder folder;
+        QVERIFY(putOnTerminal(folder, kRound));
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        w->cmd_runClick();
+        QCOMPARE(w->cmd_del->isEnabled(), enabled);
+        if (!enabled)
+            return;
+        QVERIFY(w->Tcb->locate(u"BH"_s, u"00000003"_s));
+        test::MessageRecorder messages;
+        w->cmd_del->click();
+        QCOMPARE(w->Tcb->recordCount(), 5);
+        QCOMPARE(w->Tcb->findRow(u"BH"_s, {u"00000003"_s}), -1);
+        DbfTable file;
+        QVERIFY(file.open(fetchedTablePath()));
+        QCOMPARE(file.visibleRecords().size(), 5);
+        file.close();
+        // Deleted records are not uploaded.
+        w->cmd_upClick();
+        QCOMPARE(messages.texts().value(1), u"处理数据完毕！"_s);
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE code = '00000003'"_s), 0);
+    }
+
+    void uploading_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<QStringList>("carried");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("everything shown") << 0 << QStringList{u"00000001"_s, u"00000003"_s, u"0000AB12"_s}
+                                          << QStringList{u"00000002"_s};
+        QTest::newRow("meter changes only") << 4 << QStringList{u"0000AB12"_s} << QStringList{};
+        QTest::newRow("the unread") << 2 << QStringList{} << QStringList{};
+    }
+    void uploading()
+    {
+        QFETCH(int, category);
+        QFETCH(QStringList, carried);
+        QFETCH(QStringList, leftOut);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 3, 2));
+        ProgramFolder folder;
+        QVERIFY(putOnTerminal(folder, kRound));
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        w->cmd_runClick();
+        w->lb->setCurrentIndex(category);
+        w->lbClick();
+        w->cbrq->setDate(QDate(2013, 2, 27));
+        w->shyf->setText(u"2013年2月"_s);
+        test::MessageRecorder messages;
+        w->cmd_upClick();
+        QCOMPARE(messages.texts().value(0), u"处理数据完毕！"_s);
+        QCOMPARE(messages.requests().size(), leftOut.isEmpty() ? 1 : 2);
+        QCOMPARE(w->lastLeftOut.size(), leftOut.size());
+        for (int i = 0; i < leftOut.size(); ++i)
+            QVERIFY(w->lastLeftOut.at(i).startsWith(leftOut.at(i)));
+        QVERIFY(!w->cmd_up->isEnabled());
+        QStringList read;
+        QSqlQuery q;
+        QVERIFY(t->exec(u"SELECT code, sysl, cyear, cmonth, cbrq, shyf, zt FROM cb WHERE cbbz = 1 ORDER BY code"_s, {}, &q));
+        QStringList details;
+        while (q.next()) {
+            read.append(q.value(0).toString().trimmed());
+            QCOMPARE(q.value(2).toInt() * 100 + q.value(3).toInt(), 201302);
+            QCOMPARE(Database::readDateTime(q.value(4)).date(), QDate(2013, 2, 27));
+            QCOMPARE(q.value(5).toString(), u"2013年2月"_s);
+            details.append(read.last() + u'/' + Money::fromVariant(q.value(1)).toString(0) + u'/'
+                           + q.value(6).toString());
+        }
+        QCOMPARE(read, carried);
+        if (category == 0)
+            QCOMPARE(details, (QStringList{u"00000001/25/已抄"_s, u"00000003/10/已抄"_s, u"0000AB12/2/换表"_s}));
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE auto = 1"_s),
+                 int(carried.contains(u"0000AB12"_s)));
+    }
+
+    void anUploadThatStops_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no reader") << u"reader"_s << u"请选择抄表员！"_s;
+        QTest::newRow("no reading date") << u"date"_s << u"请输入抄表日期！"_s;
+        QTest::newRow("a scheme without its third step") << u"tiers"_s << u"阶梯水价设置有问题，请检查！"_s;
+        QTest::newRow("staging refused") << u"staging"_s << u"处理数据失败(保存)！"_s;
+        QTest::newRow("carrying refused") << u"carrying"_s << u"处理数据失败！(更新b)"_s;
+    }
+    void anUploadThatStops()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 3, 2));
+        ProgramFolder folder;
+        QVERIFY(putOnTerminal(folder, {{u"00000001"_s, u"1"_s, 100, 125}, {u"00000002"_s, u"1"_s, 500, 513}}));
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        w->cmd_runClick();
+        if (fault == u"reader"_s)
+            w->cby->clearValue();
+        if (fault == u"date"_s)
+            w->cbrq->clear();
+        if (fault == u"tiers"_s)
+            QVERIFY(t->exec(u"DELETE FROM jtbhs WHERE bh = '01' AND jb = 3"_s));
+        if (fault == u"staging"_s)
+            QVERIFY(test::refuse(*t.db(), u"cbtmp"_s, u"INSERT"_s));
+        if (fault == u"carrying"_s)
+            QVERIFY(test::refuse(*t.db(), u"cb"_s, u"INSERT"_s));
+        test::MessageRecorder messages;
+        w->cmd_upClick();
+        QCOMPARE(messages.texts(), QStringList{message});
+        QCOMPARE(test::rowCount(*t.db(), u"cb"_s), 0);
+        QCOMPARE(test::count(*t.db(), u"SELECT byxzds FROM jmda WHERE code = '00000001'"_s), 100);
+        // The upload may be tried again.
+        QVERIFY(w->cmd_up->isEnabled());
+    }
+
+    // A task sent to the terminal, read by the simulated reader, fetched and uploaded; the same file
+    // again carries nothing and says so.
+    void theWholeCycle()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D020"_s, test::AllRights}, {u"D030"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 2, 20));
+        ProgramFolder folder;
+        {
+            auto out = t.open<Tcboutfrm>(u"Tcboutfrm"_s);
+            out->RD_code->click();
+            out->code1->setText(u"00000001"_s);
+            out->code2->setText(u"0000AB12"_s);
+            out->cby->setKeyValue(u"01"_s);
+            test::MessageRecorder messages;
+            out->cmd_run->click();
+            out->cmd_send->click();
+            QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        }
+        handheldsim::Options options;
+        options.seed = 7;
+        const handheldsim::Outcome round = handheldsim::readTask(folder.terminalTable(), options);
+        QVERIFY2(round.error.isEmpty(), qPrintable(round.error));
+        QVERIFY(round.read > 0);
+
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        test::MessageRecorder messages;
+        w->cmd_runClick();
+        QCOMPARE(w->ych->text(), QString::number(round.read));
+        QCOMPARE(w->hbh->text(), QString::number(round.meterChanged));
+        QCOMPARE(w->mch->text(), QString::number(round.unread));
+        w->cmd_upClick();
+        QCOMPARE(messages.texts().value(0), u"处理数据完毕！"_s);
+        const int carried = readBills(*t.db());
+        QCOMPARE(carried + w->lastLeftOut.size(), round.read);
+        QVERIFY(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE auto = 1"_s) <= round.meterChanged);
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cbtmp"_s), 0);
+
+        messages.clear();
+        w->cmd_runClick();
+        w->cmd_upClick();
+        QCOMPARE(messages.texts().value(0), u"处理数据完毕！"_s);
+        QCOMPARE(readBills(*t.db()), carried);
+        QCOMPARE(w->lastLeftOut.size(), round.read);
+        QVERIFY(messages.texts().value(1).contains(u"本月已有抄表记录"_s));
+    }
+};
+
+QTEST_MAIN(TestResultUpload)
+#include "test_resultupload.moc"
