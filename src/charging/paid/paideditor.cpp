@@ -1,6 +1,7 @@
 #include "charging/paid/paideditor.h"
 
 #include "charging/services/paid_ledger_service.h"
+#include "charging/unpaid/billeditsave.h"
 #include "core/helpers/formhelpers.h"
 #include "core/settings/systemini.h"
 #include "customers/services/customer_lists.h"
@@ -133,33 +134,14 @@ void Tyjeditfrm::cmd_saveClick()
     DataSet *ds = bills();
     if (!ds || !ds->isEditing())
         return;
-    emit ds->aboutToPost();
-    if (!CheckRequiredFields(1, this,
-                             {u"lbl_hm"_s, u"lbl_syxzds"_s, u"lbl_byxzds"_s, u"lbl_sysl"_s, u"lbl_price"_s,
-                              u"lbl_sfje"_s, u"lbl_cnje"_s, u"lbl_pwdj"_s, u"lbl_pwje"_s, u"lbl_wzhk"_s,
-                              u"lbl_zje"_s, u"lbl_jffs"_s},
-                             {u"edit"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"price"_s, u"sfje"_s, u"cnje"_s,
-                              u"pwdj"_s, u"pwje"_s, u"wzhk"_s, u"zje"_s, u"jffs"_s}))
+    if (!prepareBillSave(this, *ds,
+                         {u"lbl_hm"_s, u"lbl_syxzds"_s, u"lbl_byxzds"_s, u"lbl_sysl"_s, u"lbl_price"_s, u"lbl_sfje"_s,
+                          u"lbl_cnje"_s, u"lbl_pwdj"_s, u"lbl_pwje"_s, u"lbl_wzhk"_s, u"lbl_zje"_s, u"lbl_jffs"_s},
+                         {u"edit"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"price"_s, u"sfje"_s, u"cnje"_s, u"pwdj"_s,
+                          u"pwje"_s, u"wzhk"_s, u"zje"_s, u"jffs"_s}))
         return;
-    for (const QString &f : {u"jffs"_s, u"cby"_s, u"sky"_s, u"zbbh"_s, u"qhbh"_s, u"cbch"_s, u"yslb"_s, u"yhbh"_s,
-                             u"sbxh"_s, u"pwlb"_s, u"wwflb"_s}) {
-        if (ds->field(f) && ds->value(f).isNull())
-            ds->setValue(f, QString());
-    }
-    // Assigning the sanitation fee fires the total rule.
-    for (const QString &f : {u"qt1"_s, u"sfje"_s, u"pwje"_s, u"wwf"_s}) {
-        if (ds->field(f) && ds->value(f).isNull())
-            ds->setValue(f, QVariant::fromValue(Money()));
-    }
-    const LedgerOutcome r = savePaidCorrection(*Database::current(), *ds, m_old, OperatorCode);
-    if (r.kind == LedgerOutcome::Kind::MovedElsewhere) {
-        ShowInfo(r.error, this); // the row stays editing, to be cancelled
-        return;
-    }
-    if (r.kind == LedgerOutcome::Kind::Failed) {
-        ReportFailed(u"存盘失败，请检查原因！"_s, r.error, this);
-        return;
-    }
+    if (!acceptBillSave(this, savePaidCorrection(*Database::current(), *ds, m_old, OperatorCode)))
+        return; // the row stays in editing
     continueAfterSave();
     UpdateToolbar();
 }

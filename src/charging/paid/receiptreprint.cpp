@@ -107,61 +107,42 @@ void Tfpzdprtfrm::FormCreate()
     RightCode = u"C030"_s;
     Tbaseform::FormCreate();
     CK_pwd->setChecked(SewageReceiptSwitch != 0);
-    BillLedger *ledger = BillLedger::handedOver();
-    DataSet *listed = ledger ? ledger->ledgerBills() : nullptr;
-    if (listed && listed->isActive() && !listed->isEmpty()) {
-        m_key.code = listed->value(u"code"_s).toString().trimmed();
-        m_key.lsh = listed->value(u"lsh"_s).toString().trimmed();
-        m_key.jkrq = listed->value(u"jkrq"_s);
-        m_key.sky = listed->value(u"sky"_s).toString().trimmed();
-        m_collectionWay = listed->value(u"skfs"_s).toString().trimmed();
-    }
-    if (m_key.isEmpty())
+    StoredReceiptReading how;
+    how.labels.withWords = parameter(u"012"_s) != 0;
+    how.labels.fromReadingDate = hasParameter(u"DSG"_s);
+    Database *db = Database::current();
+    m_receipt = readStoredReceipt(*db, currentReceiptKey(BillLedger::handedOver()), how);
+    if (m_receipt.isEmpty())
         return;
-    MonthLabelStyle style;
-    style.withWords = parameter(u"012"_s) != 0;
-    style.fromReadingDate = hasParameter(u"DSG"_s);
-    m_group = readStoredReceiptGroup(*Database::current(), m_key, style);
-    if (m_group.isEmpty())
-        return;
-    code->setText(m_group.code);
-    hm->setText(m_group.hm);
-    sfje->setText(m_group.sfje.toString());
-    pwje->setText(m_group.pwje.toString());
-    wwf->setText(m_group.wwfhj.toString());
-    cnje->setText(m_group.cnje.toString());
-    zje->setText(m_group.zje.toString());
+    const ReceiptGroup &g = m_receipt.group;
+    code->setText(g.code);
+    hm->setText(g.hm);
+    sfje->setText(g.sfje.toString());
+    pwje->setText(g.pwje.toString());
+    wwf->setText(g.wwfhj.toString());
+    cnje->setText(g.cnje.toString());
+    zje->setText(g.zje.toString());
 }
 
 void Tfpzdprtfrm::cmd_saveClick()
 {
-    if (m_group.isEmpty()) {
+    if (m_receipt.isEmpty()) {
         ShowInfo(receiptNotFoundText(), this);
         return;
     }
-    Database *db = Database::current();
-    const bool debitCustomer =
-        db->scalar(u"select lb from jmda where code = :code"_s, {{u"code"_s, m_group.code}}).toInt() == 1;
-    const bool town =
-        db->scalar(u"select jtdtbj from jmda where code = :code"_s, {{u"code"_s, m_group.code}}).toInt() != 0;
     ReceiptSwitches switches;
-    switches.sewageReceipt = (CK_pwd->isChecked() && SewageReceiptSwitch != 0) ? 1 : 0;
+    switches.sewageReceipt = SewageReceiptSwitch;
     switches.remindBeforeSewage = parameter(u"010"_s) == 1;
-    switches.sanitationVoucher = CK_wwfd->isChecked() ? ReceiptOption008 : 0;
+    switches.sanitationVoucher = ReceiptOption008;
     switches.townAndVillage = hasParameter(u"QVC"_s);
-    ReceiptDocumentPlan plan = planReceiptDocuments(m_group, switches, town);
-    // The water receipt only while its box is ticked, on the bank-debit form for debit customers.
-    const QString water = debitCustomer ? u"dfd.apt"_s : u"sfd.apt"_s;
-    QList<DocumentStep> steps;
-    for (DocumentStep step : plan.steps) {
-        if (step.kind == DocumentStep::Kind::Print && step.templateName == u"sfd.apt") {
-            if (!CK_SF->isChecked())
-                continue;
-            step.templateName = water;
-        }
-        steps.append(step);
-    }
-    plan.steps = steps;
+    ReprintChoices choices;
+    choices.water = CK_SF->isChecked();
+    choices.sewage = CK_pwd->isChecked();
+    choices.sanitation = CK_wwfd->isChecked();
+    choices.debitForm = m_receipt.debitForm;
+    choices.townCustomer = m_receipt.townCustomer;
+    ReceiptDocumentPlan plan = planReprintDocuments(m_receipt.group, switches, choices);
+    // Every template first: a missing one prints nothing.
     QHash<QString, QPair<ReportTemplate, QString>> templates;
     for (const QString &name : plan.templates()) {
         Report scratch;
@@ -171,18 +152,20 @@ void Tfpzdprtfrm::cmd_saveClick()
         }
         templates.insert(name, {scratch.reportTemplate(), scratch.loadedPath()});
     }
-    if (plan.printed().contains(water) && !askYesNo(this, waterReceiptQuestion(), u"提示信息"_s, QMessageBox::Yes))
-        return;
-    ReceiptContext context;
-    context.paymentDate = Database::readDate(m_key.jkrq);
-    context.collectionWay = m_collectionWay;
-    context.serial = m_key.lsh;
+    // No to the printer question skips the water invoice only.
+    const QString water = reprintWaterTemplate(choices);
+    if (plan.question && !askYesNo(this, *plan.question, u"提示信息"_s, QMessageBox::Yes))
+        plan.steps.removeIf([&water](const DocumentStep &step) {
+            return step.kind == DocumentStep::Kind::Print && step.templateName == water;
+        });
+    StoredReceiptContext context = m_receipt.documents;
+    context.operatorName = OperatorName;
     Report report;
     const auto apply = [&report](const DocumentVariables &values) {
         for (const auto &item : values.items())
             report.setVariable(item.first, item.second);
     };
-    apply(counterReceiptVariables(m_group, context));
+    apply(reprintReceiptVariables(m_receipt.group, context));
     for (const DocumentStep &step : plan.steps) {
         switch (step.kind) {
         case DocumentStep::Kind::Set:

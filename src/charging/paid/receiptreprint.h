@@ -3,8 +3,7 @@
 // 票据重打: prints the documents of the receipt of the current bill of the opening window again, with
 // the numbers the receipt was stamped with. Nothing is written.
 
-#include "charging/rules/receipt_group.h"
-#include "charging/services/receipt_void_service.h"
+#include "charging/paid/storedreceipt.h"
 #include "core/forms/baseform.h"
 
 #include <functional>
@@ -45,9 +44,7 @@ public:
     QPushButton *cmd_exit;
 
 private:
-    ReceiptKey m_key;
-    ReceiptGroup m_group;
-    QString m_collectionWay;
+    StoredReceipt m_receipt;
 };
 
 } // namespace tapbill

@@ -5,6 +5,7 @@
 #include "charging/paid/storedreceipt.h"
 #include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
+#include "core/session/session.h"
 #include "core/settings/systemini.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
@@ -43,32 +44,6 @@ const QString GroupSelect = u"select * from cb where code = :code and lsh = :lsh
 QString amountText(Money m)
 {
     return m.toString();
-}
-
-// The reversal invoice's variables: the reprint's, with the water fee, the earlier water fee and the
-// late fee negative, the sanitation unit under its own name and the receipt's own serial.
-DocumentVariables reversalVariables(const ReceiptGroup &group, const QDate &paymentDate, const QString &collectionWay,
-                                    const QString &serial)
-{
-    ReceiptContext context;
-    context.paymentDate = paymentDate;
-    context.collectionWay = collectionWay.trimmed();
-    context.serial = serial;
-    const DocumentVariables all = counterReceiptVariables(group, context);
-    const auto name = [](ReceiptVariable v) { return receiptVariableName(v, ReceiptDocumentKind::Counter); };
-    const QStringList left{name(ReceiptVariable::SanitationUnit1), name(ReceiptVariable::SanitationUnit2),
-                           name(ReceiptVariable::Settlement), u"所属性质"_s, u"卫生费单位1"_s, u"卫生费单位2"_s};
-    DocumentVariables v;
-    for (const auto &item : all.items())
-        if (!left.contains(item.first))
-            v.set(item.first, item.second);
-    v.set(u"本期水费"_s, QVariant::fromValue(-group.bqsfje));
-    v.set(u"上月欠交水费"_s, QVariant::fromValue(-(group.sfje - group.bqsfje)));
-    v.set(u"滞纳金"_s, QVariant::fromValue(-group.cnje));
-    v.set(u"卫生费单位"_s, group.wwfClass.dw);
-    v.set(u"收款方式"_s, collectionWay.trimmed());
-    v.set(u"流水号"_s, serial);
-    return v;
 }
 
 } // namespace
@@ -115,7 +90,7 @@ Tyjfpzf1frm::Tyjfpzf1frm(QWidget *parent)
         columns.append(c);
     };
     add(u"cbrq"_s, u"抄表日期"_s, 80);
-    add(u"jkrq"_s, u"交款日期"_s, 80);
+    add(u"jkrq"_s, u"交款日期"_s, 130); // date and time: receipts of one day differ by the time
     add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
     add(u"wwf"_s, u"卫生费"_s, 60);
     add(u"qt1"_s, u"卫生费定额"_s, 70, GridFooter::sum());
@@ -161,7 +136,7 @@ Tyjfpzf1frm::Tyjfpzf1frm(QWidget *parent)
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(cmd_exit, &QPushButton::clicked, this, [this] { close(); });
-    resize(900, 460);
+    resize(1120, 460); // every column of the group without scrolling
 }
 
 Tyjfpzf1frm::~Tyjfpzf1frm() = default;
@@ -180,16 +155,17 @@ void Tyjfpzf1frm::FormCreate()
         m_undo.nextSerial = counters->lsh;
         cpno->setValue(int(counters->sf_no));
     }
-    DataSet *listed = m_ledger ? m_ledger->ledgerBills() : nullptr;
-    if (listed && listed->isActive() && !listed->isEmpty()) {
-        m_undo.key.code = listed->value(u"code"_s).toString().trimmed();
-        m_undo.key.lsh = listed->value(u"lsh"_s).toString().trimmed();
-        m_undo.key.jkrq = listed->value(u"jkrq"_s);
-        m_undo.key.sky = listed->value(u"sky"_s).toString().trimmed();
-    }
+    m_undo.key = currentReceiptKey(m_ledger);
     if (!m_undo.key.isEmpty()) {
         if (!readReceiptBills(*db, m_undo.key, m_undo.bills))
             ReportFailed(u"数据读取失败，请检查原因！"_s, db->error().text, this);
+        // The reversal invoice prints the receipt as it was when the window opened: month labels by
+        // '012' alone, neither the collection way's name nor the customer's note.
+        StoredReceiptReading how;
+        how.labels.withWords = dataform().syscs1Parameter(u"012"_s).value_or(0) != 0;
+        how.withCustomerNote = false;
+        how.withCollectionWay = false;
+        m_receipt = readStoredReceipt(*db, m_undo.key, how);
         for (const auto &[name, value] : std::initializer_list<std::pair<QString, QVariant>>{
                  {u"code"_s, m_undo.key.code}, {u"lsh"_s, m_undo.key.lsh}, {u"jkrq"_s, m_undo.key.jkrq},
                  {u"sky"_s, m_undo.key.sky}})
@@ -246,10 +222,6 @@ void Tyjfpzf1frm::cmd_saveClick()
     }
     const bool print = askYesNo(this, waterReceiptQuestion(), u"提示信息"_s, QMessageBox::Yes);
     Database *db = Database::current();
-    MonthLabelStyle style;
-    style.withWords = dataform().syscs1Parameter(u"012"_s).value_or(0) != 0; // no 'DSG' rule here
-    const ReceiptGroup group = print ? readStoredReceiptGroup(*db, m_undo.key, style) : ReceiptGroup();
-    const QString collectionWay = m_undo.bills.first().value(u"skfs"_s).toString();
     m_undo.reversalInvoice = cpno->value();
     m_undo.voidDate = zfrq->date();
     const UndoOutcome r = voidReceipt(*db, m_undo);
@@ -262,9 +234,10 @@ void Tyjfpzf1frm::cmd_saveClick()
         ReportFailed(u"作废失败，请检查原因！"_s, r.error, this);
         return;
     }
-    if (print && !group.isEmpty()) {
-        const DocumentVariables values = reversalVariables(
-            group, Database::readDate(m_undo.key.jkrq), collectionWay, m_undo.key.lsh);
+    if (print && !m_receipt.isEmpty()) {
+        StoredReceiptContext context = m_receipt.documents;
+        context.operatorName = OperatorName;
+        const DocumentVariables values = reversalReceiptVariables(m_receipt.group, context);
         for (const auto &item : values.items())
             report.setVariable(item.first, item.second);
         if (sink())

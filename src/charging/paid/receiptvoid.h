@@ -3,6 +3,7 @@
 // 票据作废和结转未交处理: undoes the receipt of the current bill of the opening window. 打票作废 voids it
 // with a reversal invoice, 结转未交 only returns its bills to unpaid.
 
+#include "charging/paid/storedreceipt.h"
 #include "charging/services/operator_counters.h"
 #include "charging/services/receipt_void_service.h"
 #include "core/forms/baseform.h"
@@ -53,6 +54,7 @@ private:
 
     BillLedger *m_ledger = nullptr;
     ReceiptUndo m_undo;
+    StoredReceipt m_receipt; // the receipt as read at opening, for the reversal invoice
     DataSet *m_bills;
 };
 

@@ -154,6 +154,21 @@ void DocumentVariables::set(ReceiptVariable variable, ReceiptDocumentKind kind, 
         set(name, value);
 }
 
+void DocumentVariables::rename(const QString &from, const QString &to)
+{
+    remove(to);
+    for (auto &item : m_items)
+        if (item.first == from) {
+            item.first = to;
+            return;
+        }
+}
+
+void DocumentVariables::remove(const QString &name)
+{
+    m_items.removeIf([&name](const QPair<QString, QVariant> &item) { return item.first == name; });
+}
+
 bool DocumentVariables::contains(const QString &name) const
 {
     for (const auto &item : m_items)
@@ -260,6 +275,160 @@ DocumentVariables counterReceiptVariables(const ReceiptGroup &g, const ReceiptCo
     put(V::BankAccount, text(QString()));
     put(V::Mailed, text(QString()));
     return v;
+}
+
+QString mailingNote()
+{
+    return u"投递方式：邮寄"_s;
+}
+
+DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredReceiptContext &c)
+{
+    const bool volumeSanitation = !g.wwf.isZero();
+    const bool fixedSanitation = !g.qt1.isZero();
+
+    DocumentVariables v;
+    const auto put = [&v](ReceiptVariable variable, const QVariant &value) {
+        v.set(variable, ReceiptDocumentKind::Reprint, value);
+    };
+    put(V::CustomerCode, text(g.code));
+    put(V::ReadingSequence, text(g.zbxh));
+    put(V::CustomerName, text(g.hm));
+    put(V::Address, text(g.dz));
+    put(V::UseFrom, QVariant(g.scbrq));
+    put(V::UseTo, QVariant(g.cbrq));
+    put(V::DaysOfUse, number(g.ysts));
+    put(V::MonthTexts, text(g.monthTextRange()));
+    put(V::Months, text(g.monthRange()));
+    put(V::PaymentDate, QVariant(c.paymentDate));
+    put(V::WaterUse, text(g.yhlb));
+    put(V::MeterSize, text(g.sbxh));
+    put(V::PreviousReading, number(g.syxzds));
+    put(V::LastPreviousReading, integer(g.lastSyxzds));
+    put(V::CurrentReading, number(g.byxzds));
+    put(V::MeteredVolume, number(g.ysds));
+    put(V::DeductedVolume, number(g.jmsy));
+    put(V::BilledVolume, number(g.hjsl));
+    put(V::WaterPrice, number(g.price));
+    put(V::Multiplier, number(g.bs));
+    put(V::WaterFee, number(g.bqsfje));
+    put(V::PeriodReading, integer(g.lastSyxzds));
+    put(V::PeriodDeducted, integer(g.lastJmsy));
+    put(V::PeriodBilled, integer(g.lastSysl));
+    put(V::EarlierWaterFee, number(g.sfje - g.bqsfje));
+    put(V::SewagePrice1, number(g.pwdj1));
+    put(V::SewageVolume1, number(g.pwsl1));
+    put(V::SewageFee1, number(g.pwje1));
+    put(V::SewagePrice2, number(g.pwdj2));
+    put(V::SewageVolume2, number(g.pwsl2));
+    put(V::SewageFee2, number(g.pwje2));
+    put(V::SewageTotal, number(g.pwje));
+    put(V::CollectionWay, text(c.collectionWay.trimmed()));
+    put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
+    put(V::SanitationUnit1, text(g.wwfClass.dw));
+    put(V::SanitationQuantity1, text(volumeSanitation ? QString::number(g.hjsl) : u"0"_s));
+    put(V::SanitationRate1, volumeSanitation ? number(g.wwfdj) : integer(0));
+    put(V::SanitationFee1, number(g.wwf));
+    put(V::SanitationQuantity2, text(fixedSanitation ? QString::number(g.qs) : QString()));
+    put(V::SanitationRate2, fixedSanitation ? text(g.qt1.toString(2)) : integer(0));
+    put(V::SanitationFee2, number(g.qt1));
+    put(V::SanitationUnit2, text(fixedSanitation ? gbkLeft(g.qt1bz, 2) : QString()));
+    put(V::Sanitation, number(g.wwf));
+    put(V::LateFee, number(g.cnje));
+    put(V::LateFeeDays, number(qint64(g.cnjts)));
+    const QString remark = c.bankDebit ? QString(c.bank.trimmed() + u"代扣 "_s + (c.mailed ? mailingNote() : QString()))
+                                       : QString(c.paidBy.trimmed() + u"支付"_s);
+    put(V::Remark, text(remark));
+    put(V::Periods, integer(g.qs));
+    put(V::Cashier, text(c.operatorName));
+    put(V::Serial, text(c.serial));
+    put(V::Tier1Volume, number(g.j1sl));
+    put(V::Tier1Multiplier, number(g.j1bl));
+    put(V::Tier2Volume, number(g.j2sl));
+    put(V::Tier2Multiplier, number(g.j2bl));
+    put(V::Tier3Volume, number(g.j3sl));
+    put(V::Tier3Multiplier, number(g.j3bl));
+    put(V::DebitBank, text(QString()));
+    put(V::BankAccount, text(QString()));
+    put(V::Mailed, text(QString()));
+    return v;
+}
+
+DocumentVariables reversalReceiptVariables(const ReceiptGroup &g, const StoredReceiptContext &c)
+{
+    DocumentVariables v = reprintReceiptVariables(g, c);
+    const auto name = [](ReceiptVariable variable) {
+        return receiptVariableName(variable, ReceiptDocumentKind::Reprint);
+    };
+    v.set(name(V::WaterFee), number(-g.bqsfje));
+    v.set(name(V::EarlierWaterFee), number(-(g.sfje - g.bqsfje)));
+    v.set(name(V::LateFee), number(-g.cnje));
+    v.rename(name(V::SanitationUnit1), u"卫生费单位"_s);
+    v.remove(name(V::SanitationUnit2));
+    v.remove(name(V::Settlement));
+    v.set(name(V::CollectionWay), text(c.paidBy.trimmed()));
+    return v;
+}
+
+QString reprintWaterTemplate(const ReprintChoices &choices)
+{
+    return choices.debitForm ? u"dfd.apt"_s : u"sfd.apt"_s;
+}
+
+ReceiptDocumentPlan planReprintDocuments(const ReceiptGroup &g, const ReceiptSwitches &s, const ReprintChoices &c)
+{
+    ReceiptDocumentPlan plan;
+    plan.question = waterReceiptQuestion();
+    const auto set = [&plan](const DocumentVariables &values) {
+        DocumentStep step;
+        step.kind = DocumentStep::Kind::Set;
+        step.values = values;
+        plan.steps.append(step);
+    };
+    const auto inform = [&plan](const QString &text) {
+        DocumentStep step;
+        step.kind = DocumentStep::Kind::Inform;
+        step.text = text;
+        plan.steps.append(step);
+    };
+    const auto print = [&plan](const QString &name) {
+        DocumentStep step;
+        step.kind = DocumentStep::Kind::Print;
+        step.templateName = name;
+        plan.steps.append(step);
+    };
+    const auto sanitationFees = [](Money wwf, Money qt1) {
+        DocumentVariables v;
+        v.set(V::SanitationFee1, ReceiptDocumentKind::Reprint, number(wwf));
+        v.set(V::SanitationFee2, ReceiptDocumentKind::Reprint, number(qt1));
+        return v;
+    };
+
+    if (c.water)
+        print(reprintWaterTemplate(c));
+
+    const bool sanitation = !g.wwf.isZero() || !g.qt1.isZero();
+    if (c.sewage && s.sewageReceipt == 1 && (!g.pwje.isZero() || (sanitation && s.sanitationVoucher == 0))) {
+        if (s.remindBeforeSewage)
+            inform(sewageVoucherReminder());
+        if (s.townAndVillage) {
+            DocumentVariables v;
+            v.set(V::Settlement, ReceiptDocumentKind::Reprint, text(c.townCustomer ? u"镇"_s : u"村"_s));
+            set(v);
+            if (!c.townCustomer)
+                set(sanitationFees(Money(), Money()));
+        }
+        print(u"pwd.apt"_s);
+    }
+
+    if (c.sanitation && !(s.townAndVillage && c.townCustomer)) {
+        if (s.sanitationVoucher >= 2)
+            inform(sanitationVoucherReminder());
+        if (s.townAndVillage)
+            set(sanitationFees(g.wwf, g.qt1));
+        print(u"pwd.apt"_s);
+    }
+    return plan;
 }
 
 QStringList ReceiptDocumentPlan::templates() const

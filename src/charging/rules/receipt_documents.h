@@ -112,6 +112,9 @@ public:
     // Sets (or replaces, keeping its place) the value of `name`.
     void set(const QString &name, const QVariant &value);
     void set(ReceiptVariable variable, ReceiptDocumentKind kind, const QVariant &value);
+    // Gives the value of `from` the name `to`, keeping its place; nothing when `from` is not set.
+    void rename(const QString &from, const QString &to);
+    void remove(const QString &name);
     bool contains(const QString &name) const;
     QVariant value(const QString &name) const;
     QStringList names() const;
@@ -131,6 +134,33 @@ struct ReceiptContext
     QString operatorName;  // 收费员
     QString serial;        // the serial the receipt took, eight digits
 };
+
+// What the documents of a stored receipt (reprint, reversal) print beside its group record.
+struct StoredReceiptContext
+{
+    QDate paymentDate;      // the receipt's stored `jkrq`
+    QString paidBy;         // the first bill's collection-way text `skfs`
+    QString collectionWay;  // the name `fs` of the first bill's collection way `skfsbh`
+    bool bankDebit = false; // the first bill's `jffs` is '3'
+    QString bank;           // a bank debit's bank name `yhmc` (of the last bill's `yhbh`)
+    bool mailed = false;    // a bank debit whose customer's mailing row has `ytbz` set
+    QString operatorName;   // 收费员: the operator who prints now
+    QString serial;         // the receipt's own serial `lsh`
+};
+
+// "投递方式：邮寄"
+QString mailingNote();
+
+// The reprint's variables for `group`, in the order the reprint sets them: every one of
+// receiptVariables(Reprint), under the reprint's names (用水日期(起), 用水天数 the summed days of use
+// `ysts`, 收款方式 the collection way's name, 备注 with the bank for a debit, no 收款员, no 用水人数).
+// 所属性质 is left to the document plan.
+DocumentVariables reprintReceiptVariables(const ReceiptGroup &group, const StoredReceiptContext &context);
+
+// The reversal invoice of a voided receipt: the reprint's variables with 本期水费, 上月欠交水费 and 滞纳金
+// negative, 卫生费单位 in place of 卫生费单位1, 收款方式 the stored collection-way text, and neither
+// 卫生费单位2 nor 所属性质. 流水号 stays the voided receipt's own serial.
+DocumentVariables reversalReceiptVariables(const ReceiptGroup &group, const StoredReceiptContext &context);
 
 // The counter receipt's variables for `group`, every one of receiptVariables(Counter) in order.
 DocumentVariables counterReceiptVariables(const ReceiptGroup &group, const ReceiptContext &context);
@@ -187,5 +217,28 @@ QString sanitationVoucherReminder();
 // is emptied first and set only by the voucher rules.
 ReceiptDocumentPlan planReceiptDocuments(const ReceiptGroup &group, const ReceiptSwitches &switches,
                                          bool townCustomer);
+
+// What the operator chose in the reprint window, and what the customer row says.
+struct ReprintChoices
+{
+    bool water = true;          // 水费单据
+    bool sewage = true;         // 污处费单据
+    bool sanitation = false;    // 卫生费单据
+    bool debitForm = false;     // the customer's `lb` is 1: the water invoice on dfd.apt
+    bool townCustomer = false;  // the customer's `jtdtbj`
+};
+
+// The water invoice's template of a reprint: dfd.apt for a customer of kind 1, else sfd.apt.
+QString reprintWaterTemplate(const ReprintChoices &choices);
+
+// What reprinting a receipt prints, in order. `question` is the printer question asked before
+// anything prints; unlike the counter's, No skips only the water invoice (the steps printing
+// reprintWaterTemplate()). The water invoice while ticked; the sewage voucher on pwd.apt while ticked,
+// the switch is 1 and the receipt carries sewage fee, or sanitation fee while '008' is 0 ('010' reminds;
+// at 'QVC' sites 所属性质 镇/村, and a village customer's sanitation fees print as 0); the sanitation
+// voucher on pwd.apt while ticked ('008' ≥ 2 reminds; at 'QVC' sites only for a village customer, with
+// 卫生费1/卫生费2 the receipt's `wwf`/`qt1`). Unlike the counter, there is no date test and no pwd1.apt.
+ReceiptDocumentPlan planReprintDocuments(const ReceiptGroup &group, const ReceiptSwitches &switches,
+                                         const ReprintChoices &choices);
 
 } // namespace tapbill

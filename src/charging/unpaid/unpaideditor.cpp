@@ -1,6 +1,7 @@
 #include "charging/unpaid/unpaideditor.h"
 
 #include "charging/services/unpaid_ledger_service.h"
+#include "charging/unpaid/billeditsave.h"
 #include "core/datamodule/datamodule.h"
 #include "core/forms/dbspinedit.h"
 #include "core/helpers/formhelpers.h"
@@ -243,22 +244,12 @@ void Twjeditfrm::cmd_saveClick()
     DataSet *ds = bills();
     if (!ds || !ds->isEditing())
         return;
-    emit ds->aboutToPost();
-    if (!CheckRequiredFields(1, this,
-                             {u"lbl_hm"_s, u"lbl_syxzds"_s, u"lbl_byxzds"_s, u"lbl_sysl"_s, u"lbl_price"_s,
-                              u"lbl_sfje"_s, u"lbl_cnje"_s, u"lbl_pwdj"_s, u"lbl_pwje"_s, u"lbl_zje"_s, u"lbl_jffs"_s},
-                             {u"edit"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"price"_s, u"sfje"_s, u"cnje"_s,
-                              u"pwdj"_s, u"pwje"_s, u"zje"_s, u"jffs"_s}))
+    if (!prepareBillSave(this, *ds,
+                         {u"lbl_hm"_s, u"lbl_syxzds"_s, u"lbl_byxzds"_s, u"lbl_sysl"_s, u"lbl_price"_s, u"lbl_sfje"_s,
+                          u"lbl_cnje"_s, u"lbl_pwdj"_s, u"lbl_pwje"_s, u"lbl_zje"_s, u"lbl_jffs"_s},
+                         {u"edit"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"price"_s, u"sfje"_s, u"cnje"_s, u"pwdj"_s,
+                          u"pwje"_s, u"zje"_s, u"jffs"_s}))
         return;
-    for (const QString &f : {u"jffs"_s, u"cby"_s, u"sky"_s, u"zbbh"_s, u"qhbh"_s, u"cbch"_s, u"yslb"_s, u"yhbh"_s,
-                             u"sbxh"_s, u"pwlb"_s, u"wwflb"_s}) {
-        if (ds->field(f) && ds->value(f).isNull())
-            ds->setValue(f, QString());
-    }
-    for (const QString &f : {u"qt1"_s, u"wwf"_s, u"sfje"_s, u"pwje"_s}) {
-        if (ds->field(f) && ds->value(f).isNull())
-            ds->setValue(f, QVariant::fromValue(Money()));
-    }
     const Money volume = moneyOf(ds, u"sysl"_s);
     if (volume != Money()) {
         if (moneyOf(ds, u"price"_s) != Money() && moneyOf(ds, u"sfje"_s) == Money()) {
@@ -275,13 +266,8 @@ void Twjeditfrm::cmd_saveClick()
         }
     }
     const LedgerOutcome r = saveUnpaidCorrection(*Database::current(), *ds, m_old, OperatorCode);
-    if (r.kind == LedgerOutcome::Kind::MovedElsewhere) {
-        ShowInfo(r.error, this); // the row stays editing, to be cancelled
-        return;
-    }
-    if (r.kind == LedgerOutcome::Kind::Failed) {
-        ReportFailed(u"存盘失败，请检查原因！"_s, r.error, this);
-        if (!ds->isEditing() && m_ledger)
+    if (!acceptBillSave(this, r)) {
+        if (r.kind == LedgerOutcome::Kind::Failed && !ds->isEditing() && m_ledger)
             m_ledger->ledgerSearchAgain(); // stored without its log: show what the database holds
         return;
     }
