@@ -3,6 +3,7 @@
 #include "core/windows/windowregistry.h"
 #include "reading/entry/readingentry.h"
 #include "reading/handheld/handheld_windows.h"
+#include "reading/largeexchange/largeexchange_windows.h"
 #include "reading/largemeters/largemeters_windows.h"
 #include "reading/mastermeter/mastermeter_windows.h"
 #include "reading/monthcycle/monthcyclewindows.h"
@@ -29,6 +30,7 @@ void registerReadingWindows()
     registerHandheldWindows();
     registerNoticeWindows();
     registerLargeMeterWindows();
+    registerLargeExchangeWindows();
     registerMasterMeterWindows();
     registerReadingDataWindows();
     registerUploadWindows();

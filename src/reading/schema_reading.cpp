@@ -3,6 +3,7 @@
 #include "reading/schema_reading.h"
 
 #include "reading/handheld/handheld_procedures.h"
+#include "reading/largeexchange/largeexchange_procedures.h"
 #include "reading/mastermeter/mastermeter_procedures.h"
 #include "reading/monthcycle/monthcycle_procedures.h"
 #include "reading/notices/notices_procedures.h"
@@ -145,6 +146,7 @@ void registerReadingTables()
     registerMonthCycleProcedures();
     registerReadingOrderProcedures();
     registerHandheldProcedures();
+    registerLargeExchangeProcedures();
     registerNoticeProcedures();
     registerMasterMeterProcedures();
     registerUploadProcedures();

@@ -1,6 +1,7 @@
 #include "reports/reports_windows.h"
 
 #include "reports/receivable/receivable_windows.h"
+#include "reports/meterlists/meterlists_windows.h"
 #include "reports/received/received_windows.h"
 
 namespace tapbill {
@@ -11,6 +12,7 @@ void registerReportWindows()
     // factory) as it is built; a menu item becomes live as soon as its window is registered.
     registerReceivableReportWindows();
     registerReceivedReportWindows();
+    registerMeterListWindows();
 }
 
 } // namespace tapbill

@@ -1,0 +1,210 @@
+#include "reading/largeexchange/largemeterupload.h"
+
+#include "core/forms/formwidgets.h"
+#include "core/helpers/formhelpers.h"
+#include "core/windows/busyopen.h"
+#include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/messages.h"
+#include "reading/handheld/rules/exchange_rules.h"
+#include "reading/largeexchange/largeexchange_service.h"
+#include "reading/largeexchange/rules/largeexchange_rules.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+// A blank field of the file, typed as its field so that the grid knows the column.
+QVariant blankOf(const DbfField &field)
+{
+    switch (field.type) {
+    case 'N':
+    case 'F':
+        return field.decimals > 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(QMetaType::fromType<qint64>());
+    case 'D':
+        return QVariant(QMetaType::fromType<QDate>());
+    case 'L':
+        return QVariant(QMetaType::fromType<bool>());
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+} // namespace
+
+Tdbcbinfrm::Tdbcbinfrm(QWidget *parent)
+    : Tbaseform(parent)
+{
+    setWindowTitle(u"大表抄表结果上传到电脑"_s);
+    CustomerLists &lists = customerLists();
+    m_readers = lists.cbyk ? lists.cbyk->clone(this) : new DataSet(u"select * from cbyk order by bh"_s, this);
+    Tcb = new DataSet(this);
+    Tcb->setObjectName(u"Tcb"_s);
+    Tcb->setReadOnly(true);
+    main_dbf->setDataSet(Tcb);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(2);
+
+    auto *bar = new FlatToolBar(this);
+    bar->setObjectName(u"ToolBar1"_s);
+    bar->setButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton3 = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
+    SpeedButton3->setObjectName(u"SpeedButton3"_s);
+    bar->addWidget(SpeedButton3);
+    root->addWidget(bar);
+
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(6, 2, 6, 2);
+    terminal = makeTerminalSettingsBox(this, u"38400"_s);
+    top->addWidget(terminal.group);
+    cmd_run = new QPushButton(u"取抄表机数据"_s, this);
+    cmd_run->setObjectName(u"cmd_run"_s);
+    cmd_send = new QPushButton(u"数据上传服务器"_s, this);
+    cmd_send->setObjectName(u"cmd_send"_s);
+    for (QPushButton *b : {cmd_run, cmd_send}) {
+        b->setMinimumSize(130, 30);
+        top->addWidget(b, 0, Qt::AlignBottom);
+    }
+    top->addStretch();
+    root->addLayout(top);
+
+    DBGridEh1 = new DataGrid(this);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(main_dbf);
+    DBGridEh1->setColumns({
+        GridColumn(u"BH"_s, u"用户编号"_s, 80),
+        GridColumn(u"ZBXH"_s, u"抄表序号"_s, 80),
+        GridColumn(u"HM"_s, u"用户名称"_s, 160),
+        GridColumn(u"DZ"_s, u"地址"_s, 200),
+        GridColumn(u"RQ"_s, u"抄表日期"_s, 84),
+        GridColumn(u"SYXZDS"_s, u"上期行度"_s, 70),
+        GridColumn(u"BYXZDS"_s, u"本月行度"_s, 70),
+        GridColumn(u"SYXD"_s, u"实用水量"_s, 70),
+        GridColumn(u"BJ"_s, u"备注"_s, 120),
+    });
+    DBGridEh1->setColumnDisplayFormat(u"RQ"_s, u"yyyy-mm-dd"_s);
+    DBGridEh1->setRowSelect(true);
+    root->addWidget(DBGridEh1, 1);
+
+    StatusBar1 = new PanelStatusBar(this);
+    StatusBar1->setObjectName(u"StatusBar1"_s);
+    StatusBar1->setPanelWidths({260, 100, 200});
+    root->addWidget(StatusBar1);
+
+    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
+    connect(cmd_send, &QPushButton::clicked, this, [this] { cmd_sendClick(); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    resize(1000, 640);
+}
+
+Tdbcbinfrm::~Tdbcbinfrm() = default;
+
+void Tdbcbinfrm::FormCreate()
+{
+    RightCode = u"D030"_s;
+    cb_port->setCurrentText(u"COM1"_s);
+    cb_baud->setCurrentText(u"38400"_s);
+    cmd_send->setEnabled(false);
+    m_readers->reopen();
+    Tbaseform::FormCreate();
+}
+
+void Tdbcbinfrm::cmd_runClick()
+{
+    // 1. The file is let go before the terminal's copy replaces it.
+    cmd_send->setEnabled(false);
+    Tcb->close();
+    m_table.close();
+    m_records.clear();
+    // 2. An old file is replaced whole by the transfer, not deleted first.
+    const QString path = fetchedTablePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (runTerminalTransfer(this, StatusBar1, TransferDirection::Receive, path, terminal) != TransferCode::Ok)
+        return;
+    // 3.
+    if (!m_table.open(path, DbfTable::Mode::Exclusive)) {
+        ShowInfo(u"读抄表数据失败！"_s, this);
+        return;
+    }
+    // 4. Notes and volumes are worked out for the display only.
+    ProcResult shown;
+    const QList<DbfField> &fields = m_table.fields();
+    for (const DbfField &f : fields)
+        shown.columns.append(f.name);
+    for (int record : m_table.visibleRecords()) {
+        const QVariantMap values = m_table.record(record);
+        m_records.append(values);
+        const QVariantMap display = shownFetchedRecord(values);
+        QVariantList row;
+        row.reserve(fields.size());
+        for (const DbfField &f : fields) {
+            const QVariant v = display.value(f.name);
+            row.append(v.isValid() && !v.isNull() ? v : blankOf(f));
+        }
+        shown.addRow(std::move(row));
+    }
+    if (!Tcb->openResult(shown)) {
+        ReportFailed(u"读抄表数据失败！"_s, Tcb->lastError(), this);
+        return;
+    }
+    // 5.
+    Tcb->first();
+    cmd_send->setEnabled(true);
+}
+
+void Tdbcbinfrm::cmd_sendClick()
+{
+    Database *db = Database::current();
+    if (!db)
+        return;
+    // 1.-2. The read records; unread and stopped meters and impossible readings stay out.
+    QList<StagedReading> readings;
+    for (const QVariantMap &record : std::as_const(m_records))
+        if (const std::optional<StagedReading> r = stagedReading(record))
+            readings.append(*r);
+    // 3.
+    QString error;
+    if (!stageLargeMeterReadings(*db, readings, &error)) {
+        showFailure(this, u"处理数据失败(保存)！"_s, error);
+        return;
+    }
+    // 4.
+    ProcResult refused;
+    const BusyOutcome outcome = RunProcedureWithBusyWindow(nullptr, u"N_dbreadhd"_s, ProcParams(), this, &refused, &error);
+    if (outcome == BusyOutcome::Cancelled)
+        return;
+    if (outcome == BusyOutcome::Failed) {
+        showFailure(this, u"处理数据失败(更新)！"_s, error);
+        return;
+    }
+    // 5. Success says nothing, unless some rows were not recorded.
+    if (refused.rows.isEmpty())
+        return;
+    QStringList lines{u"以下抄表数据未保存："_s};
+    for (const QVariantList &row : std::as_const(refused.rows))
+        lines << row.value(0).toString() + u"  "_s + row.value(1).toString();
+    showInformation(this, lines.join(u'\n'));
+}
+
+void Tdbcbinfrm::SpeedButton3Click()
+{
+    close();
+}
+
+} // namespace tapbill
