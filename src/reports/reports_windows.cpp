@@ -3,6 +3,8 @@
 #include "reports/receivable/receivable_windows.h"
 #include "reports/meterlists/meterlists_windows.h"
 #include "reports/received/received_windows.h"
+#include "reports/sewage/sewage_windows.h"
+#include "reports/arrears/arrears_windows.h"
 
 namespace tapbill {
 
@@ -13,6 +15,8 @@ void registerReportWindows()
     registerReceivableReportWindows();
     registerReceivedReportWindows();
     registerMeterListWindows();
+    registerSewageReportWindows();
+    registerArrearsReportWindows();
 }
 
 } // namespace tapbill

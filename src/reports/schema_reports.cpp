@@ -5,6 +5,9 @@
 #include "reports/receivable/receivable_procedures.h"
 #include "reports/largemeters/largemeter_procedures.h"
 #include "reports/received/received_procedures.h"
+#include "reports/sewage/sewage_procedures.h"
+#include "reports/annual/annual_procedures.h"
+#include "reports/arrears/arrears_procedures.h"
 #include "reports/services/report_lists.h"
 #include "platform/data/schema.h"
 
@@ -116,6 +119,9 @@ void registerReportTables()
     registerReceivableProcedures();
     registerReceivedProcedures();
     registerLargeMeterTrendProcedures();
+    registerSewageProcedures();
+    registerArrearsProcedures();
+    registerAnnualProcedures();
 }
 
 } // namespace tapbill

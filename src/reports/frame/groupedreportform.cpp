@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -463,6 +464,7 @@ void TGroupedReportForm::runKind(int xh)
     QString sql;
     QVariantMap params;
     if (!k->procedure.isEmpty()) {
+        const QScopedValueRollback<int> running(m_runningKind, xh);
         ProcParams p;
         const QStringList names = ProcedureRegistry::instance().parameters(k->procedure);
         const QVariantList args = procedureArguments();

@@ -176,6 +176,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The window's own view of a shared list, kept under `name`.
     DataSet *ownList(const QString &name, DataSet *shared);
+    // The kind whose run is asking for its arguments; 0 outside a run.
+    int runningKind() const { return m_runningKind; }
 
 private:
     void buildControls();
@@ -186,6 +188,7 @@ private:
     QMap<int, DataSet *> m_dataSets;
     // The criteria texts of the run that filled each kind's rows.
     QMap<int, QList<QPair<QString, QVariant>>> m_runVariables;
+    int m_runningKind = 0;
 };
 
 } // namespace tapbill

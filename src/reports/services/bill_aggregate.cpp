@@ -139,6 +139,9 @@ QVariant typed(ValueType type, const QVariant &v)
         return QVariant::fromValue(Money::fromVariant(v));
     case ValueType::Fen:
         return QVariant::fromValue(Money::fromCents(isNull ? 0 : Money::fromVariant(v).rounded(0).raw() / Money::Scale));
+    case ValueType::Milli:
+        return QVariant::fromValue(
+            Money::fromRaw(isNull ? 0 : Money::fromVariant(v).rounded(0).raw() / Money::Scale * (Money::Scale / 1000)));
     case ValueType::Moment: {
         const QDateTime dt = Database::readDateTime(v);
         return dt.isValid() ? QVariant(dt) : QVariant(QMetaType::fromType<QDateTime>());
@@ -163,6 +166,16 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltRe
             return false;
         }
         where << dayRange(report.period == BillPeriod::ReadingDays ? u"cbrq"_s : u"jkrq"_s, from, to, out.params);
+        break;
+    }
+    case BillPeriod::BillingYear: {
+        qlonglong year = 0;
+        if (!wholeOf(params.value(report.periodFrom), &year) || year < 1 || year > 9999) {
+            error = u"年份不正确！"_s;
+            return false;
+        }
+        where << u"b.cyear = :p_year"_s;
+        out.params.insert(u"p_year"_s, int(year));
         break;
     }
     case BillPeriod::BillingMonth:

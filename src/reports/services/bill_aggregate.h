@@ -23,6 +23,7 @@ enum class BillPeriod {
     BillingMonth, // the billing year and month (cyear, cmonth)
     PaymentDays,  // the payment date jkrq within whole days
     PaymentMonth, // the payment date within the calendar month
+    BillingYear,  // the billing year (cyear); the month is not read
 };
 
 // Which states count.
@@ -39,6 +40,7 @@ enum class ValueType {
     Count, // int
     Money, // amount, exact to the fen
     Fen,   // a whole number of fen from the statement, handed on as an amount
+    Milli, // a whole number of thousandths from the statement, handed on as an amount
     Moment // date and time
 };
 

@@ -1,0 +1,301 @@
+#include "reports/arrears/arrearsreport.h"
+
+#include "charging/rules/late_fee.h"
+#include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/session/session.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+constexpr int kTimeout = 240;
+const QString kMoney = u"0.00"_s;
+
+ReportColumn money(const QString &field, const QString &title)
+{
+    ReportColumn c = ReportColumn::sum(field, title);
+    c.format = kMoney;
+    return c;
+}
+
+// A switch column: a flag read as such, or a number that is not 0.
+bool isSet(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    return Money::fromVariant(v) != Money();
+}
+
+ReportColumn dated(ReportColumn c)
+{
+    c.format = u"yyyy-mm-dd"_s;
+    return c;
+}
+
+// The grouped grids show no late fee; the templates get it.
+QList<ReportColumn> measuresOf(bool byClass)
+{
+    return {ReportColumn::sum(u"sysl"_s, byClass ? u"用水量"_s : u"实用水量"_s), money(u"sfje"_s, u"水费金额"_s),
+            money(u"pwje"_s, byClass ? u"污处费金额"_s : u"污处费"_s), money(u"wwf"_s, u"卫生费"_s),
+            money(u"zje"_s, u"总金额"_s), ReportColumn::sum(u"hs"_s, u"户数"_s)};
+}
+
+ReportKind kindOf(int xh, const QString &dataSet, const QString &procedure, QList<ReportColumn> columns,
+                  const QString &templateFile, int frozen = 0)
+{
+    ReportKind k;
+    k.xh = xh;
+    k.dataSet = dataSet;
+    k.procedure = procedure;
+    k.columns = std::move(columns);
+    k.templateFile = templateFile;
+    k.frozen = frozen;
+    k.timeoutSeconds = kTimeout;
+    return k;
+}
+
+} // namespace
+
+ReportFamily arrearsFamily()
+{
+    ReportFamily f;
+    f.caption = u"欠交水费统计查询"_s;
+    f.lb = 5;
+    f.monthly = false;
+    QList<ReportColumn> detail{ReportColumn::plain(u"code"_s, u"用户编号"_s),
+                               ReportColumn::label(u"hm"_s, u"户名"_s),
+                               dated(ReportColumn::count(u"cbrq"_s, u"抄表日期"_s)),
+                               ReportColumn::sum(u"syxzds"_s, u"上月行度"_s),
+                               ReportColumn::plain(u"byxzds"_s, u"本月行度"_s),
+                               ReportColumn::sum(u"sysl"_s, u"实用数量"_s),
+                               ReportColumn::sum(u"price"_s, u"单价"_s),
+                               money(u"sfje"_s, u"水费金额"_s),
+                               money(u"pwje"_s, u"污处费"_s),
+                               money(u"wwf"_s, u"卫生费"_s),
+                               ReportColumn::plain(u"qt1"_s, u"卫生费定额"_s),
+                               money(u"cnje"_s, u"迟纳金"_s),
+                               money(u"zje"_s, u"总金额"_s),
+                               ReportColumn::lookupOf(u"phone"_s, u"电话"_s),
+                               ReportColumn::plain(u"hand"_s, u"手机"_s)};
+    ReportKind mx = kindOf(5, u"yrbmxb"_s, u"N_QJmxb"_s, detail, u"qjtj_mx.apt"_s, 2);
+    mx.priceField = u"price"_s;
+    QList<ReportColumn> perCustomer{ReportColumn::plain(u"bh"_s, u"用户编号"_s),
+                                    ReportColumn::label(u"name"_s, u"户名"_s),
+                                    ReportColumn::sum(u"hs"_s, u"期数"_s),
+                                    ReportColumn::sum(u"sysl"_s, u"实用水量"_s),
+                                    money(u"sfje"_s, u"水费金额"_s),
+                                    money(u"pwje"_s, u"污处费"_s),
+                                    money(u"cnje"_s, u"迟纳金"_s),
+                                    money(u"zje"_s, u"总金额"_s),
+                                    dated(ReportColumn::plain(u"mincbrq"_s, u"起始日期"_s)),
+                                    dated(ReportColumn::plain(u"maxcbrq"_s, u"终止日期"_s)),
+                                    ReportColumn::plain(u"phone"_s, u"电话"_s),
+                                    ReportColumn::plain(u"dz"_s, u"地址"_s)};
+    f.kinds = {
+        kindOf(1, u"yshzrate"_s, u"N_QJrate"_s,
+               QList<ReportColumn>{ReportColumn::plain(u"yslb"_s, u"类别编号"_s), ReportColumn::label(u"yhlb"_s, u"名称"_s)}
+                   + measuresOf(true),
+               u"qjtj_rate.apt"_s),
+        kindOf(2, u"ysrsbkj"_s, u"N_QJsbkj"_s,
+               QList<ReportColumn>{ReportColumn::plain(u"sbxh"_s, u"水表口径"_s)} + measuresOf(false), u"qjtj_sbkj.apt"_s),
+        kindOf(3, u"ystjqh"_s, u"N_QJqh"_s,
+               QList<ReportColumn>{ReportColumn::plain(u"qhbh"_s, u"区号"_s), ReportColumn::label(u"qhmc"_s, u"区号名称"_s)}
+                   + measuresOf(false),
+               u"qjtj_qhbh.apt"_s),
+        kindOf(4, u"ystjcbch"_s, u"N_QJcbch"_s,
+               QList<ReportColumn>{ReportColumn::plain(u"bh"_s, u"册号"_s), ReportColumn::label(u"name"_s, u"册号名称"_s)}
+                   + measuresOf(false),
+               u"qjtj_cbch.apt"_s),
+        mx,
+        kindOf(6, u"QJQS"_s, u"N_QJQS"_s, perCustomer, u"qjtj_qs.apt"_s, 2),
+    };
+    return f;
+}
+
+TR_qjtjfrm::TR_qjtjfrm(QWidget *parent)
+    : TGroupedReportForm(arrearsFamily(), parent)
+{
+}
+
+void TR_qjtjfrm::FormCreate()
+{
+    TGroupedReportForm::FormCreate();
+    // Every arrear up to today by default.
+    rq1->setMinimumDate(QDate(1900, 1, 1));
+    rq1->setDate(QDate(1900, 1, 1));
+
+    // The template designer keeps its command under another name: SpeedButton4 and SpeedButton5 are the
+    // periods filter's here.
+    SpeedButton6 = TGroupedReportForm::SpeedButton4;
+    SpeedButton6->setObjectName(u"SpeedButton6"_s);
+
+    CustomerLists &c = customerLists();
+    if (DataSet *masters = ownList(u"bhlb"_s, c.bhlb))
+        ReopenDataSet(masters);
+    DataSet *customers = ownList(u"Tjmda"_s, c.Tjmda);
+    if (customers)
+        ReopenDataSet(customers);
+    m_parameters.reset();
+    if (DataSet *rates = ownList(u"cnjrq"_s, c.cnjrq)) {
+        ReopenDataSet(rates);
+        if (rates->isActive() && rates->recordCount() > 0) {
+            rates->first();
+            LateFeeParameters p;
+            p.a1 = rates->value(u"a1"_s).toString();
+            p.a2 = Money::fromVariant(rates->value(u"a2"_s));
+            // Numbers may come back as amounts: read every one through Money.
+            p.a3 = int(Money::fromVariant(rates->value(u"a3"_s)).rounded(0).raw() / Money::Scale);
+            p.a5 = Money::fromVariant(rates->value(u"a5"_s));
+            p.bj = isSet(rates->value(u"bj"_s));
+            m_parameters = p;
+        }
+    }
+
+    // The detail's rows are the window's to recompute; its phone from the customer list.
+    DataSet *detail = kindDataSet(5);
+    detail->setReadOnly(false);
+    if (customers)
+        detail->addLookupField(u"phone"_s, u"code"_s, customers, u"code"_s, u"phone"_s)->setDisplayLabel(u"电话"_s);
+
+    // The periods filter under the per-customer grid; filtering is on from the start, with no filter.
+    auto *bar = new QHBoxLayout;
+    auto *caption = new QLabel(u"期数"_s, tabs.at(5));
+    f_qs = new QSpinBox(tabs.at(5));
+    f_qs->setObjectName(u"f_qs"_s);
+    f_qs->setRange(0, 100);
+    caption->setBuddy(f_qs);
+    SpeedButton4 = new QPushButton(u"确认(&R)"_s, tabs.at(5));
+    SpeedButton4->setObjectName(u"SpeedButton4"_s);
+    SpeedButton5 = new QPushButton(u"取消(&R)"_s, tabs.at(5));
+    SpeedButton5->setObjectName(u"SpeedButton5"_s);
+    bar->addWidget(caption);
+    bar->addWidget(f_qs);
+    bar->addWidget(SpeedButton4);
+    bar->addWidget(SpeedButton5);
+    bar->addStretch(1);
+    if (auto *l = qobject_cast<QBoxLayout *>(tabs.at(5)->layout()))
+        l->addLayout(bar);
+    f_qs->installEventFilter(this);
+    connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
+    connect(SpeedButton5, &QPushButton::clicked, this, [this] { SpeedButton5Click(); });
+    DataSet *perCustomer = kindDataSet(6);
+    perCustomer->setFilter(QString());
+    perCustomer->setFiltered(true);
+}
+
+bool TR_qjtjfrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == f_qs && event->type() == QEvent::FocusOut)
+        f_qsExit();
+    return TGroupedReportForm::eventFilter(watched, event);
+}
+
+void TR_qjtjfrm::f_qsExit()
+{
+    // An empty or negative number of periods reads as 0.
+    const QString text = f_qs->text().trimmed();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 0) {
+        f_qs->setValue(0);
+        if (auto *edit = f_qs->findChild<QLineEdit *>())
+            edit->setText(u"0"_s);
+    }
+}
+
+void TR_qjtjfrm::SpeedButton4Click()
+{
+    f_qsExit();
+    bool ok = false;
+    const int n = f_qs->text().trimmed().toInt(&ok);
+    if (!ok || n <= 0)
+        return; // the filter stays as it was
+    DataSet *rows = kindDataSet(6);
+    rows->setFilter(u"hs >= %1"_s.arg(n));
+    rows->setFiltered(true);
+}
+
+void TR_qjtjfrm::SpeedButton5Click()
+{
+    DataSet *rows = kindDataSet(6);
+    rows->setFilter(QString());
+    rows->setFiltered(true);
+}
+
+void TR_qjtjfrm::afterOpen(int xh, DataSet *dataSet)
+{
+    if (xh == 5)
+        recomputeLateFees(dataSet);
+}
+
+bool TR_qjtjfrm::recomputeLateFees(DataSet *rows)
+{
+    if (!m_parameters || !m_parameters->isUsable()) {
+        ShowInfo(lateFeeParameterErrorText(), this);
+        return false;
+    }
+    const QDate today = Clock::today();
+    const LateFeePolicy policy = LateFeePolicy::arrearsReport();
+    // Every row is computed first, so that a refused row leaves the whole result as it came.
+    QList<std::optional<LateFeeResult>> results;
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        auto v = [&](const QString &f) { return rows->valueAt(row, f); };
+        if (isSet(v(u"cnj"_s))) {
+            results.append(std::nullopt); // a fixed late fee is kept as returned
+            continue;
+        }
+        LateFeeBill bill;
+        auto whole = [&](const QString &f) { return int(Money::fromVariant(v(f)).rounded(0).raw() / Money::Scale); };
+        bill.cyear = whole(u"cyear"_s);
+        bill.cmonth = whole(u"cmonth"_s);
+        bill.cbrq = v(u"cbrq"_s).toDate();
+        bill.sfje = Money::fromVariant(v(u"sfje"_s));
+        bill.pwje = Money::fromVariant(v(u"pwje"_s));
+        bill.wwf = Money::fromVariant(v(u"wwf"_s));
+        bill.qt1 = Money::fromVariant(v(u"qt1"_s));
+        bill.cnjts = whole(u"cnjts"_s);
+        bill.cnje = Money::fromVariant(v(u"cnje"_s));
+        bill.zje = Money::fromVariant(v(u"zje"_s));
+        const Checked<LateFeeResult> r = lateFeeForBill(bill, *m_parameters, LateFeeRounding, policy, today);
+        if (!r) {
+            ShowInfo(r.error(), this);
+            return false;
+        }
+        results.append(*r);
+    }
+    rows->disableControls();
+    for (int row = 0; row < results.size(); ++row) {
+        if (!results.at(row))
+            continue;
+        rows->setRecNo(row + 1);
+        rows->edit();
+        rows->setValue(u"cnjts"_s, results.at(row)->cnjts);
+        rows->setValue(u"cnje"_s, QVariant::fromValue(results.at(row)->cnje));
+        rows->setValue(u"zje"_s, QVariant::fromValue(results.at(row)->zje));
+        rows->post();
+    }
+    rows->first();
+    rows->enableControls();
+    return true;
+}
+
+} // namespace tapbill
