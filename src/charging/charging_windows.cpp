@@ -2,6 +2,7 @@
 
 #include "charging/bank/bank_windows.h"
 #include "charging/cards/card_windows.h"
+#include "charging/continuous/continuous_windows.h"
 #include "charging/counter/counter_windows.h"
 #include "charging/debitprint/debitprint_windows.h"
 #include "charging/invoices/invoices_windows.h"
@@ -23,6 +24,7 @@ void registerChargingWindows()
     registerPaidWindows();
     registerDebitPrintWindows();
     registerInvoiceWindows();
+    registerContinuousWindows();
 }
 
 } // namespace tapbill
