@@ -6,6 +6,7 @@
 #include "benchsupport/postgres.h"
 #include "charging/schema_charging.h"
 #include "core/schema/schema_step.h"
+#include "platform/data/localzone.h"
 #include "customers/schema_customers.h"
 #include "reading/schema_reading.h"
 #include "reports/schema_reports.h"
@@ -28,8 +29,10 @@ inline const char *dialectName(const Database &db)
 }
 
 // Runs `body` on the kept office of each database in turn and answers the process's exit code.
+// The process reads its local zone once, as the program does.
 inline int runOnKeptOffices(const QString &name, const std::function<bool(Database &)> &body)
 {
+    keepLocalZoneRead();
     {
         Database db;
         ConnectionParams p;

@@ -7,7 +7,7 @@
 // (best of the rounds); the target is the procedure or statement within 1.5 times the bare SELECT.
 // SQLite always, PostgreSQL when TAPBILL_TEST_PG names a server. The office is kept between runs.
 //
-//   bench_received_reports [customers]
+//   bench_received_reports [customers]     (TAPBILL_BENCH_ONLY=<part of a label> runs only the cases it names)
 
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
@@ -190,7 +190,10 @@ bool run(const char *label, Database &db, int customers)
     std::unique_ptr<TGroupedReportForm> monthly(CreateForm<TR_rsybfrm>());
     std::unique_ptr<TGroupedReportForm> sanitation(CreateForm<TR_rswwffrm>());
     bool ok = true;
+    const QString only = qEnvironmentVariable("TAPBILL_BENCH_ONLY");
     for (const Case &c : cases()) {
+        if (!only.isEmpty() && !QString::fromLatin1(c.label).contains(only))
+            continue;
         TGroupedReportForm *w = c.window == 0 ? daily.get() : c.window == 1 ? monthly.get() : sanitation.get();
         std::vector<double> bareMs, aloneMs, windowMs;
         int bareRows = 0, aloneRows = 0, windowRows = 0;

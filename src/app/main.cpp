@@ -4,6 +4,7 @@
 #include "core/schema/schema_step.h"
 #include "core/startup/application.h"
 #include "core/startup/startupsequence.h"
+#include "platform/data/localzone.h"
 #include "customers/customers_windows.h"
 #include "customers/schema_customers.h"
 #include "reading/reading_windows.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char *argv[])
 {
+    tapbill::keepLocalZoneRead();
     tapbill::TapbillApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("AR PL UMing CN"), 9));
 

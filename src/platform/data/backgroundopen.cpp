@@ -22,6 +22,7 @@ struct BackgroundJob
 {
     enum class Kind { Query, Procedure };
     Kind kind = Kind::Query;
+    bool viaStatement = false; // a procedure read through its statement form into `fetched`
 
     // what to do
     ConnectionParams connection;
@@ -69,11 +70,13 @@ void BackgroundJob::run()
         canceller = db.dialect().canceller(db, &stop);
     }
     if (!stop.load()) {
-        if (kind == Kind::Query) {
+        if (kind == Kind::Query || viaStatement) {
             ok = fetchRows(db, request, &fetched, [this](qint64 n) {
                 rows.store(n, std::memory_order_relaxed);
                 return !stop.load(std::memory_order_relaxed);
             });
+            if (ok && viaStatement)
+                asProcedureRows(request, &fetched);
         } else {
             ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
         }
@@ -184,6 +187,7 @@ bool BackgroundOpen::startProcedure(DataSet *dataSet, const QString &name, const
     job->dataSet = dataSet;
     job->procedure = name;
     job->procParams = params;
+    job->viaStatement = dataSet && procedureStatementRequest(name, params, &job->request);
     return launch(std::move(job));
 }
 
@@ -207,8 +211,10 @@ bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
     m_job = job;
     if (!workerCanSee(*db)) {
         // Here and now, on this connection; the answer still comes from the event loop.
-        if (job->kind == BackgroundJob::Kind::Query) {
+        if (job->kind == BackgroundJob::Kind::Query || job->viaStatement) {
             job->ok = fetchRows(*db, job->request, &job->fetched);
+            if (job->ok && job->viaStatement)
+                asProcedureRows(job->request, &job->fetched);
         } else {
             job->ok = ProcedureRegistry::instance().call(*db, job->procedure, job->procParams, &job->result);
         }
@@ -267,7 +273,8 @@ void BackgroundOpen::deliver()
         return;
     }
     if (job->ok) {
-        const qint64 rows = job->kind == BackgroundJob::Kind::Query ? job->fetched.store->rows : job->result.rows.size();
+        const qint64 rows = job->kind == BackgroundJob::Kind::Query || job->viaStatement ? job->fetched.store->rows
+                                                                                        : job->result.rows.size();
         if (rows != m_reported)
             emit progress(rows);
     }
@@ -297,7 +304,9 @@ void BackgroundOpen::deliver()
             d.source = DataSetPrivate::Source::Procedure;
             d.procName = job->procedure;
             d.procParams = job->procParams;
-            if (job->ok)
+            if (job->ok && job->viaStatement)
+                d.installRows(job->fetched);
+            else if (job->ok)
                 d.openRows(job->result);
         }
         if (!job->ok) {

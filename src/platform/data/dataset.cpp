@@ -490,6 +490,17 @@ bool DataSet::open()
         Database *db = d->database();
         if (!db || !db->isOpen())
             return d->fail(QStringLiteral("数据库没有连接"));
+        FetchRequest request;
+        if (procedureStatementRequest(d->procName, d->procParams, &request)) {
+            FetchedRows rows;
+            if (!fetchRows(*db, request, &rows)) {
+                d->takeDbError();
+                return false;
+            }
+            asProcedureRows(request, &rows);
+            d->installRows(rows);
+            return true;
+        }
         ProcResult result;
         if (!ProcedureRegistry::instance().call(*db, d->procName, d->procParams, &result)) {
             d->takeDbError();

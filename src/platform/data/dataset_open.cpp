@@ -589,6 +589,39 @@ bool DataSetPrivate::openQuery()
     return true;
 }
 
+bool procedureStatementRequest(const QString &procedure, const ProcParams &params, FetchRequest *out)
+{
+    const ProcedureRegistry::StatementBuilder build = ProcedureRegistry::instance().statementOf(procedure);
+    ProcedureRegistry::Statement statement;
+    QString error;
+    // A statement the parameters do not make is left to the procedure, which reports why.
+    if (!build || !build(params, statement, error))
+        return false;
+    *out = {};
+    out->sql = statement.sql;
+    for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it) {
+        QString name = it.key();
+        if (name.startsWith(u':'))
+            name.remove(0, 1);
+        out->params.insert(name.toLower(), it.value());
+    }
+    out->forcedTypes = statement.types;
+    return true;
+}
+
+void asProcedureRows(const FetchRequest &request, FetchedRows *rows)
+{
+    for (ResultColumn &c : rows->columns) {
+        c.driverType = request.forcedTypes.value(c.name.toLower(), c.driverType);
+        c.meta = nullptr;
+        c.table.clear();
+        c.column.clear();
+        c.driverScale = -1;
+    }
+    rows->parsed = false;
+    rows->singleTable.clear();
+}
+
 void DataSetPrivate::installRows(FetchedRows &rows)
 {
     bindFields(rows.columns);

@@ -28,6 +28,14 @@ Money Money::fromDouble(double value)
 {
     // SQLite hands NUMERIC columns back as REAL: 12.3 arrives as 12.29999..., so round to the
     // nearest ten-thousandth on the value's shortest decimal text, not on its binary expansion.
+    // Nearly every stored amount has at most four decimals: when the nearest ten-thousandth reads back
+    // as this very double, it is what that text says (a decimal of up to fifteen digits survives the
+    // trip through a double unchanged), and a report of many rows need not make a text per value.
+    if (std::isfinite(value)) {
+        const double scaled = std::nearbyint(value * double(Scale));
+        if (std::fabs(scaled) < 1e15 && scaled / double(Scale) == value)
+            return fromRaw(static_cast<int64_t>(scaled));
+    }
     const QString text = QString::number(value, 'g', 15);
     if (auto m = parse(text))
         return *m;

@@ -60,7 +60,19 @@ void ProcedureRegistry::add(const QString &name, const QStringList &parameters, 
     QStringList params;
     for (const QString &p : parameters)
         params.append(normalName(p));
-    m_entries.insert(normalName(name), Entry{name, params, std::move(procedure)});
+    m_entries.insert(normalName(name), Entry{name, params, std::move(procedure), {}});
+}
+
+void ProcedureRegistry::add(const QString &name, const QStringList &parameters, Procedure procedure,
+                            StatementBuilder statement)
+{
+    add(name, parameters, std::move(procedure));
+    m_entries[normalName(name)].statement = std::move(statement);
+}
+
+ProcedureRegistry::StatementBuilder ProcedureRegistry::statementOf(const QString &name) const
+{
+    return m_entries.value(normalName(name)).statement;
 }
 
 bool ProcedureRegistry::contains(const QString &name) const

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "platform/data/field.h"
+
 #include <functional>
 
 namespace tapbill {
@@ -51,10 +53,27 @@ public:
     // Returns false on failure, after setting `error` (shown to the operator as it stands).
     using Procedure = std::function<bool(Database &db, const ProcParams &params, ProcResult &result, QString &error)>;
 
+    // A procedure that is one SELECT whose values already come out as its rows answer them: its
+    // statement, bound parameters and the type of each column by name. A data set opened on such a
+    // procedure reads the rows straight into its own store as it does a statement's, instead of
+    // through a list of values the size of the result (a month's detail report holds ~200,000 rows).
+    struct Statement
+    {
+        QString sql;
+        QVariantMap params;
+        QHash<QString, FieldType> types; // lower-case column name → type
+    };
+    // Returns false with `error` set when the parameters make no statement.
+    using StatementBuilder = std::function<bool(const ProcParams &params, Statement &out, QString &error)>;
+
     static ProcedureRegistry &instance();
 
     // `parameters` lists the parameter names in declaration order (for calls by position).
     void add(const QString &name, const QStringList &parameters, Procedure procedure);
+    // A procedure that also has its statement form; `procedure` must answer the same rows, typed.
+    void add(const QString &name, const QStringList &parameters, Procedure procedure, StatementBuilder statement);
+    // The statement form of a procedure registered with one, else null.
+    StatementBuilder statementOf(const QString &name) const;
     bool contains(const QString &name) const;
     QStringList parameters(const QString &name) const;
 
@@ -69,6 +88,7 @@ private:
         QString name;
         QStringList parameters;
         Procedure procedure;
+        StatementBuilder statement;
     };
     QHash<QString, Entry> m_entries; // key: lower-case name
 };

@@ -112,7 +112,7 @@ void registerArrearsProcedures()
 {
     ProcedureRegistry &registry = ProcedureRegistry::instance();
     const QStringList parameters = dailyReportParameters();
-    auto add = [&](const QString &name, BillReport r) { registry.add(name, parameters, billReportProcedure(std::move(r))); };
+    auto add = [&](const QString &name, const BillReport &r) { addBillReport(name, parameters, r); };
     add(u"N_QJrate"_s, grouped(ReportGroup::waterClass()));
     add(u"N_QJsbkj"_s, grouped(ReportGroup::calibre()));
     add(u"N_QJqh"_s, grouped(ReportGroup::area()));

@@ -60,9 +60,8 @@ BillReport dailyDetail()
 void registerReceivableProcedures()
 {
     // Adding again replaces: cheap, and it puts the real procedures back over a test's stand-ins.
-    ProcedureRegistry &registry = ProcedureRegistry::instance();
     const QStringList daily = dailyReportParameters();
-    auto addDaily = [&](const QString &name, BillReport r) { registry.add(name, daily, billReportProcedure(std::move(r))); };
+    auto addDaily = [&](const QString &name, const BillReport &r) { addBillReport(name, daily, r); };
     addDaily(u"N_ysrhzrate"_s, receivable(BillPeriod::ReadingDays, daily, ReportGroup::waterClass()));
     addDaily(u"N_ysrsbkj"_s, receivable(BillPeriod::ReadingDays, daily, ReportGroup::calibre()));
     addDaily(u"N_ysrtjqh"_s, receivable(BillPeriod::ReadingDays, daily, ReportGroup::area()));
@@ -71,8 +70,7 @@ void registerReceivableProcedures()
 
     auto addMonthly = [&](const QString &name, const ReportGroup &group) {
         const QStringList parameters = monthlyReportParameters(name);
-        registry.add(name, parameters,
-                     billReportProcedure(receivable(BillPeriod::BillingMonth, parameters, group)));
+        addBillReport(name, parameters, receivable(BillPeriod::BillingMonth, parameters, group));
     };
     addMonthly(u"N_ysyrate"_s, ReportGroup::waterClass());
     addMonthly(u"N_ysytjsbkj"_s, ReportGroup::calibre());

@@ -113,9 +113,8 @@ BillReport detail(bool monthly)
 
 void registerReceivedProcedures()
 {
-    ProcedureRegistry &registry = ProcedureRegistry::instance();
     const QStringList parameters = receivedReportParameters();
-    auto add = [&](const QString &name, BillReport r) { registry.add(name, parameters, billReportProcedure(std::move(r))); };
+    auto add = [&](const QString &name, const BillReport &r) { addBillReport(name, parameters, r); };
     add(u"N_rsrate"_s, grouped(false, ReportGroup::waterClass()));
     add(u"N_rsrsbkj"_s, grouped(false, ReportGroup::calibre()));
     add(u"N_rsrqh"_s, grouped(false, ReportGroup::area()));

@@ -125,6 +125,46 @@ QString dayRange(const QString &column, const QDate &from, const QDate &to, QVar
     return subject + u" >= :p_from AND "_s + subject + u" < :p_to"_s;
 }
 
+// A column as the statement hands it on: Null made empty text or 0 and fen made yuan, so that the rows
+// read straight into a data set are the rows the procedure answers.
+QString typedColumn(ValueType type, const QString &expression)
+{
+    switch (type) {
+    case ValueType::Text:
+        return u"COALESCE("_s + expression + u", '')"_s;
+    case ValueType::Whole:
+    case ValueType::Count:
+    case ValueType::Money:
+        return u"COALESCE("_s + expression + u", 0)"_s;
+    case ValueType::Fen:
+        return u"(COALESCE("_s + expression + u", 0) / 100.0)"_s;
+    case ValueType::Milli:
+        return u"(COALESCE("_s + expression + u", 0) / 1000.0)"_s;
+    case ValueType::Moment:
+        break;
+    }
+    return expression;
+}
+
+FieldType fieldTypeOf(ValueType type)
+{
+    switch (type) {
+    case ValueType::Text:
+        return FieldType::String;
+    case ValueType::Whole:
+        return FieldType::LargeInt;
+    case ValueType::Count:
+        return FieldType::Integer;
+    case ValueType::Money:
+    case ValueType::Fen:
+    case ValueType::Milli:
+        return FieldType::Money;
+    case ValueType::Moment:
+        break;
+    }
+    return FieldType::DateTime;
+}
+
 QVariant typed(ValueType type, const QVariant &v)
 {
     const bool isNull = !v.isValid() || v.isNull();
@@ -136,12 +176,9 @@ QVariant typed(ValueType type, const QVariant &v)
     case ValueType::Count:
         return isNull ? 0 : v.toInt();
     case ValueType::Money:
+    case ValueType::Fen:   // made yuan by the statement
+    case ValueType::Milli: // likewise
         return QVariant::fromValue(Money::fromVariant(v));
-    case ValueType::Fen:
-        return QVariant::fromValue(Money::fromCents(isNull ? 0 : Money::fromVariant(v).rounded(0).raw() / Money::Scale));
-    case ValueType::Milli:
-        return QVariant::fromValue(
-            Money::fromRaw(isNull ? 0 : Money::fromVariant(v).rounded(0).raw() / Money::Scale * (Money::Scale / 1000)));
     case ValueType::Moment: {
         const QDateTime dt = Database::readDateTime(v);
         return dt.isValid() ? QVariant(dt) : QVariant(QMetaType::fromType<QDateTime>());
@@ -249,7 +286,7 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltRe
     if (!report.group) {
         QStringList select;
         for (const ReportMeasure &m : report.columns)
-            select << m.expression + u" AS "_s + m.column;
+            select << typedColumn(m.type, m.expression) + u" AS "_s + m.column;
         out.sql = u"SELECT "_s + select.join(u", "_s) + u" FROM cb b WHERE "_s + conditions;
         if (!report.detailOrder.isEmpty())
             out.sql += u" ORDER BY "_s + report.detailOrder.join(u", "_s);
@@ -265,7 +302,7 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltRe
         outer << u"COALESCE(n."_s + g.nameTableName + u", '') AS "_s + g.nameColumn;
     for (const ReportMeasure &m : report.columns) {
         inner << m.expression + u" AS "_s + m.column;
-        outer << u"g."_s + m.column;
+        outer << typedColumn(m.type, u"g."_s + m.column) + u" AS "_s + m.column;
     }
     out.sql = u"SELECT "_s + outer.join(u", "_s) + u" FROM (SELECT "_s + inner.join(u", "_s)
         + u" FROM cb b WHERE "_s + conditions + u" GROUP BY "_s + key + u") g"_s;
@@ -316,6 +353,31 @@ ProcedureRegistry::Procedure billReportProcedure(BillReport report)
     return [report = std::move(report)](Database &db, const ProcParams &params, ProcResult &result, QString &error) {
         return runBillReport(db, report, params, result, error);
     };
+}
+
+ProcedureRegistry::StatementBuilder billReportStatement(BillReport report)
+{
+    return [report = std::move(report)](const ProcParams &params, ProcedureRegistry::Statement &out, QString &error) {
+        BuiltReport built;
+        if (!buildBillReport(report, params, built, error))
+            return false;
+        out.sql = built.sql;
+        out.params = built.params;
+        out.types.clear();
+        if (report.group) {
+            out.types.insert(report.group->keyName.toLower(), FieldType::String);
+            if (!report.group->nameColumn.isEmpty())
+                out.types.insert(report.group->nameColumn.toLower(), FieldType::String);
+        }
+        for (const ReportMeasure &m : report.columns)
+            out.types.insert(m.column.toLower(), fieldTypeOf(m.type));
+        return true;
+    };
+}
+
+void addBillReport(const QString &name, const QStringList &parameters, const BillReport &report)
+{
+    ProcedureRegistry::instance().add(name, parameters, billReportProcedure(report), billReportStatement(report));
 }
 
 } // namespace tapbill

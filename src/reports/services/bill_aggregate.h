@@ -35,7 +35,7 @@ enum class BillStates {
 
 // How a result column is read and typed.
 enum class ValueType {
-    Text,  // empty text for Null
+    Text,  // empty text for Null (a text expression)
     Whole, // whole number (qlonglong)
     Count, // int
     Money, // amount, exact to the fen
@@ -132,5 +132,9 @@ bool runBillReport(Database &db, const BillReport &report, const ProcParams &par
 
 // A procedure of ProcedureRegistry that runs the report.
 ProcedureRegistry::Procedure billReportProcedure(BillReport report);
+// Its statement form, with which a data set reads the rows straight into its store.
+ProcedureRegistry::StatementBuilder billReportStatement(BillReport report);
+// Registers the report under `name` with both forms.
+void addBillReport(const QString &name, const QStringList &parameters, const BillReport &report);
 
 } // namespace tapbill

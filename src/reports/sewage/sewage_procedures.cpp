@@ -134,9 +134,8 @@ ReportGroup collectionWay()
 
 void registerSewageProcedures()
 {
-    ProcedureRegistry &registry = ProcedureRegistry::instance();
-    auto add = [&](const QString &name, const QStringList &parameters, BillReport r) {
-        registry.add(name, parameters, billReportProcedure(std::move(r)));
+    auto add = [&](const QString &name, const QStringList &parameters, const BillReport &r) {
+        addBillReport(name, parameters, r);
     };
     const QStringList monthly = monthlyReportParameters(u"N_ysypwrate"_s);
     add(u"N_ysypwrate"_s, monthly, receivableByClass(monthly));

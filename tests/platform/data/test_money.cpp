@@ -68,6 +68,14 @@ private slots:
         QTest::newRow("integer") << QVariant(qlonglong(7)) << qint64(70000);
         QTest::newRow("exact text") << QVariant(u"0.30"_s) << qint64(3000);
         QTest::newRow("null") << QVariant(QMetaType::fromType<double>()) << qint64(0);
+        // Doubles that are not a ten-thousandth: rounded on their fifteen-digit text, half away from zero.
+        QTest::newRow("fifth decimal rounds up") << QVariant(0.12345) << qint64(1235);
+        QTest::newRow("negative fifth decimal") << QVariant(-2.00005) << qint64(-20001);
+        QTest::newRow("binary noise below a fen") << QVariant(1.0 / 3.0) << qint64(3333);
+        QTest::newRow("tiny, in exponent form") << QVariant(5e-05) << qint64(1);
+        QTest::newRow("negative amount") << QVariant(-1234.56) << qint64(-12345600);
+        QTest::newRow("large amount") << QVariant(98765432109.99) << qint64(987654321099900);
+        QTest::newRow("negative zero") << QVariant(-0.0) << qint64(0);
     }
     void fromVariant()
     {

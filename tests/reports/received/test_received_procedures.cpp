@@ -1,6 +1,7 @@
 // The received report procedures against hand-computed figures of a small office (receivedoffice.h).
 
 #include "platform/data/database.h"
+#include "platform/data/dataset.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 #include "reports/received/received_procedures.h"
@@ -40,6 +41,28 @@ QStringList rowsOf(const ProcResult &r, const QStringList &columns)
             const int i = r.columnIndex(c);
             cells << (i < 0 ? u"<missing>"_s : shown(row.at(i)));
         }
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// The same procedure opened in a data set, which reads the rows through the statement form straight
+// into its store: the rows and their types must be those of the call.
+QStringList dataSetRowsOf(Database &db, const QString &procedure, const QVariantList &args, const QStringList &columns)
+{
+    ProcParams params;
+    const QStringList names = ProcedureRegistry::instance().parameters(procedure);
+    for (int i = 0; i < names.size(); ++i)
+        params.set(names.at(i), i < args.size() ? args.at(i) : QVariant());
+    DataSet ds;
+    ds.setDatabase(&db);
+    if (!ds.openProcedure(procedure, params))
+        return {u"<failed> "_s + ds.lastError()};
+    QStringList rows;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (const QString &c : columns)
+            cells << shown(ds.valueAt(r, c));
         rows << cells.join(u'|');
     }
     return rows;
@@ -150,6 +173,7 @@ private slots:
         QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, args, &result),
                  qPrintable(t->error().text));
         QCOMPARE(rowsOf(result, columns), expected);
+        QCOMPARE(dataSetRowsOf(*t.db(), procedure, args, columns), expected);
     }
 
     void details_data()
@@ -189,6 +213,7 @@ private slots:
         QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, args, &result),
                  qPrintable(t->error().text));
         QCOMPARE(rowsOf(result, columns), expected);
+        QCOMPARE(dataSetRowsOf(*t.db(), procedure, args, columns), expected);
     }
 
     void refusedPeriods_data()
