@@ -125,7 +125,8 @@ private slots:
                            u"代扣银行=T:"_s,                  u"收款员=-"_s,
                            u"用水人数=-"_s,                   u"用水日期_起=-"_s,
                            u"所属性质=-"_s}
-            << QStringList{u"2024.1"_s, u"工商银行代扣 投递方式：邮寄"_s, u"00000041"_s};
+            << QStringList{u"2024.1"_s, u"工商银行代扣 投递方式：邮寄"_s, u"00000041"_s,
+                           u"2023-12-11 至 2024-01-10（30天）"_s};
 
         // Bill 3 joins receipt 00000040 of bills 1 and 2: April to June.
         const QStringList threeMonths{
