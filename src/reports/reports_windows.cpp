@@ -1,5 +1,6 @@
 #include "reports/reports_windows.h"
 
+#include "reports/largemeters/largemeters_windows.h"
 #include "reports/receivable/receivable_windows.h"
 #include "reports/meterlists/meterlists_windows.h"
 #include "reports/received/received_windows.h"
@@ -17,6 +18,7 @@ void registerReportWindows()
     registerMeterListWindows();
     registerSewageReportWindows();
     registerArrearsReportWindows();
+    registerLargeMeterTrendWindows();
 }
 
 } // namespace tapbill

@@ -307,7 +307,9 @@ public:
             QString text = opt.text;
             if (opt.fontMetrics.horizontalAdvance(text) > r.width())
                 text = opt.fontMetrics.elidedText(text, Qt::ElideRight, r.width());
-            painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+            const QColor own = selected ? QColor() : m_grid->rowTextColor(index.row());
+            painter->setPen(own.isValid() ? own
+                                          : opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
             painter->setFont(opt.font);
             painter->drawText(r, int(opt.displayAlignment) | Qt::TextSingleLine, text);
         }
@@ -1028,6 +1030,19 @@ QColor DataGrid::rowColor(int row) const
 {
     // The record number is row + 1: odd record numbers take the odd colour.
     return (row + 1) % 2 == 1 ? m_oddColor : m_evenColor;
+}
+
+void DataGrid::setRowTextColor(std::function<QColor(int row)> colour)
+{
+    m_rowTextColor = std::move(colour);
+    viewport()->update();
+    if (m_frozenView)
+        m_frozenView->viewport()->update();
+}
+
+QColor DataGrid::rowTextColor(int row) const
+{
+    return m_rowTextColor ? m_rowTextColor(row) : QColor();
 }
 
 void DataGrid::invalidateFooter()

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
+
 class QMenu;
 
 namespace tapbill {
@@ -157,6 +159,10 @@ public:
     QString footerText(int column) const;
     // The background a row gets when it is not selected.
     QColor rowColor(int row) const;
+    // The text colour of a row's cells when it is not selected, from `colour` (an invalid colour, or
+    // no function, keeps the palette's text colour). For rows that stand out by their values.
+    void setRowTextColor(std::function<QColor(int row)> colour);
+    QColor rowTextColor(int row) const;
 
     // --- current position and selection
     int currentRow() const;
@@ -238,6 +244,7 @@ private:
     bool m_zebra = true;
     QColor m_oddColor = defaultOddRowColor();
     QColor m_evenColor = defaultEvenRowColor();
+    std::function<QColor(int)> m_rowTextColor;
     bool m_readOnly = true;
     bool m_rowSelect = true;
     bool m_multiSelect = true;

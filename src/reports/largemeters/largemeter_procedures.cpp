@@ -122,9 +122,8 @@ bool trend(Trend kind, Database &db, const ProcParams &p, ProcResult &result, QS
 
 void registerLargeMeterTrendProcedures()
 {
+    // Registering again puts the procedures back as they are (a test may have stood in for them).
     ProcedureRegistry &registry = ProcedureRegistry::instance();
-    if (registry.contains(u"FX_dbsl"_s))
-        return;
     registry.add(u"FX_dbsl"_s, kParameters, [](Database &db, const ProcParams &p, ProcResult &r, QString &e) {
         return trend(Trend::Change, db, p, r, e);
     });

@@ -1,0 +1,478 @@
+#include "reports/largemeters/largemetertrendforms.h"
+
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/windows/busyopen.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
+#include "platform/data/money.h"
+#include "platform/data/procedure_registry.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+#include "reading/largemeters/largemeterwindows.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSet>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <QValueAxis>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+namespace {
+
+const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kMaroon(0x80, 0x00, 0x00);
+
+QLineEdit *criterion(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMaxLength(maxLength);
+    return box;
+}
+
+// Red bars fading to a lighter red at the top.
+QBrush barBrush()
+{
+    const QColor top(Qt::red);
+    QLinearGradient g(0, 0, 0, 1);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setColorAt(0, top.lighter(150));
+    g.setColorAt(1, top);
+    return QBrush(g);
+}
+
+} // namespace
+
+TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
+    : Tbaseform(parent)
+    , m_kind(kind)
+{
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    tmp = new DataSet(this);
+    tmp->setObjectName(u"tmp"_s);
+    tmp->setReadOnly(true);
+    tmpcb = new DataSet(this);
+    tmpcb->setObjectName(u"tmpcb"_s);
+    tmpcb->setReadOnly(true);
+    tmpcb->addCalculatedField(u"ts"_s, FieldType::Integer, [](const DataSet &ds, int row) {
+        return readingDays(ds.valueAt(row, u"scbrq"_s), ds.valueAt(row, u"cbrq"_s));
+    });
+    m_listSource = new DataSource(tmp, this);
+    m_historySource = new DataSource(tmpcb, this);
+    main_dbf->setDataSet(tmp);
+    m_books = customerLists().cbjda ? customerLists().cbjda->clone(this)
+                                    : new DataSet(u"select * from cbjda order by parent, bh"_s, this);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(2, 2, 2, 2);
+
+    // The top bar: return, the moves and the current customer.
+    auto *bar = new QWidget(this);
+    bar->setObjectName(u"Panel1"_s);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    SpeedButton3 = new QToolButton(bar);
+    SpeedButton3->setObjectName(u"SpeedButton3"_s);
+    SpeedButton3->setText(u"返回(&H)"_s);
+    SpeedButton3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    cmd_prior = new QToolButton(bar);
+    cmd_prior->setObjectName(u"cmd_prior"_s);
+    cmd_prior->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    cmd_prior->setToolTip(u"上一户"_s);
+    cmd_next = new QToolButton(bar);
+    cmd_next->setObjectName(u"cmd_next"_s);
+    cmd_next->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    cmd_next->setToolTip(u"下一户"_s);
+    barLayout->addWidget(SpeedButton3);
+    barLayout->addSpacing(12);
+    barLayout->addWidget(cmd_prior);
+    barLayout->addWidget(cmd_next);
+    const auto shown = [&](const QString &name, const QString &caption, const QString &field, int width) {
+        auto *label = new QLabel(caption, bar);
+        auto *box = new DbEdit(bar);
+        box->setObjectName(name);
+        box->setDataSource(m_listSource);
+        box->setDataField(field);
+        box->setForcedReadOnly(true);
+        box->setReadOnly(true);
+        if (width > 0)
+            box->setFixedWidth(width);
+        label->setBuddy(box);
+        barLayout->addSpacing(8);
+        barLayout->addWidget(label);
+        barLayout->addWidget(box, width > 0 ? 0 : 1);
+        return box;
+    };
+    DBEdit1 = shown(u"DBEdit1"_s, u"抄表序号"_s, u"zbxh"_s, 100);
+    DBEdit2 = shown(u"DBEdit2"_s, u"户名"_s, u"hm"_s, 180);
+    DBEdit3 = shown(u"DBEdit3"_s, u"表径"_s, u"sbxh"_s, 60);
+    DBEdit4 = shown(u"DBEdit4"_s, u"地址"_s, u"dz"_s, 0);
+    outer->addWidget(bar);
+
+    // The criteria on the left.
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(u"Splitter1"_s);
+    auto *panel = new QGroupBox(u"查询条件"_s, Splitter1);
+    panel->setObjectName(u"GroupBox1"_s);
+    auto *panelLayout = new QVBoxLayout(panel);
+    auto *fields = new QWidget(panel);
+    panelLayout->addWidget(fields);
+    FormBuilder b(fields, nullptr, 1);
+    b.setLabelPrefix(u"lbl_"_s);
+    const auto range = [&](const QString &caption, QWidget *from, QWidget *to) {
+        b.place(caption + u" 从"_s, from);
+        b.place(u"到"_s, to);
+    };
+    rq1 = new DbDateEdit(fields);
+    rq1->setObjectName(u"rq1"_s);
+    rq2 = new DbDateEdit(fields);
+    rq2->setObjectName(u"rq2"_s);
+    range(u"统计日期"_s, rq1, rq2);
+    code1 = criterion(fields, u"code1"_s, 10);
+    code2 = criterion(fields, u"code2"_s, 10);
+    range(u"用户编号"_s, code1, code2);
+    zbxh1 = criterion(fields, u"zbxh1"_s, 10);
+    zbxh2 = criterion(fields, u"zbxh2"_s, 10);
+    range(u"抄表序号"_s, zbxh1, zbxh2);
+    cbch = b.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"bh;name"_s);
+    hm = criterion(fields, u"hm"_s, 38);
+    b.place(u"户名"_s, hm);
+    f_qs = criterion(fields, u"f_qs"_s, 9);
+    f_qs->setText(u"0"_s);
+    f_qs->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Whole numbers only; a negative one is turned to 0 on leaving.
+    f_qs->setValidator(new QRegularExpressionValidator(QRegularExpression(u"-?[0-9]{0,8}"_s), f_qs));
+    b.place(u"相差度数"_s, f_qs);
+    cxComboBox1 = new QComboBox(fields);
+    cxComboBox1->setObjectName(u"cxComboBox1"_s);
+    cxComboBox1->addItems({u"曲线图"_s, u"柱状图"_s});
+    b.place(u"图样"_s, cxComboBox1);
+    if (kind == LargeMeterTrend::OverRatedFlow) {
+        f_qs->setVisible(false);
+        if (QWidget *caption = fields->findChild<QWidget *>(u"lbl_f_qs"_s))
+            caption->setVisible(false);
+    }
+    cmd_run = new QPushButton(u"计算(&S)"_s, panel);
+    cmd_run->setObjectName(u"cmd_run"_s);
+    panelLayout->addWidget(cmd_run);
+    panelLayout->addStretch(1);
+
+    // The list and the history over the chart.
+    Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
+    Splitter2->setObjectName(u"Splitter2"_s);
+    Splitter3 = new QSplitter(Qt::Horizontal, Splitter2);
+    Splitter3->setObjectName(u"Splitter3"_s);
+    DBGridEh1 = new DataGrid(Splitter3);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setDataSource(m_listSource);
+    QList<GridColumn> listColumns{{u"zbxh"_s, u"抄表序号"_s, 90}, {u"code"_s, u"用户编号"_s, 80},
+                                  {u"hm"_s, u"户名"_s, 150}};
+    if (kind == LargeMeterTrend::Change) {
+        listColumns.append(GridColumn(u"maxsl"_s, u"最大水量差"_s, 80));
+    } else {
+        listColumns.append(GridColumn(u"sbxh"_s, u"口径"_s, 50));
+        listColumns.append(GridColumn(u"rysl"_s, u"日流量"_s, 70));
+    }
+    DBGridEh1->setColumns(listColumns);
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setRowTextColor([](int) { return kNavy; });
+
+    DBGridEh2 = new DataGrid(Splitter3);
+    DBGridEh2->setObjectName(u"DBGridEh2"_s);
+    DBGridEh2->setDataSource(m_historySource);
+    DBGridEh2->setColumns({{u"scbrq"_s, u"上次抄表日期"_s, 90},
+                           {u"cbrq"_s, u"本次抄表日期"_s, 90},
+                           {u"ts"_s, u"天数"_s, 40},
+                           {u"rysl"_s, u"日平均水量"_s, 70},
+                           {u"syxzds"_s, u"上期行度"_s, 70},
+                           {u"byxzds"_s, u"本期行度"_s, 70},
+                           {u"sysl"_s, u"实用水量"_s, 70},
+                           {u"srysl"_s, u"上期日平均水量"_s, 90}});
+    DBGridEh2->setColumnDisplayFormat(u"scbrq"_s, u"yyyy-mm-dd"_s);
+    DBGridEh2->setColumnDisplayFormat(u"cbrq"_s, u"yyyy-mm-dd"_s);
+    DBGridEh2->setReadOnly(true);
+    if (kind == LargeMeterTrend::Change) {
+        DBGridEh2->setRowTextColor([](int) { return kNavy; });
+    } else {
+        DBGridEh2->setRowTextColor([this](int row) {
+            return aboveRatedFlow(tmpcb->valueAt(row, u"rysl"_s), tmpcb->valueAt(row, u"trysl"_s)) ? QColor(Qt::red)
+                                                                                                    : QColor();
+        });
+    }
+
+    // The chart of the daily average.
+    chart = new QChart;
+    chart->setTitle(initialTrendChartTitle());
+    chart->legend()->setVisible(false);
+    Series1 = new QLineSeries;
+    Series1->setObjectName(u"Series1"_s);
+    Series1->setColor(kMaroon);
+    Series1->setPointsVisible(true);
+    Series1->setPointLabelsVisible(true);
+    Series1->setPointLabelsClipping(false);
+    // The daily averages are whole numbers; the value as it stands is "####0.###" of it.
+    Series1->setPointLabelsFormat(u"@yPoint"_s);
+    Series1->setPointLabelsColor(kMaroon);
+    Series2 = new QBarSeries;
+    Series2->setObjectName(u"Series2"_s);
+    Series2->setBarWidth(0.25);
+    Series2->setLabelsVisible(true);
+    Series2->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    Series2->setVisible(false);
+    chart->addSeries(Series2);
+    chart->addSeries(Series1);
+    axisX = new QBarCategoryAxis;
+    axisY = new QValueAxis;
+    axisY->setLabelFormat(u"%.0f"_s);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(Series1), static_cast<QAbstractSeries *>(Series2)}) {
+        s->attachAxis(axisX);
+        s->attachAxis(axisY);
+    }
+    DBChart1 = new QChartView(chart, Splitter2);
+    DBChart1->setObjectName(u"DBChart1"_s);
+    DBChart1->setRenderHint(QPainter::Antialiasing);
+
+    // The chart gets the larger part: the grids hold a few columns and scroll.
+    DBChart1->setMinimumHeight(240);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter2->setSizes({300, 460});
+    Splitter3->setSizes({480, 620});
+    outer->addWidget(Splitter1, 1);
+
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
+    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
+    connect(cmd_next, &QToolButton::clicked, this, [this] { cmd_nextClick(); });
+    connect(cmd_prior, &QToolButton::clicked, this, [this] { cmd_priorClick(); });
+    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxComboBox1Change(); });
+    connect(tmp, &DataSet::currentChanged, this, [this](int row, int previous) {
+        if (m_following && !m_running && row != previous)
+            followCustomer();
+    });
+    whenLeaving(this, f_qs, [this] { f_qsExit(); });
+    resize(1200, 760);
+}
+
+void TFX_trendform::FormCreate()
+{
+    Tbaseform::FormCreate();
+    if (DataSet *shared = customerLists().cbjda)
+        ReopenDataSet(shared);
+    ReopenDataSet(m_books);
+    rq1->setDate(Clock::today().addDays(-30));
+    rq2->setDate(Clock::today());
+}
+
+void TFX_trendform::FormShow()
+{
+    Tbaseform::FormShow();
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+LargeMeterTrendCriteria TFX_trendform::criteria() const
+{
+    LargeMeterTrendCriteria c;
+    c.rq1 = rq1->isNull() ? QDate() : rq1->date();
+    c.rq2 = rq2->isNull() ? QDate() : rq2->date();
+    c.cys = m_kind == LargeMeterTrend::Change ? f_qs->text().trimmed() : u"0"_s;
+    c.code1 = code1->text().trimmed();
+    c.code2 = code2->text().trimmed();
+    c.zbxh1 = zbxh1->text().trimmed();
+    c.zbxh2 = zbxh2->text().trimmed();
+    const QVariant book = cbch->keyValue();
+    c.book = book.isValid() && !book.isNull() ? book.toString().trimmed() : QString();
+    c.hm = hm->text().trimmed();
+    return c;
+}
+
+void TFX_trendform::cmd_runClick()
+{
+    const LargeMeterTrendCriteria c = filledTrendCriteria(criteria());
+    const std::optional<QVariantList> args = largeMeterTrendArguments(c);
+    if (!args) {
+        ShowInfo(u"请输入统计日期！"_s, this);
+        (rq1->isNull() ? rq1 : rq2)->setFocus();
+        return;
+    }
+    code1->setText(c.code1);
+    code2->setText(c.code2);
+    zbxh1->setText(c.zbxh1);
+    zbxh2->setText(c.zbxh2);
+
+    const QString procedure = largeMeterTrendProcedure(m_kind);
+    const QStringList names = ProcedureRegistry::instance().parameters(procedure);
+    ProcParams params;
+    for (qsizetype i = 0; i < names.size() && i < args->size(); ++i)
+        params.set(names.at(i), args->at(i));
+
+    m_running = true;
+    m_following = false;
+    tmp->close();
+    clearHistory();
+    // The busy window shows while the procedure runs and is gone on every way out.
+    const BusyOutcome outcome = RunProcedureWithBusyWindow(tmp, procedure, params, this);
+    m_running = false;
+    if (outcome == BusyOutcome::Failed) {
+        const QString reason = tmp->lastError();
+        tmp->close();
+        ReportError(reason.isEmpty() ? u"数据读取失败，请检查原因！"_s : reason, this);
+        return;
+    }
+    if (outcome != BusyOutcome::Opened) {
+        tmp->close();
+        return;
+    }
+    m_from = c.rq1;
+    m_to = c.rq2;
+    m_following = true;
+    cmd_next->setEnabled(true);
+    cmd_prior->setEnabled(true);
+    tmp->first();
+    followCustomer();
+}
+
+void TFX_trendform::cmd_nextClick()
+{
+    if (!tmp->isActive())
+        return;
+    cmd_next->setEnabled(true);
+    cmd_prior->setEnabled(true);
+    if (tmp->eof())
+        cmd_next->setEnabled(false);
+    tmp->next();
+}
+
+void TFX_trendform::cmd_priorClick()
+{
+    if (!tmp->isActive())
+        return;
+    cmd_next->setEnabled(true);
+    cmd_prior->setEnabled(true);
+    if (tmp->bof())
+        cmd_prior->setEnabled(false);
+    tmp->prior();
+}
+
+void TFX_trendform::f_qsExit()
+{
+    const QString kept = thresholdOnLeaving(f_qs->text());
+    if (kept != f_qs->text())
+        f_qs->setText(kept);
+}
+
+void TFX_trendform::cxComboBox1Change()
+{
+    const bool bars = cxComboBox1->currentIndex() == 1;
+    Series1->setVisible(!bars);
+    Series2->setVisible(bars);
+}
+
+void TFX_trendform::clearHistory()
+{
+    tmpcb->close();
+    Series1->clear();
+    Series2->clear();
+    axisX->clear();
+    chart->setTitle(initialTrendChartTitle());
+}
+
+void TFX_trendform::followCustomer()
+{
+    clearHistory();
+    if (!tmp->isActive() || tmp->isEmpty() || tmp->recNo() < 1)
+        return;
+    const QString code = tmp->value(u"code"_s).toString().trimmed();
+    const TrendHistoryStatement st = trendHistoryStatement(code, m_from, m_to);
+    tmpcb->setSql(st.sql);
+    for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
+        tmpcb->setParam(it.key(), it.value());
+    if (!tmpcb->open()) {
+        const QString reason = tmpcb->lastError();
+        tmpcb->close();
+        ReportError(reason.isEmpty() ? u"数据读取失败，请检查原因！"_s : reason, this);
+        return;
+    }
+    tmpcb->first();
+    fillChart();
+    chart->setTitle(trendChartTitle(m_kind, tmp->recNo(), tmp->value(u"zbxh"_s).toString().trimmed(),
+                                    tmp->value(u"hm"_s).toString().trimmed()));
+}
+
+void TFX_trendform::fillChart()
+{
+    const int rows = tmpcb->recordCount();
+    const int dateField = tmpcb->fieldIndex(u"cbrq"_s);
+    const int averageField = tmpcb->fieldIndex(u"rysl"_s);
+    QStringList dates;
+    QSet<QString> seen;
+    QList<QPointF> points;
+    QList<qreal> values;
+    dates.reserve(rows);
+    points.reserve(rows);
+    values.reserve(rows);
+    double top = 0;
+    for (int row = 0; row < rows; ++row) {
+        // Two readings of one day stay two categories.
+        QString date = Database::readDateTime(tmpcb->valueAt(row, dateField)).date().toString(u"yyyy-MM-dd"_s);
+        while (seen.contains(date))
+            date += u" "_s;
+        seen.insert(date);
+        dates << date;
+        const double y = Money::fromVariant(tmpcb->valueAt(row, averageField)).toDouble();
+        top = std::max(top, y);
+        points << QPointF(row, y);
+        values << y;
+    }
+    // Filled whole, each in one call: the chart lays itself out again on every change.
+    axisX->append(dates);
+    Series1->replace(points);
+    auto *bars = new QBarSet(QString());
+    bars->setColor(Qt::red);
+    bars->setLabelColor(Qt::black);
+    bars->setBrush(barBrush());
+    bars->append(values);
+    Series2->append(bars);
+    axisY->setRange(0, top > 0 ? top * 1.15 : 10);
+    axisY->applyNiceNumbers();
+}
+
+TFX_dbslfrm::TFX_dbslfrm(QWidget *parent)
+    : TFX_trendform(LargeMeterTrend::Change, parent)
+{
+    setWindowTitle(u"大表水量差异查询 "_s);
+}
+
+TFX_dbllfrm::TFX_dbllfrm(QWidget *parent)
+    : TFX_trendform(LargeMeterTrend::OverRatedFlow, parent)
+{
+    setWindowTitle(u"日均用水量超标用户资料"_s);
+}
+
+} // namespace tapbill
