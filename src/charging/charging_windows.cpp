@@ -6,6 +6,7 @@
 #include "charging/counter/counter_windows.h"
 #include "charging/debitprint/debitprint_windows.h"
 #include "charging/invoices/invoices_windows.h"
+#include "charging/messages/messages_windows.h"
 #include "charging/paid/paid_windows.h"
 #include "charging/receivables/receivables_windows.h"
 #include "charging/unpaid/unpaid_windows.h"
@@ -25,6 +26,7 @@ void registerChargingWindows()
     registerDebitPrintWindows();
     registerInvoiceWindows();
     registerContinuousWindows();
+    registerMessageWindows();
 }
 
 } // namespace tapbill

@@ -60,6 +60,8 @@ inline const QString KeyMessageEnd = QStringLiteral("dxend");
 inline const QString KeyMessageName = QStringLiteral("hm");
 inline const QString KeyMessageCode = QStringLiteral("code");
 inline const QString KeyMessageMonth = QStringLiteral("month");
+// The text-message gateway's address (http:// or https://); empty: no gateway.
+inline const QString KeyMessageGateway = QStringLiteral("gateway");
 
 struct Entry
 {

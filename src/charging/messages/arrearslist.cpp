@@ -1,0 +1,408 @@
+#include "charging/messages/arrearslist.h"
+
+#include "charging/messages/arrears_batch_service.h"
+#include "charging/unpaid/unpaidledger.h"
+#include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/windows/busyopen.h"
+#include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/data/money.h"
+#include "platform/data/procedure_registry.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+#include "platform/widgets/messages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kProcedure = u"N_dxcrea"_s;
+
+QString boxText(const QLineEdit *box)
+{
+    return box->text().trimmed();
+}
+
+QString chosen(const DbLookupComboBox *box)
+{
+    const QVariant key = box->keyValue();
+    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
+}
+
+} // namespace
+
+Tdxcreafrm::Tdxcreafrm(QWidget *parent)
+    : Tbaseform_one1(parent)
+{
+    setObjectName(u"dxcreafrm"_s);
+    setWindowTitle(u"生成欠费短信通知资料"_s);
+    setProperty("tapbillMaximized", true);
+    CustomerLists &lists = customerLists();
+    m_list = new DataSet(this);
+    m_list->setObjectName(u"tzd1"_s);
+    m_books = lists.cbch->clone(this);
+
+    // The list is drawn up, trimmed and saved, never edited here.
+    for (QWidget *w : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
+                       static_cast<QWidget *>(cmd_delete)})
+        w->setVisible(false);
+    N_edit->setText(u"修改(&E)"_s);
+    N_untrue->setText(u"结转已交款"_s);
+    N_untrue->setVisible(true);
+    N_true->setText(u"呆帐处理"_s);
+    N_true->setVisible(true);
+    // The ledger's two commands come before the removal, as the operator knows them.
+    PopupMenu1->removeAction(N_untrue);
+    PopupMenu1->insertAction(N_delete, N_untrue);
+
+    // 打印 and its items are there and do nothing: the list is saved, not printed.
+    PopupMenu_prn = new QMenu(this);
+    PopupMenu_prn->setObjectName(u"PopupMenu_prn"_s);
+    Mu_prev = PopupMenu_prn->addAction(u"打印预览"_s);
+    Mu_prev->setObjectName(u"Mu_prev"_s);
+    N_print = PopupMenu_prn->addAction(u"打印"_s);
+    N_print->setObjectName(u"N_print"_s);
+    N_design = PopupMenu_prn->addAction(u"报表修改"_s);
+    N_design->setObjectName(u"N_design"_s);
+    cmd_printer->setMenu(PopupMenu_prn);
+    cmd_printer->setPopupMode(QToolButton::MenuButtonPopup);
+    disconnect(cmd_printer, &QToolButton::clicked, nullptr, nullptr);
+
+    auto *criteriaPanel = new QWidget(this);
+    criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    FormBuilder criteriaBuilder(criteriaPanel);
+    criteriaBuilder.layout()->setContentsMargins(4, 2, 4, 2);
+    std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 0, 1});
+
+    FormBuilder range = panels[0].group(u"GroupBox1"_s, u"查询范围"_s, 2);
+    range.layout()->setVerticalSpacing(3);
+    range.setLookupWidth(110);
+    CHK_shyf = range.makeCheck<QCheckBox>(u"CHK_shyf"_s, u"所属月份"_s);
+    CHK_shyf->setChecked(true);
+    CHK_shyf->setEnabled(false);
+    cyear = range.make<QSpinBox>(u"cyear"_s);
+    cyear->setRange(1999, 2050);
+    cmonth = range.make<QComboBox>(u"cmonth"_s);
+    cmonth->setMinimumWidth(56);
+    for (int m = 1; m <= 12; ++m)
+        cmonth->addItem(QString::number(m));
+    range.place(CHK_shyf, range.cell({cyear, range.label(u"年"_s), cmonth, range.label(u"月"_s)}, -1));
+    rq = range.add<QDateEdit>(u"rq"_s, u"罚款日期"_s);
+    zbbh = range.lookup(u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
+    qhbh = range.lookup(u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
+    cbch = range.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
+    jffs = range.lookup(u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s);
+    code1 = range.make<QLineEdit>(u"code1"_s);
+    code2 = range.make<QLineEdit>(u"code2"_s);
+    range.place(u"用户编号:从"_s, range.cell({code1, range.label(u"到"_s), code2}, -1), 2);
+    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s);
+    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s);
+
+    FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 1);
+    other.layout()->setVerticalSpacing(3);
+    other.setLookupWidth(100);
+    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
+    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
+    other.place(cxCheckBox1, rate);
+    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
+    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    other.place(cxCheckBox2, sbKJ);
+    zbxh1 = other.make<QLineEdit>(u"zbxh1"_s);
+    zbxh2 = other.make<QLineEdit>(u"zbxh2"_s);
+    for (QLineEdit *bound : {zbxh1, zbxh2})
+        bound->setMaxLength(10);
+    other.place(u"抄表编号:从"_s, other.cell({zbxh1, other.label(u"到"_s), zbxh2}, -1));
+    CheckBox1 = other.makeCheck<QCheckBox>(u"CheckBox1"_s, u"抄表日期:"_s);
+    rq1 = other.make<QDateEdit>(u"rq1"_s);
+    rq2 = other.make<QDateEdit>(u"rq2"_s);
+    other.place(CheckBox1, other.cell({rq1, other.label(u"到"_s), rq2}, -1));
+    for (QDateEdit *date : {rq, rq1, rq2}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(u"yyyy-MM-dd"_s);
+    }
+    rq1->setEnabled(false);
+    rq2->setEnabled(false);
+    rate->setEnabled(false);
+    sbKJ->setEnabled(false);
+
+    FormBuilder actions = std::move(panels[2]);
+    actions.layout()->setContentsMargins(8, 8, 0, 4);
+    cmd_getda = actions.make<QPushButton>(u"cmd_getda"_s);
+    cmd_getda->setText(u" 查找数据"_s);
+    cmd_getda->setIcon(cmd_find->icon());
+    cmd_sadata = actions.make<QPushButton>(u"cmd_sadata"_s);
+    cmd_sadata->setText(u"保存数据"_s);
+    for (QPushButton *b : {cmd_getda, cmd_sadata}) {
+        b->setMinimumHeight(30);
+        b->setMaximumWidth(140);
+        b->setAutoDefault(false);
+        actions.addWide(b);
+    }
+    cmd_sadata->setEnabled(false);
+    actions.addStretch();
+    bodyLayout()->insertWidget(1, criteriaPanel);
+
+    QList<GridColumn> columns;
+    const QString money = u",0.00"_s;
+    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {},
+                                const GridFooter &footer = {}) {
+        GridColumn c(field, title, width);
+        c.displayFormat = format;
+        c.footer = footer;
+        columns.append(c);
+    };
+    add(u"code"_s, u"编号"_s, 80, {}, GridFooter::label(u"合计"_s));
+    add(u"hm"_s, u"户名"_s, 120);
+    add(u"xtl"_s, u"电话"_s, 110);
+    add(u"qs"_s, u"期数"_s, 50);
+    add(u"sfje"_s, u"水费金额"_s, 80, money, GridFooter::sum({}, money));
+    add(u"pwje"_s, u"污处费"_s, 80, money, GridFooter::sum({}, money));
+    add(u"wwf"_s, u"卫生费"_s, 80, money, GridFooter::sum({}, money));
+    add(u"cnje"_s, u"滞纳金"_s, 80, money, GridFooter::sum({}, money));
+    add(u"zje"_s, u"总金额"_s, 90, money, GridFooter::sum({}, money));
+    add(u"dz"_s, u"地址"_s, 200);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(2);
+    DBGridEh1->setFooterVisible(true);
+
+    code1->installEventFilter(this);
+    code2->installEventFilter(this);
+    cbch->installEventFilter(this);
+    connect(cmd_getda, &QPushButton::clicked, this, [this] { cmd_getdaClick(); });
+    connect(cmd_sadata, &QPushButton::clicked, this, [this] { cmd_sadataClick(); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        rq1->setEnabled(on);
+        rq2->setEnabled(on);
+    });
+    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
+    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
+    connect(m_list, &DataSet::rowsRemoved, this, [this] { updateSaveButton(); });
+    connect(m_list, &DataSet::reset, this, [this] { updateSaveButton(); });
+    // The ledger's commands follow the ledger, which may have been opened or emptied meanwhile.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateToolbar(); });
+    resize(1100, 680);
+}
+
+bool Tdxcreafrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == code1 || watched == code2))
+        fillCode(static_cast<QLineEdit *>(watched));
+    else if (event->type() == QEvent::FocusIn && watched == cbch)
+        cbchEnter();
+    return Tbaseform_one1::eventFilter(watched, event);
+}
+
+void Tdxcreafrm::fillCode(QLineEdit *box)
+{
+    Tdataform &dm = dataform();
+    if (!box->text().isEmpty())
+        box->setText(CodeZeroPad(box->text(), dm.syscscodelen(), dm.syscsLauto()));
+}
+
+void Tdxcreafrm::cbchEnter()
+{
+    const QString area = chosen(qhbh);
+    if (area.isEmpty()) {
+        m_books->setFiltered(false);
+        return;
+    }
+    QString quoted = area;
+    quoted.replace(u'\'', u"''"_s);
+    m_books->setFilter(u"parent = '"_s + quoted + u"'"_s);
+    m_books->setFiltered(true);
+}
+
+void Tdxcreafrm::FormCreate()
+{
+    CustomerLists &lists = customerLists();
+    RightCode = u"C020"_s;
+    main_dbf->setDataSet(nullptr);
+    Tbaseform_one1::FormCreate();
+    for (DataSet *list : {lists.pwlb, lists.zbzl, lists.qh, lists.cbch, lists.ratesb, lists.rate, lists.cbyk,
+                          lists.jffs})
+        ReopenDataSet(list);
+    delete m_books;
+    m_books = lists.cbch->clone(this);
+    cbch->setListDataSet(m_books);
+    const QDate today = Clock::today();
+    cyear->setValue(today.year());
+    cmonth->setCurrentText(QString::number(today.month()));
+    if (const int codelen = dataform().syscscodelen(); codelen > 0) {
+        code1->setMaxLength(codelen);
+        code2->setMaxLength(codelen);
+    }
+    rq->setDate(today);
+    rq1->setDate(today);
+    rq2->setDate(today);
+    // Opened once with arguments that select nothing, so that the grid knows its columns.
+    QVariantList empty{1999, 1};
+    for (int i = 0; i < 12; ++i)
+        empty.append(QString());
+    empty.append(QDateTime(today, QTime()));
+    main_dbf->setDataSet(m_list);
+    openList(empty, false);
+    if (!m_report.loadTemplate(u"tzd.apt"_s))
+        showError(this, m_report.errorString());
+    UpdateToolbar();
+}
+
+void Tdxcreafrm::LoadRights()
+{
+    Tbaseform_one1::LoadRights();
+    CanNew = false;
+}
+
+Twjglfrm *Tdxcreafrm::ledgerWithBill() const
+{
+    auto *ledger = WindowRegistry::instance().windowAs<Twjglfrm>(u"Twjglfrm"_s);
+    if (!ledger)
+        return nullptr;
+    const DataSet *bills = ledger->main_dbf->dataSet();
+    return bills && bills->isActive() && !bills->isEmpty() ? ledger : nullptr;
+}
+
+void Tdxcreafrm::UpdateToolbar()
+{
+    Tbaseform_one1::UpdateToolbar();
+    const bool ledger = ledgerWithBill() != nullptr;
+    N_new->setEnabled(false);
+    N_edit->setEnabled(CanEdit && ledger);
+    N_untrue->setEnabled(CanUnaudit && ledger);
+    N_true->setEnabled(CanAudit);
+    updateSaveButton();
+}
+
+void Tdxcreafrm::updateSaveButton()
+{
+    cmd_sadata->setEnabled(m_list->isActive() && !m_list->isEmpty());
+}
+
+void Tdxcreafrm::DBGridEh1DblClick() { }
+
+void Tdxcreafrm::cmd_editClick()
+{
+    if (Twjglfrm *ledger = ledgerWithBill(); ledger && CanEdit)
+        ledger->cmd_editClick();
+    UpdateToolbar();
+}
+
+void Tdxcreafrm::N_untrueClick()
+{
+    if (Twjglfrm *ledger = ledgerWithBill(); ledger && CanUnaudit)
+        ledger->N_jzClick();
+    UpdateToolbar();
+}
+
+void Tdxcreafrm::N_trueClick() { }
+
+QVariantList Tdxcreafrm::listArguments() const
+{
+    const QString lower = boxText(code1);
+    QString upper = boxText(code2);
+    // Only the lower number typed: that one customer.
+    if (upper.isEmpty())
+        upper = lower;
+    return {cyear->value(),
+            cmonth->currentText().trimmed().toInt(),
+            chosen(zbbh),
+            chosen(qhbh),
+            chosen(cbch),
+            boxText(hm),
+            boxText(dz),
+            lower,
+            upper,
+            chosen(jffs),
+            cxCheckBox1->isChecked() ? chosen(rate) : QString(),
+            cxCheckBox2->isChecked() ? chosen(sbKJ) : QString(),
+            boxText(zbxh1),
+            boxText(zbxh2),
+            QDateTime(rq->date(), QTime())};
+}
+
+bool Tdxcreafrm::openList(const QVariantList &arguments, bool busy)
+{
+    ProcParams params;
+    const QStringList names = ProcedureRegistry::instance().parameters(kProcedure);
+    for (int i = 0; i < names.size() && i < arguments.size(); ++i)
+        params.set(names.at(i), arguments.at(i));
+    m_list->close();
+    bool opened = false;
+    if (busy) {
+        const BusyOutcome r = RunProcedureWithBusyWindow(m_list, kProcedure, params, this);
+        if (r == BusyOutcome::Cancelled)
+            return false;
+        opened = r == BusyOutcome::Opened;
+    } else {
+        opened = m_list->openProcedure(kProcedure, params);
+    }
+    if (!opened) {
+        ReportFailed(u"数据读取失败，请检查原因！"_s, m_list->lastError(), this);
+        return false;
+    }
+    m_list->first();
+    return true;
+}
+
+void Tdxcreafrm::cmd_getdaClick()
+{
+    fillCode(code1);
+    fillCode(code2);
+    openList(listArguments(), true);
+    UpdateToolbar();
+}
+
+void Tdxcreafrm::cmd_sadataClick()
+{
+    if (!m_list->isActive() || m_list->isEmpty())
+        return;
+    if (!askYesNo(this, u"是否保存数据吗？"_s))
+        return;
+    QList<ArrearsListRow> rows;
+    rows.reserve(m_list->recordCount());
+    const int code = m_list->fieldIndex(u"code"_s), name = m_list->fieldIndex(u"hm"_s),
+              mobile = m_list->fieldIndex(u"xtl"_s), qs = m_list->fieldIndex(u"qs"_s),
+              sfje = m_list->fieldIndex(u"sfje"_s), wwf = m_list->fieldIndex(u"wwf"_s),
+              pwje = m_list->fieldIndex(u"pwje"_s), cnje = m_list->fieldIndex(u"cnje"_s),
+              zje = m_list->fieldIndex(u"zje"_s);
+    for (int row = 0; row < m_list->recordCount(); ++row) {
+        ArrearsListRow r;
+        r.code = m_list->valueAt(row, code).toString();
+        r.hm = m_list->valueAt(row, name).toString();
+        r.mobile = m_list->valueAt(row, mobile).toString();
+        r.qs = int(Money::fromVariant(m_list->valueAt(row, qs)).raw() / 10000);
+        r.sfje = Money::fromVariant(m_list->valueAt(row, sfje));
+        r.wwf = Money::fromVariant(m_list->valueAt(row, wwf));
+        r.pwje = Money::fromVariant(m_list->valueAt(row, pwje));
+        r.cnje = Money::fromVariant(m_list->valueAt(row, cnje));
+        r.zje = Money::fromVariant(m_list->valueAt(row, zje));
+        rows.append(r);
+    }
+    Database *db = m_list->database() ? m_list->database() : Database::current();
+    const ArrearsBatchOutcome outcome = saveArrearsBatch(*db, rows, cyear->value(),
+                                                         cmonth->currentText().trimmed().toInt());
+    if (!outcome.saved)
+        reportSaveFailure(outcome.error);
+}
+
+} // namespace tapbill
