@@ -1,6 +1,7 @@
 #include "reports/reports_windows.h"
 
 #include "reports/largemeters/largemeters_windows.h"
+#include "reports/analysis/analysis_windows.h"
 #include "reports/receivable/receivable_windows.h"
 #include "reports/meterlists/meterlists_windows.h"
 #include "reports/received/received_windows.h"
@@ -19,6 +20,7 @@ void registerReportWindows()
     registerSewageReportWindows();
     registerArrearsReportWindows();
     registerLargeMeterTrendWindows();
+    registerAnalysisWindows();
 }
 
 } // namespace tapbill

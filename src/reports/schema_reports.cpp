@@ -2,6 +2,7 @@
 
 #include "reports/schema_reports.h"
 
+#include "reports/analysis/analysis_procedures.h"
 #include "reports/receivable/receivable_procedures.h"
 #include "reports/largemeters/largemeter_procedures.h"
 #include "reports/received/received_procedures.h"
@@ -122,6 +123,7 @@ void registerReportTables()
     registerSewageProcedures();
     registerArrearsProcedures();
     registerAnnualProcedures();
+    registerAnalysisProcedures();
 }
 
 } // namespace tapbill

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -103,6 +104,21 @@ void WindowRegistry::showChild(QWidget *window)
         if (auto *area = sub->mdiArea())
             area->setActiveSubWindow(sub);
         window->setFocus();
+        return;
+    }
+    // A small window of its own, owned by the main window but outside its MDI area.
+    if (window->property("tapbillOwnWindow").toBool()) {
+        if (!window->parentWidget()) {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *main = qobject_cast<QMainWindow *>(top); main && main != window) {
+                    window->setParent(main, window->windowFlags() | Qt::Window);
+                    break;
+                }
+            }
+        }
+        window->show();
+        window->raise();
+        window->activateWindow();
         return;
     }
     if (m_childHost) {

@@ -1,0 +1,283 @@
+#include "reports/analysis/analysisform.h"
+
+#include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/session/session.h"
+#include "core/windows/busyopen.h"
+#include "core/windows/waitform.h"
+#include "core/windows/windowregistry.h"
+#include "platform/data/clock.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/data/procedure_registry.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+TAnalysisForm::TAnalysisForm(const QString &caption, const QString &dataSetName, const QString &templateFile,
+                             QWidget *parent)
+    : Tbaseform(parent)
+    , m_templateFile(templateFile)
+{
+    setWindowTitle(caption);
+    setProperty("tapbillMaximized", true);
+    report = new Report(this);
+    result = new DataSet(this);
+    result->setObjectName(dataSetName);
+    result->setReadOnly(true);
+}
+
+TAnalysisForm::~TAnalysisForm() = default;
+
+void TAnalysisForm::FormCreate()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    auto *bar = new QHBoxLayout;
+    auto tool = [this, bar](QToolButton *&b, const QString &name, const QString &text) {
+        b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+    };
+    tool(SpeedButton1, u"SpeedButton1"_s, u"打印预览"_s);
+    tool(SpeedButton2, u"SpeedButton2"_s, u"打印"_s);
+    tool(SpeedButton4, u"SpeedButton4"_s, u"报表设计"_s);
+    tool(SpeedButton3, u"SpeedButton3"_s, u"返回(&H)"_s);
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(u"splitter"_s);
+    outer->addWidget(splitter, 1);
+    criteriaPanel = new QWidget(splitter);
+    criteriaPanel->setObjectName(u"criteriaPanel"_s);
+    FormBuilder b(criteriaPanel, nullptr, 1);
+    b.setLabelPrefix(u"lbl_"_s).setLookupWidth(130);
+    addCriteria(b);
+    cmd_run = new QPushButton(u"计算(&S)"_s, criteriaPanel);
+    cmd_run->setObjectName(u"cmd_run"_s);
+    b.placeWhole(cmd_run);
+    b.addStretch();
+
+    DBGridEh1 = new DataGrid(splitter);
+    DBGridEh1->setObjectName(u"DBGridEh1"_s);
+    DBGridEh1->setRowSelect(true);
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setDataSource(new DataSource(result, this));
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setCollapsible(1, false);
+
+    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
+    resize(1100, 680);
+    Tbaseform::FormCreate();
+}
+
+void TAnalysisForm::FormClose(CloseAction &action)
+{
+    if (Twaitform *w = waitform())
+        w->Hide();
+    Tbaseform::FormClose(action);
+}
+
+DataSet *TAnalysisForm::ownList(const QString &name, DataSet *shared)
+{
+    if (!shared)
+        return nullptr;
+    EnsureOpen(shared);
+    DataSet *view = shared->clone(this);
+    view->setObjectName(name);
+    ReopenDataSet(view);
+    m_lists.insert(name, view);
+    return view;
+}
+
+void TAnalysisForm::bindBox(DbLookupComboBox *box, const QString &name, DataSet *shared, const QString &key,
+                            const QString &shown)
+{
+    if (DataSet *view = ownList(name, shared)) {
+        box->setKeyField(key);
+        box->setListFields(shown);
+        box->setListDataSet(view);
+    }
+    box->clearValue();
+}
+
+QComboBox *TAnalysisForm::makeMonthBox(FormBuilder &b, const QString &name, const QString &caption)
+{
+    auto *box = b.add<QComboBox>(name, caption);
+    box->setEditable(true);
+    for (int m = 1; m <= 12; ++m)
+        box->addItem(QString::number(m));
+    box->setCurrentIndex(-1);
+    box->setEditText(u"%1"_s.arg(Clock::today().month(), 2, 10, QChar(u'0')));
+    return box;
+}
+
+QSpinBox *TAnalysisForm::makeYearBox(FormBuilder &b, const QString &name, const QString &caption)
+{
+    auto *box = b.add<QSpinBox>(name, caption);
+    box->setRange(1999, 2050);
+    box->setValue(Clock::today().year());
+    return box;
+}
+
+QVariant TAnalysisForm::criterion(const DbLookupComboBox *box)
+{
+    if (!box || box->displayText().isEmpty())
+        return QVariant();
+    return box->keyValue();
+}
+
+QVariant TAnalysisForm::criterion(const QLineEdit *box)
+{
+    if (!box || box->text().isEmpty())
+        return QVariant();
+    return box->text();
+}
+
+std::optional<int> TAnalysisForm::monthOf(const QComboBox *box)
+{
+    bool ok = false;
+    const int m = box ? box->currentText().trimmed().toInt(&ok) : 0;
+    if (!ok || m < 1 || m > 12)
+        return std::nullopt;
+    return m;
+}
+
+void TAnalysisForm::fillCodes(QLineEdit *from, QLineEdit *to, int width)
+{
+    for (QLineEdit *box : {from, to}) {
+        if (box->text().isEmpty())
+            continue;
+        const QString filled = width > 0 ? (box->text().size() < width ? box->text().rightJustified(width, u'0')
+                                                                       : box->text())
+                                         : CodeZeroPad(box->text(), dataform().syscscodelen(), dataform().syscsLauto());
+        if (filled != box->text())
+            box->setText(filled);
+    }
+    if (to->text().isEmpty() && !from->text().isEmpty())
+        to->setText(from->text());
+}
+
+void TAnalysisForm::narrowBooks(DbLookupComboBox *area, DbLookupComboBox *books)
+{
+    m_area = area;
+    m_books = books;
+    books->installEventFilter(this);
+}
+
+bool TAnalysisForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_books && watched == m_books
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        if (DataSet *view = m_books->listDataSet()) {
+            const QVariant chosen = m_books->keyValue();
+            const QVariant area = criterion(m_area);
+            if (event->type() == QEvent::FocusIn && !area.isNull()) {
+                QString quoted = area.toString();
+                quoted.replace(u'\'', u"''"_s);
+                view->setFilter(u"parent = '"_s + quoted + u"'"_s);
+                view->setFiltered(true);
+            } else {
+                view->setFiltered(false);
+            }
+            m_books->setKeyValue(chosen);
+        }
+    }
+    return Tbaseform::eventFilter(watched, event);
+}
+
+void TAnalysisForm::cmd_runClick()
+{
+    if (!acceptCriteria())
+        return;
+    const QList<QPair<QString, QVariant>> variables = criteriaVariables();
+    QString name;
+    QVariantList args;
+    QVariantMap params;
+    BusyOutcome outcome = BusyOutcome::Cancelled;
+    result->close();
+    m_runVariables.reset();
+    if (procedureCall(name, args)) {
+        ProcParams p;
+        const QStringList names = ProcedureRegistry::instance().parameters(name);
+        for (int i = 0; i < args.size() && i < names.size(); ++i)
+            p.set(names.at(i), args.at(i));
+        outcome = RunProcedureWithBusyWindow(result, name, p, this);
+    } else if (statement(name, params)) {
+        outcome = OpenWithBusyWindow(result, name, params, this);
+    } else {
+        return;
+    }
+    if (outcome == BusyOutcome::Failed) {
+        result->close();
+        ReportFailed(u"数据读取失败，请检查原因！"_s, result->lastError(), this);
+        return;
+    }
+    if (outcome == BusyOutcome::Cancelled)
+        return;
+    m_runVariables = variables;
+    result->first();
+    afterOpen();
+}
+
+bool TAnalysisForm::PrepareReport()
+{
+    if (!result->isActive() || !m_runVariables)
+        return false;
+    // The heading describes the run that filled the rows; only the author is of now.
+    for (const auto &[name, value] : std::as_const(*m_runVariables))
+        report->setVariable(name, value);
+    report->setVariable(u"制单人"_s, OperatorName);
+    report->setDataSet(result);
+    if (!report->loadTemplate(m_templateFile)) {
+        ReportError(report->errorString(), this);
+        return false;
+    }
+    return result->isActive();
+}
+
+void TAnalysisForm::SpeedButton1Click()
+{
+    if (PrepareReport())
+        report->preview(this);
+}
+
+void TAnalysisForm::SpeedButton2Click()
+{
+    if (PrepareReport())
+        report->print();
+}
+
+void TAnalysisForm::SpeedButton4Click()
+{
+    if (PrepareReport())
+        report->design(this);
+}
+
+} // namespace tapbill

@@ -1,0 +1,100 @@
+#pragma once
+
+// The analysis windows that show one result grid: criteria on the left, the grid on the right, and
+// printing of the rows through one template. A member builds its criteria in addCriteria, says how its
+// rows are read (a procedure or a statement) and which template variables describe its criteria.
+
+#include "core/forms/baseform.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QSplitter;
+class QToolButton;
+
+namespace tapbill {
+
+class DbLookupComboBox;
+class FormBuilder;
+class Report;
+
+class TAnalysisForm : public Tbaseform
+{
+    Q_OBJECT
+public:
+    TAnalysisForm(const QString &caption, const QString &dataSetName, const QString &templateFile,
+                  QWidget *parent = nullptr);
+    ~TAnalysisForm() override;
+
+    QPushButton *cmd_run = nullptr;
+    QToolButton *SpeedButton1 = nullptr; // 打印预览
+    QToolButton *SpeedButton2 = nullptr; // 打印
+    QToolButton *SpeedButton4 = nullptr; // 报表设计
+    QToolButton *SpeedButton3 = nullptr; // 返回(&H)
+    QWidget *criteriaPanel = nullptr;
+    QSplitter *splitter = nullptr;
+    DataSet *result = nullptr;           // the rows of the last run
+    Report *report = nullptr;
+
+    // The window's own view of a shared list, by list name.
+    DataSet *list(const QString &name) const { return m_lists.value(name); }
+    // A list box's code, or Null when its shown text is empty; a text box's text, or Null when empty.
+    static QVariant criterion(const DbLookupComboBox *box);
+    static QVariant criterion(const QLineEdit *box);
+    // A month box's text as 1-12, with or without a leading zero; nullopt otherwise.
+    static std::optional<int> monthOf(const QComboBox *box);
+    // The month box "1" to "12" holding this month as "mm"; the year box 1999-2050 at this year.
+    static QComboBox *makeMonthBox(FormBuilder &b, const QString &name, const QString &caption);
+    static QSpinBox *makeYearBox(FormBuilder &b, const QString &name, const QString &caption);
+
+    void FormCreate() override;
+    void FormClose(CloseAction &action) override;
+    void cmd_runClick();
+    bool PrepareReport();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton4Click();
+
+protected:
+    // --- hooks
+    virtual void addCriteria(FormBuilder &builder) = 0;
+    // Checks and normalises the criteria; false when the run must not start (the member told why).
+    virtual bool acceptCriteria() { return true; }
+    // A procedure's name with its arguments by position, or a statement with its values.
+    virtual bool procedureCall(QString &, QVariantList &) { return false; }
+    virtual bool statement(QString &, QVariantMap &) { return false; }
+    virtual void afterOpen() {}
+    virtual QList<QPair<QString, QVariant>> criteriaVariables() = 0;
+
+    // Helpers for members.
+    DataSet *ownList(const QString &name, DataSet *shared);
+    // A lookup box over the window's own view of a shared list.
+    void bindBox(DbLookupComboBox *box, const QString &name, DataSet *shared, const QString &key,
+                 const QString &shown);
+    // Typed customer numbers: left-filled with '0' (to `width`, or by the office's setting when 0), an
+    // empty 到 taking 从.
+    static void fillCodes(QLineEdit *from, QLineEdit *to, int width = 0);
+    // The book box offers the chosen area's books while it has the focus.
+    void narrowBooks(DbLookupComboBox *area, DbLookupComboBox *books);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    DataGrid *grid() const { return DBGridEh1; }
+
+private:
+    QString m_templateFile;
+    QMap<QString, DataSet *> m_lists;
+    DbLookupComboBox *m_area = nullptr;
+    DbLookupComboBox *m_books = nullptr;
+    std::optional<QList<QPair<QString, QVariant>>> m_runVariables;
+};
+
+} // namespace tapbill
