@@ -8,6 +8,7 @@
 #include "reports/received/received_procedures.h"
 #include "reports/sewage/sewage_procedures.h"
 #include "reports/annual/annual_procedures.h"
+#include "reports/comparison/comparison_procedures.h"
 #include "reports/arrears/arrears_procedures.h"
 #include "reports/services/report_lists.h"
 #include "platform/data/schema.h"
@@ -124,6 +125,7 @@ void registerReportTables()
     registerArrearsProcedures();
     registerAnnualProcedures();
     registerAnalysisProcedures();
+    registerComparisonProcedures();
 }
 
 } // namespace tapbill

@@ -49,7 +49,9 @@ bool annual(Database &db, const ProcParams &params, ProcResult &result, QString 
     bills.periodFrom = u"cyear"_s;
     bills.periodTo = u"cmonth"_s;
     bills.criteria = standardCriteria();
-    bills.columns = {{u"k"_s, byClass ? u"COALESCE(b.yslb, '')"_s : u"b.cmonth"_s, ValueType::Text},
+    // The month is a number: as text its Null would be compared with '' (PostgreSQL refuses that).
+    bills.columns = {{u"k"_s, byClass ? u"COALESCE(b.yslb, '')"_s : u"b.cmonth"_s,
+                      byClass ? ValueType::Text : ValueType::Count},
                      {u"code"_s, u"b.code"_s, ValueType::Text},
                      {u"paid"_s, u"CASE WHEN b.yjbz = '1' THEN 1 ELSE 0 END"_s, ValueType::Count},
                      {u"sysl"_s, u"COALESCE(b.sysl, 0)"_s, ValueType::Whole},

@@ -1,0 +1,372 @@
+#include "reports/comparison/comparison_procedures.h"
+
+#include "platform/data/database.h"
+#include "platform/data/money.h"
+#include "reports/services/bill_aggregate.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace tapbill {
+
+QStringList comparisonParameters()
+{
+    return {u"jffs"_s, u"cby"_s,  u"rq1"_s, u"rq2"_s, u"bh1"_s,  u"bh2"_s,
+            u"qhbh"_s, u"cbch"_s, u"sky"_s, u"yslb"_s, u"sbxh"_s, u"zbbh"_s};
+}
+
+QStringList sameMonthsParameters()
+{
+    return {u"jffs"_s, u"cby"_s,  u"cyear1"_s, u"cyear2"_s, u"bh1"_s,  u"bh2"_s,
+            u"qhbh"_s, u"cbch"_s, u"sky"_s,    u"yslb"_s,   u"sbxh"_s, u"zbbh"_s};
+}
+
+QStringList taxDetailParameters()
+{
+    return {u"jffs"_s, u"cby"_s,  u"rq1"_s, u"rq2"_s, u"bh1"_s,  u"bh2"_s,
+            u"qhbh"_s, u"cbch"_s, u"sky"_s, u"yslb"_s, u"sbxh"_s};
+}
+
+namespace {
+
+// A share in millionths of two raw amounts, rounded half away from zero; 0 when the whole is 0.
+double share(qint64 part, qint64 whole)
+{
+    if (whole == 0)
+        return 0.0;
+    const __int128 scaled = static_cast<__int128>(part) * 1000000;
+    __int128 q = scaled / whole;
+    const __int128 r = scaled % whole;
+    const bool negative = (part < 0) != (whole < 0);
+    const __int128 absWhole = whole < 0 ? -static_cast<__int128>(whole) : static_cast<__int128>(whole);
+    if (r != 0 && 2 * (r < 0 ? -r : r) >= absWhole)
+        q += negative ? -1 : 1;
+    return double(static_cast<qint64>(q)) / 1e6;
+}
+
+struct Figures
+{
+    Money sysl, sfje, cnje, pwje, zje;
+    int hs = 0;
+};
+
+using Groups = QList<QPair<QString, Figures>>;
+
+// The sums per key of the bills that the builder selects for the period and the criteria.
+bool sumsBy(Database &db, BillPeriod period, const QString &from, const QString &to, const QString &key,
+            ValueType keyType, const ProcParams &params, Groups &out, QString &error)
+{
+    BillReport bills;
+    bills.period = period;
+    bills.states = BillStates::Any;
+    bills.periodFrom = from;
+    bills.periodTo = to;
+    bills.criteria = standardCriteria();
+    bills.columns = {{u"k"_s, key, keyType},
+                     {u"code"_s, u"b.code"_s, ValueType::Text},
+                     {u"sysl"_s, u"b.sysl"_s, ValueType::Whole},
+                     {u"sfje"_s, u"b.sfje"_s, ValueType::Money},
+                     {u"cnje"_s, u"b.cnje"_s, ValueType::Money},
+                     {u"pwje"_s, u"b.pwje"_s, ValueType::Money},
+                     {u"zje"_s, u"b.zje"_s, ValueType::Money}};
+    BuiltReport built;
+    if (!buildBillReport(bills, params, built, error))
+        return false;
+    const QString sql = u"SELECT x.k, SUM(x.sysl), SUM(x.sfje), SUM(x.cnje), SUM(x.pwje), SUM(x.zje), "
+                        "COUNT(DISTINCT x.code) FROM ("_s
+        + built.sql + u") x GROUP BY x.k"_s;
+    QSqlQuery q;
+    if (!db.exec(sql, built.params, &q)) {
+        error = db.error().text;
+        return false;
+    }
+    out.clear();
+    while (q.next()) {
+        Figures f;
+        f.sysl = Money::fromVariant(q.value(1));
+        f.sfje = Money::fromVariant(q.value(2));
+        f.cnje = Money::fromVariant(q.value(3));
+        f.pwje = Money::fromVariant(q.value(4));
+        f.zje = Money::fromVariant(q.value(5));
+        f.hs = q.value(6).toInt();
+        out.append({q.value(0).toString(), f});
+    }
+    return true;
+}
+
+// Twelve months in order, those without bills as zeros.
+Groups twelveMonths(const Groups &byMonth)
+{
+    QHash<int, Figures> found;
+    for (const auto &[k, f] : byMonth)
+        found.insert(k.toInt(), f);
+    Groups months;
+    for (int m = 1; m <= 12; ++m)
+        months.append({QString::number(m), found.value(m)});
+    return months;
+}
+
+QVariant whole(Money v)
+{
+    return qlonglong(v.rounded(0).raw() / Money::Scale);
+}
+
+QVariant money(Money v)
+{
+    return QVariant::fromValue(v);
+}
+
+Figures totalOf(const Groups &groups)
+{
+    Figures t;
+    for (const auto &[k, f] : groups) {
+        t.sysl = t.sysl + f.sysl;
+        t.sfje = t.sfje + f.sfje;
+    }
+    return t;
+}
+
+enum class Shape { ByClass, ByMonth };
+
+bool classOrMonth(Database &db, const ProcParams &params, ProcResult &result, QString &error, Shape shape)
+{
+    Groups groups;
+    QHash<QString, QString> names;
+    if (shape == Shape::ByClass) {
+        if (!sumsBy(db, BillPeriod::BillingMonth, u"rq1"_s, u"rq2"_s, u"b.yslb"_s, ValueType::Text, params, groups,
+                    error))
+            return false;
+        std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        QSqlQuery n;
+        if (!db.exec(u"SELECT yslb, yhlb FROM rate"_s, {}, &n)) {
+            error = db.error().text;
+            return false;
+        }
+        while (n.next())
+            names.insert(n.value(0).toString(), n.value(1).toString());
+    } else {
+        if (!sumsBy(db, BillPeriod::BillingYear, u"rq1"_s, u"rq2"_s, u"b.cmonth"_s, ValueType::Count, params, groups,
+                    error))
+            return false;
+        groups = twelveMonths(groups);
+    }
+    const Figures total = totalOf(groups);
+    result.columns = shape == Shape::ByClass ? QStringList{u"yslb"_s, u"yhlb"_s} : QStringList{u"cmon"_s};
+    result.columns << u"sysl"_s << u"sfje"_s << u"cnje"_s << u"pwje"_s << u"zje"_s << u"hs"_s << u"slbl"_s
+                   << u"sfbl"_s;
+    result.rows.clear();
+    for (const auto &[k, f] : std::as_const(groups)) {
+        QVariantList row;
+        if (shape == Shape::ByClass)
+            row << k << names.value(k);
+        else
+            row << QString(k + u"月"_s);
+        row << whole(f.sysl) << money(f.sfje) << money(f.cnje) << money(f.pwje) << money(f.zje) << f.hs
+            << share(f.sysl.raw(), total.sysl.raw()) << share(f.sfje.raw(), total.sfje.raw());
+        result.addRow(std::move(row));
+    }
+    return true;
+}
+
+bool byCalibre(Database &db, const ProcParams &params, ProcResult &result, QString &error)
+{
+    // Without a month the calibres cover the whole billing year.
+    const BillPeriod period = params.isNullOrEmpty(u"rq2"_s) ? BillPeriod::BillingYear : BillPeriod::BillingMonth;
+    Groups groups;
+    if (!sumsBy(db, period, u"rq1"_s, u"rq2"_s, u"b.sbxh"_s, ValueType::Text, params, groups, error))
+        return false;
+    // As the calibre list orders them: codes left-filled with '0' to six.
+    auto padded = [](const QString &k) { return QString(k).rightJustified(6, u'0'); };
+    std::sort(groups.begin(), groups.end(), [&](const auto &a, const auto &b) {
+        const QString pa = padded(a.first), pb = padded(b.first);
+        return pa != pb ? pa < pb : a.first < b.first;
+    });
+    const Figures total = totalOf(groups);
+    result.columns = {u"sbxh"_s, u"sysl"_s, u"sfje"_s, u"cnje"_s, u"pwje"_s, u"zje"_s, u"hs"_s, u"slbl"_s};
+    result.rows.clear();
+    for (const auto &[k, f] : std::as_const(groups))
+        result.addRow({k, whole(f.sysl), money(f.sfje), money(f.cnje), money(f.pwje), money(f.zje), f.hs,
+                       share(f.sysl.raw(), total.sysl.raw())});
+    return true;
+}
+
+bool sameMonths(Database &db, const ProcParams &params, ProcResult &result, QString &error)
+{
+    Groups first;
+    Groups second;
+    if (!sumsBy(db, BillPeriod::BillingYear, u"cyear1"_s, QString(), u"b.cmonth"_s, ValueType::Count, params, first,
+                error)
+        || !sumsBy(db, BillPeriod::BillingYear, u"cyear2"_s, QString(), u"b.cmonth"_s, ValueType::Count, params,
+                   second, error))
+        return false;
+    first = twelveMonths(first);
+    second = twelveMonths(second);
+    result.columns = {u"cmon"_s, u"bsysl"_s, u"bsfje"_s, u"bhs"_s, u"ssysl"_s, u"ssfje"_s, u"shs"_s};
+    result.rows.clear();
+    for (int i = 0; i < 12; ++i) {
+        const Figures &b = first.at(i).second;
+        const Figures &s = second.at(i).second;
+        result.addRow({QString(first.at(i).first + u"月"_s), whole(b.sysl), money(b.sfje), b.hs, whole(s.sysl),
+                       money(s.sfje), s.hs});
+    }
+    return true;
+}
+
+// ---- The value-added-tax customers' paid bills.
+
+QDate dateOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
+}
+
+enum class Kind { Text, Whole, Count, Money, Moment, Real };
+
+struct Column
+{
+    const char16_t *name;
+    Kind kind;
+};
+
+constexpr Column kTaxColumns[] = {
+    {u"code", Kind::Text},    {u"hm", Kind::Text},     {u"syxzds", Kind::Whole}, {u"byxzds", Kind::Whole},
+    {u"sysl", Kind::Whole},   {u"sfje", Kind::Money},  {u"cnje", Kind::Money},   {u"zje", Kind::Money},
+    {u"pwje", Kind::Money},   {u"wwf", Kind::Money},   {u"price", Kind::Money},  {u"jyf", Kind::Money},
+    {u"fjf", Kind::Money},    {u"ssf", Kind::Money},   {u"pwdj", Kind::Money},   {u"cbrq", Kind::Moment},
+    {u"jkrq", Kind::Moment},  {u"scbrq", Kind::Moment}, {u"cby", Kind::Text},    {u"sky", Kind::Text},
+    {u"id", Kind::Whole},     {u"dz", Kind::Text},     {u"jffs", Kind::Text},    {u"yjbz", Kind::Text},
+    {u"yslb", Kind::Text},    {u"pwlb", Kind::Text},   {u"skbj", Kind::Text},    {u"cbzq", Kind::Text},
+    {u"wwflb", Kind::Text},   {u"yhbh", Kind::Text},   {u"wzhk", Kind::Money},   {u"tsdm", Kind::Text},
+    {u"sbxh", Kind::Text},    {u"bj", Kind::Text},     {u"zbxh", Kind::Text},    {u"skfs", Kind::Text},
+    {u"zt", Kind::Text},      {u"yhlb", Kind::Text},   {u"ccbzq", Kind::Text},   {u"bz", Kind::Text},
+    {u"lsh", Kind::Text},     {u"cnj", Kind::Count},   {u"cnjts", Kind::Count},  {u"sf_no", Kind::Text},
+    {u"wf_no", Kind::Text},   {u"yhzh", Kind::Text},
+};
+
+QVariant typedValue(Kind kind, const QVariant &v)
+{
+    const bool isNull = !v.isValid() || v.isNull();
+    switch (kind) {
+    case Kind::Text:
+        return isNull ? QString() : v.toString();
+    case Kind::Whole:
+        return isNull ? qlonglong(0) : qlonglong(Money::fromVariant(v).rounded(0).raw() / Money::Scale);
+    case Kind::Count:
+        return isNull ? 0 : v.toInt();
+    case Kind::Money:
+        return QVariant::fromValue(Money::fromVariant(v));
+    case Kind::Real:
+        return isNull ? 0.0 : v.toDouble();
+    case Kind::Moment: {
+        const QDateTime dt = Database::readDateTime(v);
+        return dt.isValid() ? QVariant(dt) : QVariant(QMetaType::fromType<QDateTime>());
+    }
+    }
+    return v;
+}
+
+bool taxDetail(Database &db, const ProcParams &params, ProcResult &result, QString &error)
+{
+    QStringList where{u"b.yjbz = '1'"_s};
+    QVariantMap bound;
+    const QDate from = dateOf(params.value(u"rq1"_s));
+    const QDate to = dateOf(params.value(u"rq2"_s));
+    if ((!params.isNullOrEmpty(u"rq1"_s) && !from.isValid()) || (!params.isNullOrEmpty(u"rq2"_s) && !to.isValid())) {
+        error = u"统计日期不正确！"_s;
+        return false;
+    }
+    // Over a long or open range SQLite would walk the payment-date index in scattered order; the
+    // COALESCE form reads the table on both databases.
+    const bool wide = !from.isValid() || !to.isValid() || from.daysTo(to) > 31;
+    const QString paidAt = wide ? u"COALESCE(b.jkrq, b.jkrq)"_s : u"b.jkrq"_s;
+    if (from.isValid()) {
+        where << paidAt + u" >= :p_from"_s;
+        bound.insert(u"p_from"_s, from);
+    }
+    if (to.isValid()) {
+        where << paidAt + u" < :p_to"_s;
+        bound.insert(u"p_to"_s, to.addDays(1));
+    }
+    struct Criterion
+    {
+        const char16_t *parameter;
+        const char16_t *condition; // with :v and, where the value is compared twice, :w
+    };
+    static constexpr Criterion criteria[] = {
+        {u"jffs", u"b.jffs = :v"},  {u"cby", u"b.cby = :v"},   {u"bh1", u"b.code >= :v"},
+        {u"bh2", u"b.code <= :v"},  {u"qhbh", u"j.tsdm = :v"}, {u"cbch", u"(b.cbch = :v OR b.qhbh = :w)"},
+        {u"sky", u"b.sky = :v"},    {u"yslb", u"b.yslb = :v"}, {u"sbxh", u"b.sbxh = :v"},
+    };
+    int n = 0;
+    for (const Criterion &c : criteria) {
+        const QString parameter = QString::fromUtf16(c.parameter);
+        if (params.isNullOrEmpty(parameter))
+            continue;
+        ++n;
+        const QString v = u"c%1"_s.arg(n), w = u"d%1"_s.arg(n);
+        QString condition = QString::fromUtf16(c.condition);
+        condition.replace(u":v"_s, u":"_s + v).replace(u":w"_s, u":"_s + w);
+        where << condition;
+        const QString value = params.value(parameter).toString();
+        bound.insert(v, value);
+        if (condition.contains(u":"_s + w))
+            bound.insert(w, value);
+    }
+    QStringList select;
+    for (const Column &c : kTaxColumns)
+        select << u"b."_s + QString::fromUtf16(c.name);
+    select << u"j.zjsh"_s << u"(SELECT m.xm FROM mmk m WHERE m.dm = b.sky)"_s;
+    const QString sql = u"SELECT "_s + select.join(u", "_s)
+        + u" FROM cb b JOIN jmda j ON j.code = b.code AND j.zjsbj = 1 WHERE "_s + where.join(u" AND "_s)
+        + u" ORDER BY b.code, b.jkrq, b.id"_s;
+    QSqlQuery q;
+    if (!db.exec(sql, bound, &q)) {
+        error = db.error().text;
+        return false;
+    }
+    result.columns.clear();
+    for (const Column &c : kTaxColumns)
+        result.columns << QString::fromUtf16(c.name);
+    result.columns << u"zjsh"_s << u"skyname"_s;
+    result.rows.clear();
+    const int count = int(std::size(kTaxColumns));
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(count + 2);
+        for (int i = 0; i < count; ++i)
+            row.append(typedValue(kTaxColumns[i].kind, q.value(i)));
+        row << typedValue(Kind::Text, q.value(count)) << typedValue(Kind::Text, q.value(count + 1));
+        result.addRow(std::move(row));
+    }
+    return true;
+}
+
+} // namespace
+
+void registerComparisonProcedures()
+{
+    ProcedureRegistry &registry = ProcedureRegistry::instance();
+    const QStringList parameters = comparisonParameters();
+    registry.add(u"N_yfxrate"_s, parameters, [](Database &db, const ProcParams &p, ProcResult &r, QString &e) {
+        return classOrMonth(db, p, r, e, Shape::ByClass);
+    });
+    registry.add(u"N_nfxrate"_s, parameters, [](Database &db, const ProcParams &p, ProcResult &r, QString &e) {
+        return classOrMonth(db, p, r, e, Shape::ByMonth);
+    });
+    registry.add(u"N_yfxsbkj"_s, parameters, byCalibre);
+    registry.add(u"N_tqnfx"_s, sameMonthsParameters(), sameMonths);
+    registry.add(u"N_zjsmxb"_s, taxDetailParameters(), taxDetail);
+}
+
+} // namespace tapbill
