@@ -9,6 +9,7 @@
 #include "charging/messages/messages_windows.h"
 #include "charging/paid/paid_windows.h"
 #include "charging/receivables/receivables_windows.h"
+#include "charging/registers/registers_windows.h"
 #include "charging/unpaid/unpaid_windows.h"
 
 namespace tapbill {
@@ -27,6 +28,7 @@ void registerChargingWindows()
     registerInvoiceWindows();
     registerContinuousWindows();
     registerMessageWindows();
+    registerBillRegisterWindows();
 }
 
 } // namespace tapbill

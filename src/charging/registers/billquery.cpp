@@ -1,0 +1,219 @@
+#include "charging/registers/billquery.h"
+
+#include "charging/services/continuous_print_service.h"
+#include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/windows/busyopen.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+Tsearchfrm::Tsearchfrm(QWidget *parent)
+    : Tbaseform_one1(parent)
+{
+    setObjectName(u"searchfrm"_s);
+    setWindowTitle(u"单个用户水费查询"_s);
+    setProperty("tapbillMaximized", true);
+    cbzl = new DataSet(this);
+    cbzl->setObjectName(u"cbzl"_s);
+    cbzl->setBatchMode(true);
+
+    auto *criteriaPanel = new QGroupBox(u"查询范围"_s, this);
+    criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    FormBuilder criteriaBuilder(criteriaPanel);
+    std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 0, 1});
+
+    FormBuilder basic = std::move(panels[0]);
+    basic.setColumns(2);
+    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号"_s);
+    zbxh1 = basic.add<QLineEdit>(u"zbxh1"_s, u"抄表序号"_s);
+    zbxh1->setMaxLength(8);
+    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+    rq1 = basic.add<QDateEdit>(u"rq1"_s, u"抄表日期"_s);
+    rq2 = basic.add<QDateEdit>(u"rq2"_s, u"到"_s);
+    for (QDateEdit *date : {rq1, rq2}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(u"yyyy-MM-dd"_s);
+    }
+    cyear1 = basic.add<QSpinBox>(u"cyear1"_s, u"已交年份：从"_s);
+    cyear2 = basic.add<QSpinBox>(u"cyear2"_s, u"到"_s);
+    for (QSpinBox *year : {cyear1, cyear2})
+        year->setRange(1999, 2050);
+
+    FormBuilder kinds = std::move(panels[1]);
+    auto *group = new QGroupBox(u"查询类别"_s, criteriaPanel);
+    group->setObjectName(u"cxRadioGroup1"_s);
+    auto *radios = new QVBoxLayout(group);
+    rb_readings = new QRadioButton(u"抄表资料"_s, group);
+    rb_unpaid = new QRadioButton(u"未交资料"_s, group);
+    rb_paid = new QRadioButton(u"已交资料"_s, group);
+    rb_readings->setObjectName(u"rb_readings"_s);
+    rb_unpaid->setObjectName(u"rb_unpaid"_s);
+    rb_paid->setObjectName(u"rb_paid"_s);
+    for (QRadioButton *r : {rb_readings, rb_unpaid, rb_paid}) {
+        radios->addWidget(r);
+        connect(r, &QRadioButton::toggled, this, [this] { kindChanged(); });
+    }
+    kinds.addWide(group);
+
+    FormBuilder actions = std::move(panels[2]);
+    actions.addStretch();
+    getda = actions.make<QPushButton>(u"getda"_s);
+    getda->setText(u" 查找数据"_s);
+    getda->setIcon(cmd_find->icon());
+    actions.addWide(getda);
+    bodyLayout()->insertWidget(1, criteriaPanel);
+
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width, bool sum = false,
+                                const QString &format = {}) {
+        GridColumn c(field, title, width);
+        if (sum)
+            c.footer = GridFooter::sum();
+        c.displayFormat = format;
+        columns.append(c);
+    };
+    GridColumn first(u"code"_s, u"用户编号"_s, 80);
+    first.footer = GridFooter::label(u"合计"_s);
+    columns.append(first);
+    add(u"hm"_s, u"户名"_s, 120);
+    add(u"cyear"_s, u"所属年份"_s, 60);
+    add(u"cmonth"_s, u"月份"_s, 40);
+    add(u"syxzds"_s, u"上月行度"_s, 64);
+    add(u"byxzds"_s, u"本月行度"_s, 64);
+    add(u"sysl"_s, u"实用度数"_s, 64, true);
+    add(u"sfje"_s, u"水费金额"_s, 72, true, u"0.00"_s);
+    add(u"pwje"_s, u"污处费"_s, 64, true, u"0.00"_s);
+    add(u"cnje"_s, u"迟纳金"_s, 64, true, u"0.00"_s);
+    add(u"wwf"_s, u"卫生费"_s, 64, false, u"0.00"_s);
+    add(u"qt1"_s, u"卫生费定额"_s, 72, false, u"0.00"_s);
+    add(u"zje"_s, u"总金额"_s, 72, true, u"0.00"_s);
+    add(u"yhlb"_s, u"用水性质"_s, 72);
+    add(u"jkrq"_s, u"交款日期"_s, 84, false, u"yyyy-mm-dd"_s);
+    add(u"cbrq"_s, u"抄表日期"_s, 84, false, u"yyyy-mm-dd"_s);
+    add(u"sbxh"_s, u"水表口径"_s, 64);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(2);
+    DBGridEh1->setFooterVisible(true);
+    DBGridEh1->setPopupMenu(nullptr);
+
+    connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
+    resize(1100, 680);
+}
+
+void Tsearchfrm::FormCreate()
+{
+    RightCode = u"C040"_s;
+    main_dbf->setDataSet(nullptr);
+    Tbaseform_one1::FormCreate();
+    main_dbf->setDataSet(cbzl);
+    code1->setMaxLength(std::max(1, dataform().syscscodelen()));
+    rq1->setDate(QDate(1900, 1, 1));
+    rq2->setDate(Clock::today());
+    cyear1->setValue(Clock::today().year());
+    cyear2->setValue(Clock::today().year());
+    rb_unpaid->setChecked(true);
+    kindChanged();
+    UpdateToolbar();
+}
+
+void Tsearchfrm::FormShow()
+{
+    Tbaseform_one1::FormShow();
+    code1->setFocus();
+}
+
+void Tsearchfrm::LoadRights()
+{
+    Tbaseform_one1::LoadRights();
+    CanNew = false;
+    CanEdit = false;
+    CanDelete = false;
+}
+
+void Tsearchfrm::UpdateToolbar()
+{
+    Tbaseform_one1::UpdateToolbar();
+    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
+                            static_cast<QWidget *>(cmd_delete)})
+        button->setVisible(false);
+}
+
+void Tsearchfrm::kindChanged()
+{
+    rq1->setEnabled(rb_readings->isChecked());
+    rq2->setEnabled(rb_readings->isChecked());
+    cyear1->setEnabled(rb_paid->isChecked());
+    cyear2->setEnabled(rb_paid->isChecked());
+}
+
+SingleCustomerSearch Tsearchfrm::criteria() const
+{
+    SingleCustomerSearch s;
+    s.kind = rb_readings->isChecked() ? BillQueryKind::Readings
+             : rb_paid->isChecked()   ? BillQueryKind::Paid
+                                      : BillQueryKind::Unpaid;
+    s.code = code1->text().trimmed();
+    s.hm = hm->text().trimmed();
+    s.zbxh = zbxh1->text().trimmed();
+    s.rq1 = rq1->date();
+    s.rq2 = rq2->date();
+    s.cyear1 = cyear1->value();
+    s.cyear2 = cyear2->value();
+    return s;
+}
+
+void Tsearchfrm::getdaClick()
+{
+    if (const QString problem = singleCustomerProblem(criteria()); !problem.isEmpty()) {
+        ShowInfo(problem, this);
+        return;
+    }
+    Tdataform &dm = dataform();
+    if (!code1->text().trimmed().isEmpty())
+        code1->setText(CodeZeroPad(code1->text().trimmed(), dm.syscscodelen(), dm.syscsLauto()));
+    const QString sequence = zbxh1->text().trimmed();
+    if (!sequence.isEmpty() && sequence.size() < 8) {
+        // Typed up to eight characters; the filled text of ten is shown as searched.
+        zbxh1->setMaxLength(10);
+        zbxh1->setText(singleCustomerSequence(sequence));
+    }
+    Database *db = dm.ADOConnection1();
+    if (!db)
+        return;
+    const SingleCustomerSearch s = criteria();
+    std::optional<LateFeeParameters> parameters;
+    if (!readLateFeeParameterRow(*db, &parameters)) {
+        ReportError(db->error().text, this);
+        return;
+    }
+    const UnpaidStatement st = singleCustomerStatement(s, db->dialect());
+    if (SearchWithBusyWindow(cbzl, st.sql, st.params, u"数据读取失败，请检查原因！"_s, this) == BusyOutcome::Opened) {
+        if (const QString error = applySingleCustomerEstimates(*db, *cbzl, parameters, Clock::today());
+            !error.isEmpty()) {
+            cbzl->close();
+            ShowInfo(error, this);
+        } else {
+            cbzl->first();
+        }
+    }
+    UpdateToolbar();
+}
+
+} // namespace tapbill

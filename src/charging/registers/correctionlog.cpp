@@ -1,0 +1,131 @@
+#include "charging/registers/correctionlog.h"
+
+#include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/windows/busyopen.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+Tsfxgfrm::Tsfxgfrm(QWidget *parent)
+    : Tbaseform_one1(parent)
+{
+    setWindowTitle(u"水费修改记录查询"_s);
+    setProperty("tapbillMaximized", true);
+    sfgz = new DataSet(this);
+    sfgz->setObjectName(u"sfgz"_s);
+    sfgz->setReadOnly(true);
+
+    auto *criteriaPanel = new QGroupBox(u"查询范围"_s, this);
+    criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    FormBuilder criteriaBuilder(criteriaPanel);
+    std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 1});
+    FormBuilder basic = std::move(panels[0]);
+    basic.setColumns(2);
+    rq1 = basic.add<QDateEdit>(u"rq1"_s, u"日期：从"_s);
+    rq2 = basic.add<QDateEdit>(u"rq2"_s, u"到"_s);
+    for (QDateEdit *date : {rq1, rq2}) {
+        date->setCalendarPopup(true);
+        date->setDisplayFormat(u"yyyy-MM-dd"_s);
+    }
+    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
+    code2 = basic.add<QLineEdit>(u"code2"_s, u"到"_s);
+    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+    FormBuilder actions = std::move(panels[1]);
+    actions.addStretch();
+    getda = actions.make<QPushButton>(u"getda"_s);
+    getda->setText(u" 查找数据"_s);
+    getda->setIcon(cmd_find->icon());
+    actions.addWide(getda);
+    bodyLayout()->insertWidget(1, criteriaPanel);
+
+    QList<GridColumn> columns;
+    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {}) {
+        GridColumn c(field, title, width);
+        c.displayFormat = format;
+        columns.append(c);
+    };
+    add(u"code"_s, u"用户编号"_s, 80);
+    add(u"hm"_s, u"户名"_s, 120);
+    add(u"cbrq"_s, u"抄表日期"_s, 84, u"yyyy-mm-dd"_s);
+    add(u"o_syxzds"_s, u"修改前|上月行度"_s, 64);
+    add(u"o_byxzds"_s, u"修改前|本月行度"_s, 64);
+    add(u"o_sysl"_s, u"修改前|实用水量"_s, 64);
+    add(u"o_zje"_s, u"修改前|总金额"_s, 72, u"0.00"_s);
+    add(u"n_syxzds"_s, u"修改后|上月行度"_s, 64);
+    add(u"n_byxzds"_s, u"修改后|本月行度"_s, 64);
+    add(u"n_sysl"_s, u"修改后|实用水量"_s, 64);
+    add(u"n_zje"_s, u"修改后|总金额"_s, 72, u"0.00"_s);
+    add(u"rq"_s, u"修改日期"_s, 130, u"yyyy-mm-dd"_s);
+    add(u"xm"_s, u"经办人"_s, 72);
+    DBGridEh1->setColumns(columns);
+    DBGridEh1->setFrozenColumns(1);
+    DBGridEh1->setPopupMenu(nullptr);
+
+    connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
+    resize(1100, 680);
+}
+
+void Tsfxgfrm::FormCreate()
+{
+    RightCode = u"B060"_s;
+    main_dbf->setDataSet(nullptr);
+    Tbaseform_one1::FormCreate();
+    main_dbf->setDataSet(sfgz);
+    rq1->setDate(Clock::today().addDays(-30));
+    rq2->setDate(Clock::today());
+    getdaClick();
+}
+
+void Tsfxgfrm::LoadRights()
+{
+    Tbaseform_one1::LoadRights();
+    CanNew = false;
+    CanEdit = false;
+    CanDelete = false;
+}
+
+void Tsfxgfrm::UpdateToolbar()
+{
+    Tbaseform_one1::UpdateToolbar();
+    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
+                            static_cast<QWidget *>(cmd_delete)})
+        button->setVisible(false);
+}
+
+void Tsfxgfrm::getdaClick()
+{
+    Tdataform &dm = dataform();
+    for (QLineEdit *box : {code1, code2})
+        if (!box->text().trimmed().isEmpty())
+            box->setText(CodeZeroPad(box->text().trimmed(), dm.syscscodelen(), dm.syscsLauto()));
+    if (code2->text().trimmed().isEmpty())
+        code2->setText(code1->text().trimmed());
+    Database *db = dm.ADOConnection1();
+    if (!db)
+        return;
+    CorrectionLogSearch s;
+    s.rq1 = rq1->date();
+    s.rq2 = rq2->date();
+    s.code1 = code1->text().trimmed();
+    s.code2 = code2->text().trimmed();
+    s.hm = hm->text().trimmed();
+    const UnpaidStatement st = correctionLogStatement(s, db->dialect());
+    SearchWithBusyWindow(sfgz, st.sql, st.params, u"数据读取失败，请检查原因！"_s, this);
+    UpdateToolbar();
+}
+
+} // namespace tapbill

@@ -1,0 +1,130 @@
+// The single-customer bill query driven as an operator drives it: the estimate shown on unpaid rows,
+// the stored values after 刷新, the missing-criteria message and the reading sequence as filled.
+
+#include "charging/registers/billquery.h"
+#include "charging/registers/correctionlog.h"
+#include "platform/widgets/datagrid.h"
+#include "charging/registers/registers_windows.h"
+#include "platform/data/dataset.h"
+#include "platform/data/money.h"
+#include "support/messagerecorder.h"
+#include "support/officefixture.h"
+#include "support/testclock.h"
+#include "support/testdatabase.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace tapbill;
+using namespace tapbill::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool seedQuery(Database &db)
+{
+    const QStringList statements{
+        u"DELETE FROM cnjrq"_s,
+        u"INSERT INTO cnjrq (a1, a2, a3, a5, bj) VALUES ('25', 0.003, 1, 5, 1)"_s,
+        u"INSERT INTO jmda (code, hm) VALUES ('00000001', '张三')"_s,
+    };
+    for (const QString &s : statements)
+        if (!db.exec(s))
+            return false;
+    // Bill 1 unpaid, bill 2 unpaid with a fixed fee, bill 3 paid; all read on 10 April 2010.
+    const QList<std::pair<QString, int>> bills{{u"0"_s, 0}, {u"0"_s, 1}, {u"1"_s, 0}};
+    int month = 1;
+    for (const auto &[yjbz, cnj] : bills) {
+        if (!db.exec(u"INSERT INTO cb (code, hm, dz, cbch, zbxh, cyear, cmonth, scbrq, cbrq, syxzds, byxzds, ysds, "
+                     "jmsy, jbxf, sysl, bs, yslb, price, sfje, pwlb, pwdj, pwje, wwflb, wwfdj, wwf, qt1, cnje, wzhk, "
+                     "zje, jffs, yjbz, sbxh, jtbj, jtbh, rs, j2sl, cnj, bj) VALUES ('00000001', '张三', '街', '0101', "
+                     "'01010000', 2010, :m, :cbrq, :cbrq, 100, 110, 10, 0, 0, 10, 1, '1', 1.5, 100, '1', 0.8, 8, '', "
+                     "0.3, 3, 6, 2, 1, 35, '2', :yjbz, '15', 0, '', 1, 0, :cnj, '')"_s,
+                     {{u"m"_s, month++},
+                      {u"cbrq"_s, QDateTime(QDate(2010, 4, 10), QTime())},
+                      {u"yjbz"_s, yjbz},
+                      {u"cnj"_s, cnj}}))
+            return false;
+    }
+    return true;
+}
+
+QStringList shown(const DataSet &ds)
+{
+    QStringList out;
+    for (int r = 0; r < ds.recordCount(); ++r)
+        out << Money::fromVariant(ds.valueAt(r, u"cnje"_s)).toString() + u'/'
+                   + Money::fromVariant(ds.valueAt(r, u"zje"_s)).toString();
+    return out;
+}
+
+} // namespace
+
+class TestBillQueryWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { addDialects(); }
+    void initTestCase() { registerBillRegisterWindows(); }
+
+    void estimateThenRefresh()
+    {
+        FixedClock clock(QDateTime(QDate(2010, 5, 5), QTime(9, 0)));
+        TAPBILL_OPEN_OFFICE(t, seedQuery);
+        QVERIFY(t.logIn({{u"C040"_s, AllRights}, {u"C050"_s, AllRights}}));
+        auto w = t.open<Tsearchfrm>(u"Tsearchfrm"_s);
+        QVERIFY(w.get());
+        QVERIFY(w->rb_unpaid->isChecked());
+        QVERIFY(!w->rq1->isEnabled());
+        w->rb_readings->setChecked(true);
+        w->zbxh1->setText(u"01010000"_s);
+        w->getda->click();
+        QCOMPARE(w->zbxh1->text(), u"01010000"_s); // eight characters are used as typed
+        // 10 days on 100.00 at 0.003: 3.0; the fixed fee and the paid bill keep their stored values.
+        QCOMPARE(shown(*w->cbzl), (QStringList{u"3.00/120.00"_s, u"2.00/35.00"_s, u"2.00/35.00"_s}));
+        QCOMPARE(rowCount(*t.db(), u"cb"_s, u"cnje = 2 AND zje = 35"_s), 3);
+        w->cmd_refresh->click();
+        QCOMPARE(shown(*w->cbzl), (QStringList{u"2.00/35.00"_s, u"2.00/35.00"_s, u"2.00/35.00"_s}));
+    }
+
+    void needsACriterion()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedQuery);
+        QVERIFY(t.logIn({{u"C040"_s, AllRights}, {u"C050"_s, AllRights}}));
+        auto w = t.open<Tsearchfrm>(u"Tsearchfrm"_s);
+        MessageRecorder m;
+        w->getda->click();
+        QCOMPARE(m.texts(), QStringList{u"请输入用户编号或抄表序号或户名！"_s});
+        QVERIFY(!w->cbzl->isActive());
+    }
+
+    // The log searches once on opening, over the last thirty days as whole days, and shows the
+    // stored reading before the correction under 修改前.
+    void correctionLogOnOpening()
+    {
+        FixedClock clock(QDate(2010, 5, 5));
+        TAPBILL_OPEN_OFFICE(t, seedQuery);
+        const QList<std::pair<QDateTime, int>> rows{{QDateTime(QDate(2010, 5, 5), QTime(16, 0)), 110},
+                                                    {QDateTime(QDate(2010, 4, 4), QTime(12, 0)), 120}};
+        for (const auto &[rq, before] : rows)
+            QVERIFY(t->exec(u"INSERT INTO sfgz (code, cbrq, o_syxzds, o_byxzds, o_sysl, n_syxzds, n_byxzds, n_sysl, "
+                            "o_zje, n_zje, czy, rq, bj, yjbz, yslb) VALUES ('00000001', :rq, 100, :o, 10, 100, 130, "
+                            "30, 35, 80, 'T0001', :rq, 'E', '0', '1')"_s,
+                            {{u"rq"_s, rq}, {u"o"_s, before}}));
+        QVERIFY(t.logIn({{u"B060"_s, AllRights}, {u"C070"_s, AllRights}}));
+        auto w = t.open<Tsfxgfrm>(u"Tsfxgfrm"_s);
+        QVERIFY(w.get());
+        QCOMPARE(w->rq1->date(), QDate(2010, 4, 5));
+        QCOMPARE(w->sfgz->recordCount(), 1);
+        const int before = w->DBGridEh1->columnIndex(u"o_byxzds"_s);
+        QCOMPARE(w->DBGridEh1->columnTitle(before), u"修改前|本月行度"_s);
+        QCOMPARE(w->DBGridEh1->cellText(0, before), u"110"_s);
+        QCOMPARE(w->DBGridEh1->cellText(0, w->DBGridEh1->columnIndex(u"hm"_s)), u"张三"_s);
+    }
+};
+
+QTEST_MAIN(TestBillQueryWindow)
+#include "test_bill_query_window.moc"
