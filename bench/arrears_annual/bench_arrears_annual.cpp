@@ -8,6 +8,7 @@
 //
 //   bench_arrears_annual [customers]
 
+#include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 
@@ -74,31 +75,8 @@ QList<Case> cases()
     };
 }
 
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double bare(Database &db, const QString &sql, int *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.newQuery();
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
-        return -1;
-    }
-    const int columns = q.record().count();
-    long values = 0;
-    *rows = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
-}
+using bench::bare;
+using bench::best;
 
 double alone(Database &db, const Case &c, int *rows)
 {

@@ -9,6 +9,7 @@
 //
 //   bench_received_reports [customers]     (TAPBILL_BENCH_ONLY=<part of a label> runs only the cases it names)
 
+#include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 
@@ -84,31 +85,8 @@ QList<Case> cases()
     };
 }
 
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double bare(Database &db, const QString &sql, int *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.newQuery();
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
-        return -1;
-    }
-    const int columns = q.record().count();
-    long values = 0;
-    *rows = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
-}
+using bench::bare;
+using bench::best;
 
 QVariantList arguments(const Case &c)
 {
