@@ -158,7 +158,7 @@ bool nHbhstj(Database &db, const ProcParams &p, ProcResult &result, QString &err
 
 } // namespace
 
-QStringList comparisonParameters()
+QStringList customerComparisonParameters()
 {
     return {u"byear"_s, u"bmon"_s, u"syear"_s, u"smon"_s, u"bh1"_s, u"bh2"_s,
             u"zbbh"_s,  u"cbch"_s, u"yslb"_s,  u"sbxh"_s, u"xcds"_s, u"qhbh"_s};
@@ -172,7 +172,7 @@ QStringList meterChangeParameters()
 void registerAnalysisProcedures()
 {
     ProcedureRegistry &registry = ProcedureRegistry::instance();
-    registry.add(u"FX_SLDB"_s, comparisonParameters(), fxSldb);
+    registry.add(u"FX_SLDB"_s, customerComparisonParameters(), fxSldb);
     registry.add(u"N_hbhstj"_s, meterChangeParameters(), nHbhstj);
 }
 

@@ -9,7 +9,7 @@ namespace tapbill {
 void registerAnalysisProcedures();
 
 // Their parameter names in declaration order.
-QStringList comparisonParameters();
+QStringList customerComparisonParameters();
 QStringList meterChangeParameters();
 
 } // namespace tapbill
