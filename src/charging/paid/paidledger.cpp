@@ -87,6 +87,13 @@ Tyjglfrm::Tyjglfrm(QWidget *parent)
         c.footer = footer;
         columns.append(c);
     };
+    // The bill's own money columns always show their cents, in the rows and in the sums.
+    const auto money = [&columns](const QString &field, const QString &title, int width) {
+        GridColumn c(field, title, width);
+        c.displayFormat = u"0.00"_s;
+        c.footer = GridFooter::sum({}, u"0.00"_s);
+        columns.append(c);
+    };
     add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
     add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
     add(u"cyear"_s, u"所属年份"_s, 56);
@@ -100,12 +107,12 @@ Tyjglfrm::Tyjglfrm(QWidget *parent)
     add(u"sysl"_s, u"计费度数"_s, 60, GridFooter::sum());
     add(u"bs"_s, u"倍数"_s, 40);
     add(u"price"_s, u"单价"_s, 50);
-    add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
+    money(u"sfje"_s, u"水费金额"_s, 70);
     add(u"wwf"_s, u"卫生费"_s, 60, GridFooter::sum());
     add(u"qt1"_s, u"卫生费定额"_s, 70, GridFooter::sum());
-    add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
-    add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
-    add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
+    money(u"pwje"_s, u"污处费"_s, 64);
+    money(u"cnje"_s, u"违约金"_s, 60);
+    money(u"zje"_s, u"总金额"_s, 76);
     add(u"yhlb"_s, u"用水性质"_s, 80);
     add(u"lsh"_s, u"电脑自动编号"_s, 80);
     add(u"sf_no"_s, u"水费票号"_s, 70);

@@ -80,6 +80,13 @@ private slots:
         // Moving to a book searches it.
         w->DBTreeView1->setCurrentItem(w->DBTreeView1->nodeOf(u"0101"_s));
         QCOMPARE(listed(w->cbzl), (QList<int>{4, 1, 2}));
+        // The bill's money columns show their cents in the rows and in the sums.
+        for (const QString &money : {u"sfje"_s, u"pwje"_s, u"cnje"_s, u"zje"_s}) {
+            const int column = w->DBGridEh1->columnIndex(money);
+            QVERIFY2(w->DBGridEh1->cellText(0, column).contains(u'.'), qPrintable(money));
+            QCOMPARE(w->DBGridEh1->cellText(0, column).section(u'.', 1).size(), 2);
+            QCOMPARE(w->DBGridEh1->footerText(column).section(u'.', 1).size(), 2);
+        }
         w->chk_cbch->setChecked(false);
         w->getda->click();
         QCOMPARE(listed(w->cbzl), (QList<int>{4, 1, 2, 6}));
