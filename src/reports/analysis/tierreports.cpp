@@ -151,8 +151,11 @@ bool Tjtcbmxfrm::statement(QString &sql, QVariantMap &params)
     if (!db)
         return false;
     const QString days = daysOfUse(*db);
-    // The over-limit amount rounded half away from zero to the dime on its exact value, in fen.
-    sql = u"SELECT b.*, ("_s + receivedmeasures::overLimitFenExpression() + u") / 100.0 AS cbje, "
+    // The bill's fields the list shows and its template prints (a month's over-limit bills are few among
+    // many, and reading every column of each cost more than finding them), then the over-limit amount
+    // rounded half away from zero to the dime on its exact value, in fen.
+    sql = u"SELECT b.code, b.hm, b.syxzds, b.byxzds, b.sysl, b.jtbh, b.rs, b.j1sl, b.j2sl, b.j3sl, b.j1bl, "
+          u"b.j2bl, b.j3bl, b.scbrq, b.cbrq, ("_s + receivedmeasures::overLimitFenExpression() + u") / 100.0 AS cbje, "
         + u"COALESCE(b.j2sl, 0) + COALESCE(b.j3sl, 0) AS cbsl, "_s + days + u" AS ysts FROM cb b "
         + u"WHERE b.jtbj = 1 AND b.j2sl > 0 AND b.cyear = :cyear AND b.cmonth = :cmonth"_s;
     params = {{u"cyear"_s, Cyear->value()}, {u"cmonth"_s, monthOf(Cmonth).value_or(0)}};
