@@ -145,10 +145,13 @@ bool nHbhstj(Database &db, const ProcParams &p, ProcResult &result, QString &err
     addText(p, u"yslb"_s, u" AND a.yslb = :yslb"_s, conditions, binds);
     addText(p, u"zbxh"_s, u" AND (a.cbch = :zbxh OR a.qhbh = :zbxh)"_s, conditions, binds);
     const QString key = u"COALESCE(h.osbxh, '')"_s;
-    const QString sql = u"SELECT %1 AS osbxh, COUNT(DISTINCT h.code) AS hs FROM hbjl h "
-                        u"LEFT JOIN jmda a ON a.code = h.code "
+    // The archive only when a criterion is the customer's class, area or book.
+    const QString archive = binds.contains(u"yslb"_s) || binds.contains(u"zbxh"_s)
+        ? u"LEFT JOIN jmda a ON a.code = h.code "_s
+        : QString();
+    const QString sql = u"SELECT %1 AS osbxh, COUNT(DISTINCT h.code) AS hs FROM hbjl h %3"
                         u"WHERE h.hbrq >= :d_from AND h.hbrq < :d_to%2 GROUP BY %1 "
-                        u"ORDER BY SUBSTR('000000', 1, 6 - LENGTH(%1)) || %1, %1"_s.arg(key, conditions);
+                        u"ORDER BY SUBSTR('000000', 1, 6 - LENGTH(%1)) || %1, %1"_s.arg(key, conditions, archive);
     QSqlQuery q = db.newQuery();
     if (!db.exec(sql, binds, &q))
         return false;
