@@ -90,12 +90,20 @@ bool run(const char *label, Database &db, int customers)
     overLimit->Cyear->setValue(2012);
     overLimit->Cmonth->setEditText(u"6"_s);
     const QVariant n;
+    const QString daysOfUse = db.kind() == Database::Kind::PostgreSQL
+        ? u"CAST(cbrq AS DATE) - CAST(scbrq AS DATE)"_s
+        : u"CAST(julianday(substr(cbrq, 1, 10)) - julianday(substr(scbrq, 1, 10)) AS INTEGER)"_s;
     const QList<Case> cases{
+        // The customer's name and the month's readings (the lowest previous and the highest current as
+        // the plain aggregate of them) belong to the figures as much as the volumes.
         {"FX_SLDB, June 2012 against May",
-         u"SELECT b.code, b.sysl, COALESCE(s.sysl, 0), b.sysl - COALESCE(s.sysl, 0) FROM "
-         "(SELECT code, SUM(sysl) AS sysl FROM cb WHERE cyear = 2012 AND cmonth = 6 GROUP BY code) b LEFT JOIN "
-         "(SELECT code, SUM(sysl) AS sysl FROM cb WHERE cyear = 2012 AND cmonth = 5 GROUP BY code) s "
-         "ON s.code = b.code ORDER BY b.code"_s,
+         u"SELECT b.code, a.hm, b.syxzds, b.byxzds, b.sysl, COALESCE(s.syxzds, 0), COALESCE(s.byxzds, 0), "
+         "COALESCE(s.sysl, 0), b.sysl - COALESCE(s.sysl, 0) FROM "
+         "(SELECT code, SUM(sysl) AS sysl, MIN(syxzds) AS syxzds, MAX(byxzds) AS byxzds FROM cb "
+         "WHERE cyear = 2012 AND cmonth = 6 GROUP BY code) b LEFT JOIN "
+         "(SELECT code, SUM(sysl) AS sysl, MIN(syxzds) AS syxzds, MAX(byxzds) AS byxzds FROM cb "
+         "WHERE cyear = 2012 AND cmonth = 5 GROUP BY code) s ON s.code = b.code "
+         "LEFT JOIN jmda a ON a.code = b.code WHERE ABS(b.sysl - COALESCE(s.sysl, 0)) >= 0 ORDER BY b.code"_s,
          [&](Database &d, int *rows) {
              return procedure(d, u"FX_SLDB"_s, {2012, 6, 2012, 5, n, n, n, n, n, n, qint64(0), n}, rows);
          }},
@@ -113,9 +121,12 @@ bool run(const char *label, Database &db, int customers)
              calibres->statement(sql, params);
              return statement(d, sql, params, rows);
          }},
+        // The fields the list reads, with the over-limit volume, amount and days of use computed plainly.
         {"over-limit bills, June 2012",
-         u"SELECT code, hm, syxzds, byxzds, sysl, jtbh, scbrq, cbrq, j2sl + j3sl FROM cb WHERE jtbj = 1 AND j2sl > 0 "
-         "AND cyear = 2012 AND cmonth = 6 ORDER BY code, cbrq"_s,
+         u"SELECT code, hm, syxzds, byxzds, sysl, jtbh, rs, j1sl, j2sl, j3sl, j1bl, j2bl, j3bl, scbrq, cbrq, "
+         "ROUND(((j2bl - 1) * COALESCE(j2sl, 0) + (j3bl - 1) * COALESCE(j3sl, 0)) * price, 1), "
+         "COALESCE(j2sl, 0) + COALESCE(j3sl, 0), "_s
+             + daysOfUse + u" FROM cb WHERE jtbj = 1 AND j2sl > 0 AND cyear = 2012 AND cmonth = 6 ORDER BY code, cbrq"_s,
          [&](Database &d, int *rows) {
              QString sql;
              QVariantMap params;

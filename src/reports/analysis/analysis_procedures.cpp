@@ -67,16 +67,22 @@ bool readRows(Database &db, QSqlQuery &q, ProcResult &result, const QList<int> &
 
 // One customer's month: volumes summed, the previous reading of the earliest bill and the current reading
 // of the latest by reading date (bills without a date after the dated ones, then by entry order).
+// Nearly every customer has one bill a month, whose readings are its group's only values; only a
+// customer with several looks his first and last bill up, through the index on code and month. Window
+// functions over the month would sort every bill twice more, which SQLite does slowly. The criteria
+// name bare columns: in the look-ups they are those of the bill looked up.
 QString monthSide(const QString &year, const QString &month, const QString &conditions)
 {
-    const QString undated = u"CASE WHEN cbrq IS NULL THEN 1 ELSE 0 END"_s;
-    return u"SELECT code, SUM(COALESCE(sysl, 0)) AS sysl, "
-           u"MAX(CASE WHEN rn_first = 1 THEN syxzds END) AS syxzds, "
-           u"MAX(CASE WHEN rn_last = 1 THEN byxzds END) AS byxzds FROM ("
-           u"SELECT code, sysl, syxzds, byxzds, "
-           u"ROW_NUMBER() OVER (PARTITION BY code ORDER BY %3, cbrq, id) AS rn_first, "
-           u"ROW_NUMBER() OVER (PARTITION BY code ORDER BY %3 DESC, cbrq DESC, id DESC) AS rn_last "
-           u"FROM cb WHERE cyear = :%1 AND cmonth = :%2%4) m GROUP BY code"_s.arg(year, month, undated, conditions);
+    const QString undated = u"CASE WHEN f.cbrq IS NULL THEN 1 ELSE 0 END"_s;
+    auto edge = [&](const QString &column, const QString &direction) {
+        return u"(SELECT f.%1 FROM cb f WHERE f.code = m.code AND f.cyear = :%2 AND f.cmonth = :%3%4 "
+               u"ORDER BY %5%6, f.cbrq%6, f.id%6 LIMIT 1)"_s.arg(column, year, month, conditions, undated, direction);
+    };
+    return u"SELECT m.code, SUM(COALESCE(m.sysl, 0)) AS sysl, "
+           u"CASE WHEN COUNT(*) = 1 THEN MIN(m.syxzds) ELSE %1 END AS syxzds, "
+           u"CASE WHEN COUNT(*) = 1 THEN MAX(m.byxzds) ELSE %2 END AS byxzds "
+           u"FROM cb m WHERE m.cyear = :%3 AND m.cmonth = :%4%5 GROUP BY m.code"_s
+        .arg(edge(u"syxzds"_s, QString()), edge(u"byxzds"_s, u" DESC"_s), year, month, conditions);
 }
 
 bool fxSldb(Database &db, const ProcParams &p, ProcResult &result, QString &error)
@@ -139,10 +145,13 @@ bool nHbhstj(Database &db, const ProcParams &p, ProcResult &result, QString &err
     addText(p, u"yslb"_s, u" AND a.yslb = :yslb"_s, conditions, binds);
     addText(p, u"zbxh"_s, u" AND (a.cbch = :zbxh OR a.qhbh = :zbxh)"_s, conditions, binds);
     const QString key = u"COALESCE(h.osbxh, '')"_s;
-    const QString sql = u"SELECT %1 AS osbxh, COUNT(DISTINCT h.code) AS hs FROM hbjl h "
-                        u"LEFT JOIN jmda a ON a.code = h.code "
+    // The archive only when a criterion is the customer's class, area or book.
+    const QString archive = binds.contains(u"yslb"_s) || binds.contains(u"zbxh"_s)
+        ? u"LEFT JOIN jmda a ON a.code = h.code "_s
+        : QString();
+    const QString sql = u"SELECT %1 AS osbxh, COUNT(DISTINCT h.code) AS hs FROM hbjl h %3"
                         u"WHERE h.hbrq >= :d_from AND h.hbrq < :d_to%2 GROUP BY %1 "
-                        u"ORDER BY SUBSTR('000000', 1, 6 - LENGTH(%1)) || %1, %1"_s.arg(key, conditions);
+                        u"ORDER BY SUBSTR('000000', 1, 6 - LENGTH(%1)) || %1, %1"_s.arg(key, conditions, archive);
     QSqlQuery q = db.newQuery();
     if (!db.exec(sql, binds, &q))
         return false;

@@ -8,6 +8,7 @@
 #include "core/windows/busyopen.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
+#include "customers/services/customer_lists.h"
 #include "platform/data/clock.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -278,6 +279,70 @@ void TAnalysisForm::SpeedButton4Click()
 {
     if (PrepareReport())
         report->design(this);
+}
+
+DbLookupComboBox *TAnalysisForm::lookupBox(FormBuilder &b, const QString &name, const QString &caption)
+{
+    return b.lookup<DbLookupComboBox>(name, caption, nullptr, QString(), QString());
+}
+
+// ---------------------------------------------------------------- customer criteria
+
+void TCustomerAnalysisForm::addCustomerCriteria(FormBuilder &b)
+{
+    {
+        FormBuilder g = b.group(u"GroupBox_code"_s, u"用户编号"_s, 1);
+        code1 = g.add<QLineEdit>(u"code1"_s, u"从"_s);
+        code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
+    }
+    zbbh = lookupBox(b, u"zbbh"_s, u"所属总表"_s);
+    qhbh = lookupBox(b, u"qhbh"_s, u"所属区域"_s);
+    cbch = lookupBox(b, u"cbch"_s, u"抄表册号"_s);
+    yslb = lookupBox(b, u"yslb"_s, u"用水性质"_s);
+    sbxh = lookupBox(b, u"sbxh"_s, u"水表口径"_s);
+}
+
+void TCustomerAnalysisForm::FormCreate()
+{
+    TAnalysisForm::FormCreate();
+    const int codelen = dataform().syscscodelen();
+    if (codelen > 0) {
+        code1->setMaxLength(codelen);
+        code2->setMaxLength(codelen);
+    }
+    CustomerLists &c = customerLists();
+    bindBox(zbbh, u"zbzl"_s, c.zbzl, u"zbbh"_s, u"zbmc"_s);
+    bindBox(qhbh, u"qh"_s, c.qh, u"bh"_s, u"name"_s);
+    bindBox(cbch, u"cbch"_s, c.cbch, u"bh"_s, u"name"_s);
+    bindBox(yslb, u"rate"_s, c.rate, u"lb"_s, u"yhlb"_s);
+    bindBox(sbxh, u"ratesb"_s, c.ratesb, u"sbxh"_s, u"sbxh"_s);
+    narrowBooks(qhbh, cbch);
+}
+
+void TCustomerAnalysisForm::appendCustomerConditions(QString &sql, QVariantMap &params, const QString &alias) const
+{
+    if (!code1->text().isEmpty() || !code2->text().isEmpty()) {
+        sql += u" AND %1code >= :code1 AND %1code <= :code2"_s.arg(alias);
+        params.insert(u"code1"_s, code1->text());
+        params.insert(u"code2"_s, code2->text());
+    }
+    const QList<std::pair<QString, QVariant>> conditions{
+        {u"zbbh"_s, criterion(zbbh)}, {u"cbch"_s, criterion(cbch)}, {u"qhbh"_s, criterion(qhbh)},
+        {u"yslb"_s, criterion(yslb)}, {u"sbxh"_s, criterion(sbxh)}};
+    for (const auto &[column, value] : conditions) {
+        if (value.isNull())
+            continue;
+        sql += u" AND %1%2 = :%2"_s.arg(alias, column);
+        params.insert(column, value);
+    }
+}
+
+QList<QPair<QString, QVariant>> TCustomerAnalysisForm::customerVariables() const
+{
+    return {{u"所属总表"_s, zbbh->displayText()}, {u"所属区域"_s, qhbh->displayText()},
+            {u"册号"_s, cbch->displayText()},     {u"起始编号"_s, code1->text()},
+            {u"终止编号"_s, code2->text()},       {u"用水性质"_s, yslb->displayText()},
+            {u"水表口径"_s, sbxh->displayText()}};
 }
 
 } // namespace tapbill

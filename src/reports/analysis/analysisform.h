@@ -76,6 +76,8 @@ protected:
     virtual QList<QPair<QString, QVariant>> criteriaVariables() = 0;
 
     // Helpers for members.
+    // A list box bound later with bindBox.
+    static DbLookupComboBox *lookupBox(FormBuilder &b, const QString &name, const QString &caption);
     DataSet *ownList(const QString &name, DataSet *shared);
     // A lookup box over the window's own view of a shared list.
     void bindBox(DbLookupComboBox *box, const QString &name, DataSet *shared, const QString &key,
@@ -95,6 +97,34 @@ private:
     DbLookupComboBox *m_area = nullptr;
     DbLookupComboBox *m_books = nullptr;
     std::optional<QList<QPair<QString, QVariant>>> m_runVariables;
+};
+
+// An analysis that chooses customers by number range, master meter, area, book, class and calibre, the
+// same boxes in the same order, bound to the same lists and printed under the same names.
+class TCustomerAnalysisForm : public TAnalysisForm
+{
+    Q_OBJECT
+public:
+    using TAnalysisForm::TAnalysisForm;
+
+    QLineEdit *code1 = nullptr;
+    QLineEdit *code2 = nullptr;
+    DbLookupComboBox *zbbh = nullptr;
+    DbLookupComboBox *qhbh = nullptr;
+    DbLookupComboBox *cbch = nullptr;
+    DbLookupComboBox *yslb = nullptr;
+    DbLookupComboBox *sbxh = nullptr;
+
+    void FormCreate() override;
+
+protected:
+    // The number range and the five list boxes, placed where the member's criteria call it.
+    void addCustomerCriteria(FormBuilder &b);
+    // The chosen criteria as conditions on the columns of the same names (behind `alias`, e.g. "b."),
+    // every value bound; both bounds of the range once either is filled.
+    void appendCustomerConditions(QString &sql, QVariantMap &params, const QString &alias = {}) const;
+    // The template variables describing the customer criteria.
+    QList<QPair<QString, QVariant>> customerVariables() const;
 };
 
 } // namespace tapbill

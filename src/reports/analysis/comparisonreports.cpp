@@ -19,19 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
-namespace {
-
-DbLookupComboBox *box(FormBuilder &b, const QString &name, const QString &caption)
-{
-    return b.lookup<DbLookupComboBox>(name, caption, nullptr, QString(), QString());
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- 用户用水对比分析
 
 TFX_sldbfrm::TFX_sldbfrm(QWidget *parent)
-    : TAnalysisForm(u"用户用水对比分析"_s, u"temp"_s, u"sldb.apt"_s, parent)
+    : TCustomerAnalysisForm(u"用户用水对比分析"_s, u"temp"_s, u"sldb.apt"_s, parent)
 {
 }
 
@@ -47,16 +38,7 @@ void TFX_sldbfrm::addCriteria(FormBuilder &b)
         Syear = makeYearBox(g, u"Syear"_s, u"年份"_s);
         Smonth = makeMonthBox(g, u"Smonth"_s, u"月份"_s);
     }
-    {
-        FormBuilder g = b.group(u"GroupBox_code"_s, u"用户编号"_s, 1);
-        code1 = g.add<QLineEdit>(u"code1"_s, u"从"_s);
-        code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
-    }
-    zbbh = box(b, u"zbbh"_s, u"所属总表"_s);
-    qhbh = box(b, u"qhbh"_s, u"所属区域"_s);
-    cbch = box(b, u"cbch"_s, u"抄表册号"_s);
-    yslb = box(b, u"yslb"_s, u"用水性质"_s);
-    sbxh = box(b, u"sbxh"_s, u"水表口径"_s);
+    addCustomerCriteria(b);
     f_qs = b.add<QDoubleSpinBox>(u"f_qs"_s, u"相差度数"_s);
     f_qs->setDecimals(0);
     f_qs->setRange(0, 10000000000.0);
@@ -64,19 +46,7 @@ void TFX_sldbfrm::addCriteria(FormBuilder &b)
 
 void TFX_sldbfrm::FormCreate()
 {
-    TAnalysisForm::FormCreate();
-    const int codelen = dataform().syscscodelen();
-    if (codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
-    CustomerLists &c = customerLists();
-    bindBox(zbbh, u"zbzl"_s, c.zbzl, u"zbbh"_s, u"zbmc"_s);
-    bindBox(qhbh, u"qh"_s, c.qh, u"bh"_s, u"name"_s);
-    bindBox(cbch, u"cbch"_s, c.cbch, u"bh"_s, u"name"_s);
-    bindBox(yslb, u"rate"_s, c.rate, u"lb"_s, u"yhlb"_s);
-    bindBox(sbxh, u"ratesb"_s, c.ratesb, u"sbxh"_s, u"sbxh"_s);
-    narrowBooks(qhbh, cbch);
+    TCustomerAnalysisForm::FormCreate();
 
     const QList<GridColumn> columns{
         {u"code"_s, u"用户编号"_s, 90},          {u"hm"_s, u"户名"_s, 170},
@@ -129,12 +99,9 @@ bool TFX_sldbfrm::procedureCall(QString &name, QVariantList &args)
 
 QList<QPair<QString, QVariant>> TFX_sldbfrm::criteriaVariables()
 {
-    return {{u"统计年份"_s, Byear->text()},         {u"统计月份"_s, Bmonth->currentText()},
-            {u"对比年份"_s, Syear->text()},         {u"对比月份"_s, Smonth->currentText()},
-            {u"所属总表"_s, zbbh->displayText()},   {u"所属区域"_s, qhbh->displayText()},
-            {u"册号"_s, cbch->displayText()},       {u"起始编号"_s, code1->text()},
-            {u"终止编号"_s, code2->text()},         {u"用水性质"_s, yslb->displayText()},
-            {u"水表口径"_s, sbxh->displayText()}};
+    return QList<QPair<QString, QVariant>>{{u"统计年份"_s, Byear->text()},         {u"统计月份"_s, Bmonth->currentText()},
+            {u"对比年份"_s, Syear->text()},         {u"对比月份"_s, Smonth->currentText()}}
+        + customerVariables();
 }
 
 // ---------------------------------------------------------------- 换表户数统计
@@ -160,9 +127,9 @@ void Thbhstjfrm::addCriteria(FormBuilder &b)
         code1 = g.add<QLineEdit>(u"code1"_s, u"从"_s);
         code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
     }
-    yybh = box(b, u"yybh"_s, u"换表原因"_s);
-    yslb = box(b, u"yslb"_s, u"用水性质"_s);
-    cbch = box(b, u"cbch"_s, u"抄表册号"_s);
+    yybh = lookupBox(b, u"yybh"_s, u"换表原因"_s);
+    yslb = lookupBox(b, u"yslb"_s, u"用水性质"_s);
+    cbch = lookupBox(b, u"cbch"_s, u"抄表册号"_s);
 }
 
 void Thbhstjfrm::FormCreate()

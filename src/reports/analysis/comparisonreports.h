@@ -10,7 +10,7 @@ class QDoubleSpinBox;
 
 namespace tapbill {
 
-class TFX_sldbfrm : public TAnalysisForm
+class TFX_sldbfrm : public TCustomerAnalysisForm
 {
     Q_OBJECT
 public:
@@ -20,13 +20,6 @@ public:
     QComboBox *Bmonth = nullptr;
     QSpinBox *Syear = nullptr;
     QComboBox *Smonth = nullptr;
-    QLineEdit *code1 = nullptr;
-    QLineEdit *code2 = nullptr;
-    DbLookupComboBox *zbbh = nullptr;
-    DbLookupComboBox *qhbh = nullptr;
-    DbLookupComboBox *cbch = nullptr;
-    DbLookupComboBox *yslb = nullptr;
-    DbLookupComboBox *sbxh = nullptr;
     QDoubleSpinBox *f_qs = nullptr; // 相差度数, beyond a 32-bit box
 
     void FormCreate() override;

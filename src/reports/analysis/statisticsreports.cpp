@@ -21,11 +21,6 @@ namespace tapbill {
 
 namespace {
 
-DbLookupComboBox *box(FormBuilder &b, const QString &name, const QString &caption)
-{
-    return b.lookup<DbLookupComboBox>(name, caption, nullptr, QString(), QString());
-}
-
 // The state columns: "A" followed by the state code.
 const QList<std::pair<QString, QString>> kStates{
     {u"01"_s, u"在用水"_s}, {u"02"_s, u"已停表"_s}, {u"03"_s, u"已拆表"_s}, {u"04"_s, u"已封表"_s},
@@ -37,7 +32,7 @@ const QList<std::pair<QString, QString>> kStates{
 // ---------------------------------------------------------------- 水表口径统计
 
 Tsbtjfrm::Tsbtjfrm(QWidget *parent)
-    : TAnalysisForm(u"水表口径统计"_s, u"tmp"_s, u"sbtj.apt"_s, parent)
+    : TCustomerAnalysisForm(u"水表口径统计"_s, u"tmp"_s, u"sbtj.apt"_s, parent)
 {
 }
 
@@ -48,36 +43,16 @@ void Tsbtjfrm::addCriteria(FormBuilder &b)
         Cyear = makeYearBox(g, u"Cyear"_s, u"年份"_s);
         Cmonth = makeMonthBox(g, u"Cmonth"_s, u"月份"_s);
     }
-    {
-        FormBuilder g = b.group(u"GroupBox_code"_s, u"用户编号"_s, 1);
-        code1 = g.add<QLineEdit>(u"code1"_s, u"从"_s);
-        code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
-    }
-    zbbh = box(b, u"zbbh"_s, u"所属总表"_s);
-    qhbh = box(b, u"qhbh"_s, u"所属区域"_s);
-    cbch = box(b, u"cbch"_s, u"抄表册号"_s);
-    yslb = box(b, u"yslb"_s, u"用水性质"_s);
-    sbxh = box(b, u"sbxh"_s, u"水表口径"_s);
+    addCustomerCriteria(b);
     hs = b.add<QLineEdit>(u"hs"_s, u"在册户数"_s);
     hs->setReadOnly(true);
 }
 
 void Tsbtjfrm::FormCreate()
 {
-    TAnalysisForm::FormCreate();
-    const int codelen = dataform().syscscodelen();
-    if (codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    TCustomerAnalysisForm::FormCreate();
     CustomerLists &c = customerLists();
-    bindBox(zbbh, u"zbzl"_s, c.zbzl, u"zbbh"_s, u"zbmc"_s);
-    bindBox(qhbh, u"qh"_s, c.qh, u"bh"_s, u"name"_s);
-    bindBox(cbch, u"cbch"_s, c.cbch, u"bh"_s, u"name"_s);
-    bindBox(yslb, u"rate"_s, c.rate, u"lb"_s, u"yhlb"_s);
-    bindBox(sbxh, u"ratesb"_s, c.ratesb, u"sbxh"_s, u"sbxh"_s);
     ownList(u"sbzt"_s, c.sbzt);
-    narrowBooks(qhbh, cbch);
 
     QList<GridColumn> columns{GridColumn(u"sbxh"_s, u"水表口径"_s, 90)};
     columns.first().footer = GridFooter::label(u"合计"_s);
@@ -125,20 +100,7 @@ bool Tsbtjfrm::statement(QString &sql, QVariantMap &params)
     // counts are spread over the calibre list.
     QString where;
     params.clear();
-    if (!code1->text().isEmpty() || !code2->text().isEmpty()) {
-        where += u" AND code >= :code1 AND code <= :code2"_s;
-        params.insert(u"code1"_s, code1->text());
-        params.insert(u"code2"_s, code2->text());
-    }
-    const QList<std::pair<QString, QVariant>> conditions{
-        {u"zbbh"_s, criterion(zbbh)}, {u"cbch"_s, criterion(cbch)}, {u"qhbh"_s, criterion(qhbh)},
-        {u"yslb"_s, criterion(yslb)}, {u"sbxh"_s, criterion(sbxh)}};
-    for (const auto &[column, value] : conditions) {
-        if (value.isNull())
-            continue;
-        where += u" AND %1 = :%1"_s.arg(column);
-        params.insert(column, value);
-    }
+    appendCustomerConditions(where, params);
     QStringList codes;
     for (const auto &state : kStates)
         codes << u"'"_s + state.first + u"'"_s;
@@ -154,11 +116,8 @@ bool Tsbtjfrm::statement(QString &sql, QVariantMap &params)
 
 QList<QPair<QString, QVariant>> Tsbtjfrm::criteriaVariables()
 {
-    return {{u"统计年份"_s, Cyear->text()},       {u"统计月份"_s, Cmonth->currentText()},
-            {u"所属总表"_s, zbbh->displayText()}, {u"所属区域"_s, qhbh->displayText()},
-            {u"册号"_s, cbch->displayText()},     {u"起始编号"_s, code1->text()},
-            {u"终止编号"_s, code2->text()},       {u"用水性质"_s, yslb->displayText()},
-            {u"水表口径"_s, sbxh->displayText()}};
+    return QList<QPair<QString, QVariant>>{{u"统计年份"_s, Cyear->text()}, {u"统计月份"_s, Cmonth->currentText()}}
+        + customerVariables();
 }
 
 // ---------------------------------------------------------------- 卫生费户数统计

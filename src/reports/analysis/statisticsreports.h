@@ -8,7 +8,7 @@
 
 namespace tapbill {
 
-class Tsbtjfrm : public TAnalysisForm
+class Tsbtjfrm : public TCustomerAnalysisForm
 {
     Q_OBJECT
 public:
@@ -16,13 +16,6 @@ public:
 
     QSpinBox *Cyear = nullptr;  // labels the printout only
     QComboBox *Cmonth = nullptr;
-    QLineEdit *code1 = nullptr;
-    QLineEdit *code2 = nullptr;
-    DbLookupComboBox *zbbh = nullptr;
-    DbLookupComboBox *qhbh = nullptr;
-    DbLookupComboBox *cbch = nullptr;
-    DbLookupComboBox *yslb = nullptr;
-    DbLookupComboBox *sbxh = nullptr;
     QLineEdit *hs = nullptr;    // 在册户数, counted once at creation
 
     void FormCreate() override;

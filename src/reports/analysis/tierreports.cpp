@@ -32,11 +32,6 @@ namespace tapbill {
 
 namespace {
 
-DbLookupComboBox *box(FormBuilder &b, const QString &name, const QString &caption)
-{
-    return b.lookup<DbLookupComboBox>(name, caption, nullptr, QString(), QString());
-}
-
 // The days between the previous and this reading date, by calendar date; Null when either is missing.
 QString daysOfUse(const Database &db)
 {
@@ -50,7 +45,7 @@ QString daysOfUse(const Database &db)
 // ---------------------------------------------------------------- 每月超标水用户明细表
 
 Tjtcbmxfrm::Tjtcbmxfrm(QWidget *parent)
-    : TAnalysisForm(u"每月超标水用户明细表"_s, u"cbzl"_s, u"jtcbmx.apt"_s, parent)
+    : TCustomerAnalysisForm(u"每月超标水用户明细表"_s, u"cbzl"_s, u"jtcbmx.apt"_s, parent)
 {
 }
 
@@ -61,16 +56,7 @@ void Tjtcbmxfrm::addCriteria(FormBuilder &b)
         Cyear = makeYearBox(g, u"Cyear"_s, u"年份"_s);
         Cmonth = makeMonthBox(g, u"Cmonth"_s, u"月份"_s);
     }
-    {
-        FormBuilder g = b.group(u"GroupBox_code"_s, u"用户编号"_s, 1);
-        code1 = g.add<QLineEdit>(u"code1"_s, u"从"_s);
-        code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
-    }
-    zbbh = box(b, u"zbbh"_s, u"所属总表"_s);
-    qhbh = box(b, u"qhbh"_s, u"所属区域"_s);
-    cbch = box(b, u"cbch"_s, u"抄表册号"_s);
-    yslb = box(b, u"yslb"_s, u"用水性质"_s);
-    sbxh = box(b, u"sbxh"_s, u"水表口径"_s);
+    addCustomerCriteria(b);
     f_qs = b.add<QDoubleSpinBox>(u"f_qs"_s, u"用水天数"_s);
     f_qs->setDecimals(0);
     f_qs->setRange(0, 10000000000.0);
@@ -82,19 +68,8 @@ void Tjtcbmxfrm::addCriteria(FormBuilder &b)
 
 void Tjtcbmxfrm::FormCreate()
 {
-    TAnalysisForm::FormCreate();
-    const int codelen = dataform().syscscodelen();
-    if (codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    TCustomerAnalysisForm::FormCreate();
     CustomerLists &c = customerLists();
-    bindBox(zbbh, u"zbzl"_s, c.zbzl, u"zbbh"_s, u"zbmc"_s);
-    bindBox(qhbh, u"qh"_s, c.qh, u"bh"_s, u"name"_s);
-    bindBox(cbch, u"cbch"_s, c.cbch, u"bh"_s, u"name"_s);
-    bindBox(yslb, u"rate"_s, c.rate, u"lb"_s, u"yhlb"_s);
-    bindBox(sbxh, u"ratesb"_s, c.ratesb, u"sbxh"_s, u"sbxh"_s);
-    narrowBooks(qhbh, cbch);
     // The tier schemes the 类别 column reads, opened here so it never stays empty.
     DataSet *schemes = ownList(u"jtlb"_s, c.jtlb);
 
@@ -151,25 +126,15 @@ bool Tjtcbmxfrm::statement(QString &sql, QVariantMap &params)
     if (!db)
         return false;
     const QString days = daysOfUse(*db);
-    // The over-limit amount rounded half away from zero to the dime on its exact value, in fen.
-    sql = u"SELECT b.*, ("_s + receivedmeasures::overLimitFenExpression() + u") / 100.0 AS cbje, "
+    // The bill's fields the list shows and its template prints (a month's over-limit bills are few among
+    // many, and reading every column of each cost more than finding them), then the over-limit amount
+    // rounded half away from zero to the dime on its exact value, in fen.
+    sql = u"SELECT b.code, b.hm, b.syxzds, b.byxzds, b.sysl, b.jtbh, b.rs, b.j1sl, b.j2sl, b.j3sl, b.j1bl, "
+          u"b.j2bl, b.j3bl, b.scbrq, b.cbrq, ("_s + receivedmeasures::overLimitFenExpression() + u") / 100.0 AS cbje, "
         + u"COALESCE(b.j2sl, 0) + COALESCE(b.j3sl, 0) AS cbsl, "_s + days + u" AS ysts FROM cb b "
         + u"WHERE b.jtbj = 1 AND b.j2sl > 0 AND b.cyear = :cyear AND b.cmonth = :cmonth"_s;
     params = {{u"cyear"_s, Cyear->value()}, {u"cmonth"_s, monthOf(Cmonth).value_or(0)}};
-    if (!code1->text().isEmpty() || !code2->text().isEmpty()) {
-        sql += u" AND b.code >= :code1 AND b.code <= :code2"_s;
-        params.insert(u"code1"_s, code1->text());
-        params.insert(u"code2"_s, code2->text());
-    }
-    const QList<std::pair<QString, QVariant>> conditions{
-        {u"zbbh"_s, criterion(zbbh)}, {u"cbch"_s, criterion(cbch)}, {u"qhbh"_s, criterion(qhbh)},
-        {u"yslb"_s, criterion(yslb)}, {u"sbxh"_s, criterion(sbxh)}};
-    for (const auto &[column, value] : conditions) {
-        if (value.isNull())
-            continue;
-        sql += u" AND b.%1 = :%1"_s.arg(column);
-        params.insert(column, value);
-    }
+    appendCustomerConditions(sql, params, u"b."_s);
     const qint64 least = qint64(f_qs->value());
     if (least != 0) {
         sql += u" AND "_s + days + u" >= :f_qs"_s;
@@ -181,11 +146,8 @@ bool Tjtcbmxfrm::statement(QString &sql, QVariantMap &params)
 
 QList<QPair<QString, QVariant>> Tjtcbmxfrm::criteriaVariables()
 {
-    return {{u"统计年份"_s, Cyear->text()},       {u"统计月份"_s, Cmonth->currentText()},
-            {u"所属总表"_s, zbbh->displayText()}, {u"所属区域"_s, qhbh->displayText()},
-            {u"册号"_s, cbch->displayText()},     {u"起始编号"_s, code1->text()},
-            {u"终止编号"_s, code2->text()},       {u"用水性质"_s, yslb->displayText()},
-            {u"水表口径"_s, sbxh->displayText()}};
+    return QList<QPair<QString, QVariant>>{{u"统计年份"_s, Cyear->text()}, {u"统计月份"_s, Cmonth->currentText()}}
+        + customerVariables();
 }
 
 void Tjtcbmxfrm::Button1Click()

@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace tapbill {
 
-class Tjtcbmxfrm : public TAnalysisForm
+class Tjtcbmxfrm : public TCustomerAnalysisForm
 {
     Q_OBJECT
 public:
@@ -20,13 +20,6 @@ public:
 
     QSpinBox *Cyear = nullptr;
     QComboBox *Cmonth = nullptr;
-    QLineEdit *code1 = nullptr;
-    QLineEdit *code2 = nullptr;
-    DbLookupComboBox *zbbh = nullptr;
-    DbLookupComboBox *qhbh = nullptr;
-    DbLookupComboBox *cbch = nullptr;
-    DbLookupComboBox *yslb = nullptr;
-    DbLookupComboBox *sbxh = nullptr;
     QDoubleSpinBox *f_qs = nullptr; // 用水天数: the least days of use, 0 none
     QPushButton *Button1 = nullptr; // 启动最低消费
 

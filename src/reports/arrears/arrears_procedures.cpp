@@ -73,18 +73,37 @@ BillReport perCustomerSums()
     return r;
 }
 
-bool perCustomer(Database &db, const ProcParams &params, ProcResult &result, QString &error)
+// The customers' sums, then each group (one per customer) takes the archive's name, address and phone, in
+// one statement; a customer no longer in the archive keeps the name on his bills. A data set reads it
+// straight into its store.
+bool perCustomerStatement(const ProcParams &params, ProcedureRegistry::Statement &out, QString &error)
 {
-    // The customers' sums, then each group (one per customer) takes the archive's name, address and
-    // phone, in one statement.
     BuiltReport built;
     if (!buildBillReport(perCustomerSums(), params, built, error))
         return false;
-    const QString sql = u"SELECT s.bh, s.billname, j.hm, j.dz, j.phone, s.sysl, s.sfje, s.cnje, s.pwje, s.zje, s.hs, "
-                        "s.mincbrq, s.maxcbrq, s.qt1 FROM ("_s
+    out.sql = u"SELECT s.bh, COALESCE(j.hm, s.billname) AS name, COALESCE(j.dz, '') AS dz, "
+              "COALESCE(j.phone, '') AS phone, s.sysl, s.sfje, s.cnje, s.pwje, s.zje, s.hs, s.mincbrq, s.maxcbrq, "
+              "s.qt1 FROM ("_s
         + built.sql + u") s LEFT JOIN jmda j ON j.code = s.bh ORDER BY s.bh"_s;
+    out.params = built.params;
+    out.types.clear();
+    for (const QString &c : {u"bh"_s, u"name"_s, u"dz"_s, u"phone"_s})
+        out.types.insert(c, FieldType::String);
+    for (const QString &c : {u"sysl"_s, u"sfje"_s, u"cnje"_s, u"pwje"_s, u"zje"_s, u"qt1"_s})
+        out.types.insert(c, FieldType::Money);
+    out.types.insert(u"hs"_s, FieldType::Integer);
+    out.types.insert(u"mincbrq"_s, FieldType::DateTime);
+    out.types.insert(u"maxcbrq"_s, FieldType::DateTime);
+    return true;
+}
+
+bool perCustomer(Database &db, const ProcParams &params, ProcResult &result, QString &error)
+{
+    ProcedureRegistry::Statement statement;
+    if (!perCustomerStatement(params, statement, error))
+        return false;
     QSqlQuery q;
-    if (!db.exec(sql, built.params, &q)) {
+    if (!db.exec(statement.sql, statement.params, &q)) {
         error = db.error().text;
         return false;
     }
@@ -97,11 +116,9 @@ bool perCustomer(Database &db, const ProcParams &params, ProcResult &result, QSt
         return dt.isValid() ? QVariant(dt) : QVariant(QMetaType::fromType<QDateTime>());
     };
     while (q.next()) {
-        // A customer no longer in the archive keeps the name on his bills.
-        const bool known = !q.value(2).isNull();
-        result.addRow({q.value(0).toString(), known ? q.value(2).toString() : q.value(1).toString(),
-                       q.value(3).toString(), q.value(4).toString(), money(5), money(6), money(7), money(8), money(9),
-                       q.value(10).toInt(), moment(11), moment(12), money(13)});
+        result.addRow({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                       money(4), money(5), money(6), money(7), money(8), q.value(9).toInt(), moment(10), moment(11),
+                       money(12)});
     }
     return true;
 }
@@ -118,7 +135,7 @@ void registerArrearsProcedures()
     add(u"N_QJqh"_s, grouped(ReportGroup::area()));
     add(u"N_QJcbch"_s, grouped(ReportGroup::book()));
     add(u"N_QJmxb"_s, detail());
-    registry.add(u"N_QJQS"_s, parameters, perCustomer);
+    registry.add(u"N_QJQS"_s, parameters, perCustomer, perCustomerStatement);
 }
 
 } // namespace tapbill

@@ -257,24 +257,31 @@ bool TR_qjtjfrm::recomputeLateFees(DataSet *rows)
     const LateFeePolicy policy = LateFeePolicy::arrearsReport();
     // Every row is computed first, so that a refused row leaves the whole result as it came.
     QList<std::optional<LateFeeResult>> results;
+    results.reserve(rows->recordCount());
+    // The fields by position, looked up once for the many rows.
+    const int cnj = rows->fieldIndex(u"cnj"_s), cyear = rows->fieldIndex(u"cyear"_s),
+              cmonth = rows->fieldIndex(u"cmonth"_s), cbrq = rows->fieldIndex(u"cbrq"_s),
+              sfje = rows->fieldIndex(u"sfje"_s), pwje = rows->fieldIndex(u"pwje"_s), wwf = rows->fieldIndex(u"wwf"_s),
+              qt1 = rows->fieldIndex(u"qt1"_s), cnjts = rows->fieldIndex(u"cnjts"_s),
+              cnje = rows->fieldIndex(u"cnje"_s), zje = rows->fieldIndex(u"zje"_s);
     for (int row = 0; row < rows->recordCount(); ++row) {
-        auto v = [&](const QString &f) { return rows->valueAt(row, f); };
-        if (isSet(v(u"cnj"_s))) {
+        auto v = [&](int f) { return rows->valueAt(row, f); };
+        if (isSet(v(cnj))) {
             results.append(std::nullopt); // a fixed late fee is kept as returned
             continue;
         }
         LateFeeBill bill;
-        auto whole = [&](const QString &f) { return int(Money::fromVariant(v(f)).rounded(0).raw() / Money::Scale); };
-        bill.cyear = whole(u"cyear"_s);
-        bill.cmonth = whole(u"cmonth"_s);
-        bill.cbrq = v(u"cbrq"_s).toDate();
-        bill.sfje = Money::fromVariant(v(u"sfje"_s));
-        bill.pwje = Money::fromVariant(v(u"pwje"_s));
-        bill.wwf = Money::fromVariant(v(u"wwf"_s));
-        bill.qt1 = Money::fromVariant(v(u"qt1"_s));
-        bill.cnjts = whole(u"cnjts"_s);
-        bill.cnje = Money::fromVariant(v(u"cnje"_s));
-        bill.zje = Money::fromVariant(v(u"zje"_s));
+        auto whole = [&](int f) { return int(Money::fromVariant(v(f)).rounded(0).raw() / Money::Scale); };
+        bill.cyear = whole(cyear);
+        bill.cmonth = whole(cmonth);
+        bill.cbrq = v(cbrq).toDate();
+        bill.sfje = Money::fromVariant(v(sfje));
+        bill.pwje = Money::fromVariant(v(pwje));
+        bill.wwf = Money::fromVariant(v(wwf));
+        bill.qt1 = Money::fromVariant(v(qt1));
+        bill.cnjts = whole(cnjts);
+        bill.cnje = Money::fromVariant(v(cnje));
+        bill.zje = Money::fromVariant(v(zje));
         const Checked<LateFeeResult> r = lateFeeForBill(bill, *m_parameters, LateFeeRounding, policy, today);
         if (!r) {
             ShowInfo(r.error(), this);

@@ -10,7 +10,10 @@
 #include "support/testdatabase.h"
 #include "analysisoffice.h"
 
+#include <QDateTime>
 #include <QTest>
+
+#include <tuple>
 
 using namespace tapbill;
 using namespace tapbill::test;
@@ -111,6 +114,44 @@ private slots:
         QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, args, &result),
                  qPrintable(t->error().text));
         QCOMPARE(rowsOf(result), expected);
+    }
+
+    // A meter changed within the month: the readings run from the first bill's previous reading to the
+    // last bill's current one, the new meter's low readings and an unread bill (last, with no date)
+    // included; neither the lowest nor the highest reading nor the order of entry decides.
+    void meterChangedInTheMonth_data()
+    {
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<int>("compared");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in the counted month") << 4 << 3 << u"00000001|张一|900|35|85|800|900|100|-15"_s;
+        QTest::newRow("in the compared month") << 3 << 4 << u"00000001|张一|800|900|100|900|35|85|15"_s;
+    }
+
+    void meterChangedInTheMonth()
+    {
+        QFETCH(int, counted);
+        QFETCH(int, compared);
+        QFETCH(QString, expected);
+        TAPBILL_OPEN_TEST_DB(t, "full", installFullSchema);
+        QVERIFY(t->exec(u"INSERT INTO jmda (code, hm) VALUES ('00000001', '张一')"_s));
+        const QVariant undated(QMetaType::fromType<QDateTime>());
+        const QList<std::tuple<int, QVariant, int, int>> bills{
+            {3, QDateTime(QDate(2024, 3, 3), QTime(9, 0)), 800, 900},
+            {4, QDateTime(QDate(2024, 4, 20), QTime(9, 0)), 0, 30}, // the new meter
+            {4, undated, 30, 35},
+            {4, QDateTime(QDate(2024, 4, 3), QTime(9, 0)), 900, 950}, // the old meter's last bill
+        };
+        for (const auto &[month, read, from, to] : bills)
+            QVERIFY(t->exec(u"INSERT INTO cb (code, cyear, cmonth, cbrq, syxzds, byxzds, sysl) "
+                            "VALUES ('00000001', 2024, :m, :cbrq, :s, :b, :v)"_s,
+                            {{u"m"_s, month}, {u"cbrq"_s, read}, {u"s"_s, from}, {u"b"_s, to}, {u"v"_s, to - from}}));
+        registerAnalysisProcedures();
+        ProcResult result;
+        QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), u"FX_SLDB"_s,
+                                                              {2024, counted, 2024, compared}, &result),
+                 qPrintable(t->error().text));
+        QCOMPARE(rowsOf(result), QStringList{expected});
     }
 
     void refusals_data()
