@@ -11,13 +11,17 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/messages.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tapbill {
@@ -108,12 +112,27 @@ Tsearchfrm::Tsearchfrm(QWidget *parent)
     add(u"jkrq"_s, u"交款日期"_s, 84, false, u"yyyy-mm-dd"_s);
     add(u"cbrq"_s, u"抄表日期"_s, 84, false, u"yyyy-mm-dd"_s);
     add(u"sbxh"_s, u"水表口径"_s, 64);
+    add(u"bz"_s, u"备注"_s, 120);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
     DBGridEh1->setPopupMenu(nullptr);
 
+    PopupMenu_prn = new QMenu(this);
+    PopupMenu_prn->setObjectName(u"PopupMenu_prn"_s);
+    Mu_prev = PopupMenu_prn->addAction(u"打印预览"_s);
+    Mu_prev->setObjectName(u"Mu_prev"_s);
+    N_print = PopupMenu_prn->addAction(u"打印"_s);
+    N_print->setObjectName(u"N_print"_s);
+    N_design = PopupMenu_prn->addAction(u"报表修改"_s);
+    N_design->setObjectName(u"N_design"_s);
+    cmd_printer->setMenu(PopupMenu_prn);
+    cmd_printer->setPopupMode(QToolButton::InstantPopup);
+
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
+    connect(Mu_prev, &QAction::triggered, this, [this] { Mu_prevClick(); });
+    connect(N_print, &QAction::triggered, this, [this] { N_printClick(); });
+    connect(N_design, &QAction::triggered, this, [this] { N_designClick(); });
     resize(1100, 680);
 }
 
@@ -130,6 +149,10 @@ void Tsearchfrm::FormCreate()
     cyear2->setValue(Clock::today().year());
     rb_unpaid->setChecked(true);
     kindChanged();
+    // Without its template the window still searches; only printing has nothing to print on.
+    if (!m_report.loadTemplate(u"scb_mx.apt"_s))
+        showError(this, m_report.errorString());
+    m_report.setDataSet(cbzl);
     UpdateToolbar();
 }
 
@@ -153,6 +176,36 @@ void Tsearchfrm::UpdateToolbar()
     for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
                             static_cast<QWidget *>(cmd_delete)})
         button->setVisible(false);
+    for (QAction *item : {Mu_prev, N_print, N_design})
+        item->setEnabled(CanPrint);
+}
+
+bool Tsearchfrm::prepareReport()
+{
+    if (!m_report.hasTemplate()) {
+        showError(this, m_report.errorString());
+        return false;
+    }
+    m_report.setDataSet(cbzl);
+    return true;
+}
+
+void Tsearchfrm::Mu_prevClick()
+{
+    if (prepareReport())
+        m_report.preview(this);
+}
+
+void Tsearchfrm::N_printClick()
+{
+    if (prepareReport())
+        m_report.print();
+}
+
+void Tsearchfrm::N_designClick()
+{
+    if (prepareReport())
+        m_report.design(this);
 }
 
 void Tsearchfrm::kindChanged()

@@ -5,9 +5,12 @@
 
 #include "charging/services/bill_registers_service.h"
 #include "core/forms/listform.h"
+#include "platform/report/report.h"
 
+class QAction;
 class QDateEdit;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -29,6 +32,11 @@ public:
 
     void getdaClick();
     SingleCustomerSearch criteria() const;
+    // 打印: the list as shown (estimates included) on scb_mx.apt, its rows as "数据表".
+    void Mu_prevClick();  // 打印预览
+    void N_printClick();  // 打印
+    void N_designClick(); // 报表修改
+    Report &report() { return m_report; }
 
     DataSet *cbzl; // a copy of the bills: the estimates never reach `cb`
     QLineEdit *code1;
@@ -42,9 +50,16 @@ public:
     QSpinBox *cyear1;
     QSpinBox *cyear2;
     QPushButton *getda;
+    QMenu *PopupMenu_prn;
+    QAction *Mu_prev;
+    QAction *N_print;
+    QAction *N_design;
 
 private:
     void kindChanged();
+    bool prepareReport();
+
+    Report m_report;
 };
 
 } // namespace tapbill

@@ -1,21 +1,26 @@
 // The single-customer bill query driven as an operator drives it: the estimate shown on unpaid rows,
-// the stored values after 刷新, the missing-criteria message and the reading sequence as filled.
+// the stored values after 刷新, the missing-criteria message and the reading sequence as filled; the
+// list printed as shown, and a window without its template.
 
 #include "charging/registers/billquery.h"
 #include "charging/registers/correctionlog.h"
 #include "platform/widgets/datagrid.h"
 #include "charging/registers/registers_windows.h"
+#include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/money.h"
+#include "platform/report/reportcanvas.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tapbill;
@@ -66,9 +71,19 @@ QStringList shown(const DataSet &ds)
 class TestBillQueryWindow : public QObject
 {
     Q_OBJECT
+
+    QString m_previousFolder;
+
 private slots:
     void initTestCase_data() { addDialects(); }
-    void initTestCase() { registerBillRegisterWindows(); }
+    void initTestCase()
+    {
+        registerBillRegisterWindows();
+        m_previousFolder = Database::programFolder();
+        // The templates as shipped, in reports/ of the program folder.
+        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+    }
+    void cleanupTestCase() { Database::setProgramFolder(m_previousFolder); }
 
     void estimateThenRefresh()
     {
@@ -88,6 +103,54 @@ private slots:
         QCOMPARE(rowCount(*t.db(), u"cb"_s, u"cnje = 2 AND zje = 35"_s), 3);
         w->cmd_refresh->click();
         QCOMPARE(shown(*w->cbzl), (QStringList{u"2.00/35.00"_s, u"2.00/35.00"_s, u"2.00/35.00"_s}));
+    }
+
+    // What is printed is the list on screen: the estimate, not the stored late fee, in the row and in
+    // the sums.
+    void printsTheListAsShown()
+    {
+        FixedClock clock(QDateTime(QDate(2010, 5, 5), QTime(9, 0)));
+        TAPBILL_OPEN_OFFICE(t, seedQuery);
+        QVERIFY(t.logIn({{u"C040"_s, AllRights}, {u"C050"_s, AllRights}}));
+        MessageRecorder m;
+        auto w = t.open<Tsearchfrm>(u"Tsearchfrm"_s);
+        QVERIFY(m.texts().isEmpty());
+        QVERIFY(w->Mu_prev->isEnabled());
+        w->code1->setText(u"1"_s);
+        w->getda->click();
+        QCOMPARE(w->code1->text(), u"00000001"_s);
+        QCOMPARE(shown(*w->cbzl), (QStringList{u"3.00/120.00"_s, u"2.00/35.00"_s}));
+        RecordingCanvas canvas;
+        QVERIFY(w->report().render(canvas));
+        QCOMPARE(canvas.pageCount(), 1);
+        const QStringList texts = canvas.textStrings();
+        for (const QString &expected : {u"用户水费明细"_s, u"张三"_s, u"3.00"_s, u"120.00"_s, u"2 笔"_s,
+                                        u"200.00"_s /* water fees */, u"5.00"_s /* late fees */,
+                                        u"155.00"_s /* totals */, u"2010-04-10"_s})
+            QVERIFY2(texts.contains(expected), qPrintable(expected));
+        QVERIFY(!texts.contains(u"70.00"_s)); // the sum of the stored totals is not what is shown
+    }
+
+    // Without its template the window opens with the message and still searches; printing says so
+    // again and shows nothing.
+    void withoutTemplate()
+    {
+        FixedClock clock(QDateTime(QDate(2010, 5, 5), QTime(9, 0)));
+        TAPBILL_OPEN_OFFICE(t, seedQuery);
+        QVERIFY(t.logIn({{u"C040"_s, AllRights}, {u"C050"_s, AllRights}}));
+        QTemporaryDir empty;
+        Database::setProgramFolder(empty.path());
+        MessageRecorder m;
+        auto w = t.open<Tsearchfrm>(u"Tsearchfrm"_s);
+        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        QVERIFY(w.get());
+        QCOMPARE(m.requests().size(), 1);
+        w->code1->setText(u"00000001"_s);
+        w->getda->click();
+        QCOMPARE(w->cbzl->recordCount(), 2);
+        w->Mu_prev->trigger();
+        QCOMPARE(m.requests().size(), 2);
+        QVERIFY(!w->report().hasTemplate());
     }
 
     void needsACriterion()

@@ -1,0 +1,190 @@
+#include "charging/registers/writtenoffform.h"
+
+#include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
+#include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/windows/busyopen.h"
+#include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
+#include "platform/data/database.h"
+#include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace tapbill {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
+{
+    if (!tick->isChecked())
+        return {};
+    const QVariant key = box->keyValue();
+    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
+}
+
+} // namespace
+
+TwrittenOffForm::TwrittenOffForm(QWidget *parent)
+    : Tbaseform_one1(parent)
+{
+    setProperty("tapbillMaximized", true);
+    CustomerLists &lists = customerLists();
+    cbzl = new DataSet(this);
+    cbzl->setObjectName(u"cbzl"_s);
+    cbzl->setReadOnly(true);
+    m_books = lists.cbch->clone(this);
+
+    for (QAction *item : {N_new, N_edit, N_delete})
+        item->setVisible(false);
+
+    auto *criteriaPanel = new QWidget(this);
+    criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    FormBuilder criteriaBuilder(criteriaPanel);
+    criteriaBuilder.layout()->setContentsMargins(4, 2, 4, 2);
+    std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 0, 1});
+
+    FormBuilder range = panels[0].group(u"GroupBox1"_s, u"查询范围"_s, 2);
+    range.layout()->setVerticalSpacing(3);
+    range.setLookupWidth(110);
+    code1 = range.make<QLineEdit>(u"code1"_s);
+    code2 = range.make<QLineEdit>(u"code2"_s);
+    range.place(u"用户编号:从"_s, range.cell({code1, range.label(u"到"_s), code2}, -1), 2);
+    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s);
+    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s);
+    cyear = range.add<QSpinBox>(u"cyear"_s, u"所属年份"_s);
+    cyear->setRange(1999, 2050);
+    cmonth = range.add<QComboBox>(u"cmonth"_s, u"月份"_s);
+    for (int m = 1; m <= 12; ++m)
+        cmonth->addItem(u"%1"_s.arg(m, 2, 10, QChar(u'0')));
+    zbxh = range.tickedLookup(CHK_zbxh, u"CHK_zbxh"_s, u"抄表册号"_s, u"zbxh"_s, m_books, u"bh"_s,
+                              u"bh;name"_s, 2);
+    zbxh1 = range.make<QLineEdit>(u"zbxh1"_s);
+    zbxh2 = range.make<QLineEdit>(u"zbxh2"_s);
+    for (QLineEdit *bound : {zbxh1, zbxh2})
+        bound->setMaxLength(10);
+    range.place(u"抄表编号:从"_s, range.cell({zbxh1, range.label(u"到"_s), zbxh2}, -1), 2);
+
+    FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 1);
+    other.setLookupWidth(110);
+    rate = other.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
+                              u"yhlb;lb"_s);
+    sbKJ = other.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s,
+                              u"sbxh"_s);
+    other.addStretch();
+
+    FormBuilder actions = std::move(panels[2]);
+    getda = actions.make<QPushButton>(u"getda"_s);
+    getda->setText(u" 查找数据"_s);
+    getda->setIcon(cmd_find->icon());
+    actions.addWide(getda);
+    // Narrow criteria keep a search over a year of write-offs short.
+    auto *hint = new QLabel(u"用户查询数据是，请输入\n要查询数据的条件，这样可以\n提高查询速度。"_s, criteriaPanel);
+    hint->setObjectName(u"Label_hint"_s);
+    actions.addWide(hint);
+    actions.addStretch();
+    bodyLayout()->insertWidget(1, criteriaPanel);
+
+    connect(CHK_zbxh, &QCheckBox::toggled, zbxh, &QWidget::setEnabled);
+    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
+    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
+    connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
+    resize(1100, 680);
+}
+
+void TwrittenOffForm::FormCreate()
+{
+    main_dbf->setDataSet(nullptr);
+    Tbaseform_one1::FormCreate();
+    CustomerLists &lists = customerLists();
+    for (DataSet *list : {lists.cbch, lists.rate, lists.ratesb})
+        ReopenDataSet(list);
+    delete m_books;
+    m_books = lists.cbch->clone(this);
+    zbxh->setListDataSet(m_books);
+    main_dbf->setDataSet(cbzl);
+    if (const int codelen = dataform().syscscodelen(); codelen > 0) {
+        code1->setMaxLength(codelen);
+        code2->setMaxLength(codelen);
+    }
+    const QDate today = Clock::today();
+    cyear->setValue(today.year());
+    cmonth->setCurrentIndex(today.month() - 1);
+    UpdateToolbar();
+}
+
+void TwrittenOffForm::LoadRights()
+{
+    Tbaseform_one1::LoadRights();
+    CanNew = false;
+    CanEdit = false;
+    CanDelete = false;
+}
+
+void TwrittenOffForm::UpdateToolbar()
+{
+    Tbaseform_one1::UpdateToolbar();
+    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
+                            static_cast<QWidget *>(cmd_delete)})
+        button->setVisible(false);
+}
+
+void TwrittenOffForm::DBGridEh1DblClick() { }
+
+bool TwrittenOffForm::hasBill() const
+{
+    return cbzl->isActive() && !cbzl->isEmpty();
+}
+
+WrittenOffSearch TwrittenOffForm::criteria() const
+{
+    WrittenOffSearch s;
+    s.year = cyear->value();
+    s.month = cmonth->currentIndex() + 1;
+    if (CHK_zbxh->isChecked()) {
+        // Ticked with no book chosen: no condition.
+        if (const QString book = chosenKey(CHK_zbxh, zbxh); !book.isEmpty())
+            s.book = book;
+    }
+    s.code1 = code1->text().trimmed();
+    s.code2 = code2->text().trimmed();
+    s.zbxh1 = zbxh1->text().trimmed();
+    s.zbxh2 = zbxh2->text().trimmed();
+    s.hm = hm->text().trimmed();
+    s.dz = dz->text().trimmed();
+    s.yslb = chosenKey(cxCheckBox1, rate);
+    s.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    return s;
+}
+
+void TwrittenOffForm::getdaClick()
+{
+    Tdataform &dm = dataform();
+    for (QLineEdit *box : {code1, code2})
+        if (!box->text().trimmed().isEmpty())
+            box->setText(CodeZeroPad(box->text().trimmed(), dm.syscscodelen(), dm.syscsLauto()));
+    if (code2->text().trimmed().isEmpty())
+        code2->setText(code1->text().trimmed());
+    Database *db = dm.ADOConnection1();
+    if (!db)
+        return;
+    const UnpaidStatement st = statement(criteria(), db->dialect());
+    SearchWithBusyWindow(cbzl, st.sql, st.params, u"数据读取失败，请检查原因！"_s, this);
+    UpdateToolbar();
+}
+
+} // namespace tapbill
