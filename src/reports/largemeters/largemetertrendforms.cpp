@@ -392,7 +392,7 @@ void TFX_trendform::cxComboBox1Change()
     Series1->setVisible(!bars);
     Series2->setVisible(bars);
     // Only the style shown is in the chart: a hidden bar series still builds a bar and a label per value.
-    detachChart();
+    detachChart(true);
     attachChart();
 }
 
@@ -409,7 +409,7 @@ void TFX_trendform::makeAxes()
 // on new axes (an axis taken out of a chart keeps its drawing until the event loop deletes it, and
 // that drawing would still follow every change), and go back in once the event loop turns, before the
 // chart paints: one layout of the style shown, however fast the operator steps through the customers.
-void TFX_trendform::detachChart()
+void TFX_trendform::detachChart(bool keepCategories)
 {
     if (!m_chartAttached)
         return;
@@ -419,7 +419,8 @@ void TFX_trendform::detachChart()
         chart->removeSeries(s);
         s->setParent(this);
     }
-    const QStringList categories = axisX->categories();
+    // A category axis checks each new category against those it holds: copied only when kept.
+    const QStringList categories = keepCategories ? axisX->categories() : QStringList();
     const qreal low = axisY->min();
     const qreal high = axisY->max();
     const int ticks = axisY->tickCount();
@@ -428,7 +429,8 @@ void TFX_trendform::detachChart()
         a->deleteLater();
     }
     makeAxes();
-    axisX->append(categories);
+    if (!categories.isEmpty())
+        axisX->append(categories);
     axisY->setRange(low, high);
     axisY->setTickCount(ticks);
     if (!m_attachQueued) {
@@ -455,10 +457,10 @@ void TFX_trendform::attachChart()
 void TFX_trendform::clearHistory()
 {
     tmpcb->close();
-    detachChart();
+    detachChart(false);
     Series1->clear();
     Series2->clear();
-    axisX->clear();
+    axisX->clear(); // out of the chart: no drawing follows it
     chart->setTitle(initialTrendChartTitle());
 }
 

@@ -90,7 +90,7 @@ private:
     void fillChart();
     // The chart redraws itself from its series once the current customer has settled (see the .cpp).
     void makeAxes();
-    void detachChart();
+    void detachChart(bool keepCategories);
     void attachChart();
 
     LargeMeterTrend m_kind;
