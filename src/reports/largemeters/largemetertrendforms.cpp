@@ -20,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -452,6 +453,10 @@ void TFX_trendform::attachChart()
     chart->addSeries(shown);
     shown->attachAxis(axisX);
     shown->attachAxis(axisY);
+    // Laid out now: the paint waiting in the event loop would otherwise show the chart without axes
+    // for a moment, before the layout it asked for.
+    if (QGraphicsLayout *l = chart->layout())
+        l->activate();
 }
 
 void TFX_trendform::clearHistory()
