@@ -505,8 +505,9 @@ void TFX_trendform::fillChart()
     values.reserve(rows);
     double top = 0;
     for (int row = 0; row < rows; ++row) {
-        // Two readings of one day stay two categories.
-        QString date = Database::readDateTime(tmpcb->valueAt(row, dateField)).date().toString(u"yyyy-MM-dd"_s);
+        // Two readings of one day stay two categories. The date alone: a date and time would be placed
+        // in the local zone, row by row.
+        QString date = Database::readDate(tmpcb->valueAt(row, dateField)).toString(Qt::ISODate);
         while (seen.contains(date))
             date += u" "_s;
         seen.insert(date);
