@@ -1,9 +1,11 @@
 // The large-meter trend procedures and one history reload over the generated office (tools/gendata,
 // 200,000 customers, a year of daily large-meter readings in 2012). FX_dbsl and FX_dbLL over the whole
 // year are timed against the bare aggregate SELECT of the same figures over the same rows; one
-// history reload of the window (the statement, the grid's rows and the chart) against the bare history
-// SELECT of that customer, through a plain forward-only QSqlQuery in the same run. Prints ratios and
-// absolute times (best of the rounds); the target is within 1.5 times the bare SELECT.
+// history reload of the window (the statement, the grid's rows and the chart's data) against the bare
+// history SELECT of that customer, through a plain forward-only QSqlQuery in the same run. The chart
+// lays itself out in the event loop before it paints, so the reload is also timed up to the window
+// painted on the screen, beside a paint of the unchanged window. Prints ratios and absolute times
+// (best of the rounds); the target is within 1.5 times the bare SELECT.
 // SQLite always, PostgreSQL when TAPBILL_TEST_PG names a server. The office is kept between runs.
 //
 //   bench_largemeter_trends [customers]
@@ -20,6 +22,7 @@
 #include "reports/largemeters/largemetertrendforms.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QElapsedTimer>
 #include <QLineSeries>
 #include <QPushButton>
@@ -80,6 +83,17 @@ double procedure(Database &db, const QString &name, int *rows)
     return t.nsecsElapsed() / 1e6;
 }
 
+// What follows a change before the operator sees it: the work posted to the event loop (the chart's
+// layout, items put away) and a paint of the whole window.
+void settle(QWidget *w)
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    w->repaint();
+}
+
 void report(const char *label, int bareRows, int rows, double b, double a)
 {
     std::printf("%s: rows %d / %d\n", label, bareRows, rows);
@@ -136,9 +150,12 @@ bool run(const char *label, Database &db, int customers)
         std::printf("the window found too few customers: %s\n", qUtf8Printable(w->tmp->lastError()));
         return false;
     }
-    std::vector<double> bareMs, reloadMs, statementMs;
+    // Shown, as the operator has it, so that the chart lays itself out and paints.
+    w->show();
+    settle(w.get());
+    std::vector<double> bareMs, reloadMs, statementMs, shownMs, paintMs;
     int bareRows = 0, rows = 0;
-    for (int round = 0; round < kRounds * 2; ++round) {
+    for (int round = 0; round < kRounds * 4; ++round) {
         const int recNo = round % 2 == 0 ? 2 : 1;
         const QString code = w->tmp->valueAt(recNo - 1, u"code"_s).toString().trimmed();
         bareMs.push_back(bare(db,
@@ -165,11 +182,18 @@ bool run(const char *label, Database &db, int customers)
         w->tmp->setRecNo(recNo);
         rows = int(w->Series1->count());
         reloadMs.push_back(t.nsecsElapsed() / 1e6);
-        if (bareMs.back() < 0 || rows != w->tmpcb->recordCount())
+        settle(w.get());
+        shownMs.push_back(t.nsecsElapsed() / 1e6);
+        if (bareMs.back() < 0 || rows != w->tmpcb->recordCount() || w->chart->series().isEmpty())
             return false;
+        t.start();
+        w->repaint();
+        paintMs.push_back(t.nsecsElapsed() / 1e6);
     }
     report("one history reload (statement, grid and chart)", bareRows, rows, best(bareMs), best(reloadMs));
     std::printf("  history statement alone: %5.1f ms   ratio %.2f\n", best(statementMs), best(statementMs) / best(bareMs));
+    std::printf("  reload until painted:     %5.1f ms   ratio %.2f\n", best(shownMs), best(shownMs) / best(bareMs));
+    std::printf("  paint of the unchanged window: %5.1f ms\n", best(paintMs));
     w.reset();
     setDataform(nullptr);
     return ok;

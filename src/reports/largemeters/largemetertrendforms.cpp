@@ -20,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +46,7 @@ namespace {
 
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kMaroon(0x80, 0x00, 0x00);
+constexpr int kYTicks = 5; // a value axis' own starting count
 
 QLineEdit *criterion(QWidget *parent, const QString &name, int maxLength)
 {
@@ -246,9 +248,7 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     Series2->setVisible(false);
     chart->addSeries(Series2);
     chart->addSeries(Series1);
-    axisX = new QBarCategoryAxis;
-    axisY = new QValueAxis;
-    axisY->setLabelFormat(u"%.0f"_s);
+    makeAxes();
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(Series1), static_cast<QAbstractSeries *>(Series2)}) {
@@ -392,14 +392,80 @@ void TFX_trendform::cxComboBox1Change()
     const bool bars = cxComboBox1->currentIndex() == 1;
     Series1->setVisible(!bars);
     Series2->setVisible(bars);
+    // Only the style shown is in the chart: a hidden bar series still builds a bar and a label per value.
+    detachChart(true);
+    attachChart();
+}
+
+void TFX_trendform::makeAxes()
+{
+    axisX = new QBarCategoryAxis(this);
+    axisY = new QValueAxis(this);
+    axisY->setLabelFormat(u"%.0f"_s);
+}
+
+// A chart in Qt Charts re-measures every category label whenever its categories change and builds
+// each bar and its label as soon as a value arrives, visible or not: some 30 ms for a year of readings,
+// on every step through the list. So the series take the new history while they are out of the chart,
+// on new axes (an axis taken out of a chart keeps its drawing until the event loop deletes it, and
+// that drawing would still follow every change), and go back in once the event loop turns, before the
+// chart paints: one layout of the style shown, however fast the operator steps through the customers.
+void TFX_trendform::detachChart(bool keepCategories)
+{
+    if (!m_chartAttached)
+        return;
+    m_chartAttached = false;
+    const QList<QAbstractSeries *> inChart = chart->series();
+    for (QAbstractSeries *s : inChart) {
+        chart->removeSeries(s);
+        s->setParent(this);
+    }
+    // A category axis checks each new category against those it holds: copied only when kept.
+    const QStringList categories = keepCategories ? axisX->categories() : QStringList();
+    const qreal low = axisY->min();
+    const qreal high = axisY->max();
+    const int ticks = axisY->tickCount();
+    for (QAbstractAxis *a : {static_cast<QAbstractAxis *>(axisX), static_cast<QAbstractAxis *>(axisY)}) {
+        chart->removeAxis(a);
+        a->deleteLater();
+    }
+    makeAxes();
+    if (!categories.isEmpty())
+        axisX->append(categories);
+    axisY->setRange(low, high);
+    axisY->setTickCount(ticks);
+    if (!m_attachQueued) {
+        m_attachQueued = true;
+        QMetaObject::invokeMethod(this, [this] { attachChart(); }, Qt::QueuedConnection);
+    }
+}
+
+void TFX_trendform::attachChart()
+{
+    m_attachQueued = false;
+    if (m_chartAttached)
+        return;
+    m_chartAttached = true;
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    QAbstractSeries *shown = cxComboBox1->currentIndex() == 1 ? static_cast<QAbstractSeries *>(Series2)
+                                                               : static_cast<QAbstractSeries *>(Series1);
+    chart->addSeries(shown);
+    shown->attachAxis(axisX);
+    shown->attachAxis(axisY);
+    // Laid out now: the paint waiting in the event loop would otherwise show the chart without axes
+    // for a moment, before the layout it asked for.
+    if (QGraphicsLayout *l = chart->layout())
+        l->activate();
 }
 
 void TFX_trendform::clearHistory()
 {
     tmpcb->close();
+    detachChart(false);
     Series1->clear();
     Series2->clear();
-    axisX->clear();
+    axisX->clear(); // out of the chart: no drawing follows it
     chart->setTitle(initialTrendChartTitle());
 }
 
@@ -439,8 +505,9 @@ void TFX_trendform::fillChart()
     values.reserve(rows);
     double top = 0;
     for (int row = 0; row < rows; ++row) {
-        // Two readings of one day stay two categories.
-        QString date = Database::readDateTime(tmpcb->valueAt(row, dateField)).date().toString(u"yyyy-MM-dd"_s);
+        // Two readings of one day stay two categories. The date alone: a date and time would be placed
+        // in the local zone, row by row.
+        QString date = Database::readDate(tmpcb->valueAt(row, dateField)).toString(Qt::ISODate);
         while (seen.contains(date))
             date += u" "_s;
         seen.insert(date);
@@ -450,7 +517,7 @@ void TFX_trendform::fillChart()
         points << QPointF(row, y);
         values << y;
     }
-    // Filled whole, each in one call: the chart lays itself out again on every change.
+    // Out of the chart (clearHistory took them out), each filled in one call.
     axisX->append(dates);
     Series1->replace(points);
     auto *bars = new QBarSet(QString());
@@ -459,6 +526,9 @@ void TFX_trendform::fillChart()
     bars->setBrush(barBrush());
     bars->append(values);
     Series2->append(bars);
+    // Nice numbers change the tick count; each customer's scale starts from the same count, so that
+    // it depends on that customer's readings alone and not on the customers looked at before.
+    axisY->setTickCount(kYTicks);
     axisY->setRange(0, top > 0 ? top * 1.15 : 10);
     axisY->applyNiceNumbers();
 }

@@ -88,10 +88,16 @@ private:
     void followCustomer();
     void clearHistory();
     void fillChart();
+    // The chart redraws itself from its series once the current customer has settled (see the .cpp).
+    void makeAxes();
+    void detachChart(bool keepCategories);
+    void attachChart();
 
     LargeMeterTrend m_kind;
     bool m_following = false; // after the first successful run
     bool m_running = false;
+    bool m_chartAttached = true;  // the series and axes are in the chart
+    bool m_attachQueued = false;
     QDate m_from;
     QDate m_to;
     DataSource *m_historySource;

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QValueAxis>
 
 using namespace tapbill;
 using namespace tapbill::test;
@@ -273,6 +274,29 @@ private slots:
         QVERIFY(w->cmd_next->isEnabled());
         QCOMPARE(w->tmp->recNo(), 1);
         QCOMPARE(w->chart->title(), u"名次：1   抄表序号：0101000002  户名：大表乙走势图"_s);
+    }
+
+    // A customer's scale comes from that customer's readings alone, not from the customers looked at
+    // before: nice numbers change the tick count they start from.
+    void scaleOfOneCustomerOnly()
+    {
+        FixedClock clock(kToday);
+        TAPBILL_OPEN_OFFICE(t, seedLargeMeterOffice, [](Database &db) {
+            return db.exec(u"UPDATE cb_db SET rysl = 194"_s);
+        });
+        QVERIFY(t.logIn({}));
+        auto w = t.open<TFX_dbslfrm>(u"TFX_dbslfrm"_s);
+        w->cmd_run->click();
+        QVERIFY(w->tmp->recordCount() >= 2);
+        const auto scale = [&] {
+            return QList<qreal>{w->axisY->min(), w->axisY->max(), qreal(w->axisY->tickCount())};
+        };
+        const QList<qreal> first{0, 300, 4}; // 194 and a margin, in steps of 100
+        QCOMPARE(scale(), first);
+        w->cmd_next->click();
+        QCOMPARE(scale(), first);
+        w->cmd_prior->click();
+        QCOMPARE(scale(), first);
     }
 
     void chartStyle_data()
