@@ -2,6 +2,7 @@
 
 #include "core/helpers/formhelpers.h"
 #include "customers/services/customer_lists.h"
+#include "platform/data/clock.h"
 #include "platform/data/dataset.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -115,10 +116,19 @@ void TR_zjsmxfrm::FormCreate()
 bool TR_zjsmxfrm::eventFilter(QObject *watched, QEvent *event)
 {
     auto *date = qobject_cast<QDateEdit *>(watched);
-    if (date && (date == rq1 || date == rq2) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            date->setDate(date->minimumDate());
+    if (date && (date == rq1 || date == rq2)) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+                date->setDate(date->minimumDate());
+                return true;
+            }
+        }
+        // An emptied box clicked again starts from today, not from its blank lowest date (the click
+        // only fills it: the box would otherwise take it as a step of the date).
+        if (event->type() == QEvent::MouseButtonPress && dateCriterion(date).isNull()) {
+            date->setDate(Clock::today());
+            date->setFocus();
             return true;
         }
     }

@@ -285,7 +285,10 @@ DataSet *TGroupedReportForm::kindDataSet(int xh) const
 
 DataGrid *TGroupedReportForm::kindGrid(int xh) const
 {
-    return kind(xh) ? grids.value(xh - 1) : nullptr;
+    const ReportKind *k = kind(xh);
+    if (!k || (k->sharesWith && k->columns.isEmpty()))
+        return nullptr; // no page of its own
+    return grids.value(xh - 1);
 }
 
 void TGroupedReportForm::FormCreate()
@@ -298,7 +301,8 @@ void TGroupedReportForm::FormCreate()
     for (const ReportKind &k : std::as_const(m_family.kinds))
         if (!k.priceField.isEmpty() && !PriceFormat.isEmpty()) {
             kindDataSet(k.xh)->declareField(k.priceField)->setDisplayFormat(PriceFormat);
-            kindGrid(k.xh)->setColumnDisplayFormat(k.priceField, PriceFormat);
+            if (DataGrid *grid = kindGrid(k.xh))
+                grid->setColumnDisplayFormat(k.priceField, PriceFormat);
         }
     const int codelen = dataform().syscscodelen();
     if (codelen > 0) {
@@ -569,9 +573,10 @@ void TGroupedReportForm::cmd_outClick()
 {
     const int xh = chosenKind();
     DataSet *ds = kindDataSet(xh);
-    if (!ds || !ds->isActive())
+    DataGrid *grid = kindGrid(xh);
+    if (!ds || !ds->isActive() || !grid)
         return;
-    ExportGrid(kindGrid(xh), this);
+    ExportGrid(grid, this);
 }
 
 void TGroupedReportForm::addCriteria(FormBuilder &) {}

@@ -132,7 +132,8 @@ public:
 
     Report *report = nullptr; // the report engine of the window
 
-    // The kind's declaration, data set and grid (nullptr for a kind the window does not have).
+    // The kind's declaration, data set and grid (nullptr for a kind the window does not have; no grid
+    // for a kind without a page).
     const ReportKind *kind(int xh) const;
     DataSet *kindDataSet(int xh) const;
     DataGrid *kindGrid(int xh) const;

@@ -201,6 +201,11 @@ private slots:
         QCOMPARE(w->cbch->displayText(), u"西一册"_s);
         w->cbch->setKeyValue(u"02"_s);
         QCOMPARE(w->cbch->displayText(), u"城西区"_s);
+        // Delete empties a date box; clicking it again brings today back rather than its blank lowest date.
+        QTest::keyClick(w->rq1, Qt::Key_Delete);
+        QVERIFY(TR_zjsmxfrm::dateCriterion(w->rq1).isNull());
+        QTest::mouseClick(w->rq1, Qt::LeftButton, {}, QPoint(w->rq1->width() / 4, w->rq1->height() / 2));
+        QCOMPARE(w->rq1->date(), kToday);
     }
 
     // What each kind hands its procedure, by position.
@@ -433,6 +438,7 @@ private slots:
         QCOMPARE(messages.texts(), QStringList());
         QVERIFY(!w->kindDataSet(2)->isActive());
         QVERIFY(!w->PrepareReport());
+        QVERIFY(!w->kindGrid(2)); // so nothing to export either
         QVERIFY(!waitform() || !waitform()->isVisible());
     }
 
