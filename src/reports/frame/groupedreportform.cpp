@@ -231,8 +231,8 @@ void TGroupedReportForm::setUpKind(const ReportKind &k)
         ds->setReadOnly(true);
     }
     m_dataSets.insert(k.xh, ds);
-    if (k.sharesWith && k.columns.isEmpty())
-        return; // prints the other kind's rows; no page of its own
+    if (!k.hasPage())
+        return; // prints the other kind's rows
     auto *source = new DataSource(ds, this);
     DataGrid *grid = grids.at(k.xh - 1);
     QList<GridColumn> columns;
@@ -286,9 +286,7 @@ DataSet *TGroupedReportForm::kindDataSet(int xh) const
 DataGrid *TGroupedReportForm::kindGrid(int xh) const
 {
     const ReportKind *k = kind(xh);
-    if (!k || (k->sharesWith && k->columns.isEmpty()))
-        return nullptr; // no page of its own
-    return grids.value(xh - 1);
+    return k && k->hasPage() ? grids.value(xh - 1) : nullptr;
 }
 
 void TGroupedReportForm::FormCreate()
@@ -391,7 +389,7 @@ void TGroupedReportForm::repnameClick()
 {
     const int xh = chosenKind();
     const ReportKind *k = kind(xh);
-    if (xh >= 1 && xh <= kKinds && k && !(k->sharesWith && k->columns.isEmpty()))
+    if (xh >= 1 && xh <= kKinds && k && k->hasPage())
         PageControl2->setCurrentIndex(xh - 1);
 }
 

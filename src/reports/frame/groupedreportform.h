@@ -70,6 +70,8 @@ struct ReportKind
     // A second view of another kind's rows: this kind shows and prints the data set of kind `sharesWith`
     // (declared before it), so running either fills both. Without columns of its own it has no page.
     int sharesWith = 0;
+
+    bool hasPage() const { return !(sharesWith && columns.isEmpty()); }
 };
 
 // What a member declares.
