@@ -7,6 +7,7 @@
 #include "reports/received/received_windows.h"
 #include "reports/sewage/sewage_windows.h"
 #include "reports/arrears/arrears_windows.h"
+#include "reports/comparison/comparison_windows.h"
 
 namespace tapbill {
 
@@ -21,6 +22,7 @@ void registerReportWindows()
     registerArrearsReportWindows();
     registerLargeMeterTrendWindows();
     registerAnalysisWindows();
+    registerComparisonReportWindows();
 }
 
 } // namespace tapbill

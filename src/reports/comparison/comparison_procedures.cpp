@@ -58,9 +58,10 @@ struct Figures
 
 using Groups = QList<QPair<QString, Figures>>;
 
-// The sums per key of the bills that the builder selects for the period and the criteria.
-bool sumsBy(Database &db, BillPeriod period, const QString &from, const QString &to, const QString &key,
-            ValueType keyType, const ProcParams &params, Groups &out, QString &error)
+// The condition over the bills (alias b) that the builder makes for the period and the criteria, with
+// its bound values: the builder's statement without a group is "SELECT ... FROM cb b WHERE <condition>".
+bool billCondition(BillPeriod period, const QString &from, const QString &to, const ProcParams &params,
+                   QString &condition, QVariantMap &bound, QString &error)
 {
     BillReport bills;
     bills.period = period;
@@ -68,35 +69,67 @@ bool sumsBy(Database &db, BillPeriod period, const QString &from, const QString 
     bills.periodFrom = from;
     bills.periodTo = to;
     bills.criteria = standardCriteria();
-    bills.columns = {{u"k"_s, key, keyType},
-                     {u"code"_s, u"b.code"_s, ValueType::Text},
-                     {u"sysl"_s, u"b.sysl"_s, ValueType::Whole},
-                     {u"sfje"_s, u"b.sfje"_s, ValueType::Money},
-                     {u"cnje"_s, u"b.cnje"_s, ValueType::Money},
-                     {u"pwje"_s, u"b.pwje"_s, ValueType::Money},
-                     {u"zje"_s, u"b.zje"_s, ValueType::Money}};
+    bills.columns = {{u"code"_s, u"b.code"_s, ValueType::Text}};
     BuiltReport built;
     if (!buildBillReport(bills, params, built, error))
         return false;
-    const QString sql = u"SELECT x.k, SUM(x.sysl), SUM(x.sfje), SUM(x.cnje), SUM(x.pwje), SUM(x.zje), "
-                        "COUNT(DISTINCT x.code) FROM ("_s
-        + built.sql + u") x GROUP BY x.k"_s;
+    static const QString kFrom = u" FROM cb b WHERE "_s;
+    const qsizetype at = built.sql.indexOf(kFrom);
+    if (at < 0) {
+        error = u"统计条件不正确！"_s;
+        return false;
+    }
+    condition = built.sql.mid(at + kFrom.size());
+    bound = built.params;
+    return true;
+}
+
+// The sums of the bills that match `condition`, grouped by the key expressions. The keys are grouped
+// as the columns stand, so that the databases can read the bills in the order of their index on
+// (cyear, cmonth) instead of sorting them.
+bool sumsBy(Database &db, const QString &condition, const QVariantMap &bound, const QStringList &keys,
+            QList<QPair<QVariantList, Figures>> &out, QString &error)
+{
+    const QString sql = u"SELECT "_s + keys.join(u", "_s)
+        + u", SUM(b.sysl), SUM(b.sfje), SUM(b.cnje), SUM(b.pwje), SUM(b.zje), COUNT(DISTINCT b.code) "
+          "FROM cb b WHERE "_s
+        + condition + u" GROUP BY "_s + keys.join(u", "_s);
     QSqlQuery q;
-    if (!db.exec(sql, built.params, &q)) {
+    if (!db.exec(sql, bound, &q)) {
         error = db.error().text;
         return false;
     }
     out.clear();
+    const int n = int(keys.size());
     while (q.next()) {
+        QVariantList key;
+        for (int i = 0; i < n; ++i)
+            key << q.value(i);
         Figures f;
-        f.sysl = Money::fromVariant(q.value(1));
-        f.sfje = Money::fromVariant(q.value(2));
-        f.cnje = Money::fromVariant(q.value(3));
-        f.pwje = Money::fromVariant(q.value(4));
-        f.zje = Money::fromVariant(q.value(5));
-        f.hs = q.value(6).toInt();
-        out.append({q.value(0).toString(), f});
+        f.sysl = Money::fromVariant(q.value(n));
+        f.sfje = Money::fromVariant(q.value(n + 1));
+        f.cnje = Money::fromVariant(q.value(n + 2));
+        f.pwje = Money::fromVariant(q.value(n + 3));
+        f.zje = Money::fromVariant(q.value(n + 4));
+        f.hs = q.value(n + 5).toInt();
+        out.append({key, f});
     }
+    return true;
+}
+
+// Grouped by one key of text: bills without it (Null or empty) form one group with an empty key.
+bool sumsBy(Database &db, BillPeriod period, const QString &from, const QString &to, const QString &key,
+            const ProcParams &params, Groups &out, QString &error)
+{
+    QString condition;
+    QVariantMap bound;
+    QList<QPair<QVariantList, Figures>> rows;
+    if (!billCondition(period, from, to, params, condition, bound, error)
+        || !sumsBy(db, condition, bound, {u"COALESCE("_s + key + u", '')"_s}, rows, error))
+        return false;
+    out.clear();
+    for (const auto &[k, f] : std::as_const(rows))
+        out.append({k.at(0).toString(), f});
     return true;
 }
 
@@ -139,8 +172,7 @@ bool classOrMonth(Database &db, const ProcParams &params, ProcResult &result, QS
     Groups groups;
     QHash<QString, QString> names;
     if (shape == Shape::ByClass) {
-        if (!sumsBy(db, BillPeriod::BillingMonth, u"rq1"_s, u"rq2"_s, u"b.yslb"_s, ValueType::Text, params, groups,
-                    error))
+        if (!sumsBy(db, BillPeriod::BillingMonth, u"rq1"_s, u"rq2"_s, u"b.yslb"_s, params, groups, error))
             return false;
         std::sort(groups.begin(), groups.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         QSqlQuery n;
@@ -151,9 +183,14 @@ bool classOrMonth(Database &db, const ProcParams &params, ProcResult &result, QS
         while (n.next())
             names.insert(n.value(0).toString(), n.value(1).toString());
     } else {
-        if (!sumsBy(db, BillPeriod::BillingYear, u"rq1"_s, u"rq2"_s, u"b.cmonth"_s, ValueType::Count, params, groups,
-                    error))
+        QString condition;
+        QVariantMap bound;
+        QList<QPair<QVariantList, Figures>> rows;
+        if (!billCondition(BillPeriod::BillingYear, u"rq1"_s, u"rq2"_s, params, condition, bound, error)
+            || !sumsBy(db, condition, bound, {u"b.cmonth"_s}, rows, error))
             return false;
+        for (const auto &[k, f] : std::as_const(rows))
+            groups.append({k.at(0).toString(), f});
         groups = twelveMonths(groups);
     }
     const Figures total = totalOf(groups);
@@ -179,7 +216,7 @@ bool byCalibre(Database &db, const ProcParams &params, ProcResult &result, QStri
     // Without a month the calibres cover the whole billing year.
     const BillPeriod period = params.isNullOrEmpty(u"rq2"_s) ? BillPeriod::BillingYear : BillPeriod::BillingMonth;
     Groups groups;
-    if (!sumsBy(db, period, u"rq1"_s, u"rq2"_s, u"b.sbxh"_s, ValueType::Text, params, groups, error))
+    if (!sumsBy(db, period, u"rq1"_s, u"rq2"_s, u"b.sbxh"_s, params, groups, error))
         return false;
     // As the calibre list orders them: codes left-filled with '0' to six.
     auto padded = [](const QString &k) { return QString(k).rightJustified(6, u'0'); };
@@ -198,21 +235,55 @@ bool byCalibre(Database &db, const ProcParams &params, ProcResult &result, QStri
 
 bool sameMonths(Database &db, const ProcParams &params, ProcResult &result, QString &error)
 {
-    Groups first;
-    Groups second;
-    if (!sumsBy(db, BillPeriod::BillingYear, u"cyear1"_s, QString(), u"b.cmonth"_s, ValueType::Count, params, first,
-                error)
-        || !sumsBy(db, BillPeriod::BillingYear, u"cyear2"_s, QString(), u"b.cmonth"_s, ValueType::Count, params,
-                   second, error))
+    // Both years in one reading of the bills: the condition is made for the first year and widened to
+    // the second.
+    qlonglong second = 0;
+    const QVariant secondYear = params.value(u"cyear2"_s);
+    bool ok = !secondYear.isNull() && secondYear.isValid();
+    if (ok) {
+        second = secondYear.toLongLong(&ok);
+        if (!ok) {
+            const QString text = secondYear.toString().trimmed();
+            second = text.toLongLong(&ok);
+        }
+    }
+    if (!ok || second < 1 || second > 9999) {
+        error = u"年份不正确！"_s;
         return false;
-    first = twelveMonths(first);
-    second = twelveMonths(second);
+    }
+    QString condition;
+    QVariantMap bound;
+    if (!billCondition(BillPeriod::BillingYear, u"cyear1"_s, QString(), params, condition, bound, error))
+        return false;
+    static const QString kOneYear = u"b.cyear = :p_year"_s;
+    if (!condition.startsWith(kOneYear)) {
+        error = u"年份不正确！"_s;
+        return false;
+    }
+    condition.replace(0, kOneYear.size(), u"b.cyear IN (:p_year, :p_year2)"_s);
+    bound.insert(u"p_year2"_s, int(second));
+    const int first = bound.value(u"p_year"_s).toInt();
+    QList<QPair<QVariantList, Figures>> rows;
+    if (!sumsBy(db, condition, bound, {u"b.cyear"_s, u"b.cmonth"_s}, rows, error))
+        return false;
+    Groups firstYear;
+    Groups secondYearRows;
+    for (const auto &[k, f] : std::as_const(rows)) {
+        const int year = k.at(0).toInt();
+        const QString month = k.at(1).toString();
+        if (year == first)
+            firstYear.append({month, f});
+        if (year == int(second))
+            secondYearRows.append({month, f});
+    }
+    firstYear = twelveMonths(firstYear);
+    secondYearRows = twelveMonths(secondYearRows);
     result.columns = {u"cmon"_s, u"bsysl"_s, u"bsfje"_s, u"bhs"_s, u"ssysl"_s, u"ssfje"_s, u"shs"_s};
     result.rows.clear();
     for (int i = 0; i < 12; ++i) {
-        const Figures &b = first.at(i).second;
-        const Figures &s = second.at(i).second;
-        result.addRow({QString(first.at(i).first + u"月"_s), whole(b.sysl), money(b.sfje), b.hs, whole(s.sysl),
+        const Figures &b = firstYear.at(i).second;
+        const Figures &s = secondYearRows.at(i).second;
+        result.addRow({QString(firstYear.at(i).first + u"月"_s), whole(b.sysl), money(b.sfje), b.hs, whole(s.sysl),
                        money(s.sfje), s.hs});
     }
     return true;

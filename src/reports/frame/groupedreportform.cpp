@@ -166,7 +166,7 @@ void TGroupedReportForm::buildControls()
     cmd_run->setObjectName(u"cmd_run"_s);
     b.placeWhole(cmd_run);
     // The kinds' own commands, never shown: the run clicks the chosen one.
-    for (int i = 1; i <= kKinds; ++i) {
+    for (int i = 1; m_family.kindCommands && i <= kKinds; ++i) {
         auto *k = new QPushButton(QString::number(i), criteriaPanel);
         k->setObjectName(u"cmd_%1"_s.arg(i));
         k->setVisible(false);
@@ -224,10 +224,15 @@ void TGroupedReportForm::setUpKind(const ReportKind &k)
 {
     if (k.xh < 1 || k.xh > kKinds)
         return;
-    auto *ds = new DataSet(this);
-    ds->setObjectName(k.dataSet);
-    ds->setReadOnly(true);
+    DataSet *ds = k.sharesWith ? m_dataSets.value(k.sharesWith) : nullptr;
+    if (!ds) {
+        ds = new DataSet(this);
+        ds->setObjectName(k.dataSet);
+        ds->setReadOnly(true);
+    }
     m_dataSets.insert(k.xh, ds);
+    if (!k.hasPage())
+        return; // prints the other kind's rows
     auto *source = new DataSource(ds, this);
     DataGrid *grid = grids.at(k.xh - 1);
     QList<GridColumn> columns;
@@ -267,6 +272,12 @@ const ReportKind *TGroupedReportForm::kind(int xh) const
     return nullptr;
 }
 
+int TGroupedReportForm::rowsOf(int xh) const
+{
+    const ReportKind *k = kind(xh);
+    return k && k->sharesWith ? k->sharesWith : xh;
+}
+
 DataSet *TGroupedReportForm::kindDataSet(int xh) const
 {
     return m_dataSets.value(xh);
@@ -274,7 +285,8 @@ DataSet *TGroupedReportForm::kindDataSet(int xh) const
 
 DataGrid *TGroupedReportForm::kindGrid(int xh) const
 {
-    return kind(xh) ? grids.value(xh - 1) : nullptr;
+    const ReportKind *k = kind(xh);
+    return k && k->hasPage() ? grids.value(xh - 1) : nullptr;
 }
 
 void TGroupedReportForm::FormCreate()
@@ -287,7 +299,8 @@ void TGroupedReportForm::FormCreate()
     for (const ReportKind &k : std::as_const(m_family.kinds))
         if (!k.priceField.isEmpty() && !PriceFormat.isEmpty()) {
             kindDataSet(k.xh)->declareField(k.priceField)->setDisplayFormat(PriceFormat);
-            kindGrid(k.xh)->setColumnDisplayFormat(k.priceField, PriceFormat);
+            if (DataGrid *grid = kindGrid(k.xh))
+                grid->setColumnDisplayFormat(k.priceField, PriceFormat);
         }
     const int codelen = dataform().syscscodelen();
     if (codelen > 0) {
@@ -375,7 +388,8 @@ int TGroupedReportForm::chosenKind() const
 void TGroupedReportForm::repnameClick()
 {
     const int xh = chosenKind();
-    if (xh >= 1 && xh <= kKinds && kind(xh))
+    const ReportKind *k = kind(xh);
+    if (xh >= 1 && xh <= kKinds && k && k->hasPage())
         PageControl2->setCurrentIndex(xh - 1);
 }
 
@@ -449,7 +463,11 @@ void TGroupedReportForm::cmd_runClick()
         return;
     }
     const int xh = chosenKind();
-    if (xh >= 1 && xh <= kKinds)
+    if (xh < 1 || xh > kKinds)
+        return;
+    if (kindButtons.isEmpty())
+        runKind(xh);
+    else
         kindButtons.at(xh - 1)->click();
 }
 
@@ -478,13 +496,13 @@ void TGroupedReportForm::runKind(int xh)
     }
     if (outcome == BusyOutcome::Failed) {
         ds->close();
-        m_runVariables.remove(xh);
+        m_runVariables.remove(rowsOf(xh));
         ReportFailed(u"数据读取失败，请检查原因！"_s, ds->lastError(), this);
         return;
     }
     if (outcome == BusyOutcome::Cancelled)
         return;
-    m_runVariables.insert(xh, variables);
+    m_runVariables.insert(rowsOf(xh), variables);
     ds->first();
     afterOpen(xh, ds);
 }
@@ -517,10 +535,10 @@ bool TGroupedReportForm::PrepareReport()
     const int xh = chosenKind();
     const ReportKind *k = kind(xh);
     DataSet *ds = kindDataSet(xh);
-    if (!k || !ds || !ds->isActive() || !m_runVariables.contains(xh))
+    if (!k || !ds || !ds->isActive() || !m_runVariables.contains(rowsOf(xh)))
         return false;
     // The heading describes the run that filled the rows; only the author is of now.
-    for (const auto &[name, value] : std::as_const(m_runVariables[xh]))
+    for (const auto &[name, value] : std::as_const(m_runVariables[rowsOf(xh)]))
         report->setVariable(name, value);
     report->setVariable(u"制单人"_s, OperatorName);
     report->setDataSet(ds);
@@ -553,9 +571,10 @@ void TGroupedReportForm::cmd_outClick()
 {
     const int xh = chosenKind();
     DataSet *ds = kindDataSet(xh);
-    if (!ds || !ds->isActive())
+    DataGrid *grid = kindGrid(xh);
+    if (!ds || !ds->isActive() || !grid)
         return;
-    ExportGrid(kindGrid(xh), this);
+    ExportGrid(grid, this);
 }
 
 void TGroupedReportForm::addCriteria(FormBuilder &) {}

@@ -67,6 +67,11 @@ struct ReportKind
     QString templateFile;   // in reports/ beside the program
     int timeoutSeconds = 300;
     QString priceField;     // a unit-price field shown in the operator's price format
+    // A second view of another kind's rows: this kind shows and prints the data set of kind `sharesWith`
+    // (declared before it), so running either fills both. Without columns of its own it has no page.
+    int sharesWith = 0;
+
+    bool hasPage() const { return !(sharesWith && columns.isEmpty()); }
 };
 
 // What a member declares.
@@ -75,6 +80,7 @@ struct ReportFamily
     QString caption;
     int lb = 0;             // the window's rows of the kind list
     bool monthly = false;   // year and month instead of two dates
+    bool kindCommands = true; // the hidden per-kind commands cmd_1 .. cmd_6 that the run clicks
     QList<ReportKind> kinds;
 };
 
@@ -128,7 +134,8 @@ public:
 
     Report *report = nullptr; // the report engine of the window
 
-    // The kind's declaration, data set and grid (nullptr for a kind the window does not have).
+    // The kind's declaration, data set and grid (nullptr for a kind the window does not have; no grid
+    // for a kind without a page).
     const ReportKind *kind(int xh) const;
     DataSet *kindDataSet(int xh) const;
     DataGrid *kindGrid(int xh) const;
@@ -182,6 +189,8 @@ protected:
 private:
     void buildControls();
     void setUpKind(const ReportKind &k);
+    // The kind whose data set holds xh's rows (xh itself unless it shares another's).
+    int rowsOf(int xh) const;
 
     ReportFamily m_family;
     QMap<QString, DataSet *> m_lists;
