@@ -39,6 +39,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRounds = 3;
+// A reload takes about a millisecond: its best is taken over many more rounds than the procedures'.
+constexpr int kReloadRounds = 60;
 const QDate kFirst(2012, 1, 1);
 const QDate kLast(2012, 12, 31);
 const QString kYear = u" r.cbrq >= '2012-01-01 00:00:00' AND r.cbrq < '2013-01-01 00:00:00'"_s;
@@ -155,7 +157,7 @@ bool run(const char *label, Database &db, int customers)
     settle(w.get());
     std::vector<double> bareMs, reloadMs, statementMs, shownMs, paintMs;
     int bareRows = 0, rows = 0;
-    for (int round = 0; round < kRounds * 4; ++round) {
+    for (int round = 0; round < kReloadRounds; ++round) {
         const int recNo = round % 2 == 0 ? 2 : 1;
         const QString code = w->tmp->valueAt(recNo - 1, u"code"_s).toString().trimmed();
         bareMs.push_back(bare(db,

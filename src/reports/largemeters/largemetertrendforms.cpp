@@ -14,7 +14,7 @@
 #include "platform/widgets/dbeditors.h"
 #include "reading/largemeters/largemeterwindows.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <QValueAxis>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,9 @@ namespace {
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kMaroon(0x80, 0x00, 0x00);
 constexpr int kYTicks = 5; // a value axis' own starting count
+// A year of readings gives some 300 dates: written side by side each would be cut to "...". Every
+// n-th date is written instead, at most this many, on its own reading.
+constexpr int kDateLabels = 12;
 
 QLineEdit *criterion(QWidget *parent, const QString &name, int maxLength)
 {
@@ -231,24 +235,12 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     chart = new QChart;
     chart->setTitle(initialTrendChartTitle());
     chart->legend()->setVisible(false);
-    Series1 = new QLineSeries;
-    Series1->setObjectName(u"Series1"_s);
-    Series1->setColor(kMaroon);
-    Series1->setPointsVisible(true);
-    Series1->setPointLabelsVisible(true);
-    Series1->setPointLabelsClipping(false);
-    // The daily averages are whole numbers; the value as it stands is "####0.###" of it.
-    Series1->setPointLabelsFormat(u"@yPoint"_s);
-    Series1->setPointLabelsColor(kMaroon);
-    Series2 = new QBarSeries;
-    Series2->setObjectName(u"Series2"_s);
-    Series2->setBarWidth(0.25);
-    Series2->setLabelsVisible(true);
-    Series2->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    Series2->setVisible(false);
+    makeSeries();
     chart->addSeries(Series2);
     chart->addSeries(Series1);
     makeAxes();
+    // Before the first run: whole numbers on the scale (its own 0 to 1 read "0 0 1 1 1").
+    axisY->setRange(0, 100);
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(Series1), static_cast<QAbstractSeries *>(Series2)}) {
@@ -393,24 +385,79 @@ void TFX_trendform::cxComboBox1Change()
     Series1->setVisible(!bars);
     Series2->setVisible(bars);
     // Only the style shown is in the chart: a hidden bar series still builds a bar and a label per value.
-    detachChart(true);
+    detachChart();
     attachChart();
+}
+
+void TFX_trendform::makeSeries()
+{
+    const bool bars = cxComboBox1 && cxComboBox1->currentIndex() == 1;
+    Series1 = new QLineSeries(this);
+    Series1->setObjectName(u"Series1"_s);
+    Series1->setColor(kMaroon);
+    Series1->setPointsVisible(true);
+    Series1->setPointLabelsVisible(true);
+    Series1->setPointLabelsClipping(false);
+    // The daily averages are whole numbers; the value as it stands is "####0.###" of it.
+    Series1->setPointLabelsFormat(u"@yPoint"_s);
+    Series1->setPointLabelsColor(kMaroon);
+    Series1->setVisible(!bars);
+    Series2 = new QBarSeries(this);
+    Series2->setObjectName(u"Series2"_s);
+    Series2->setBarWidth(0.25);
+    Series2->setLabelsVisible(true);
+    Series2->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    Series2->setVisible(bars);
 }
 
 void TFX_trendform::makeAxes()
 {
-    axisX = new QBarCategoryAxis(this);
+    axisX = new QCategoryAxis(this);
+    axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axisX->setGridLineVisible(false);
     axisY = new QValueAxis(this);
     axisY->setLabelFormat(u"%.0f"_s);
 }
 
-// A chart in Qt Charts re-measures every category label whenever its categories change and builds
-// each bar and its label as soon as a value arrives, visible or not: some 30 ms for a year of readings,
-// on every step through the list. So the series take the new history while they are out of the chart,
-// on new axes (an axis taken out of a chart keeps its drawing until the event loop deletes it, and
-// that drawing would still follow every change), and go back in once the event loop turns, before the
+// A chart in Qt Charts re-measures its labels whenever an axis changes and builds each bar and its
+// label as soon as a value arrives, visible or not: on every step through the list. So a customer's
+// history goes into new series on new axes, out of the chart (an axis taken out of a chart keeps its
+// drawing until the event loop deletes it, and that drawing would still follow every change), while
+// the chart keeps showing the last customer; the new ones go in once the event loop turns, before the
 // chart paints: one layout of the style shown, however fast the operator steps through the customers.
-void TFX_trendform::detachChart(bool keepCategories)
+void TFX_trendform::queueAttach()
+{
+    if (!m_attachQueued) {
+        m_attachQueued = true;
+        QMetaObject::invokeMethod(this, [this] { attachChart(); }, Qt::QueuedConnection);
+    }
+}
+
+void TFX_trendform::replaceChartContent()
+{
+    if (!m_chartAttached) {
+        // Stepped again before the event loop turned: the new series are still out of the chart.
+        Series1->clear();
+        Series2->clear();
+        for (const QString &label : axisX->categoriesLabels())
+            axisX->remove(label);
+        return;
+    }
+    m_chartAttached = false;
+    m_leaving = chart->series();
+    m_leavingAxes = {axisX, axisY};
+    const qreal low = axisY->min();
+    const qreal high = axisY->max();
+    const int ticks = axisY->tickCount();
+    makeSeries();
+    makeAxes();
+    axisY->setRange(low, high);
+    axisY->setTickCount(ticks);
+    queueAttach();
+}
+
+// Switching the style moves the same values into the other series' place.
+void TFX_trendform::detachChart()
 {
     if (!m_chartAttached)
         return;
@@ -420,8 +467,12 @@ void TFX_trendform::detachChart(bool keepCategories)
         chart->removeSeries(s);
         s->setParent(this);
     }
-    // A category axis checks each new category against those it holds: copied only when kept.
-    const QStringList categories = keepCategories ? axisX->categories() : QStringList();
+    const QStringList labels = axisX->categoriesLabels();
+    QList<qreal> positions;
+    for (const QString &label : labels)
+        positions << axisX->endValue(label);
+    const qreal first = axisX->min();
+    const qreal last = axisX->max();
     const qreal low = axisY->min();
     const qreal high = axisY->max();
     const int ticks = axisY->tickCount();
@@ -430,14 +481,12 @@ void TFX_trendform::detachChart(bool keepCategories)
         a->deleteLater();
     }
     makeAxes();
-    if (!categories.isEmpty())
-        axisX->append(categories);
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        axisX->append(labels.at(i), positions.at(i));
+    axisX->setRange(first, last);
     axisY->setRange(low, high);
     axisY->setTickCount(ticks);
-    if (!m_attachQueued) {
-        m_attachQueued = true;
-        QMetaObject::invokeMethod(this, [this] { attachChart(); }, Qt::QueuedConnection);
-    }
+    queueAttach();
 }
 
 void TFX_trendform::attachChart()
@@ -446,6 +495,14 @@ void TFX_trendform::attachChart()
     if (m_chartAttached)
         return;
     m_chartAttached = true;
+    for (QAbstractSeries *s : std::exchange(m_leaving, {})) {
+        chart->removeSeries(s);
+        s->deleteLater();
+    }
+    for (QAbstractAxis *a : std::exchange(m_leavingAxes, {})) {
+        chart->removeAxis(a);
+        a->deleteLater();
+    }
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
     QAbstractSeries *shown = cxComboBox1->currentIndex() == 1 ? static_cast<QAbstractSeries *>(Series2)
@@ -462,10 +519,7 @@ void TFX_trendform::attachChart()
 void TFX_trendform::clearHistory()
 {
     tmpcb->close();
-    detachChart(false);
-    Series1->clear();
-    Series2->clear();
-    axisX->clear(); // out of the chart: no drawing follows it
+    replaceChartContent();
     chart->setTitle(initialTrendChartTitle());
 }
 
@@ -496,29 +550,31 @@ void TFX_trendform::fillChart()
     const int rows = tmpcb->recordCount();
     const int dateField = tmpcb->fieldIndex(u"cbrq"_s);
     const int averageField = tmpcb->fieldIndex(u"rysl"_s);
-    QStringList dates;
-    QSet<QString> seen;
     QList<QPointF> points;
     QList<qreal> values;
-    dates.reserve(rows);
     points.reserve(rows);
     values.reserve(rows);
     double top = 0;
+    const int step = std::max(1, (rows + kDateLabels - 1) / kDateLabels);
+    QSet<QString> written;
     for (int row = 0; row < rows; ++row) {
-        // Two readings of one day stay two categories. The date alone: a date and time would be placed
-        // in the local zone, row by row.
-        QString date = Database::readDate(tmpcb->valueAt(row, dateField)).toString(Qt::ISODate);
-        while (seen.contains(date))
-            date += u" "_s;
-        seen.insert(date);
-        dates << date;
         const double y = Money::fromVariant(tmpcb->valueAt(row, averageField)).toDouble();
         top = std::max(top, y);
         points << QPointF(row, y);
         values << y;
+        if (row % step != 0)
+            continue;
+        // The date alone: a date and time would be placed in the local zone. A label names one place
+        // on the axis, so a second reading of a day written gets a blank after it.
+        QString date = Database::readDate(tmpcb->valueAt(row, dateField)).toString(Qt::ISODate);
+        while (written.contains(date))
+            date += u" "_s;
+        written.insert(date);
+        axisX->append(date, row);
     }
-    // Out of the chart (clearHistory took them out), each filled in one call.
-    axisX->append(dates);
+    // Each reading has its slot, as the bars do.
+    axisX->setRange(-0.5, rows > 0 ? rows - 0.5 : 0.5);
+    // Out of the chart (see replaceChartContent), each filled in one call.
     Series1->replace(points);
     auto *bars = new QBarSet(QString());
     bars->setColor(Qt::red);

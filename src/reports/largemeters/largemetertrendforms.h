@@ -6,7 +6,9 @@
 #include "core/forms/baseform.h"
 #include "reports/largemeters/largemeter_trend_rules.h"
 
-class QBarCategoryAxis;
+class QAbstractAxis;
+class QAbstractSeries;
+class QCategoryAxis;
 class QBarSeries;
 class QChart;
 class QChartView;
@@ -77,7 +79,7 @@ public:
     QChart *chart;
     QLineSeries *Series1;
     QBarSeries *Series2;
-    QBarCategoryAxis *axisX;
+    QCategoryAxis *axisX; // the reading dates, labelled as many as fit
     QValueAxis *axisY;
     QSplitter *Splitter1; // criteria | the rest
     QSplitter *Splitter2; // grids over the chart
@@ -89,8 +91,11 @@ private:
     void clearHistory();
     void fillChart();
     // The chart redraws itself from its series once the current customer has settled (see the .cpp).
+    void makeSeries();
     void makeAxes();
-    void detachChart(bool keepCategories);
+    void replaceChartContent();
+    void detachChart();
+    void queueAttach();
     void attachChart();
 
     LargeMeterTrend m_kind;
@@ -98,6 +103,8 @@ private:
     bool m_running = false;
     bool m_chartAttached = true;  // the series and axes are in the chart
     bool m_attachQueued = false;
+    QList<QAbstractSeries *> m_leaving; // still drawn until the new series go in
+    QList<QAbstractAxis *> m_leavingAxes;
     QDate m_from;
     QDate m_to;
     DataSource *m_historySource;

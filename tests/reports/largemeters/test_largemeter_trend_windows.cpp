@@ -16,7 +16,7 @@
 #include "support/testdatabase.h"
 #include "largemeteroffice.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(column(w->tmpcb, u"ts"_s), (QStringList{u"14"_s, u"15"_s}));
         QCOMPARE(lineValues(w->Series1), (QStringList{u"120"_s, u"90"_s}));
         QCOMPARE(barValues(w->Series2), (QStringList{u"120"_s, u"90"_s}));
-        QCOMPARE(w->axisX->categories(), (QStringList{u"2024-03-05"_s, u"2024-03-20"_s}));
+        QCOMPARE(w->axisX->categoriesLabels(), (QStringList{u"2024-03-05"_s, u"2024-03-20"_s}));
         QCOMPARE(w->DBEdit4->text(), u"甲路1号"_s);
 
         // Moving in the list itself; the readings outside the range stay out.
@@ -297,6 +297,50 @@ private slots:
         QCOMPARE(scale(), first);
         w->cmd_prior->click();
         QCOMPARE(scale(), first);
+    }
+
+    // A year of readings cannot show every date under the chart: at most twelve are written, each under
+    // its own reading, the first reading's always; a day read twice keeps two places.
+    void dateLabels_data()
+    {
+        QTest::addColumn<int>("extraDays");
+        QTest::newRow("every day of March") << 30;
+        QTest::newRow("a few readings, one day read twice") << 5;
+    }
+    void dateLabels()
+    {
+        QFETCH(int, extraDays);
+        FixedClock clock(kToday);
+        TAPBILL_OPEN_OFFICE(t, seedLargeMeterOffice, [extraDays](Database &db) {
+            for (int day = 1; day <= extraDays; ++day)
+                if (!db.exec(u"INSERT INTO cb_db (code, cbrq, scbrq, rysl, srysl, sbxh) "
+                             u"VALUES ('00000101', :cbrq, NULL, :rysl, 0, '50')"_s,
+                             {{u"cbrq"_s, QDateTime(QDate(2024, 3, day), QTime(10, 0))}, {u"rysl"_s, 10 + day}}))
+                    return false;
+            return true;
+        });
+        QVERIFY(t.logIn({}));
+        auto w = t.open<TFX_dbslfrm>(u"TFX_dbslfrm"_s);
+        w->cmd_run->click();
+        while (w->tmp->value(u"code"_s).toString().trimmed() != u"00000101"_s && !w->tmp->eof())
+            w->cmd_next->click();
+        const int rows = w->tmpcb->recordCount();
+        QCOMPARE(rows, extraDays + 2);
+        QCOMPARE(w->Series1->count(), rows);
+        const QStringList labels = w->axisX->categoriesLabels();
+        QVERIFY(labels.size() <= 12);
+        QVERIFY(labels.size() >= std::min(rows, 10));
+        QStringList expected;
+        for (const QString &label : labels) {
+            const int row = int(w->axisX->endValue(label));
+            expected << w->tmpcb->valueAt(row, u"cbrq"_s).toDate().toString(Qt::ISODate);
+        }
+        QCOMPARE(int(w->axisX->endValue(labels.first())), 0);
+        QStringList trimmed;
+        for (const QString &label : labels)
+            trimmed << label.trimmed();
+        QCOMPARE(trimmed, expected);
+        QCOMPARE(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size());
     }
 
     void chartStyle_data()
