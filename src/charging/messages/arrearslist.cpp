@@ -342,24 +342,8 @@ QVariantList Tdxcreafrm::listArguments() const
 
 bool Tdxcreafrm::openList(const QVariantList &arguments, bool busy)
 {
-    ProcParams params;
-    const QStringList names = ProcedureRegistry::instance().parameters(kProcedure);
-    for (int i = 0; i < names.size() && i < arguments.size(); ++i)
-        params.set(names.at(i), arguments.at(i));
-    m_list->close();
-    bool opened = false;
-    if (busy) {
-        const BusyOutcome r = RunProcedureWithBusyWindow(m_list, kProcedure, params, this);
-        if (r == BusyOutcome::Cancelled)
-            return false;
-        opened = r == BusyOutcome::Opened;
-    } else {
-        opened = m_list->openProcedure(kProcedure, params);
-    }
-    if (!opened) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, m_list->lastError(), this);
+    if (!OpenProcedureList(m_list, kProcedure, arguments, busy, u"数据读取失败，请检查原因！"_s, this))
         return false;
-    }
     m_list->first();
     return true;
 }

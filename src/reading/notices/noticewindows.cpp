@@ -347,24 +347,8 @@ QVariantList Ttzdfrm::noticeArguments() const
 bool Ttzdfrm::openList(const QVariantList &arguments, bool busy)
 {
     m_arguments = arguments;
-    ProcParams params;
-    const QStringList names = ProcedureRegistry::instance().parameters(m_procedure);
-    for (int i = 0; i < names.size() && i < arguments.size(); ++i)
-        params.set(names.at(i), arguments.at(i));
-    m_list->close();
-    bool opened = false;
-    if (busy) {
-        const BusyOutcome r = RunProcedureWithBusyWindow(m_list, m_procedure, params, this);
-        if (r == BusyOutcome::Cancelled)
-            return false;
-        opened = r == BusyOutcome::Opened;
-    } else {
-        opened = m_list->openProcedure(m_procedure, params);
-    }
-    if (!opened) {
-        ReportFailed(kReadFailed, m_list->lastError(), this);
+    if (!OpenProcedureList(m_list, m_procedure, arguments, busy, kReadFailed, this))
         return false;
-    }
     QStringList missing;
     for (const QString &name : requiredColumns())
         if (!m_list->field(name))
