@@ -11,6 +11,7 @@
 #include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
+#include "benchsupport/reportwindow.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/windows/windowregistry.h"
@@ -103,21 +104,7 @@ double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
         w->rq1->setDate(QDate(1900, 1, 1));
         w->rq2->setDate(QDate(2099, 12, 31));
     }
-    w->repname->setKeyValue(c.xh);
-    QElapsedTimer t;
-    t.start();
-    w->cmd_run->click();
-    DataGrid *grid = w->kindGrid(c.xh);
-    QString footer;
-    for (int i = 0; i < grid->columnCount(); ++i)
-        footer += grid->footerText(i);
-    DataSet *ds = w->kindDataSet(c.xh);
-    if (!ds->isActive()) {
-        std::printf("window run failed: %s\n", qUtf8Printable(ds->lastError()));
-        return -1;
-    }
-    *rows = ds->recordCount();
-    return footer.isEmpty() ? -1 : t.nsecsElapsed() / 1e6;
+    return bench::runKindThroughWindow(w, c.xh, rows);
 }
 
 bool run(const char *label, Database &db, int customers)

@@ -8,6 +8,7 @@
 
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
+#include "benchsupport/searchtiming.h"
 
 #include "charging/invoices/invoice_procedures.h"
 #include "platform/data/procedure_registry.h"
@@ -31,34 +32,6 @@ constexpr int kRounds = 3;
 const QString Bare =
     u"SELECT code, lsh, jkrq, sky, sf_no, MAX(wf_no), SUM(sfje), SUM(pwje), SUM(wwf + qt1), SUM(cnje) FROM cb "
     "WHERE sf_no <> '' AND jkrq >= :d1 AND jkrq < :d2 GROUP BY code, lsh, jkrq, sky, sf_no"_s;
-
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double bare(Database &db, const QVariantMap &params, long *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.newQuery();
-    q.setForwardOnly(true);
-    q.prepare(Bare);
-    db.bind(q, params);
-    if (!q.exec()) {
-        std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
-        return -1;
-    }
-    const int columns = q.record().count();
-    long values = 0;
-    *rows = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
-}
 
 double procedure(Database &db, const QDate &from, const QDate &to, long *rows)
 {
@@ -112,12 +85,12 @@ bool run(const char *label, Database &db, int customers)
     std::vector<double> bareMs, procMs;
     long bareRows = 0, procRows = 0;
     for (int round = 0; round < kRounds; ++round) {
-        bareMs.push_back(bare(db, params, &bareRows));
+        bareMs.push_back(bench::bareBound(db, Bare, params, &bareRows));
         procMs.push_back(procedure(db, from, to, &procRows));
         if (bareMs.back() < 0 || procMs.back() < 0)
             return false;
     }
-    const double b = best(bareMs), p = best(procMs);
+    const double b = bench::best(bareMs), p = bench::best(procMs);
     std::printf("rows %ld (fazl %ld, with voided invoices), best of %d rounds\n", bareRows, procRows, kRounds);
     std::printf("bare grouped SELECT:  %7.1f ms\n", b);
     std::printf("fazl:                 %7.1f ms   ratio %.2f\n", p, p / b);

@@ -9,14 +9,13 @@
 
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
+#include "benchsupport/searchtiming.h"
 
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
 #include "reports/meterlists/meterlist_service.h"
 
 #include <QApplication>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -28,34 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kRounds = 3;
-
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double bare(Database &db, const SqlStatement &st, long *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.newQuery();
-    q.setForwardOnly(true);
-    q.prepare(st.sql);
-    db.bind(q, st.params);
-    if (!q.exec()) {
-        std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
-        return -1;
-    }
-    const int columns = q.record().count();
-    long values = 0;
-    *rows = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
-}
 
 double opened(Database &db, const SqlStatement &st, DataSet &ds)
 {
@@ -78,12 +49,12 @@ bool measure(const char *what, Database &db, const SqlStatement &st, DataSet &ds
     std::vector<double> bareMs, openMs;
     long rows = 0;
     for (int round = 0; round < kRounds; ++round) {
-        bareMs.push_back(bare(db, st, &rows));
+        bareMs.push_back(bench::bareBound(db, st.sql, st.params, &rows));
         openMs.push_back(opened(db, st, ds));
         if (bareMs.back() < 0 || openMs.back() < 0)
             return false;
     }
-    const double b = best(bareMs), o = best(openMs);
+    const double b = bench::best(bareMs), o = bench::best(openMs);
     std::printf("%-26s %8ld rows  bare %7.0f ms  run %7.0f ms  ratio %.2f (aim 1.5)\n", what, rows, b, o, o / b);
     return true;
 }

@@ -10,103 +10,18 @@
 
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
+#include "benchsupport/searchtiming.h"
 
 #include "charging/services/paid_ledger_service.h"
-#include "platform/data/dataset.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
-#include <vector>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int kRounds = 3;
-
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double bare(Database &db, const UnpaidStatement &st, long *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.newQuery();
-    q.setForwardOnly(true);
-    q.prepare(st.sql);
-    db.bind(q, st.params);
-    if (!q.exec()) {
-        std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
-        return -1;
-    }
-    const int columns = q.record().count();
-    long values = 0;
-    *rows = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
-}
-
-double opened(Database &db, const UnpaidStatement &st, long *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    DataSet ds(st.sql);
-    ds.setDatabase(&db);
-    for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
-        ds.setParam(it.key(), it.value());
-    if (!ds.open()) {
-        std::printf("DataSet::open failed: %s\n", qUtf8Printable(ds.lastError()));
-        return -1;
-    }
-    *rows = ds.recordCount();
-    return t.nsecsElapsed() / 1e6;
-}
-
-void printPlan(Database &db, const UnpaidStatement &st)
-{
-    QString text = st.sql;
-    for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
-        text.replace(u':' + it.key(), u'\'' + it.value().toString().replace(u"'"_s, u"''"_s) + u'\'');
-    QSqlQuery q = db.newQuery();
-    if (!q.exec((db.kind() == Database::Kind::SQLite ? u"EXPLAIN QUERY PLAN "_s : u"EXPLAIN "_s) + text)) {
-        std::printf("  (no plan: %s)\n", qUtf8Printable(q.lastError().text()));
-        return;
-    }
-    const int column = db.kind() == Database::Kind::SQLite ? q.record().indexOf(u"detail"_s) : 0;
-    while (q.next())
-        std::printf("  %s\n", qUtf8Printable(q.value(column).toString()));
-}
-
-bool measure(Database &db, const char *what, const UnpaidStatement &st)
-{
-    std::printf("-- %s\nplan:\n", what);
-    printPlan(db, st);
-    std::vector<double> bareMs, openMs;
-    long bareRows = 0, openRows = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        bareMs.push_back(bare(db, st, &bareRows));
-        openMs.push_back(opened(db, st, &openRows));
-        if (bareMs.back() < 0 || openMs.back() < 0)
-            return false;
-    }
-    const double b = best(bareMs), o = best(openMs);
-    std::printf("rows %ld (data set %ld), best of %d rounds\n", bareRows, openRows, kRounds);
-    std::printf("bare forward-only QSqlQuery: %7.1f ms\n", b);
-    std::printf("DataSet::open (查找数据):     %7.1f ms   ratio %.2f\n", o, o / b);
-    return bareRows == openRows;
-}
 
 bool run(const char *label, Database &db, int customers)
 {
@@ -132,8 +47,8 @@ bool run(const char *label, Database &db, int customers)
                 qUtf8Printable(book));
     PaidSearch byBook = month;
     byBook.book = book;
-    return measure(db, "one month, every book", paidSearchStatement(month, db.dialect()))
-        && measure(db, "one month, one book", paidSearchStatement(byBook, db.dialect()));
+    return bench::measureSearch(db, "one month, every book", paidSearchStatement(month, db.dialect()))
+        && bench::measureSearch(db, "one month, one book", paidSearchStatement(byBook, db.dialect()));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
+#include "benchsupport/reportwindow.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/windows/windowregistry.h"
@@ -95,21 +96,7 @@ double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
 {
     w->cyear->setValue(2012);
     w->cmonth->setEditText(u"6"_s);
-    w->repname->setKeyValue(c.xh);
-    QElapsedTimer t;
-    t.start();
-    w->cmd_run->click();
-    DataGrid *grid = w->kindGrid(c.xh);
-    QString footer;
-    for (int i = 0; i < grid->columnCount(); ++i)
-        footer += grid->footerText(i);
-    DataSet *ds = w->kindDataSet(c.xh);
-    if (!ds->isActive()) {
-        std::printf("window run failed: %s\n", qUtf8Printable(ds->lastError()));
-        return -1;
-    }
-    *rows = ds->recordCount();
-    return footer.isEmpty() ? -1 : t.nsecsElapsed() / 1e6;
+    return bench::runKindThroughWindow(w, c.xh, rows);
 }
 
 bool run(const char *label, Database &db, int customers)

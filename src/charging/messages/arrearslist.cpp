@@ -4,6 +4,7 @@
 #include "charging/unpaid/unpaidledger.h"
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
+#include "core/forms/printmenu.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"
 #include "core/windows/busyopen.h"
@@ -77,16 +78,11 @@ Tdxcreafrm::Tdxcreafrm(QWidget *parent)
     PopupMenu1->insertAction(N_delete, N_untrue);
 
     // 打印 and its items are there and do nothing: the list is saved, not printed.
-    PopupMenu_prn = new QMenu(this);
-    PopupMenu_prn->setObjectName(u"PopupMenu_prn"_s);
-    Mu_prev = PopupMenu_prn->addAction(u"打印预览"_s);
-    Mu_prev->setObjectName(u"Mu_prev"_s);
-    N_print = PopupMenu_prn->addAction(u"打印"_s);
-    N_print->setObjectName(u"N_print"_s);
-    N_design = PopupMenu_prn->addAction(u"报表修改"_s);
-    N_design->setObjectName(u"N_design"_s);
-    cmd_printer->setMenu(PopupMenu_prn);
-    cmd_printer->setPopupMode(QToolButton::MenuButtonPopup);
+    const PrintMenu printMenu = attachPrintMenu(cmd_printer, this);
+    PopupMenu_prn = printMenu.menu;
+    Mu_prev = printMenu.preview;
+    N_print = printMenu.print;
+    N_design = printMenu.design;
     disconnect(cmd_printer, &QToolButton::clicked, nullptr, nullptr);
 
     auto *criteriaPanel = new QWidget(this);
@@ -342,24 +338,8 @@ QVariantList Tdxcreafrm::listArguments() const
 
 bool Tdxcreafrm::openList(const QVariantList &arguments, bool busy)
 {
-    ProcParams params;
-    const QStringList names = ProcedureRegistry::instance().parameters(kProcedure);
-    for (int i = 0; i < names.size() && i < arguments.size(); ++i)
-        params.set(names.at(i), arguments.at(i));
-    m_list->close();
-    bool opened = false;
-    if (busy) {
-        const BusyOutcome r = RunProcedureWithBusyWindow(m_list, kProcedure, params, this);
-        if (r == BusyOutcome::Cancelled)
-            return false;
-        opened = r == BusyOutcome::Opened;
-    } else {
-        opened = m_list->openProcedure(kProcedure, params);
-    }
-    if (!opened) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, m_list->lastError(), this);
+    if (!OpenProcedureList(m_list, kProcedure, arguments, busy, u"数据读取失败，请检查原因！"_s, this))
         return false;
-    }
     m_list->first();
     return true;
 }

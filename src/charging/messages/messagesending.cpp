@@ -4,6 +4,7 @@
 #include "charging/messages/smsgatewayhttp.h"
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
+#include "core/forms/printmenu.h"
 #include "core/helpers/formhelpers.h"
 #include "core/settings/scrambler.h"
 #include "core/settings/systemini.h"
@@ -121,16 +122,11 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
                        static_cast<QWidget *>(cmd_delete)})
         w->setVisible(false);
 
-    PopupMenu_prn = new QMenu(this);
-    PopupMenu_prn->setObjectName(u"PopupMenu_prn"_s);
-    Mu_prev = PopupMenu_prn->addAction(u"打印预览"_s);
-    Mu_prev->setObjectName(u"Mu_prev"_s);
-    N_print = PopupMenu_prn->addAction(u"打印"_s);
-    N_print->setObjectName(u"N_print"_s);
-    N_design = PopupMenu_prn->addAction(u"报表修改"_s);
-    N_design->setObjectName(u"N_design"_s);
-    cmd_printer->setMenu(PopupMenu_prn);
-    cmd_printer->setPopupMode(QToolButton::MenuButtonPopup);
+    const PrintMenu printMenu = attachPrintMenu(cmd_printer, this);
+    PopupMenu_prn = printMenu.menu;
+    Mu_prev = printMenu.preview;
+    N_print = printMenu.print;
+    N_design = printMenu.design;
     disconnect(cmd_printer, &QToolButton::clicked, nullptr, nullptr);
 
     auto *top = new QWidget(this);

@@ -107,17 +107,10 @@ bool Tyjeditfrm::beginEdit()
     DataSet *ds = bills();
     if (!ds || !ds->isActive() || ds->isEmpty())
         return false;
-    DataSet old(u"select * from cb where id = :id"_s);
-    old.setParam(u"id"_s, ds->value(u"id"_s));
-    if (!old.open()) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, old.lastError(), this);
+    const std::optional<LoggedBill> stored = storedBill(this, *ds, u"1"_s);
+    if (!stored)
         return false;
-    }
-    if (old.isEmpty() || old.value(u"yjbz"_s).toString().trimmed() != u"1") {
-        ShowInfo(movedElsewhereText(), this);
-        return false;
-    }
-    m_old = LoggedBill::fromRow(old);
+    m_old = *stored;
     return true;
 }
 

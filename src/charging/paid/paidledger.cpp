@@ -32,14 +32,6 @@ const QString kEditor = u"Tyjeditfrm"_s;
 const QString kVoid = u"Tyjfpzf1frm"_s;
 const QString kReprint = u"Tfpzdprtfrm"_s;
 
-QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
-{
-    if (tick && !tick->isChecked())
-        return {};
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
-
 } // namespace
 
 Tyjglfrm::Tyjglfrm(QWidget *parent)
@@ -192,13 +184,13 @@ PaidSearch Tyjglfrm::criteria() const
     s.book = chosenBook();
     s.code1 = code1->text().trimmed();
     s.code2 = code2->text().trimmed();
-    s.jffs = chosenKey(cxCheckBox3, jffs);
+    s.jffs = tickedKey(cxCheckBox3, jffs).trimmed();
     s.zbxh1 = zbxh1->text().trimmed();
     s.zbxh2 = zbxh2->text().trimmed();
     s.hm = hm->text().trimmed();
     s.dz = dz->text().trimmed();
-    s.yslb = chosenKey(cxCheckBox1, rate);
-    s.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    s.yslb = tickedKey(cxCheckBox1, rate).trimmed();
+    s.sbxh = tickedKey(cxCheckBox2, sbKJ).trimmed();
     return s;
 }
 

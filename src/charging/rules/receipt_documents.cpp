@@ -205,25 +205,34 @@ QString shortestAmountText(Money amount)
     return s;
 }
 
-DocumentVariables counterReceiptVariables(const ReceiptGroup &g, const ReceiptContext &c)
-{
-    const bool volumeSanitation = !g.wwf.isZero();
-    const bool fixedSanitation = !g.qt1.isZero();
-    const QString firstQt1 = g.isEmpty() ? QString() : g.first().qt1.toString(2);
+namespace {
 
-    DocumentVariables v;
-    const auto put = [&v](ReceiptVariable variable, const QVariant &value) {
-        v.set(variable, ReceiptDocumentKind::Counter, value);
-    };
+// Sets variables under the names one kind of document gives them.
+struct Put
+{
+    DocumentVariables &v;
+    ReceiptDocumentKind kind;
+    void operator()(ReceiptVariable variable, const QVariant &value) const { v.set(variable, kind, value); }
+};
+
+// What the counter's receipt and its reprint set alike, in the order both set it. The customer and
+// the period of use open the receipt.
+void putCustomer(const Put &put, const ReceiptGroup &g)
+{
     put(V::CustomerCode, text(g.code));
     put(V::ReadingSequence, text(g.zbxh));
     put(V::CustomerName, text(g.hm));
     put(V::Address, text(g.dz));
     put(V::UseFrom, QVariant(g.scbrq));
     put(V::UseTo, QVariant(g.cbrq));
+}
+
+// The months, the readings and the water and sewage fees.
+void putReadingsAndFees(const Put &put, const ReceiptGroup &g, const QDate &paymentDate)
+{
     put(V::MonthTexts, text(g.monthTextRange()));
     put(V::Months, text(g.monthRange()));
-    put(V::PaymentDate, QVariant(c.paymentDate));
+    put(V::PaymentDate, QVariant(paymentDate));
     put(V::WaterUse, text(g.yhlb));
     put(V::MeterSize, text(g.sbxh));
     put(V::PreviousReading, number(g.syxzds));
@@ -246,6 +255,31 @@ DocumentVariables counterReceiptVariables(const ReceiptGroup &g, const ReceiptCo
     put(V::SewageVolume2, number(g.pwsl2));
     put(V::SewageFee2, number(g.pwje2));
     put(V::SewageTotal, number(g.pwje));
+}
+
+// The volumes and multipliers of the three tiers.
+void putTiers(const Put &put, const ReceiptGroup &g)
+{
+    put(V::Tier1Volume, number(g.j1sl));
+    put(V::Tier1Multiplier, number(g.j1bl));
+    put(V::Tier2Volume, number(g.j2sl));
+    put(V::Tier2Multiplier, number(g.j2bl));
+    put(V::Tier3Volume, number(g.j3sl));
+    put(V::Tier3Multiplier, number(g.j3bl));
+}
+
+} // namespace
+
+DocumentVariables counterReceiptVariables(const ReceiptGroup &g, const ReceiptContext &c)
+{
+    const bool volumeSanitation = !g.wwf.isZero();
+    const bool fixedSanitation = !g.qt1.isZero();
+    const QString firstQt1 = g.isEmpty() ? QString() : g.first().qt1.toString(2);
+
+    DocumentVariables v;
+    const Put put{v, ReceiptDocumentKind::Counter};
+    putCustomer(put, g);
+    putReadingsAndFees(put, g, c.paymentDate);
     put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
     put(V::SanitationUnit1, text(g.wwfClass.dw));
     put(V::SanitationQuantity1, text(volumeSanitation ? QString::number(g.hjsl) : u"0"_s));
@@ -262,12 +296,7 @@ DocumentVariables counterReceiptVariables(const ReceiptGroup &g, const ReceiptCo
     put(V::Cashier, text(c.operatorName));
     put(V::Collector, text(c.collector));
     put(V::Serial, text(c.serial));
-    put(V::Tier1Volume, number(g.j1sl));
-    put(V::Tier1Multiplier, number(g.j1bl));
-    put(V::Tier2Volume, number(g.j2sl));
-    put(V::Tier2Multiplier, number(g.j2bl));
-    put(V::Tier3Volume, number(g.j3sl));
-    put(V::Tier3Multiplier, number(g.j3bl));
+    putTiers(put, g);
     put(V::Persons, number(g.rs));
     put(V::DaysOfUse, number(g.daysOfUse()));
     put(V::CollectionWay, text(c.collectionWay.trimmed()));
@@ -288,41 +317,10 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
     const bool fixedSanitation = !g.qt1.isZero();
 
     DocumentVariables v;
-    const auto put = [&v](ReceiptVariable variable, const QVariant &value) {
-        v.set(variable, ReceiptDocumentKind::Reprint, value);
-    };
-    put(V::CustomerCode, text(g.code));
-    put(V::ReadingSequence, text(g.zbxh));
-    put(V::CustomerName, text(g.hm));
-    put(V::Address, text(g.dz));
-    put(V::UseFrom, QVariant(g.scbrq));
-    put(V::UseTo, QVariant(g.cbrq));
+    const Put put{v, ReceiptDocumentKind::Reprint};
+    putCustomer(put, g);
     put(V::DaysOfUse, number(g.ysts));
-    put(V::MonthTexts, text(g.monthTextRange()));
-    put(V::Months, text(g.monthRange()));
-    put(V::PaymentDate, QVariant(c.paymentDate));
-    put(V::WaterUse, text(g.yhlb));
-    put(V::MeterSize, text(g.sbxh));
-    put(V::PreviousReading, number(g.syxzds));
-    put(V::LastPreviousReading, integer(g.lastSyxzds));
-    put(V::CurrentReading, number(g.byxzds));
-    put(V::MeteredVolume, number(g.ysds));
-    put(V::DeductedVolume, number(g.jmsy));
-    put(V::BilledVolume, number(g.hjsl));
-    put(V::WaterPrice, number(g.price));
-    put(V::Multiplier, number(g.bs));
-    put(V::WaterFee, number(g.bqsfje));
-    put(V::PeriodReading, integer(g.lastSyxzds));
-    put(V::PeriodDeducted, integer(g.lastJmsy));
-    put(V::PeriodBilled, integer(g.lastSysl));
-    put(V::EarlierWaterFee, number(g.sfje - g.bqsfje));
-    put(V::SewagePrice1, number(g.pwdj1));
-    put(V::SewageVolume1, number(g.pwsl1));
-    put(V::SewageFee1, number(g.pwje1));
-    put(V::SewagePrice2, number(g.pwdj2));
-    put(V::SewageVolume2, number(g.pwsl2));
-    put(V::SewageFee2, number(g.pwje2));
-    put(V::SewageTotal, number(g.pwje));
+    putReadingsAndFees(put, g, c.paymentDate);
     put(V::CollectionWay, text(c.collectionWay.trimmed()));
     put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
     put(V::SanitationUnit1, text(g.wwfClass.dw));
@@ -342,12 +340,7 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
     put(V::Periods, integer(g.qs));
     put(V::Cashier, text(c.operatorName));
     put(V::Serial, text(c.serial));
-    put(V::Tier1Volume, number(g.j1sl));
-    put(V::Tier1Multiplier, number(g.j1bl));
-    put(V::Tier2Volume, number(g.j2sl));
-    put(V::Tier2Multiplier, number(g.j2bl));
-    put(V::Tier3Volume, number(g.j3sl));
-    put(V::Tier3Multiplier, number(g.j3bl));
+    putTiers(put, g);
     put(V::DebitBank, text(QString()));
     put(V::BankAccount, text(QString()));
     put(V::Mailed, text(QString()));

@@ -10,6 +10,21 @@ namespace tapbill {
 
 using namespace Qt::StringLiterals;
 
+std::optional<LoggedBill> storedBill(QWidget *editor, const DataSet &bills, const QString &state)
+{
+    DataSet old(u"select * from cb where id = :id"_s);
+    old.setParam(u"id"_s, bills.value(u"id"_s));
+    if (!old.open()) {
+        ReportFailed(u"数据读取失败，请检查原因！"_s, old.lastError(), editor);
+        return std::nullopt;
+    }
+    if (old.isEmpty() || (!state.isEmpty() && old.value(u"yjbz"_s).toString().trimmed() != state)) {
+        ShowInfo(movedElsewhereText(), editor);
+        return std::nullopt;
+    }
+    return LoggedBill::fromRow(old);
+}
+
 bool prepareBillSave(QWidget *editor, DataSet &ds, const QStringList &requiredLabels,
                      const QStringList &requiredEditors)
 {

@@ -2,7 +2,11 @@
 
 // The steps both bill editors (unpaid and paid) take around storing an edited bill.
 
+#include "charging/services/bill_change_log.h"
+
 #include <QStringList>
+
+#include <optional>
 
 class QWidget;
 
@@ -10,6 +14,11 @@ namespace tapbill {
 
 class DataSet;
 struct LedgerOutcome;
+
+// Before editing: the current bill of `bills` as stored now, for the correction's log row. Nullopt,
+// after telling the operator, when it cannot be read, is gone, or (with `state`) is no longer in that
+// state because another workstation moved it.
+std::optional<LoggedBill> storedBill(QWidget *editor, const DataSet &bills, const QString &state = {});
 
 // Before storing: the boxes' edits reach the row, the required boxes are checked in order (the first
 // empty one is named and takes the focus), and empty codes and amounts are filled (the amounts with 0,

@@ -8,6 +8,7 @@
 #include "customers/services/customer_lists.h"
 #include "platform/data/dataset.h"
 #include "platform/widgets/datagrid.h"
+#include "reading/readingdata/booksearchpanel.h"
 
 #include <QCheckBox>
 #include <QProgressBar>
@@ -20,40 +21,6 @@
 namespace tapbill {
 
 using namespace Qt::StringLiterals;
-
-LedgerGroup::LedgerGroup(const QString &name, const QString &title, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(name);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_header = new QToolButton(this);
-    m_header->setObjectName(name + u"_title"_s);
-    m_header->setText(title);
-    m_header->setCheckable(true);
-    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_header->setStyleSheet(u"QToolButton { font-weight: bold; text-align: left; padding: 3px; }"_s);
-    m_content = new QWidget(this);
-    m_content->setObjectName(name + u"_body"_s);
-    layout->addWidget(m_header);
-    layout->addWidget(m_content);
-    connect(m_header, &QToolButton::toggled, this, [this](bool open) { setOpen(open); });
-    setOpen(true);
-}
-
-bool LedgerGroup::isOpen() const
-{
-    return m_header->isChecked();
-}
-
-void LedgerGroup::setOpen(bool open)
-{
-    m_header->setChecked(open);
-    m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    m_content->setVisible(open);
-}
 
 Tledgerbaseform::Tledgerbaseform(LedgerKind kind, QWidget *parent)
     : Tbaseform_one1(parent)
@@ -70,71 +37,21 @@ Tledgerbaseform::Tledgerbaseform(LedgerKind kind, QWidget *parent)
     cbjda->setObjectName(u"cbjda"_s);
     cbjda->setReadOnly(true);
 
-    Panel_left = new QWidget(this);
-    Panel_left->setObjectName(u"Panel_left"_s);
-    auto *left = new QVBoxLayout(Panel_left);
-    left->setContentsMargins(2, 2, 2, 2);
-    left->setSpacing(3);
-
-    GroupBox1 = new QWidget(Panel_left);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    auto *first = new QVBoxLayout(GroupBox1);
-    first->setContentsMargins(0, 0, 0, 0);
-    auto *ticks = new QHBoxLayout;
-    chk_cbch = new QCheckBox(u"抄表册号查询"_s, GroupBox1);
-    chk_cbch->setObjectName(u"chk_cbch"_s);
-    chk_auto = new QCheckBox(u"自动显示数据"_s, GroupBox1);
-    chk_auto->setObjectName(u"chk_auto"_s);
-    chk_cbch->setChecked(true);
-    chk_auto->setChecked(true);
-    ticks->addWidget(chk_cbch);
-    ticks->addWidget(chk_auto);
-    ticks->addStretch();
-    first->addLayout(ticks);
-    DBTreeView1 = new DbNodeTree(GroupBox1);
-    DBTreeView1->setObjectName(u"DBTreeView1"_s);
-    DBTreeView1->setKeyField(u"bh"_s);
-    DBTreeView1->setParentField(u"parent"_s);
-    DBTreeView1->setCaptionField(u"name"_s);
-    DBTreeView1->setImageField(u"bmpid"_s);
-    DBTreeView1->setDataSet(cbjda);
-    first->addWidget(DBTreeView1, 1);
-    left->addWidget(GroupBox1, 1);
-
-    m_groups = new QVBoxLayout;
-    m_groups->setSpacing(2);
-    left->addLayout(m_groups);
-
-    auto *searchRow = new QHBoxLayout;
-    getda = new QPushButton(u" 查找数据"_s, Panel_left);
-    getda->setObjectName(u"getda"_s);
-    getda->setIcon(cmd_find->icon());
-    getda->setMinimumHeight(30);
-    Animate1 = new QProgressBar(Panel_left);
-    Animate1->setObjectName(u"Animate1"_s);
-    Animate1->setRange(0, 0);
-    Animate1->setTextVisible(false);
-    Animate1->setFixedSize(40, 12);
-    Animate1->setVisible(false);
-    searchRow->addWidget(getda, 1);
-    searchRow->addWidget(Animate1);
-    left->addLayout(searchRow);
-
-    Button1 = new QPushButton(u"Button1"_s, Panel_left);
-    Button1->setObjectName(u"Button1"_s);
-    Button1->setVisible(false);
+    BookSearchPanel panel = BookSearchPanel::begin(this, cbjda);
+    panel.finish(this, 250);
+    Panel_left = panel.panel;
+    GroupBox1 = panel.treeBox;
+    chk_cbch = panel.byBook;
+    chk_auto = panel.autoShow;
+    DBTreeView1 = panel.tree;
+    m_groups = panel.groups;
+    getda = panel.search;
+    Animate1 = panel.running;
+    Button1 = panel.button1;
+    Splitter1 = panel.splitter;
     Button2 = new QPushButton(u"Button2"_s, Panel_left);
     Button2->setObjectName(u"Button2"_s);
     Button2->setVisible(false);
-
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(u"Splitter1"_s);
-    bodyLayout()->replaceWidget(Panel1, Splitter1);
-    Splitter1->addWidget(Panel_left);
-    Splitter1->addWidget(Panel1);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({250, 900});
 
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -151,13 +68,7 @@ Tledgerbaseform::~Tledgerbaseform()
 
 FormBuilder Tledgerbaseform::addGroup(const QString &name, const QString &title, bool open)
 {
-    auto *group = new LedgerGroup(name, title, Panel_left);
-    group->setOpen(open);
-    m_groups->addWidget(group);
-    FormBuilder b(group->content());
-    b.layout()->setContentsMargins(6, 2, 4, 2);
-    b.layout()->setVerticalSpacing(3);
-    return b;
+    return addCriteriaGroup(m_groups, name, title, open);
 }
 
 void Tledgerbaseform::FormCreate()

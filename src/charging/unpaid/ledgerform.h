@@ -27,22 +27,6 @@ namespace tapbill {
 class DataSet;
 class DbNodeTree;
 
-// A group of the left panel whose title folds its content away.
-class LedgerGroup : public QWidget
-{
-    Q_OBJECT
-public:
-    LedgerGroup(const QString &name, const QString &title, QWidget *parent);
-    QWidget *content() const { return m_content; }
-    QToolButton *header() const { return m_header; }
-    bool isOpen() const;
-    void setOpen(bool open);
-
-private:
-    QToolButton *m_header;
-    QWidget *m_content;
-};
-
 class Tledgerbaseform : public Tbaseform_one1, public BillLedger
 {
     Q_OBJECT

@@ -31,14 +31,6 @@ namespace {
 const QString kEditor = u"Twjeditfrm"_s;
 const QString kPayDialog = u"Twjjzfrm"_s;
 
-QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
-{
-    if (tick && !tick->isChecked())
-        return {};
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
-
 } // namespace
 
 Twjglfrm::Twjglfrm(QWidget *parent)
@@ -182,7 +174,7 @@ UnpaidSearch Twjglfrm::criteria() const
 {
     UnpaidSearch s;
     s.book = chosenBook();
-    s.jffs = chosenKey(nullptr, jffs);
+    s.jffs = tickedKey(nullptr, jffs).trimmed();
     s.code1 = code1->text().trimmed();
     s.code2 = code2->text().trimmed();
     s.zbxh1 = zbxh1->text().trimmed();
@@ -193,8 +185,8 @@ UnpaidSearch Twjglfrm::criteria() const
         s.rq1 = rq1->date();
         s.rq2 = rq2->date();
     }
-    s.yslb = chosenKey(cxCheckBox1, rate);
-    s.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    s.yslb = tickedKey(cxCheckBox1, rate).trimmed();
+    s.sbxh = tickedKey(cxCheckBox2, sbKJ).trimmed();
     s.overFirstTier = CHK_cbys->isChecked();
     return s;
 }

@@ -266,7 +266,7 @@ QLabel *FormBuilder::captionOf(QWidget *editor)
 
 QString tickedKey(const QCheckBox *tick, const DbLookupComboBox *box)
 {
-    if (!tick->isChecked())
+    if (tick && !tick->isChecked())
         return {};
     const QVariant key = box->keyValue();
     return key.isValid() && !key.isNull() ? key.toString() : QString();

@@ -216,7 +216,8 @@ private:
     int m_lookupWidth = 0;
 };
 
-// The key chosen in a ticked criterion; empty while the tick is off or nothing is chosen.
+// The key chosen in a ticked criterion; empty while the tick is off or nothing is chosen. A criterion
+// without a tick (null) is always asked.
 QString tickedKey(const QCheckBox *tick, const DbLookupComboBox *box);
 
 } // namespace tapbill

@@ -94,4 +94,28 @@ BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, co
     return outcome;
 }
 
+bool OpenProcedureList(DataSet *dataSet, const QString &name, const QVariantList &arguments, bool busy,
+                       const QString &failed, QWidget *parent)
+{
+    ProcParams params;
+    const QStringList names = ProcedureRegistry::instance().parameters(name);
+    for (int i = 0; i < names.size() && i < arguments.size(); ++i)
+        params.set(names.at(i), arguments.at(i));
+    dataSet->close();
+    bool opened = false;
+    if (busy) {
+        const BusyOutcome r = RunProcedureWithBusyWindow(dataSet, name, params, parent);
+        if (r == BusyOutcome::Cancelled)
+            return false;
+        opened = r == BusyOutcome::Opened;
+    } else {
+        opened = dataSet->openProcedure(name, params);
+    }
+    if (!opened) {
+        ReportFailed(failed, dataSet->lastError(), parent);
+        return false;
+    }
+    return true;
+}
+
 } // namespace tapbill

@@ -26,12 +26,55 @@ ArchiveWrite write(const QString &statement, QList<std::pair<QString, QString>> 
     return ArchiveWrite{statement, std::move(params)};
 }
 
+// The names each kind is known by: its two windows with their captions, and the right that opens them.
+// Plain literals, so that the table is there before any other file's start-up code asks for a kind.
+struct KindNames
+{
+    const char16_t *id;
+    const char16_t *manageWindow;
+    const char16_t *manageCaption;
+    const char16_t *registerWindow;
+    const char16_t *registerCaption;
+    const char16_t *rightCode;
+};
+
+// clang-format off
+constexpr KindNames kKindNames[] = {
+    {u"removal", u"Tcbglfrm", u"拆表记录管理", u"Tcbeditfrm", u"拆表登记", u"B070"},
+    {u"reinstallation", u"Tzbglfrm", u"拆表重装记录管理", u"Tzbeditfrm", u"拆表重装登记", u"B080"},
+    {u"baseReading", u"Tdsglfrm", u"修改水表底度管理", u"Thdseditfrm", u"修改水表底度登记", u"B100"},
+    {u"suspension", u"Ttbglfrm", u"用户报停记录管理", u"Ttbeditfrm", u"用户报停记录登记", u"B110"},
+    {u"resumption", u"Tfbglfrm", u"用户恢复供水记录管理", u"Tfbeditfrm", u"用户恢复供水记录登记", u"B120"},
+    {u"rename", u"Thmglfrm", u"用户改名记录管理", u"Thmeditfrm", u"改名登记", u"B030"},
+    {u"category", u"Trateglfrm", u"用水性质更改记录管理", u"Trateeditfrm", u"用水性质更改记录登记", u"B040"},
+    {u"closure", u"Txhglfrm", u"销户记录管理", u"Txheditfrm", u"销户登记", u"B050"},
+    {u"bankAccount", u"Thyhzhglfrm", u"用户更改银行帐号管理", u"Thyhzheditfrm", u"用户更改代扣银行资料", u"A110"},
+};
+// clang-format on
+
+// A kind carrying the names of the row with this id.
+ChangeKind named(const QString &id)
+{
+    ChangeKind k;
+    for (const KindNames &n : kKindNames) {
+        if (QStringView(n.id) != id)
+            continue;
+        k.id = QString::fromUtf16(n.id);
+        k.manageWindow = QString::fromUtf16(n.manageWindow);
+        k.manageCaption = QString::fromUtf16(n.manageCaption);
+        k.registerWindow = QString::fromUtf16(n.registerWindow);
+        k.registerCaption = QString::fromUtf16(n.registerCaption);
+        k.rightCode = QString::fromUtf16(n.rightCode);
+        break;
+    }
+    return k;
+}
+
 // What the five meter events share: one table told apart by lb, the reading before the event taken
 // from the archive's current one, and the reason required.
 ChangeKind meterEvent(const QString &id, int lb, const QString &list)
 {
-    ChangeKind k;
-    k.id = id;
+    ChangeKind k = named(id);
     k.table = u"dncbjl"_s;
     k.list = list;
     k.lb = lb;
@@ -47,11 +90,6 @@ ChangeKind meterEvent(const QString &id, int lb, const QString &list)
 ChangeKind makeRemoval()
 {
     ChangeKind k = meterEvent(u"removal"_s, 0, u"dncbjl"_s);
-    k.manageWindow = u"Tcbglfrm"_s;
-    k.manageCaption = u"拆表记录管理"_s;
-    k.registerWindow = u"Tcbeditfrm"_s;
-    k.registerCaption = u"拆表登记"_s;
-    k.rightCode = u"B070"_s;
     // Removal lists take the sequence numbers as typed.
     k.fillSequence = false;
     k.stateCheck = [](const QVariantMap &c) {
@@ -64,11 +102,6 @@ ChangeKind makeRemoval()
 ChangeKind makeReinstallation()
 {
     ChangeKind k = meterEvent(u"reinstallation"_s, 1, u"dnzbjl"_s);
-    k.manageWindow = u"Tzbglfrm"_s;
-    k.manageCaption = u"拆表重装记录管理"_s;
-    k.registerWindow = u"Tzbeditfrm"_s;
-    k.registerCaption = u"拆表重装登记"_s;
-    k.rightCode = u"B080"_s;
     k.stateCheck = [](const QVariantMap &c) {
         return statusOf(c) != kRemoved ? u"此编号的用户没有拆表！"_s : QString();
     };
@@ -79,11 +112,6 @@ ChangeKind makeReinstallation()
 ChangeKind makeBaseReading()
 {
     ChangeKind k = meterEvent(u"baseReading"_s, 2, u"dndsjl"_s);
-    k.manageWindow = u"Tdsglfrm"_s;
-    k.manageCaption = u"修改水表底度管理"_s;
-    k.registerWindow = u"Thdseditfrm"_s;
-    k.registerCaption = u"修改水表底度登记"_s;
-    k.rightCode = u"B100"_s;
     k.notFound = ClearCode;
     k.requiredLabels.clear();
     k.requiredEditors.clear();
@@ -97,11 +125,6 @@ ChangeKind makeBaseReading()
 ChangeKind makeSuspension()
 {
     ChangeKind k = meterEvent(u"suspension"_s, 3, u"dntbjl"_s);
-    k.manageWindow = u"Ttbglfrm"_s;
-    k.manageCaption = u"用户报停记录管理"_s;
-    k.registerWindow = u"Ttbeditfrm"_s;
-    k.registerCaption = u"用户报停记录登记"_s;
-    k.rightCode = u"B110"_s;
     k.numberFill = NumberFill::Always;
     k.limitCodeLength = false;
     k.limitRegisterCode = false;
@@ -113,11 +136,6 @@ ChangeKind makeSuspension()
 ChangeKind makeResumption()
 {
     ChangeKind k = meterEvent(u"resumption"_s, 4, u"dnfbjl"_s);
-    k.manageWindow = u"Tfbglfrm"_s;
-    k.manageCaption = u"用户恢复供水记录管理"_s;
-    k.registerWindow = u"Tfbeditfrm"_s;
-    k.registerCaption = u"用户恢复供水记录登记"_s;
-    k.rightCode = u"B120"_s;
     k.numberFill = NumberFill::Always;
     k.limitCodeLength = false;
     k.limitRegisterCode = false;
@@ -129,8 +147,7 @@ ChangeKind makeResumption()
 // What the four account records share.
 ChangeKind accountRecord(const QString &id, const QString &table)
 {
-    ChangeKind k;
-    k.id = id;
+    ChangeKind k = named(id);
     k.table = table;
     k.list = table;
     k.order = u" order by rq,id"_s;
@@ -141,11 +158,6 @@ ChangeKind accountRecord(const QString &id, const QString &table)
 ChangeKind makeRename()
 {
     ChangeKind k = accountRecord(u"rename"_s, u"dnhmjl"_s);
-    k.manageWindow = u"Thmglfrm"_s;
-    k.manageCaption = u"用户改名记录管理"_s;
-    k.registerWindow = u"Thmeditfrm"_s;
-    k.registerCaption = u"改名登记"_s;
-    k.rightCode = u"B030"_s;
     k.nameColumn = u"oldhm"_s;
     k.copies = {{u"hm"_s, u"oldhm"_s}, {u"zbxh"_s, u"zbxh"_s}};
     k.notFound = KeepBox;
@@ -161,11 +173,6 @@ ChangeKind makeRename()
 ChangeKind makeCategory()
 {
     ChangeKind k = accountRecord(u"category"_s, u"dnratejl"_s);
-    k.manageWindow = u"Trateglfrm"_s;
-    k.manageCaption = u"用水性质更改记录管理"_s;
-    k.registerWindow = u"Trateeditfrm"_s;
-    k.registerCaption = u"用水性质更改记录登记"_s;
-    k.rightCode = u"B040"_s;
     // The new values start as the old ones: the operator changes what changes.
     k.copies = {{u"hm"_s, u"hm"_s},           {u"yslb"_s, u"old_yslb"_s}, {u"yslb"_s, u"new_yslb"_s},
                 {u"pwlb"_s, u"old_pwlb"_s},   {u"pwlb"_s, u"new_pwlb"_s}, {u"zbxh"_s, u"zbxh"_s}};
@@ -181,11 +188,6 @@ ChangeKind makeCategory()
 ChangeKind makeClosure()
 {
     ChangeKind k = accountRecord(u"closure"_s, u"dnxhjl"_s);
-    k.manageWindow = u"Txhglfrm"_s;
-    k.manageCaption = u"销户记录管理"_s;
-    k.registerWindow = u"Txheditfrm"_s;
-    k.registerCaption = u"销户登记"_s;
-    k.rightCode = u"B050"_s;
     k.numberFill = NumberFill::Always;
     k.limitCodeLength = false;
     // Only the closed status refuses: the closed flag alone, left by an earlier closure, does not.
@@ -205,11 +207,6 @@ ChangeKind makeClosure()
 ChangeKind makeBankAccount()
 {
     ChangeKind k = accountRecord(u"bankAccount"_s, u"dnyhzhjl"_s);
-    k.manageWindow = u"Thyhzhglfrm"_s;
-    k.manageCaption = u"用户更改银行帐号管理"_s;
-    k.registerWindow = u"Thyhzheditfrm"_s;
-    k.registerCaption = u"用户更改代扣银行资料"_s;
-    k.rightCode = u"A110"_s;
     k.sequenceCriteria = false;
     // The old account is taken when the record is made, never again.
     k.lookUpWhileModifying = false;

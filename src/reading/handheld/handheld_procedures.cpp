@@ -16,16 +16,51 @@ QString workstationKey(const Database &db)
     return db.catalogKey();
 }
 
+QVariant taskNull(TaskValue kind)
+{
+    switch (kind) {
+    case TaskValue::Text:
+        return QVariant(QMetaType::fromType<QString>());
+    case TaskValue::Whole:
+        return QVariant(QMetaType::fromType<qint64>());
+    case TaskValue::Real:
+        return QVariant(QMetaType::fromType<double>());
+    case TaskValue::Amount:
+        return QVariant(QMetaType::fromType<Money>());
+    case TaskValue::DateTime:
+    case TaskValue::Null:
+        return QVariant(QMetaType::fromType<QDateTime>());
+    case TaskValue::Int:
+        return QVariant(QMetaType::fromType<int>());
+    }
+    return {};
+}
+
+bool selectTaskRows(Database &db, const QList<TaskColumn> &columns, const QString &rest, const QVariantMap &params,
+                    QVariant (*typed)(const QVariant &value, TaskValue kind), ProcResult &result)
+{
+    QStringList select;
+    for (const TaskColumn &c : columns)
+        select.append(c.expression + u" AS "_s + c.name);
+    QSqlQuery q = db.newQuery();
+    if (!db.exec(u"SELECT "_s + select.join(u", "_s) + rest, params, &q))
+        return false;
+    for (const TaskColumn &c : columns)
+        result.columns.append(c.name);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            row.append(typed(q.value(i), columns.at(i).kind));
+        result.addRow(std::move(row));
+    }
+    return true;
+}
+
 namespace {
 
-enum class Kind { Text, Whole, Real, Amount, DateTime, Int, Null };
-
-struct Column
-{
-    QString name;
-    QString expression;
-    Kind kind;
-};
+using Kind = TaskValue;
+using Column = TaskColumn;
 
 // The task row's columns in the order the windows and the report know them.
 const QList<Column> &taskColumns()
@@ -70,24 +105,8 @@ const QList<Column> &taskColumns()
 
 QVariant typed(const QVariant &v, Kind kind)
 {
-    if (kind == Kind::Null)
-        return QVariant(QMetaType::fromType<QDateTime>());
-    if (v.isNull()) {
-        switch (kind) {
-        case Kind::Text:
-            return QVariant(QMetaType::fromType<QString>());
-        case Kind::Whole:
-            return QVariant(QMetaType::fromType<qint64>());
-        case Kind::Real:
-            return QVariant(QMetaType::fromType<double>());
-        case Kind::Amount:
-            return QVariant(QMetaType::fromType<Money>());
-        case Kind::DateTime:
-            return QVariant(QMetaType::fromType<QDateTime>());
-        default:
-            return QVariant(QMetaType::fromType<int>());
-        }
-    }
+    if (kind == Kind::Null || v.isNull())
+        return taskNull(kind);
     switch (kind) {
     case Kind::Text:
         return v.toString();
@@ -133,38 +152,21 @@ bool getcbzl2(Database &db, const ProcParams &p, ProcResult &result, QString &er
     if (!p.isNullOrEmpty(u"pxlb"_s))
         wholeParameter(p, u"pxlb"_s, &pxlb);
 
-    QStringList select;
-    for (const Column &c : taskColumns())
-        select.append(c.expression + u" AS "_s + c.name);
-    QString sql = u"SELECT "_s + select.join(u", "_s)
-        + u" FROM jmda a LEFT JOIN rate r ON r.yslb = a.yslb LEFT JOIN ratesb s ON s.sbxh = a.sbxh "
-          "LEFT JOIN pwlb p ON p.a1 = a.pwlb "
-          "WHERE a.xhbz = 0 AND COALESCE(a.sbztbh, '') <> '05' AND "_s;
+    QString from = u" FROM jmda a LEFT JOIN rate r ON r.yslb = a.yslb LEFT JOIN ratesb s ON s.sbxh = a.sbxh "
+                   "LEFT JOIN pwlb p ON p.a1 = a.pwlb "
+                   "WHERE a.xhbz = 0 AND COALESCE(a.sbztbh, '') <> '05' AND "_s;
     QVariantMap params{{u"period"_s, year * 100 + month}};
     if (lb == 1) {
-        sql += u"a.cbch IN (SELECT TRIM(bh) FROM cbsele WHERE wsid = :wsid)"_s;
+        from += u"a.cbch IN (SELECT TRIM(bh) FROM cbsele WHERE wsid = :wsid)"_s;
         params.insert(u"wsid"_s, workstationKey(db));
     } else {
-        sql += u"a.code >= :code1 AND a.code <= :code2"_s;
+        from += u"a.code >= :code1 AND a.code <= :code2"_s;
         params.insert(u"code1"_s, p.value(u"cbch1"_s).toString().trimmed());
         params.insert(u"code2"_s, p.value(u"cbch2"_s).toString().trimmed());
     }
-    sql += pxlb == 2 ? u" ORDER BY a.code"_s : u" ORDER BY a.cbch, a.cbid, a.code"_s;
+    from += pxlb == 2 ? u" ORDER BY a.code"_s : u" ORDER BY a.cbch, a.cbid, a.code"_s;
 
-    QSqlQuery q = db.newQuery();
-    if (!db.exec(sql, params, &q))
-        return false;
-    const QList<Column> &columns = taskColumns();
-    for (const Column &c : columns)
-        result.columns.append(c.name);
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i)
-            row.append(typed(q.value(i), columns.at(i).kind));
-        result.addRow(std::move(row));
-    }
-    return true;
+    return selectTaskRows(db, taskColumns(), from, params, typed, result);
 }
 
 } // namespace

@@ -13,13 +13,33 @@
 // meter removed, sealed or absent (state '03', '04', '07', cbbz or fbbz 1), ' ' otherwise; xcrq empty.
 // Ordered by book, position and number (@pxlb 1) or by number (@pxlb 2).
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace tapbill {
 
 class Database;
+struct ProcResult;
 
 void registerHandheldProcedures();
+
+// The columns of a task's rows, as the handheld and the large-meter tasks read them: each column's
+// name, its expression in the SELECT and the type its values take, so that an empty value still tells
+// the grid and the task file its column's type.
+enum class TaskValue { Text, Whole, Real, Amount, DateTime, Int, Null };
+struct TaskColumn
+{
+    QString name;
+    QString expression;
+    TaskValue kind;
+};
+// An empty value of the type (Null: an empty date and time).
+QVariant taskNull(TaskValue kind);
+// Runs "SELECT <expression> AS <name>, ..." followed by `rest` with `params`; its rows go into `result`
+// under the columns' names, each value passed through `typed`.
+bool selectTaskRows(Database &db, const QList<TaskColumn> &columns, const QString &rest, const QVariantMap &params,
+                    QVariant (*typed)(const QVariant &value, TaskValue kind), ProcResult &result);
 
 // What marks this workstation's rows in the handheld work tables. A worker connection opened for the
 // same window carries the same mark, so a procedure run behind the busy window sees the rows the

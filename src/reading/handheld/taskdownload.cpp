@@ -79,22 +79,12 @@ Tcboutfrm::Tcboutfrm(QWidget *parent)
     root->setSpacing(2);
 
     // --- the top bar
-    auto *bar = new FlatToolBar(this);
-    bar->setObjectName(u"ToolBar1"_s);
-    bar->setButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton1 = new ImageToolButton(u"打印预览"_s, ImgFind, bar);
-    SpeedButton2 = new ImageToolButton(u"打印"_s, ImgPrint, bar);
-    SpeedButton4 = new ImageToolButton(u"报表设计"_s, ImgEdit, bar);
-    SpeedButton3 = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton4->setObjectName(u"SpeedButton4"_s);
-    SpeedButton3->setObjectName(u"SpeedButton3"_s);
-    for (ImageToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton4})
-        bar->addWidget(b);
-    bar->addSeparator();
-    bar->addWidget(SpeedButton3);
-    root->addWidget(bar);
+    const TaskToolBar tools = makeTaskToolBar(this);
+    SpeedButton1 = tools.preview;
+    SpeedButton2 = tools.print;
+    SpeedButton4 = tools.design;
+    SpeedButton3 = tools.back;
+    root->addWidget(tools.bar);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     root->addWidget(split, 1);

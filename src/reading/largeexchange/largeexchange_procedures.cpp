@@ -21,14 +21,8 @@ namespace tapbill {
 
 namespace {
 
-enum class Kind { Text, Whole, Real, Amount, DateTime, Int };
-
-struct Column
-{
-    QString name;
-    QString expression;
-    Kind kind;
-};
+using Kind = TaskValue;
+using Column = TaskColumn;
 
 // The task row's columns in the order the window, the file mapping and the print know them.
 const QList<Column> &taskColumns()
@@ -64,25 +58,6 @@ const QList<Column> &taskColumns()
     return columns;
 }
 
-QVariant nullOf(Kind kind)
-{
-    switch (kind) {
-    case Kind::Text:
-        return QVariant(QMetaType::fromType<QString>());
-    case Kind::Whole:
-        return QVariant(QMetaType::fromType<qint64>());
-    case Kind::Real:
-        return QVariant(QMetaType::fromType<double>());
-    case Kind::Amount:
-        return QVariant(QMetaType::fromType<Money>());
-    case Kind::DateTime:
-        return QVariant(QMetaType::fromType<QDateTime>());
-    case Kind::Int:
-        return QVariant(QMetaType::fromType<int>());
-    }
-    return {};
-}
-
 std::optional<qint64> wholeOf(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -93,7 +68,7 @@ std::optional<qint64> wholeOf(const QVariant &v)
 QVariant typed(const QVariant &v, Kind kind)
 {
     if (!v.isValid() || v.isNull())
-        return nullOf(kind);
+        return taskNull(kind);
     switch (kind) {
     case Kind::Text:
         return v.toString();
@@ -107,43 +82,29 @@ QVariant typed(const QVariant &v, Kind kind)
         return Database::readDateTime(v);
     case Kind::Int:
         return v.toInt();
+    case Kind::Null:
+        return taskNull(kind);
     }
     return v;
 }
 
 QVariant wholeOrNull(std::optional<qint64> v)
 {
-    return v ? QVariant(*v) : nullOf(Kind::Whole);
+    return v ? QVariant(*v) : taskNull(Kind::Whole);
 }
 
 QVariant midnightOrNull(const QDate &d)
 {
-    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : nullOf(Kind::DateTime);
+    return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : taskNull(Kind::DateTime);
 }
 
 bool getdbcbzl(Database &db, const ProcParams &, ProcResult &result, QString &)
 {
-    QStringList select;
-    for (const Column &c : taskColumns())
-        select.append(c.expression + u" AS "_s + c.name);
-    const QString sql = u"SELECT "_s + select.join(u", "_s)
-        + u" FROM jmda_db r JOIN jmda a ON a.code = r.code LEFT JOIN rate t ON t.yslb = a.yslb "
-          "LEFT JOIN ratesb s ON s.sbxh = a.sbxh LEFT JOIN pwlb p ON p.a1 = a.pwlb "
-          "WHERE a.xhbz = 0 AND COALESCE(a.sbztbh, '') <> '05' ORDER BY r.code"_s;
-    QSqlQuery q = db.newQuery();
-    if (!db.exec(sql, {}, &q))
-        return false;
-    const QList<Column> &columns = taskColumns();
-    for (const Column &c : columns)
-        result.columns.append(c.name);
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i)
-            row.append(typed(q.value(i), columns.at(i).kind));
-        result.addRow(std::move(row));
-    }
-    return true;
+    return selectTaskRows(db, taskColumns(),
+                          u" FROM jmda_db r JOIN jmda a ON a.code = r.code LEFT JOIN rate t ON t.yslb = a.yslb "
+                          "LEFT JOIN ratesb s ON s.sbxh = a.sbxh LEFT JOIN pwlb p ON p.a1 = a.pwlb "
+                          "WHERE a.xhbz = 0 AND COALESCE(a.sbztbh, '') <> '05' ORDER BY r.code"_s,
+                          {}, typed, result);
 }
 
 // A register row as the run has moved it so far.

@@ -2,6 +2,7 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
+#include "core/forms/printmenu.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"
 #include "core/session/session.h"
@@ -108,16 +109,11 @@ void Ttzdfrm::build()
         w->setVisible(false);
     DBGridEh1->setPopupMenu(nullptr);
 
-    PopupMenu_prn = new QMenu(this);
-    PopupMenu_prn->setObjectName(u"PopupMenu_prn"_s);
-    Mu_prev = PopupMenu_prn->addAction(u"打印预览"_s);
-    Mu_prev->setObjectName(u"Mu_prev"_s);
-    N_print = PopupMenu_prn->addAction(u"打印"_s);
-    N_print->setObjectName(u"N_print"_s);
-    N_design = PopupMenu_prn->addAction(u"报表修改"_s);
-    N_design->setObjectName(u"N_design"_s);
-    cmd_printer->setMenu(PopupMenu_prn);
-    cmd_printer->setPopupMode(QToolButton::MenuButtonPopup);
+    const PrintMenu printMenu = attachPrintMenu(cmd_printer, this);
+    PopupMenu_prn = printMenu.menu;
+    Mu_prev = printMenu.preview;
+    N_print = printMenu.print;
+    N_design = printMenu.design;
 
     auto *criteriaPanel = new QWidget(this);
     criteriaPanel->setObjectName(u"Panel_criteria"_s);
@@ -347,24 +343,8 @@ QVariantList Ttzdfrm::noticeArguments() const
 bool Ttzdfrm::openList(const QVariantList &arguments, bool busy)
 {
     m_arguments = arguments;
-    ProcParams params;
-    const QStringList names = ProcedureRegistry::instance().parameters(m_procedure);
-    for (int i = 0; i < names.size() && i < arguments.size(); ++i)
-        params.set(names.at(i), arguments.at(i));
-    m_list->close();
-    bool opened = false;
-    if (busy) {
-        const BusyOutcome r = RunProcedureWithBusyWindow(m_list, m_procedure, params, this);
-        if (r == BusyOutcome::Cancelled)
-            return false;
-        opened = r == BusyOutcome::Opened;
-    } else {
-        opened = m_list->openProcedure(m_procedure, params);
-    }
-    if (!opened) {
-        ReportFailed(kReadFailed, m_list->lastError(), this);
+    if (!OpenProcedureList(m_list, m_procedure, arguments, busy, kReadFailed, this))
         return false;
-    }
     QStringList missing;
     for (const QString &name : requiredColumns())
         if (!m_list->field(name))

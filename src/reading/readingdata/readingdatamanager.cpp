@@ -13,6 +13,7 @@
 #include "platform/data/dataset.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
+#include "reading/readingdata/booksearchpanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,49 +36,7 @@ namespace {
 
 const QString kEditor = u"Twjeditfrm"_s;
 
-QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
-{
-    if (tick && !tick->isChecked())
-        return {};
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
-
 } // namespace
-
-ReadingDataGroup::ReadingDataGroup(const QString &name, const QString &title, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(name);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_header = new QToolButton(this);
-    m_header->setObjectName(name + u"_title"_s);
-    m_header->setText(title);
-    m_header->setCheckable(true);
-    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_header->setStyleSheet(u"QToolButton { font-weight: bold; text-align: left; padding: 3px; }"_s);
-    m_content = new QWidget(this);
-    m_content->setObjectName(name + u"_body"_s);
-    layout->addWidget(m_header);
-    layout->addWidget(m_content);
-    connect(m_header, &QToolButton::toggled, this, [this](bool open) { setOpen(open); });
-    setOpen(true);
-}
-
-bool ReadingDataGroup::isOpen() const
-{
-    return m_header->isChecked();
-}
-
-void ReadingDataGroup::setOpen(bool open)
-{
-    m_header->setChecked(open);
-    m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    m_content->setVisible(open);
-}
 
 Tmycbglfrm::Tmycbglfrm(QWidget *parent)
     : Tbaseform_one1(parent)
@@ -100,43 +59,13 @@ Tmycbglfrm::Tmycbglfrm(QWidget *parent)
     cbjda->setReadOnly(true);
 
     // --- the left panel: the tree above the criteria and the search button
-    Panel_left = new QWidget(this);
-    Panel_left->setObjectName(u"Panel_left"_s);
-    auto *left = new QVBoxLayout(Panel_left);
-    left->setContentsMargins(2, 2, 2, 2);
-    left->setSpacing(3);
-
-    GroupBox1 = new QWidget(Panel_left);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    auto *first = new QVBoxLayout(GroupBox1);
-    first->setContentsMargins(0, 0, 0, 0);
-    auto *ticks = new QHBoxLayout;
-    chk_cbch = new QCheckBox(u"抄表册号查询"_s, GroupBox1);
-    chk_cbch->setObjectName(u"chk_cbch"_s);
-    chk_auto = new QCheckBox(u"自动显示数据"_s, GroupBox1);
-    chk_auto->setObjectName(u"chk_auto"_s);
-    chk_cbch->setChecked(true);
-    chk_auto->setChecked(true);
-    ticks->addWidget(chk_cbch);
-    ticks->addWidget(chk_auto);
-    ticks->addStretch();
-    first->addLayout(ticks);
-    DBTreeView1 = new DbNodeTree(GroupBox1);
-    DBTreeView1->setObjectName(u"DBTreeView1"_s);
-    DBTreeView1->setKeyField(u"bh"_s);
-    DBTreeView1->setParentField(u"parent"_s);
-    DBTreeView1->setCaptionField(u"name"_s);
-    DBTreeView1->setImageField(u"bmpid"_s);
-    DBTreeView1->setDataSet(cbjda);
-    first->addWidget(DBTreeView1, 1);
-    // The tree takes what the criteria leave of the panel's height.
-    left->addWidget(GroupBox1, 1);
-
-    m_groups = new QWidget(Panel_left);
-    auto *groups = new QVBoxLayout(m_groups);
-    groups->setContentsMargins(0, 0, 0, 0);
-    groups->setSpacing(2);
-    left->addWidget(m_groups);
+    BookSearchPanel panel = BookSearchPanel::begin(this, cbjda);
+    Panel_left = panel.panel;
+    GroupBox1 = panel.treeBox;
+    chk_cbch = panel.byBook;
+    chk_auto = panel.autoShow;
+    DBTreeView1 = panel.tree;
+    m_groups = panel.groups;
 
     FormBuilder range = addGroup(GroupBox2, u"GroupBox2"_s, u"查询范围"_s, true);
     range.setColumns(2);
@@ -182,33 +111,11 @@ Tmycbglfrm::Tmycbglfrm(QWidget *parent)
     other.place(cxCheckBox2, sbKJ, 2);
     jffs = other.lookup(u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s, 2);
 
-    auto *searchRow = new QHBoxLayout;
-    getda = new QPushButton(u" 查找数据"_s, Panel_left);
-    getda->setObjectName(u"getda"_s);
-    getda->setIcon(cmd_find->icon());
-    getda->setMinimumHeight(30);
-    Animate1 = new QProgressBar(Panel_left);
-    Animate1->setObjectName(u"Animate1"_s);
-    Animate1->setRange(0, 0);
-    Animate1->setTextVisible(false);
-    Animate1->setFixedSize(40, 12);
-    Animate1->setVisible(false);
-    searchRow->addWidget(getda, 1);
-    searchRow->addWidget(Animate1);
-    left->addLayout(searchRow);
-
-    Button1 = new QPushButton(u"Button1"_s, Panel_left);
-    Button1->setObjectName(u"Button1"_s);
-    Button1->setVisible(false);
-
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName(u"Splitter1"_s);
-    bodyLayout()->replaceWidget(Panel1, Splitter1);
-    Splitter1->addWidget(Panel_left);
-    Splitter1->addWidget(Panel1);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({260, 900});
+    panel.finish(this, 260);
+    getda = panel.search;
+    Animate1 = panel.running;
+    Button1 = panel.button1;
+    Splitter1 = panel.splitter;
 
     // --- the grid
     QList<GridColumn> columns;
@@ -275,15 +182,9 @@ Tmycbglfrm::~Tmycbglfrm()
     m_recalc.reset();
 }
 
-FormBuilder Tmycbglfrm::addGroup(ReadingDataGroup *&group, const QString &name, const QString &title, bool open)
+FormBuilder Tmycbglfrm::addGroup(FoldingGroup *&group, const QString &name, const QString &title, bool open)
 {
-    group = new ReadingDataGroup(name, title, m_groups);
-    group->setOpen(open);
-    m_groups->layout()->addWidget(group);
-    FormBuilder b(group->content());
-    b.layout()->setContentsMargins(6, 2, 4, 2);
-    b.layout()->setVerticalSpacing(3);
-    return b;
+    return addCriteriaGroup(m_groups, name, title, open, &group);
 }
 
 void Tmycbglfrm::FormCreate()
@@ -379,7 +280,7 @@ std::optional<ReadingDataSearch> Tmycbglfrm::criteria()
     ReadingDataSearch s;
     if (chk_cbch->isChecked())
         s.book = cbjda->isActive() && !cbjda->isEmpty() ? cbjda->value(u"bh"_s).toString().trimmed() : QString();
-    s.jffs = chosenKey(nullptr, jffs);
+    s.jffs = tickedKey(nullptr, jffs).trimmed();
     s.code1 = code1->text().trimmed();
     s.code2 = code2->text().trimmed();
     s.zbxh1 = zbxh1->text().trimmed();
@@ -390,8 +291,8 @@ std::optional<ReadingDataSearch> Tmycbglfrm::criteria()
         s.rq1 = rq1->date();
         s.rq2 = rq2->date();
     }
-    s.yslb = chosenKey(cxCheckBox1, rate);
-    s.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    s.yslb = tickedKey(cxCheckBox1, rate).trimmed();
+    s.sbxh = tickedKey(cxCheckBox2, sbKJ).trimmed();
     if (CheckBox2->isChecked()) {
         bool ok = false;
         const int month = cmonth->currentText().trimmed().toInt(&ok);

@@ -4,6 +4,7 @@
 // authorised operator corrects a bill in the unpaid-bill editor, which works on this list's current
 // row while this window's bill-grid rules recompute it.
 
+#include "core/forms/foldinggroup.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/listform.h"
 #include "reading/billing/bill_ledger.h"
@@ -22,28 +23,13 @@ class QPushButton;
 class QSpinBox;
 class QSplitter;
 class QToolButton;
+class QVBoxLayout;
 
 namespace tapbill {
 
 class DataSet;
 class DbLookupComboBox;
 class DbNodeTree;
-
-// A group of criteria whose title folds its content away.
-class ReadingDataGroup : public QWidget
-{
-    Q_OBJECT
-public:
-    ReadingDataGroup(const QString &name, const QString &title, QWidget *parent);
-    QWidget *content() const { return m_content; }
-    QToolButton *header() const { return m_header; }
-    bool isOpen() const;
-    void setOpen(bool open);
-
-private:
-    QToolButton *m_header;
-    QWidget *m_content;
-};
 
 class Tmycbglfrm : public Tbaseform_one1, public BillLedger
 {
@@ -84,7 +70,7 @@ public:
     QCheckBox *chk_cbch; // 抄表册号查询
     QCheckBox *chk_auto; // 自动显示数据
     DbNodeTree *DBTreeView1;
-    ReadingDataGroup *GroupBox2; // 查询范围
+    FoldingGroup *GroupBox2; // 查询范围
     QLineEdit *code1;
     QLineEdit *code2;
     QCheckBox *CheckBox1; // 抄表日期
@@ -95,7 +81,7 @@ public:
     QComboBox *cmonth;
     QLineEdit *hm;
     QLineEdit *dz;
-    ReadingDataGroup *GroupBox3; // 其他条件
+    FoldingGroup *GroupBox3; // 其他条件
     QLineEdit *zbxh1;
     QLineEdit *zbxh2;
     QCheckBox *cxCheckBox1; // 用水性质
@@ -108,7 +94,7 @@ public:
     QPushButton *Button1;   // hidden
 
 private:
-    FormBuilder addGroup(ReadingDataGroup *&group, const QString &name, const QString &title, bool open);
+    FormBuilder addGroup(FoldingGroup *&group, const QString &name, const QString &title, bool open);
     void treeMoved();
     void reportRecalc(BillIssues issues);
     bool hasBill() const;
@@ -116,7 +102,7 @@ private:
     void openEditor();
 
     std::unique_ptr<LedgerRecalc> m_recalc;
-    QWidget *m_groups;
+    QVBoxLayout *m_groups;
     bool m_creating = false;
 };
 

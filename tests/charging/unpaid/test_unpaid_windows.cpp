@@ -6,6 +6,7 @@
 #include "charging/unpaid/unpaid_windows.h"
 #include "charging/unpaid/unpaideditor.h"
 #include "charging/unpaid/unpaidledger.h"
+#include "core/forms/foldinggroup.h"
 #include "customers/refdata/nodetree.h"
 #include "platform/data/dataset.h"
 #include "platform/widgets/datagrid.h"
@@ -80,8 +81,8 @@ private slots:
         QCOMPARE(w->windowTitle(), u"未交水费资料管理"_s);
         QVERIFY(w->chk_cbch->isChecked());
         QVERIFY(w->chk_auto->isChecked());
-        QVERIFY(w->findChild<LedgerGroup *>(u"GroupBox2"_s)->isOpen());
-        QVERIFY(!w->findChild<LedgerGroup *>(u"GroupBox3"_s)->isOpen());
+        QVERIFY(w->findChild<FoldingGroup *>(u"GroupBox2"_s)->isOpen());
+        QVERIFY(!w->findChild<FoldingGroup *>(u"GroupBox3"_s)->isOpen());
         QCOMPARE(w->rq1->date(), today());
         QVERIFY(!w->rq1->isEnabled());
         QVERIFY(!w->cmd_new->isEnabled());
