@@ -9,6 +9,7 @@
 //   bench_receivable [customers]
 
 #include "benchsupport/baretiming.h"
+#include "benchsupport/reportwindowtiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 
@@ -16,7 +17,6 @@
 #include "core/windows/windowregistry.h"
 #include "platform/data/dataset.h"
 #include "platform/data/procedure_registry.h"
-#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "reports/receivable/receivable_procedures.h"
 #include "reports/receivable/receivablereports.h"
@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -71,7 +70,6 @@ QList<Case> cases()
 }
 
 using bench::bare;
-using bench::best;
 
 QVariantList arguments(bool monthly)
 {
@@ -123,21 +121,7 @@ double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
         w->rq1->setDate(kFirst);
         w->rq2->setDate(kLast);
     }
-    w->repname->setKeyValue(c.xh);
-    QElapsedTimer t;
-    t.start();
-    w->cmd_run->click();
-    DataGrid *grid = w->kindGrid(c.xh);
-    QString footer;
-    for (int i = 0; i < grid->columnCount(); ++i)
-        footer += grid->footerText(i);
-    DataSet *ds = w->kindDataSet(c.xh);
-    if (!ds->isActive()) {
-        std::printf("window run failed: %s\n", qUtf8Printable(ds->lastError()));
-        return -1;
-    }
-    *rows = ds->recordCount();
-    return footer.isEmpty() ? -1 : t.nsecsElapsed() / 1e6;
+    return bench::windowRun(w, c.xh, rows);
 }
 
 bool run(const char *label, Database &db, int customers)
@@ -153,22 +137,11 @@ bool run(const char *label, Database &db, int customers)
     bool ok = true;
     for (const Case &c : cases()) {
         TGroupedReportForm *w = c.monthly ? monthly.get() : daily.get();
-        std::vector<double> bareMs, aloneMs, windowMs;
-        int bareRows = 0, aloneRows = 0, windowRows = 0;
-        for (int round = 0; round < kRounds && ok; ++round) {
-            bareMs.push_back(bare(db, c.bareSql, &bareRows));
-            aloneMs.push_back(alone(db, c, w, &aloneRows));
-            windowMs.push_back(throughWindow(c, w, &windowRows));
-            ok = bareMs.back() >= 0 && aloneMs.back() >= 0 && windowMs.back() >= 0;
-        }
+        ok = bench::timeReportCase(
+            c.label, kRounds, c.procedure.isEmpty(), [&](int *rows) { return bare(db, c.bareSql, rows); },
+            [&](int *rows) { return alone(db, c, w, rows); }, [&](int *rows) { return throughWindow(c, w, rows); });
         if (!ok)
             break;
-        const double b = best(bareMs), a = best(aloneMs), win = best(windowMs);
-        std::printf("%s: rows %d / %d / %d\n", c.label, bareRows, aloneRows, windowRows);
-        std::printf("  bare SELECT:              %8.0f ms\n", b);
-        std::printf("  %-25s %8.0f ms   ratio %.2f (target 1.5)\n",
-                    c.procedure.isEmpty() ? "statement alone:" : "procedure alone:", a, a / b);
-        std::printf("  through the window:       %8.0f ms   ratio %.2f\n", win, win / b);
     }
     daily.reset();
     monthly.reset();

@@ -1,6 +1,12 @@
-// Opening a data set on a worker thread: the worker opens its own connection to the same database,
-// reads the rows into a store exactly as DataSet::open() would, and the interface thread then hands the
+// Opening a data set on a worker thread: the worker reads the rows over a connection of its own to the
+// same database into a store exactly as DataSet::open() would, and the interface thread then hands the
 // store to the data set.
+//
+// Workers are kept: a new connection costs far more than its handshake (a server session, or an
+// embedded connection's page cache, is slow on its first statement), so a worker that finished a job
+// waits for the next one on the same database with its connection open. A worker runs one job at a
+// time and only its own thread touches its connection; a second job started meanwhile gets another
+// worker. Idle workers end when their database closes and when the program ends.
 
 #include "platform/data/backgroundopen.h"
 
@@ -8,11 +14,17 @@
 #include "platform/data/dataset_p.h"
 #include "platform/data/dialect.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
+#include <list>
 
 using namespace Qt::StringLiterals;
 
@@ -33,14 +45,17 @@ struct BackgroundJob
     QPointer<DataSet> dataSet;
     bool replaceStatement = false;
     QVariantMap statementParams;
+    std::function<void()> tellClient; // queues the client's delivery; the client waits for it before it goes
 
     // between the threads
     std::atomic<bool> stop{false};
     std::atomic<qint64> rows{0};
     QMutex mutex;
     std::unique_ptr<StatementCanceller> canceller; // under mutex
+    bool over = false;                             // under mutex
+    QWaitCondition overChanged;
 
-    // what came of it (written by the worker before it ends)
+    // what came of it (written by the worker before it is over)
     bool ok = false;
     DbError error;
     FetchedRows fetched;
@@ -53,17 +68,32 @@ struct BackgroundJob
             canceller->cancel();
     }
 
-    void run(); // on the worker thread
+    // On the worker thread, over its open connection.
+    void run(Database &db);
+    // The worker is done with the job: the client hears of it on its own thread.
+    void finish()
+    {
+        QMutexLocker lock(&mutex);
+        tellClient();
+        over = true;
+        overChanged.wakeAll();
+    }
+    // Stops the job and waits until the worker lets go of it (the client is going away).
+    void abandon()
+    {
+        stop.store(true);
+        QMutexLocker lock(&mutex);
+        while (!over) {
+            if (canceller)
+                canceller->cancel(); // the cancel may reach the server just before the statement does
+            overChanged.wait(&mutex, 50);
+        }
+    }
 };
 
-void BackgroundJob::run()
+void BackgroundJob::run(Database &db)
 {
-    Database db;
-    db.shareCatalogWith(catalogKey);
-    if (stop.load() || !db.open(connection)) {
-        error = db.error();
-        return;
-    }
+    db.clearError();
     db.setStopFlag(&stop);
     {
         QMutexLocker lock(&mutex);
@@ -88,8 +118,227 @@ void BackgroundJob::run()
         canceller.reset();
     }
     db.setStopFlag(nullptr);
-    db.close();
 }
+
+namespace {
+
+bool sameConnection(const ConnectionParams &a, const ConnectionParams &b)
+{
+    return a.server == b.server && a.database == b.database && a.user == b.user && a.password == b.password
+        && a.integratedSecurity == b.integratedSecurity;
+}
+
+// The kept workers of the process. Everything here is under m_mutex except each worker's connection,
+// which only the worker's thread touches.
+class WorkerPool
+{
+public:
+    static WorkerPool &instance()
+    {
+        // Never destroyed: the workers are ended before the application object goes (post routine),
+        // while the connection machinery still stands.
+        static WorkerPool *pool = [] {
+            auto *p = new WorkerPool;
+            qAddPostRoutine([] { WorkerPool::instance().endAll(); });
+            return p;
+        }();
+        return *pool;
+    }
+
+    // Hands the job to an idle worker of this database, or to a new one.
+    void run(Database *owner, const std::shared_ptr<BackgroundJob> &job)
+    {
+        QMutexLocker lock(&m_mutex);
+        reapLocked();
+        watchLocked(owner);
+        for (Worker &w : m_workers) {
+            if (w.idle && w.owner == owner && w.catalogKey == job->catalogKey
+                && sameConnection(w.connection, job->connection)) {
+                w.idle = false;
+                w.next = job;
+                w.wake.wakeOne();
+                return;
+            }
+        }
+        Worker &w = m_workers.emplace_back();
+        w.owner = owner;
+        w.connection = job->connection;
+        w.catalogKey = job->catalogKey;
+        w.next = job;
+        Worker *worker = &w;
+        w.thread = QThread::create([this, worker] { serve(*worker); });
+        w.thread->setObjectName(u"tapbill-open"_s);
+        w.thread->start();
+    }
+
+    // The database's connection is closing: its idle workers end now (their sessions are gone when
+    // this returns); a busy one ends as soon as its job is over.
+    void endFor(Database *owner)
+    {
+        std::list<Worker> ending;
+        {
+            QMutexLocker lock(&m_mutex);
+            QObject::disconnect(m_watched.take(owner));
+            for (auto it = m_workers.begin(); it != m_workers.end();) {
+                if (it->owner != owner) {
+                    ++it;
+                    continue;
+                }
+                it->owner = nullptr; // another database may come to live at this address
+                it->leaving = true;
+                if (it->idle) {
+                    it->wake.wakeOne();
+                    auto next = std::next(it);
+                    ending.splice(ending.end(), m_workers, it);
+                    it = next;
+                } else {
+                    ++it;
+                }
+            }
+        }
+        for (Worker &w : ending) {
+            w.thread->wait();
+            delete w.thread;
+        }
+    }
+
+    // The program ends: every worker closes its connection and its thread ends. A job still running
+    // (its client should have been dropped already) is stopped.
+    void endAll()
+    {
+        std::list<Worker> ending;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (const QMetaObject::Connection &c : std::as_const(m_watched))
+                QObject::disconnect(c);
+            m_watched.clear();
+            for (Worker &w : m_workers) {
+                w.owner = nullptr;
+                w.leaving = true;
+                w.wake.wakeOne();
+                if (w.next)
+                    w.next->stop.store(true);
+                if (w.running) {
+                    w.running->stop.store(true);
+                    w.running->interrupt();
+                }
+            }
+            ending.swap(m_workers);
+        }
+        for (Worker &w : ending) {
+            w.thread->wait();
+            delete w.thread;
+        }
+    }
+
+private:
+    struct Worker
+    {
+        Database *owner = nullptr; // whose jobs it runs; compared, never used here
+        ConnectionParams connection;
+        QString catalogKey;
+        QThread *thread = nullptr;
+        std::shared_ptr<BackgroundJob> next; // handed over, not yet taken
+        std::shared_ptr<BackgroundJob> running;
+        bool idle = false;
+        bool leaving = false;
+        QWaitCondition wake;
+    };
+
+    // Idle workers kept for one database: more jobs at once are rare, and each keeps a session.
+    static constexpr int kIdlePerDatabase = 2;
+
+    // On the worker's thread for as long as it lives.
+    void serve(Worker &w)
+    {
+        Database db;
+        db.shareCatalogWith(w.catalogKey);
+        const ConnectionParams connection = w.connection;
+        QMutexLocker lock(&m_mutex);
+        for (;;) {
+            while (!w.next && !w.leaving)
+                w.wake.wait(&m_mutex);
+            if (!w.next)
+                break;
+            std::shared_ptr<BackgroundJob> job = std::move(w.next);
+            w.running = job;
+            lock.unlock();
+
+            bool usable;
+            if (job->stop.load()) {
+                usable = db.isOpen(); // cancelled before it ran: nothing was sent to stop it
+            } else if (ready(db, connection)) {
+                job->run(db);
+                // A cancelled job's connection is not trusted with the next one: a late cancel must
+                // never reach another statement. A unit of work left open is not carried over either.
+                usable = !job->stop.load() && db.transactionDepth() == 0;
+            } else {
+                job->error = db.error();
+                usable = false;
+            }
+
+            lock.relock();
+            w.running.reset();
+            if (usable && !w.leaving && idleCountLocked(w.owner) < kIdlePerDatabase)
+                w.idle = true; // before the client hears, so that its next job finds this worker
+            else
+                w.leaving = true;
+            lock.unlock();
+            job->finish();
+            job.reset();
+            lock.relock();
+        }
+        lock.unlock();
+        db.close();
+    }
+
+    // The connection open and answering; opened (again) when it is not.
+    static bool ready(Database &db, const ConnectionParams &connection)
+    {
+        if (db.isOpen()) {
+            // A session the server ended while the worker waited is only found by asking.
+            QSqlQuery probe(db.sql());
+            if (probe.exec(u"SELECT 1"_s))
+                return true;
+        }
+        return db.open(connection);
+    }
+
+    int idleCountLocked(const Database *owner) const
+    {
+        int n = 0;
+        for (const Worker &w : m_workers)
+            n += w.idle && w.owner == owner ? 1 : 0;
+        return n;
+    }
+
+    // Workers that left on their own (a cancelled job, a failed connection, too many idle) are
+    // collected once their thread has ended.
+    void reapLocked()
+    {
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            if (it->leaving && !it->idle && !it->next && it->thread->isFinished()) {
+                it->thread->wait();
+                delete it->thread;
+                it = m_workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void watchLocked(Database *owner)
+    {
+        if (!m_watched.contains(owner))
+            m_watched.insert(owner, QObject::connect(owner, &Database::closing, owner, [this, owner] { endFor(owner); }));
+    }
+
+    QMutex m_mutex;
+    std::list<Worker> m_workers;
+    QHash<Database *, QMetaObject::Connection> m_watched; // databases whose closing ends their workers
+};
+
+} // namespace
 
 BackgroundOpen::BackgroundOpen(QObject *parent)
     : QObject(parent)
@@ -101,18 +350,8 @@ BackgroundOpen::BackgroundOpen(QObject *parent)
 
 BackgroundOpen::~BackgroundOpen()
 {
-    if (m_thread) {
-        if (m_job) {
-            m_job->stop.store(true);
-            m_job->interrupt();
-        }
-        // The cancel may reach the server just before the statement does: ask again until it ends.
-        while (!m_thread->wait(50)) {
-            if (m_job)
-                m_job->interrupt();
-        }
-        delete m_thread;
-    }
+    if (m_job && m_job->tellClient)
+        m_job->abandon();
 }
 
 bool BackgroundOpen::isRunning() const
@@ -223,10 +462,8 @@ bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
         QMetaObject::invokeMethod(this, &BackgroundOpen::deliver, Qt::QueuedConnection);
         return true;
     }
-    m_thread = QThread::create([job] { job->run(); });
-    m_thread->setObjectName(u"tapbill-open"_s);
-    connect(m_thread, &QThread::finished, this, &BackgroundOpen::deliver, Qt::QueuedConnection);
-    m_thread->start();
+    job->tellClient = [this] { QMetaObject::invokeMethod(this, &BackgroundOpen::deliver, Qt::QueuedConnection); };
+    WorkerPool::instance().run(db, job);
     m_poll->start();
     return true;
 }
@@ -257,11 +494,6 @@ void BackgroundOpen::deliver()
     std::shared_ptr<BackgroundJob> job = std::move(m_job);
     m_job.reset();
     m_poll->stop();
-    if (m_thread) {
-        m_thread->wait();
-        delete m_thread;
-        m_thread = nullptr;
-    }
     if (!job)
         return;
     DataSet *ds = job->dataSet;

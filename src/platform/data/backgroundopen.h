@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class QThread;
 class QTimer;
 
 namespace tapbill {
@@ -18,7 +17,8 @@ class DataSet;
 struct BackgroundJob;
 
 // Opens a data set off the interface thread: the statement (or a registered procedure) runs on a
-// worker thread over a connection of its own to the same database, and the rows arrive in the same
+// worker thread over a connection of its own to the same database (kept for the next job while the
+// database stays open, see backgroundopen.cpp), and the rows arrive in the same
 // DataSet on the interface thread, which then stands as after a normal reopen (state, first row,
 // signals, hooks). Meanwhile the data set is left exactly as it was, so its views keep showing the old
 // rows and the window stays responsive.
@@ -75,7 +75,6 @@ private:
     void poll();
 
     std::shared_ptr<BackgroundJob> m_job;
-    QThread *m_thread = nullptr;
     QTimer *m_poll = nullptr;
     qint64 m_reported = -1;
     Outcome m_outcome = Outcome::Cancelled;

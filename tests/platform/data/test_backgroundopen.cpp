@@ -5,6 +5,7 @@
 #include "datasetfixture.h"
 #include "support/testdatabase.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -50,6 +51,12 @@ void registerProcedures()
         error = u"条件不全，不能计算"_s;
         return false;
     });
+    // Which connection the work ran on.
+    r.add(u"bg_session"_s, {}, [](Database &db, const ProcParams &, ProcResult &result, QString &) {
+        result.columns = {u"session"_s};
+        result.addRow({db.connectionName()});
+        return true;
+    });
 }
 
 BackgroundOpen::Outcome runToEnd(BackgroundOpen &job)
@@ -58,6 +65,26 @@ BackgroundOpen::Outcome runToEnd(BackgroundOpen &job)
     if (!finished.wait(kPatience))
         return BackgroundOpen::Outcome::Cancelled;
     return finished.first().first().value<BackgroundOpen::Outcome>();
+}
+
+// The connection a background job runs on (empty when it fails).
+QString sessionOfNextJob()
+{
+    BackgroundOpen job;
+    if (!job.startProcedure(nullptr, u"bg_session"_s, {}) || runToEnd(job) != BackgroundOpen::Outcome::Opened)
+        return {};
+    return job.result().rows.value(0).value(0).toString();
+}
+
+// Sessions on the server's database other than `db`'s own, once those that are ending have gone.
+int otherSessionsOnServer(Database &db)
+{
+    const QString sql = u"SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+                        "AND pid <> pg_backend_pid()"_s;
+    int n = 0;
+    for (int i = 0; i < 100 && (n = db.scalar(sql).toInt()) > 0; ++i)
+        QTest::qWait(50);
+    return n;
 }
 
 // Everything a window can see of a data set, compared field by field and row by row.
@@ -330,6 +357,81 @@ private slots:
         QCOMPARE(runToEnd(job), BackgroundOpen::Outcome::Opened);
         QCOMPARE(ds.recordCount(), before + 1);
         tx.rollback();
+    }
+
+    // A job after another on the same database reuses the worker's connection; a job started while
+    // another runs never shares it.
+    void workerConnectionsAreKeptButNeverShared()
+    {
+        OPEN_FIXTURE(t);
+        const QString first = sessionOfNextJob();
+        QVERIFY(!first.isEmpty());
+        QVERIFY(first != t->connectionName());
+        QCOMPARE(sessionOfNextJob(), first);
+
+        DataSet ds;
+        BackgroundOpen endless;
+        QSignalSpy finished(&endless, &BackgroundOpen::finished);
+        QVERIFY(endless.start(&ds, kEndless, {}));
+        if (test::currentDialect() == Database::Kind::PostgreSQL)
+            QVERIFY(endlessRunsOnServer(*t.db()));
+        const QString beside = sessionOfNextJob();
+        QVERIFY(!beside.isEmpty());
+        QVERIFY(beside != first);
+        endless.cancel();
+        QVERIFY(finished.wait(kPatience));
+        QCOMPARE(finished.first().first().value<BackgroundOpen::Outcome>(), BackgroundOpen::Outcome::Cancelled);
+        QVERIFY(!sessionOfNextJob().isEmpty());
+    }
+
+    // Closing the database ends its idle workers with it: no session stays on the server, the
+    // embedded file is left by its last connection (which takes its write-ahead log away), and the
+    // database opened again gets workers of its own.
+    void closingTheDatabaseEndsItsWorkers()
+    {
+        OPEN_FIXTURE(t);
+        QVERIFY(!sessionOfNextJob().isEmpty());
+        DataSet ds;
+        {
+            BackgroundOpen job;
+            QVERIFY(job.start(&ds, u"select * from bill order by id"_s, {}));
+            QCOMPARE(runToEnd(job), BackgroundOpen::Outcome::Opened);
+        }
+        const ConnectionParams params = t.params();
+        t->close();
+        if (test::currentDialect() == Database::Kind::PostgreSQL) {
+            Database other;
+            QVERIFY(other.open(params));
+            QCOMPARE(otherSessionsOnServer(other), 0);
+        } else {
+            QVERIFY(!QFile::exists(Database::embeddedFile(params) + u"-wal"_s));
+        }
+
+        QVERIFY(t->open(params));
+        const QString again = sessionOfNextJob();
+        QVERIFY(!again.isEmpty());
+        QCOMPARE(sessionOfNextJob(), again);
+    }
+
+    // A kept worker whose session the server ended while it waited connects again for its next job.
+    void aWorkerWhoseSessionEndedConnectsAgain()
+    {
+        if (test::currentDialect() != Database::Kind::PostgreSQL)
+            QSKIP("an embedded connection is not ended from outside");
+        OPEN_FIXTURE(t);
+        DataSet ds;
+        BackgroundOpen job;
+        QVERIFY(job.start(&ds, u"select pg_backend_pid() as pid"_s, {}));
+        QCOMPARE(runToEnd(job), BackgroundOpen::Outcome::Opened);
+        const int pid = ds.value(u"pid"_s).toInt();
+        QVERIFY(pid > 0);
+        QVERIFY(t->scalar(u"SELECT pg_terminate_backend(:p)"_s, {{u"p"_s, pid}}).toBool());
+        QCOMPARE(otherSessionsOnServer(*t.db()), 0);
+
+        QVERIFY(job.start(&ds));
+        QCOMPARE(runToEnd(job), BackgroundOpen::Outcome::Opened);
+        QVERIFY(ds.lastError().isEmpty());
+        QVERIFY(ds.value(u"pid"_s).toInt() != pid);
     }
 
     // A procedure whose rows nobody holds gives them to the caller.

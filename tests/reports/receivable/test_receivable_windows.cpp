@@ -14,6 +14,7 @@
 #include "reports/receivable/receivable_procedures.h"
 #include "reports/receivable/receivable_windows.h"
 #include "reports/receivable/receivablereports.h"
+#include "reports/support/reportwindowtest.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -39,57 +40,9 @@ namespace {
 
 const QDate kToday(2024, 3, 18);
 
-// The arguments each stand-in procedure received, by position.
-QList<QVariantList> g_calls;
-
-// Puts a stand-in under `name` that records its arguments in declaration order and answers no rows.
-void recordCalls(const QString &name)
-{
-    const QStringList parameters = ProcedureRegistry::instance().parameters(name);
-    ProcedureRegistry::instance().add(name, parameters,
-                                      [parameters](Database &, const ProcParams &p, ProcResult &r, QString &) {
-                                          QVariantList args;
-                                          for (const QString &n : parameters)
-                                              args << p.value(n);
-                                          g_calls.append(args);
-                                          r.columns = {u"sysl"_s};
-                                          return true;
-                                      });
-}
-
 bool setCodes(Database &db, int codelen, bool lauto)
 {
     return db.exec(u"UPDATE syscs SET codelen = :c, Lauto = :l"_s, {{u"c"_s, codelen}, {u"l"_s, int(lauto)}});
-}
-
-// Chooses the kind as the operator does in the kind box.
-void choose(TGroupedReportForm *w, int xh)
-{
-    w->repname->setKeyValue(xh);
-}
-
-QStringList footers(DataGrid *grid, const QStringList &fields)
-{
-    QStringList out;
-    for (const QString &f : fields)
-        out << grid->footerText(grid->columnIndex(f));
-    return out;
-}
-
-QStringList column(DataSet *ds, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; ds->isActive() && row < ds->recordCount(); ++row)
-        out << ds->displayTextAt(row, ds->fieldIndex(field));
-    return out;
-}
-
-QStringList kindNames(DbLookupComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "reports/received/received_procedures.h"
 #include "reports/received/received_windows.h"
 #include "reports/received/receivedreports.h"
+#include "reports/support/reportwindowtest.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -33,51 +34,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDate kToday(2024, 3, 18);
-
-QList<QVariantList> g_calls;
-
-void recordCalls(const QString &name)
-{
-    const QStringList parameters = ProcedureRegistry::instance().parameters(name);
-    ProcedureRegistry::instance().add(name, parameters,
-                                      [parameters](Database &, const ProcParams &p, ProcResult &r, QString &) {
-                                          QVariantList args;
-                                          for (const QString &n : parameters)
-                                              args << p.value(n);
-                                          g_calls.append(args);
-                                          r.columns = {u"sysl"_s};
-                                          return true;
-                                      });
-}
-
-void choose(TGroupedReportForm *w, int xh)
-{
-    w->repname->setKeyValue(xh);
-}
-
-QStringList footers(DataGrid *grid, const QStringList &fields)
-{
-    QStringList out;
-    for (const QString &f : fields)
-        out << grid->footerText(grid->columnIndex(f));
-    return out;
-}
-
-QStringList column(DataSet *ds, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; ds->isActive() && row < ds->recordCount(); ++row)
-        out << ds->displayTextAt(row, ds->fieldIndex(field));
-    return out;
-}
-
-QStringList kindNames(DbLookupComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
 
 } // namespace
 
