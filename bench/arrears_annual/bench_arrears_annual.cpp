@@ -11,7 +11,7 @@
 #include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
-#include "benchsupport/reportwindow.h"
+#include "benchsupport/reportwindowtiming.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/windows/windowregistry.h"
@@ -104,7 +104,7 @@ double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
         w->rq1->setDate(QDate(1900, 1, 1));
         w->rq2->setDate(QDate(2099, 12, 31));
     }
-    return bench::runKindThroughWindow(w, c.xh, rows);
+    return bench::windowRun(w, c.xh, rows);
 }
 
 bool run(const char *label, Database &db, int customers)

@@ -11,7 +11,7 @@
 #include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
-#include "benchsupport/reportwindow.h"
+#include "benchsupport/reportwindowtiming.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/windows/windowregistry.h"
@@ -96,7 +96,7 @@ double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
 {
     w->cyear->setValue(2012);
     w->cmonth->setEditText(u"6"_s);
-    return bench::runKindThroughWindow(w, c.xh, rows);
+    return bench::windowRun(w, c.xh, rows);
 }
 
 bool run(const char *label, Database &db, int customers)
