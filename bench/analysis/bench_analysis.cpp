@@ -10,6 +10,7 @@
 
 #include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
+#include "benchsupport/searchtiming.h"
 #include "benchsupport/office.h"
 
 #include "core/datamodule/datamodule.h"
@@ -56,18 +57,10 @@ double procedure(Database &db, const QString &name, const QVariantList &args, in
 
 double statement(Database &db, const QString &sql, const QVariantMap &params, int *rows)
 {
-    QElapsedTimer t;
-    t.start();
-    DataSet ds(sql);
-    ds.setDatabase(&db);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        ds.setParam(it.key(), it.value());
-    if (!ds.open()) {
-        std::printf("statement failed: %s\n", qUtf8Printable(ds.lastError()));
-        return -1;
-    }
-    *rows = ds.recordCount();
-    return t.nsecsElapsed() / 1e6;
+    long read = 0;
+    const double ms = bench::opened(db, sql, params, &read);
+    *rows = int(read);
+    return ms;
 }
 
 struct Case

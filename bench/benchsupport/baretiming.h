@@ -21,6 +21,22 @@ inline double best(const std::vector<double> &v)
     return *std::min_element(v.begin(), v.end());
 }
 
+// Reads every value of every row of an executed query; the milliseconds since `t` started, -1 when
+// nothing could be read. `rows` gets the count.
+template <typename Count>
+double readEveryValue(QSqlQuery &q, const QElapsedTimer &t, Count *rows)
+{
+    const int columns = q.record().count();
+    long values = 0;
+    *rows = 0;
+    while (q.next()) {
+        ++*rows;
+        for (int i = 0; i < columns; ++i)
+            values += q.value(i).isNull() ? 0 : 1;
+    }
+    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
+}
+
 // Milliseconds for `sql` with every value of every row read, -1 when it fails; `rows` gets the count.
 inline double bare(Database &db, const QString &sql, int *rows)
 {
@@ -32,15 +48,7 @@ inline double bare(Database &db, const QString &sql, int *rows)
         std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
         return -1;
     }
-    const int columns = q.record().count();
-    long values = 0;
-    *rows = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
+    return readEveryValue(q, t, rows);
 }
 
 } // namespace tapbill::bench

@@ -35,15 +35,7 @@ inline double bareBound(Database &db, const QString &sql, const QVariantMap &par
         std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
         return -1;
     }
-    const int columns = q.record().count();
-    long values = 0;
-    *rows = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
+    return readEveryValue(q, t, rows);
 }
 
 // Milliseconds for DataSet::open of the statement, -1 when it fails; `rows` gets the record count.

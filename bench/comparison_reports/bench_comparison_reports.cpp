@@ -9,6 +9,7 @@
 //
 //   bench_comparison_reports [customers]
 
+#include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 
@@ -27,6 +28,8 @@
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
+using tapbill::bench::bare;
+using tapbill::bench::best;
 
 namespace {
 
@@ -59,32 +62,6 @@ QList<Case> cases()
          "AND COALESCE(b.jkrq, b.jkrq) >= '2012-01-01 00:00:00' AND COALESCE(b.jkrq, b.jkrq) < '2013-01-01 00:00:00' "
          "ORDER BY b.code, b.jkrq, b.id"_s},
     };
-}
-
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double bare(Database &db, const QString &sql, int *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.newQuery();
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
-        return -1;
-    }
-    const int columns = q.record().count();
-    long values = 0;
-    *rows = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
 }
 
 double alone(Database &db, const Case &c, int *rows)

@@ -10,6 +10,7 @@
 //
 //   bench_largemeter_trends [customers]
 
+#include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 
@@ -35,6 +36,8 @@
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
+using tapbill::bench::bare;
+using tapbill::bench::best;
 
 namespace {
 
@@ -44,32 +47,6 @@ constexpr int kReloadRounds = 60;
 const QDate kFirst(2012, 1, 1);
 const QDate kLast(2012, 12, 31);
 const QString kYear = u" r.cbrq >= '2012-01-01 00:00:00' AND r.cbrq < '2013-01-01 00:00:00'"_s;
-
-double best(const std::vector<double> &v)
-{
-    return *std::min_element(v.begin(), v.end());
-}
-
-double bare(Database &db, const QString &sql, int *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q = db.newQuery();
-    q.setForwardOnly(true);
-    if (!q.exec(sql)) {
-        std::printf("bare query failed: %s\n", qUtf8Printable(q.lastError().text()));
-        return -1;
-    }
-    const int columns = q.record().count();
-    *rows = 0;
-    long values = 0;
-    while (q.next()) {
-        ++*rows;
-        for (int i = 0; i < columns; ++i)
-            values += q.value(i).isNull() ? 0 : 1;
-    }
-    return values < 0 ? -1 : t.nsecsElapsed() / 1e6;
-}
 
 double procedure(Database &db, const QString &name, int *rows)
 {
