@@ -19,6 +19,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "comparisonoffice.h"
+#include "reports/support/reportwindowtest.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -37,35 +38,11 @@ namespace {
 
 const QDate kToday(2024, 3, 18);
 
-QList<QVariantList> g_calls;
-
-void recordCalls(const QString &name)
-{
-    const QStringList parameters = ProcedureRegistry::instance().parameters(name);
-    ProcedureRegistry::instance().add(name, parameters,
-                                      [parameters](Database &, const ProcParams &p, ProcResult &r, QString &) {
-                                          QVariantList args;
-                                          for (const QString &n : parameters)
-                                              args << p.value(n);
-                                          g_calls.append(args);
-                                          r.columns = {u"sysl"_s};
-                                          return true;
-                                      });
-}
-
 // The comparison office with the master-meter classes and the payment methods the tax window lists.
 bool seedOffice(Database &db)
 {
     return seedComparisonOffice(db)
         && db.exec(u"INSERT INTO bhlb (tsdm, tsmc) VALUES ('01', '一号总表'), ('02', '二号总表')"_s);
-}
-
-QStringList column(DataSet *ds, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; ds && ds->isActive() && row < ds->recordCount(); ++row)
-        out << ds->displayTextAt(row, ds->fieldIndex(field));
-    return out;
 }
 
 // A kind's column as its grid shows it.
@@ -77,14 +54,6 @@ QStringList gridColumn(TGroupedReportForm *w, int xh, const QString &field)
     const int c = grid->columnIndex(field);
     for (int row = 0; ds->isActive() && row < ds->recordCount(); ++row)
         out << grid->cellText(row, c);
-    return out;
-}
-
-QStringList kindNames(DbLookupComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
     return out;
 }
 

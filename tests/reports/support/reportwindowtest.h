@@ -50,7 +50,7 @@ inline QStringList footers(DataGrid *grid, const QStringList &fields)
 inline QStringList column(DataSet *ds, const QString &field)
 {
     QStringList out;
-    for (int row = 0; ds->isActive() && row < ds->recordCount(); ++row)
+    for (int row = 0; ds && ds->isActive() && row < ds->recordCount(); ++row)
         out << ds->displayTextAt(row, ds->fieldIndex(field));
     return out;
 }
