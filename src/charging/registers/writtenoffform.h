@@ -18,6 +18,7 @@ namespace tapbill {
 class DataSet;
 class DbLookupComboBox;
 class Dialect;
+struct GridColumn;
 
 class TwrittenOffForm : public Tbaseform_one1
 {
@@ -34,6 +35,11 @@ public:
     void getdaClick();
     // What the boxes ask for now.
     WrittenOffSearch criteria() const;
+
+    // The bill's columns both lists show: number and name, the dates (the payment date titled
+    // `dateTitle`, then `afterDate`), readings, volume, the four amounts with their cents and sums, the
+    // water-use class.
+    static QList<GridColumn> billColumns(const QString &dateTitle, const QList<GridColumn> &afterDate = {});
 
     DataSet *cbzl;
     // --- 查询范围
