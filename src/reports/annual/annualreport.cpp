@@ -13,13 +13,6 @@ namespace {
 
 constexpr int kTimeout = 240;
 
-ReportColumn money(const QString &field, const QString &title)
-{
-    ReportColumn c = ReportColumn::sum(field, title);
-    c.format = u"0.00"_s;
-    return c;
-}
-
 ReportColumn ratio()
 {
     ReportColumn c = ReportColumn::plain(u"bl"_s, u"比例"_s);
@@ -31,11 +24,11 @@ ReportColumn ratio()
 QList<ReportColumn> moneyMeasures()
 {
     return {ReportColumn::sum(u"sysl"_s, u"水量|应收"_s), ReportColumn::sum(u"rssl"_s, u"水量|已收"_s),
-            money(u"yssf"_s, u"水费|应收"_s),              money(u"rssf"_s, u"水费|已收"_s),
-            money(u"dssf"_s, u"水费|待收"_s),              money(u"yspw"_s, u"污处费|应收"_s),
-            money(u"rspw"_s, u"污处费|已收"_s),            money(u"dspw"_s, u"污处费|待收"_s),
-            money(u"yswf"_s, u"卫生清洁费|应收"_s),        money(u"rswf"_s, u"卫生清洁费|已收"_s),
-            money(u"dswf"_s, u"卫生清洁费|待收"_s),        ReportColumn::sum(u"hs"_s, u"户数"_s),
+            ReportColumn::money(u"yssf"_s, u"水费|应收"_s),              ReportColumn::money(u"rssf"_s, u"水费|已收"_s),
+            ReportColumn::money(u"dssf"_s, u"水费|待收"_s),              ReportColumn::money(u"yspw"_s, u"污处费|应收"_s),
+            ReportColumn::money(u"rspw"_s, u"污处费|已收"_s),            ReportColumn::money(u"dspw"_s, u"污处费|待收"_s),
+            ReportColumn::money(u"yswf"_s, u"卫生清洁费|应收"_s),        ReportColumn::money(u"rswf"_s, u"卫生清洁费|已收"_s),
+            ReportColumn::money(u"dswf"_s, u"卫生清洁费|待收"_s),        ReportColumn::sum(u"hs"_s, u"户数"_s),
             ratio()};
 }
 

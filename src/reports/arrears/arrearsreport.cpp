@@ -28,14 +28,6 @@ namespace tapbill {
 namespace {
 
 constexpr int kTimeout = 240;
-const QString kMoney = u"0.00"_s;
-
-ReportColumn money(const QString &field, const QString &title)
-{
-    ReportColumn c = ReportColumn::sum(field, title);
-    c.format = kMoney;
-    return c;
-}
 
 // A switch column: a flag read as such, or a number that is not 0.
 bool isSet(const QVariant &v)
@@ -54,9 +46,9 @@ ReportColumn dated(ReportColumn c)
 // The grouped grids show no late fee; the templates get it.
 QList<ReportColumn> measuresOf(bool byClass)
 {
-    return {ReportColumn::sum(u"sysl"_s, byClass ? u"用水量"_s : u"实用水量"_s), money(u"sfje"_s, u"水费金额"_s),
-            money(u"pwje"_s, byClass ? u"污处费金额"_s : u"污处费"_s), money(u"wwf"_s, u"卫生费"_s),
-            money(u"zje"_s, u"总金额"_s), ReportColumn::sum(u"hs"_s, u"户数"_s)};
+    return {ReportColumn::sum(u"sysl"_s, byClass ? u"用水量"_s : u"实用水量"_s), ReportColumn::money(u"sfje"_s, u"水费金额"_s),
+            ReportColumn::money(u"pwje"_s, byClass ? u"污处费金额"_s : u"污处费"_s), ReportColumn::money(u"wwf"_s, u"卫生费"_s),
+            ReportColumn::money(u"zje"_s, u"总金额"_s), ReportColumn::sum(u"hs"_s, u"户数"_s)};
 }
 
 ReportKind kindOf(int xh, const QString &dataSet, const QString &procedure, QList<ReportColumn> columns,
@@ -88,12 +80,12 @@ ReportFamily arrearsFamily()
                                ReportColumn::plain(u"byxzds"_s, u"本月行度"_s),
                                ReportColumn::sum(u"sysl"_s, u"实用数量"_s),
                                ReportColumn::sum(u"price"_s, u"单价"_s),
-                               money(u"sfje"_s, u"水费金额"_s),
-                               money(u"pwje"_s, u"污处费"_s),
-                               money(u"wwf"_s, u"卫生费"_s),
+                               ReportColumn::money(u"sfje"_s, u"水费金额"_s),
+                               ReportColumn::money(u"pwje"_s, u"污处费"_s),
+                               ReportColumn::money(u"wwf"_s, u"卫生费"_s),
                                ReportColumn::plain(u"qt1"_s, u"卫生费定额"_s),
-                               money(u"cnje"_s, u"迟纳金"_s),
-                               money(u"zje"_s, u"总金额"_s),
+                               ReportColumn::money(u"cnje"_s, u"迟纳金"_s),
+                               ReportColumn::money(u"zje"_s, u"总金额"_s),
                                ReportColumn::lookupOf(u"phone"_s, u"电话"_s),
                                ReportColumn::plain(u"hand"_s, u"手机"_s)};
     ReportKind mx = kindOf(5, u"yrbmxb"_s, u"N_QJmxb"_s, detail, u"qjtj_mx.apt"_s, 2);
@@ -102,10 +94,10 @@ ReportFamily arrearsFamily()
                                     ReportColumn::label(u"name"_s, u"户名"_s),
                                     ReportColumn::sum(u"hs"_s, u"期数"_s),
                                     ReportColumn::sum(u"sysl"_s, u"实用水量"_s),
-                                    money(u"sfje"_s, u"水费金额"_s),
-                                    money(u"pwje"_s, u"污处费"_s),
-                                    money(u"cnje"_s, u"迟纳金"_s),
-                                    money(u"zje"_s, u"总金额"_s),
+                                    ReportColumn::money(u"sfje"_s, u"水费金额"_s),
+                                    ReportColumn::money(u"pwje"_s, u"污处费"_s),
+                                    ReportColumn::money(u"cnje"_s, u"迟纳金"_s),
+                                    ReportColumn::money(u"zje"_s, u"总金额"_s),
                                     dated(ReportColumn::plain(u"mincbrq"_s, u"起始日期"_s)),
                                     dated(ReportColumn::plain(u"maxcbrq"_s, u"终止日期"_s)),
                                     ReportColumn::plain(u"phone"_s, u"电话"_s),

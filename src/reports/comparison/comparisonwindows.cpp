@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kTimeout = 240;
 
-ReportColumn money(const QString &field, const QString &title)
-{
-    ReportColumn c = ReportColumn::sum(field, title);
-    c.format = u"0.00"_s;
-    return c;
-}
-
 ReportColumn share(const QString &field, const QString &title)
 {
     ReportColumn c = ReportColumn::plain(field, title);
@@ -49,8 +42,8 @@ ReportKind byCalibre(const QString &templateFile)
 {
     return kindOf(3, u"QP3"_s, u"N_yfxsbkj"_s,
                   {ReportColumn::label(u"sbxh"_s, u"水表口径"_s), ReportColumn::sum(u"sysl"_s, u"实用水量"_s),
-                   money(u"sfje"_s, u"水费金额"_s), money(u"pwje"_s, u"污处费"_s), money(u"cnje"_s, u"迟纳金"_s),
-                   money(u"zje"_s, u"总金额"_s), ReportColumn::plain(u"hs"_s, u"户数"_s), share(u"slbl"_s, u"水量比例"_s)},
+                   ReportColumn::money(u"sfje"_s, u"水费金额"_s), ReportColumn::money(u"pwje"_s, u"污处费"_s), ReportColumn::money(u"cnje"_s, u"迟纳金"_s),
+                   ReportColumn::money(u"zje"_s, u"总金额"_s), ReportColumn::plain(u"hs"_s, u"户数"_s), share(u"slbl"_s, u"水量比例"_s)},
                   templateFile);
 }
 
@@ -81,7 +74,7 @@ ReportFamily monthlyComparisonFamily()
                        share(u"slbl"_s, u"水量比例"_s)},
                       u"yfxsl.apt"_s),
                kindOf(2, u"QP1"_s, u"N_yfxrate"_s,
-                      {ReportColumn::plain(u"yslb"_s, u"编号"_s), name, money(u"sfje"_s, u"水费金额"_s),
+                      {ReportColumn::plain(u"yslb"_s, u"编号"_s), name, ReportColumn::money(u"sfje"_s, u"水费金额"_s),
                        ReportColumn::sum(u"hs"_s, u"户数"_s), share(u"sfbl"_s, u"水费比例"_s)},
                       u"yfxsfje.apt"_s, 1),
                byCalibre(u"yfxsbkj.apt"_s)};
@@ -97,7 +90,7 @@ ReportFamily annualComparisonFamily()
                        share(u"slbl"_s, u"水量比例"_s)},
                       u"nfxsl1.apt"_s),
                kindOf(2, u"QP1"_s, u"N_nfxrate"_s,
-                      {month, money(u"sfje"_s, u"水费金额"_s), ReportColumn::sum(u"hs"_s, u"户数"_s),
+                      {month, ReportColumn::money(u"sfje"_s, u"水费金额"_s), ReportColumn::sum(u"hs"_s, u"户数"_s),
                        share(u"sfbl"_s, u"水费比例"_s)},
                       u"nfxsfje.apt"_s, 1),
                byCalibre(u"nfxsbkj.apt"_s)};
@@ -109,8 +102,8 @@ ReportFamily sameMonthsComparisonFamily()
     ReportFamily f = comparisonFamily(u"年份同期水量对比表"_s, 9);
     f.kinds = {kindOf(1, u"QP1"_s, u"N_tqnfx"_s,
                       {ReportColumn::label(u"cmon"_s, u"月份"_s), ReportColumn::sum(u"bsysl"_s, u"统计年份|用水量"_s),
-                       money(u"bsfje"_s, u"统计年份|水费金额"_s), ReportColumn::plain(u"bhs"_s, u"统计年份|户数"_s),
-                       ReportColumn::sum(u"ssysl"_s, u"对比年份|用水量"_s), money(u"ssfje"_s, u"对比年份|水费金额"_s),
+                       ReportColumn::money(u"bsfje"_s, u"统计年份|水费金额"_s), ReportColumn::plain(u"bhs"_s, u"统计年份|户数"_s),
+                       ReportColumn::sum(u"ssysl"_s, u"对比年份|用水量"_s), ReportColumn::money(u"ssfje"_s, u"对比年份|水费金额"_s),
                        ReportColumn::plain(u"shs"_s, u"对比年份|户数"_s)},
                       u"nfxsl.apt"_s),
                // The fee view of the same rows: no page, no run of its own.

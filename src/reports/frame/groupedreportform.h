@@ -47,6 +47,13 @@ struct ReportColumn
     static ReportColumn label(const QString &field, const QString &title) { return {field, title, Footer::Label}; }
     static ReportColumn sum(const QString &field, const QString &title) { return {field, title, Footer::Sum}; }
     static ReportColumn count(const QString &field, const QString &title) { return {field, title, Footer::Count}; }
+    // An amount with its cents, summed in the footer.
+    static ReportColumn money(const QString &field, const QString &title, const QString &format = QStringLiteral("0.00"))
+    {
+        ReportColumn c{field, title, Footer::Sum};
+        c.format = format;
+        return c;
+    }
     static ReportColumn lookupOf(const QString &field, const QString &title)
     {
         ReportColumn c{field, title};

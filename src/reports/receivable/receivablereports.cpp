@@ -15,24 +15,16 @@ namespace tapbill {
 
 namespace {
 
-const QString kMoney = u"0.00"_s;
-
-ReportColumn money(const QString &field, const QString &title)
-{
-    ReportColumn c = ReportColumn::sum(field, title);
-    c.format = kMoney;
-    return c;
-}
 
 // The measures of a grouped kind from the volume on; `lateFee` titles cnje.
 QList<ReportColumn> measuresFrom(bool byClass, const QString &lateFee)
 {
     return {ReportColumn::sum(u"sysl"_s, byClass ? u"用水量"_s : u"实用水量"_s),
-            money(u"sfje"_s, u"水费金额"_s),
-            money(u"pwje"_s, byClass ? u"污处费金额"_s : u"污处费"_s),
-            money(u"wwf"_s, u"垃圾处理费"_s),
-            money(u"cnje"_s, lateFee),
-            money(u"zje"_s, u"总金额"_s),
+            ReportColumn::money(u"sfje"_s, u"水费金额"_s),
+            ReportColumn::money(u"pwje"_s, byClass ? u"污处费金额"_s : u"污处费"_s),
+            ReportColumn::money(u"wwf"_s, u"垃圾处理费"_s),
+            ReportColumn::money(u"cnje"_s, lateFee),
+            ReportColumn::money(u"zje"_s, u"总金额"_s),
             ReportColumn::plain(u"hs"_s, u"户数"_s)};
 }
 
@@ -89,9 +81,9 @@ ReportFamily dailyFamily()
     detail.columns = {ReportColumn::plain(u"zbxh"_s, u"抄表序号"_s), ReportColumn::plain(u"code"_s, u"用户编号"_s),
                       ReportColumn::label(u"hm"_s, u"户名"_s), date,
                       ReportColumn::sum(u"syxzds"_s, u"上月行度"_s), ReportColumn::plain(u"byxzds"_s, u"本月行度"_s),
-                      ReportColumn::sum(u"sysl"_s, u"实用数量"_s), price, money(u"sfje"_s, u"水费金额"_s),
-                      money(u"pwje"_s, u"污处费"_s), money(u"wwf"_s, u"垃圾处理费"_s), money(u"cnje"_s, u"违约金"_s),
-                      money(u"zje"_s, u"总金额"_s)};
+                      ReportColumn::sum(u"sysl"_s, u"实用数量"_s), price, ReportColumn::money(u"sfje"_s, u"水费金额"_s),
+                      ReportColumn::money(u"pwje"_s, u"污处费"_s), ReportColumn::money(u"wwf"_s, u"垃圾处理费"_s), ReportColumn::money(u"cnje"_s, u"违约金"_s),
+                      ReportColumn::money(u"zje"_s, u"总金额"_s)};
     detail.frozen = 3;
     detail.templateFile = u"ysrb_mx.apt"_s;
     detail.priceField = u"price"_s;
@@ -119,8 +111,8 @@ ReportFamily monthlyFamily()
     detail.columns = {ReportColumn::plain(u"zbxh"_s, u"抄表序号"_s), ReportColumn::plain(u"code"_s, u"用户编号"_s),
                       ReportColumn::label(u"hm"_s, u"户名"_s), ReportColumn::plain(u"sbxh"_s, u"口径"_s), date,
                       ReportColumn::sum(u"syxzds"_s, u"上月行度"_s), ReportColumn::plain(u"byxzds"_s, u"本月行度"_s),
-                      ReportColumn::sum(u"sysl"_s, u"实用数量"_s), price, money(u"sfje"_s, u"水费金额"_s),
-                      money(u"pwje"_s, u"污处费"_s), money(u"wwf"_s, u"垃圾处理费"_s), money(u"zje"_s, u"总金额"_s)};
+                      ReportColumn::sum(u"sysl"_s, u"实用数量"_s), price, ReportColumn::money(u"sfje"_s, u"水费金额"_s),
+                      ReportColumn::money(u"pwje"_s, u"污处费"_s), ReportColumn::money(u"wwf"_s, u"垃圾处理费"_s), ReportColumn::money(u"zje"_s, u"总金额"_s)};
     detail.frozen = 3;
     detail.templateFile = u"ysyb_mx.apt"_s;
     detail.priceField = u"price"_s;

@@ -18,13 +18,6 @@ namespace {
 const QString kMoney = u"0.00"_s;
 constexpr int kTimeout = 240;
 
-ReportColumn money(const QString &field, const QString &title)
-{
-    ReportColumn c = ReportColumn::sum(field, title);
-    c.format = kMoney;
-    return c;
-}
-
 ReportColumn whole(const QString &field, const QString &title)
 {
     return ReportColumn::sum(field, title);
@@ -38,15 +31,15 @@ QList<ReportColumn> measuresOf(int xh, bool monthly)
     if (monthly)
         c << whole(u"ysds"_s, u"实用水量"_s) << whole(u"jmsy"_s, u"追减水量"_s);
     const QString volume = monthly ? (xh == 4 ? u"实用水量"_s : u"计费水量"_s) : (wide ? u"用水量"_s : u"实用水量"_s);
-    c << whole(u"sysl"_s, volume) << money(u"sfje"_s, u"水费金额"_s)
-      << money(u"pwje"_s, wide ? u"污处费金额"_s : u"污处费"_s) << money(u"wwf"_s, u"卫生费"_s)
-      << money(u"cnje"_s, wide ? u"迟纳金额"_s : u"迟纳金"_s) << money(u"zje"_s, u"总金额"_s)
+    c << whole(u"sysl"_s, volume) << ReportColumn::money(u"sfje"_s, u"水费金额"_s)
+      << ReportColumn::money(u"pwje"_s, wide ? u"污处费金额"_s : u"污处费"_s) << ReportColumn::money(u"wwf"_s, u"卫生费"_s)
+      << ReportColumn::money(u"cnje"_s, wide ? u"迟纳金额"_s : u"迟纳金"_s) << ReportColumn::money(u"zje"_s, u"总金额"_s)
       << ReportColumn::plain(u"hs"_s, u"户数"_s);
     if (xh == 6)
         c << whole(u"fszs"_s, u"票据张数"_s);
-    c << money(u"jtje"_s, u"超出金额"_s);
+    c << ReportColumn::money(u"jtje"_s, u"超出金额"_s);
     if (monthly)
-        c << money(u"jmje"_s, u"追减金额"_s);
+        c << ReportColumn::money(u"jmje"_s, u"追减金额"_s);
     return c;
 }
 
@@ -82,12 +75,12 @@ ReportKind detail(bool monthly)
         deducted.format = kMoney;
         k.columns << ReportColumn::plain(u"ysds"_s, u"实用水量"_s) << ReportColumn::plain(u"jmsy"_s, u"追减水量"_s)
                   << whole(u"sysl"_s, u"计费水量"_s) << ReportColumn::sum(u"price"_s, u"单价"_s) << deducted
-                  << money(u"sfje"_s, u"水费金额"_s) << money(u"wwf1"_s, u"卫生费"_s) << money(u"pwje"_s, u"污处费"_s);
+                  << ReportColumn::money(u"sfje"_s, u"水费金额"_s) << ReportColumn::money(u"wwf1"_s, u"卫生费"_s) << ReportColumn::money(u"pwje"_s, u"污处费"_s);
     } else {
         k.columns << whole(u"sysl"_s, u"实用数量"_s) << ReportColumn::sum(u"price"_s, u"单价"_s)
-                  << money(u"sfje"_s, u"水费金额"_s) << money(u"pwje"_s, u"污处费"_s) << money(u"wwf1"_s, u"卫生费"_s);
+                  << ReportColumn::money(u"sfje"_s, u"水费金额"_s) << ReportColumn::money(u"pwje"_s, u"污处费"_s) << ReportColumn::money(u"wwf1"_s, u"卫生费"_s);
     }
-    k.columns << money(u"cnje"_s, u"迟纳金"_s) << money(u"zje"_s, u"总金额"_s)
+    k.columns << ReportColumn::money(u"cnje"_s, u"迟纳金"_s) << ReportColumn::money(u"zje"_s, u"总金额"_s)
               << ReportColumn::lookupOf(u"Tsky"_s, u"收款员"_s) << read
               << ReportColumn::plain(u"lsh"_s, monthly ? u"流水号"_s : u"电脑流水号"_s)
               << ReportColumn::plain(u"sf_no"_s, u"水费票号"_s)

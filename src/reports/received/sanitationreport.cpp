@@ -22,16 +22,9 @@ namespace tapbill {
 
 namespace {
 
-ReportColumn money(const QString &field, const QString &title)
-{
-    ReportColumn c = ReportColumn::sum(field, title);
-    c.format = u"0.00"_s;
-    return c;
-}
-
 QList<ReportColumn> fees()
 {
-    return {money(u"wwf"_s, u"水量金额"_s), money(u"qt1"_s, u"定额金额"_s), money(u"hj"_s, u"合计金额"_s),
+    return {ReportColumn::money(u"wwf"_s, u"水量金额"_s), ReportColumn::money(u"qt1"_s, u"定额金额"_s), ReportColumn::money(u"hj"_s, u"合计金额"_s),
             ReportColumn::sum(u"hs"_s, u"户数"_s)};
 }
 
@@ -72,11 +65,11 @@ ReportFamily sanitationFamily()
     paid.format = u"yyyy-mm-dd"_s;
     ReportColumn read = ReportColumn::plain(u"cbrq"_s, u"抄表日期"_s);
     read.format = u"yyyy-mm-dd"_s;
-    ReportColumn price = money(u"wwfdj"_s, u"单价"_s);
+    ReportColumn price = ReportColumn::money(u"wwfdj"_s, u"单价"_s);
     detail.columns = {ReportColumn::plain(u"code"_s, u"用户编号"_s), ReportColumn::label(u"hm"_s, u"户名"_s), paid,
                       ReportColumn::sum(u"syxzds"_s, u"上月行度"_s), ReportColumn::plain(u"byxzds"_s, u"本月行度"_s),
-                      ReportColumn::sum(u"sysl"_s, u"实用数量"_s), price, money(u"wwf"_s, u"水量金额"_s),
-                      money(u"qt1"_s, u"定额金额"_s), money(u"hj"_s, u"合计"_s),
+                      ReportColumn::sum(u"sysl"_s, u"实用数量"_s), price, ReportColumn::money(u"wwf"_s, u"水量金额"_s),
+                      ReportColumn::money(u"qt1"_s, u"定额金额"_s), ReportColumn::money(u"hj"_s, u"合计"_s),
                       ReportColumn::lookupOf(u"Tsky"_s, u"收款员"_s), read, ReportColumn::plain(u"lsh"_s, u"流水号"_s),
                       ReportColumn::plain(u"sf_no"_s, u"水费票号"_s), ReportColumn::plain(u"wf_no"_s, u"污处费票号"_s)};
     detail.frozen = 2;

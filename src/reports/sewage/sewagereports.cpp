@@ -17,13 +17,6 @@ namespace {
 const QString kMoney = u"0.00"_s;
 const QString kVolume = u"0.000"_s; // the volume bearing the fee has a fractional share in it
 
-ReportColumn money(const QString &field, const QString &title, const QString &format = kMoney)
-{
-    ReportColumn c = ReportColumn::sum(field, title);
-    c.format = format;
-    return c;
-}
-
 ReportColumn formatted(const QString &field, const QString &title, const QString &format)
 {
     ReportColumn c = ReportColumn::plain(field, title);
@@ -78,9 +71,9 @@ ReportColumn readingDate(bool counted)
 // The receivable groups of the water-fee reports, from the volume on; `sewageFormat` is the sewage fee's.
 QList<ReportColumn> receivableMeasures(const QString &sewageFormat = kMoney)
 {
-    return {ReportColumn::sum(u"sysl"_s, u"实用水量"_s), money(u"sfje"_s, u"水费金额"_s),
-            money(u"pwje"_s, u"污处费"_s, sewageFormat),  money(u"wwf"_s, u"垃圾处理费"_s),
-            money(u"cnje"_s, u"违约金"_s),                 money(u"zje"_s, u"总金额"_s),
+    return {ReportColumn::sum(u"sysl"_s, u"实用水量"_s), ReportColumn::money(u"sfje"_s, u"水费金额"_s),
+            ReportColumn::money(u"pwje"_s, u"污处费"_s, sewageFormat),  ReportColumn::money(u"wwf"_s, u"垃圾处理费"_s),
+            ReportColumn::money(u"cnje"_s, u"违约金"_s),                 ReportColumn::money(u"zje"_s, u"总金额"_s),
             ReportColumn::plain(u"hs"_s, u"户数"_s)};
 }
 
@@ -90,14 +83,14 @@ QList<ReportColumn> receivedMeasures(int xh)
     return {ReportColumn::sum(u"ysds"_s, u"实用水量"_s),
             ReportColumn::sum(u"jmsy"_s, u"追减水量"_s),
             ReportColumn::sum(u"sysl"_s, xh == 4 ? u"实用水量"_s : u"计费水量"_s),
-            money(u"sfje"_s, u"水费金额"_s),
-            money(u"pwje"_s, u"污处费"_s),
-            money(u"wwf"_s, u"卫生费"_s),
-            money(u"cnje"_s, u"迟纳金"_s),
-            money(u"zje"_s, u"总金额"_s),
+            ReportColumn::money(u"sfje"_s, u"水费金额"_s),
+            ReportColumn::money(u"pwje"_s, u"污处费"_s),
+            ReportColumn::money(u"wwf"_s, u"卫生费"_s),
+            ReportColumn::money(u"cnje"_s, u"迟纳金"_s),
+            ReportColumn::money(u"zje"_s, u"总金额"_s),
             ReportColumn::plain(u"hs"_s, u"户数"_s),
-            money(u"jtje"_s, u"超出金额"_s),
-            money(u"jmje"_s, u"追减金额"_s, xh == 2 ? u",0.00"_s : kMoney)};
+            ReportColumn::money(u"jtje"_s, u"超出金额"_s),
+            ReportColumn::money(u"jmje"_s, u"追减金额"_s, xh == 2 ? u",0.00"_s : kMoney)};
 }
 
 // A volume threshold: "0" sets no bound.
@@ -117,7 +110,7 @@ ReportFamily sewageReceivableFamily()
     f.monthly = true;
     QList<ReportColumn> byClass = classKeys();
     byClass << ReportColumn::sum(u"sysl"_s, u"实用水量"_s) << formatted(u"jfsl"_s, u"计费水量"_s, kVolume)
-            << money(u"pwje"_s, u"污处费金额"_s) << ReportColumn::plain(u"hs"_s, u"户数"_s)
+            << ReportColumn::money(u"pwje"_s, u"污处费金额"_s) << ReportColumn::plain(u"hs"_s, u"户数"_s)
             << hidden(u"sfje"_s, u"水费金额"_s) << hidden(u"wwf"_s, u"垃圾处理费"_s) << hidden(u"cnje"_s, u"违约金"_s)
             << hidden(u"zje"_s, u"总金额"_s);
     QList<ReportColumn> detail{ReportColumn::plain(u"zbxh"_s, u"抄表序号"_s),
@@ -129,7 +122,7 @@ ReportFamily sewageReceivableFamily()
                                ReportColumn::plain(u"byxzds"_s, u"本月行度"_s),
                                ReportColumn::sum(u"sysl"_s, u"实用数量"_s),
                                ReportColumn::sum(u"pwdj"_s, u"单价"_s),
-                               money(u"pwje"_s, u"污处费"_s),
+                               ReportColumn::money(u"pwje"_s, u"污处费"_s),
                                hidden(u"sfje"_s, u"水费金额"_s),
                                hidden(u"wwf"_s, u"垃圾处理费"_s),
                                hidden(u"zje"_s, u"总金额"_s)};
@@ -160,7 +153,7 @@ ReportFamily sewageReceivedFamily()
     f.monthly = true;
     QList<ReportColumn> byClass = classKeys();
     byClass << ReportColumn::sum(u"sysl"_s, u"实用度数"_s) << formatted(u"jfsl"_s, u"计费度数"_s, kVolume)
-            << money(u"pwje"_s, u"污处费金额"_s) << ReportColumn::plain(u"hs"_s, u"户数"_s)
+            << ReportColumn::money(u"pwje"_s, u"污处费金额"_s) << ReportColumn::plain(u"hs"_s, u"户数"_s)
             << hidden(u"ysds"_s, u"实用水量"_s, {}) << hidden(u"jmsy"_s, u"追减水量"_s, {})
             << hidden(u"sfje"_s, u"水费金额"_s) << hidden(u"wwf"_s, u"卫生费"_s) << hidden(u"cnje"_s, u"迟纳金额"_s)
             << hidden(u"zje"_s, u"总金额"_s) << hidden(u"jtje"_s, u"超出金额"_s) << hidden(u"jmje"_s, u"追减金额"_s);
@@ -175,7 +168,7 @@ ReportFamily sewageReceivedFamily()
                                ReportColumn::plain(u"jmsy"_s, u"追减水量"_s),
                                ReportColumn::sum(u"sysl"_s, u"计费水量"_s),
                                ReportColumn::plain(u"pwdj"_s, u"单价"_s),
-                               money(u"pwje"_s, u"污处费"_s),
+                               ReportColumn::money(u"pwje"_s, u"污处费"_s),
                                ReportColumn::lookupOf(u"Tsky"_s, u"收款员"_s),
                                readingDate(false),
                                ReportColumn::plain(u"lsh"_s, u"流水号"_s),
@@ -193,7 +186,7 @@ ReportFamily sewageReceivedFamily()
                               ReportColumn::sum(u"ysds"_s, u"实用水量"_s),
                               ReportColumn::sum(u"jmsy"_s, u"追减水量"_s),
                               ReportColumn::sum(u"sysl"_s, u"计费水量"_s),
-                              money(u"pwje"_s, u"污处费金额"_s),
+                              ReportColumn::money(u"pwje"_s, u"污处费金额"_s),
                               ReportColumn::plain(u"hs"_s, u"户数"_s),
                               ReportColumn::sum(u"fszs"_s, u"票据张数"_s),
                               hidden(u"sfje"_s, u"水费金额"_s),
