@@ -176,12 +176,8 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     code.footer = GridFooter::label(u"合   计"_s);
     GridColumn cbrq(u"cbrq"_s, u"抄表日期"_s);
     cbrq.footer = GridFooter::count();
-    GridColumn ykje(u"ykje"_s, u"应付金额"_s);
-    ykje.displayFormat = u"0.00"_s;
-    ykje.footer = GridFooter::sum({}, u"0.00"_s);
-    GridColumn skje(u"skje"_s, u"实付金额"_s);
-    skje.displayFormat = u"0.00"_s;
-    skje.footer = GridFooter::sum({}, u"0.00"_s);
+    const GridColumn ykje = GridColumn::money(u"ykje"_s, u"应付金额"_s);
+    const GridColumn skje = GridColumn::money(u"skje"_s, u"实付金额"_s);
     DBGridEh1->setColumns({bj, code, GridColumn(u"hm"_s, u"户名"_s, 120), cbrq, GridColumn(u"yhzh"_s, u"银行帐号"_s, 150),
                            GridColumn(u"kfmc"_s, u"开户名称"_s, 120), ykje, skje, GridColumn(u"jkrq"_s, u"入帐日期"_s),
                            GridColumn(u"yybh"_s, u"结果编号"_s), GridColumn(u"yyname"_s, u"说明"_s, 120)});

@@ -69,10 +69,7 @@ QLineEdit *rangeBox(FormBuilder &b, const QString &name)
 
 GridColumn amount(const QString &field, const QString &title)
 {
-    GridColumn c(field, title, 72);
-    c.displayFormat = u"0.00"_s;
-    c.footer = GridFooter::sum({}, u"0.00"_s);
-    return c;
+    return GridColumn::money(field, title, 72);
 }
 
 } // namespace

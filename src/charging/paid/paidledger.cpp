@@ -79,12 +79,8 @@ Tyjglfrm::Tyjglfrm(QWidget *parent)
         c.footer = footer;
         columns.append(c);
     };
-    // The bill's own money columns always show their cents, in the rows and in the sums.
     const auto money = [&columns](const QString &field, const QString &title, int width) {
-        GridColumn c(field, title, width);
-        c.displayFormat = u"0.00"_s;
-        c.footer = GridFooter::sum({}, u"0.00"_s);
-        columns.append(c);
+        columns.append(GridColumn::money(field, title, width));
     };
     add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
     add(u"hm"_s, u"户名"_s, 120, GridFooter::count());

@@ -49,8 +49,8 @@ QList<GridColumn> TwrittenOffForm::billColumns(const QString &dateTitle, const Q
         c.displayFormat = format;
         columns.append(c);
     };
-    const auto money = [&add](const QString &field, const QString &title, int width) {
-        add(field, title, width, GridFooter::sum({}, u"0.00"_s), u"0.00"_s);
+    const auto money = [&columns](const QString &field, const QString &title, int width) {
+        columns.append(GridColumn::money(field, title, width));
     };
     add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
     add(u"hm"_s, u"户名"_s, 120, GridFooter::count());

@@ -62,6 +62,14 @@ struct GridColumn
         : fieldName(field), title(columnTitle), width(pixels)
     {
     }
+    // An amount that always shows its cents, in the rows and in the sum under it, so the columns line up.
+    static GridColumn money(const QString &field, const QString &columnTitle = {}, int pixels = 0)
+    {
+        GridColumn c(field, columnTitle, pixels);
+        c.displayFormat = QStringLiteral("0.00");
+        c.footer = GridFooter::sum({}, QStringLiteral("0.00"));
+        return c;
+    }
 };
 
 // What the operator has marked in a grid beyond the current row.
