@@ -1,4 +1,5 @@
 #include "reports/analysis/analysisform.h"
+#include "core/forms/texttoolbutton.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
@@ -53,12 +54,7 @@ void TAnalysisForm::FormCreate()
     outer->setContentsMargins(4, 4, 4, 4);
     auto *bar = new QHBoxLayout;
     auto tool = [this, bar](QToolButton *&b, const QString &name, const QString &text) {
-        b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setAutoRaise(true);
-        bar->addWidget(b);
+        b = addTextToolButton(this, bar, name, text);
     };
     tool(SpeedButton1, u"SpeedButton1"_s, u"打印预览"_s);
     tool(SpeedButton2, u"SpeedButton2"_s, u"打印"_s);

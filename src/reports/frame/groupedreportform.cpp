@@ -1,4 +1,5 @@
 #include "reports/frame/groupedreportform.h"
+#include "core/forms/texttoolbutton.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
@@ -105,12 +106,7 @@ void TGroupedReportForm::buildControls()
     kindCaption->setBuddy(repname);
     bar->addWidget(repname);
     auto tool = [this, bar](QToolButton *&b, const QString &name, const QString &text) {
-        b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setAutoRaise(true);
-        bar->addWidget(b);
+        b = addTextToolButton(this, bar, name, text);
     };
     tool(SpeedButton1, u"SpeedButton1"_s, u"打印预览"_s);
     tool(SpeedButton2, u"SpeedButton2"_s, u"打印"_s);
