@@ -11,6 +11,8 @@
 #include "support/testdatabase.h"
 #include "arrearsoffice.h"
 
+#include "reports/support/procedurerows.h"
+
 #include <QTest>
 
 using namespace tapbill;
@@ -24,29 +26,9 @@ bool installOffice(Database &db)
     return installFullSchema(db) && seedArrearsOffice(db);
 }
 
-QString shown(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>().toString(2);
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(u"MM-dd"_s);
-    if (v.metaType().id() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'f', 6);
-    return v.toString();
-}
-
 QStringList rowsOf(const ProcResult &r, const QStringList &columns)
 {
-    QStringList rows;
-    for (const QVariantList &row : r.rows) {
-        QStringList cells;
-        for (const QString &c : columns) {
-            const int i = r.columnIndex(c);
-            cells << (i < 0 ? u"<missing>"_s : shown(row.at(i)));
-        }
-        rows << cells.join(u'|');
-    }
-    return rows;
+    return procedureRows(r, columns, u"MM-dd"_s);
 }
 
 const QVariantList kOwed{QVariant(), QVariant(), QDate(1900, 1, 1), QDate(2024, 3, 31)};

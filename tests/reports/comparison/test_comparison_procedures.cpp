@@ -9,6 +9,8 @@
 #include "support/fullschema.h"
 #include "support/testdatabase.h"
 
+#include "reports/support/procedurerows.h"
+
 #include <QTest>
 
 using namespace tapbill;
@@ -22,29 +24,9 @@ bool installOffice(Database &db)
     return installFullSchema(db) && seedComparisonOffice(db);
 }
 
-QString shown(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>().toString(2);
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(u"yyyy-MM-dd HH:mm"_s);
-    if (v.metaType().id() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'f', 6);
-    return v.toString();
-}
-
 QStringList rowsOf(const ProcResult &r, const QStringList &columns)
 {
-    QStringList rows;
-    for (const QVariantList &row : r.rows) {
-        QStringList cells;
-        for (const QString &c : columns) {
-            const int i = r.columnIndex(c);
-            cells << (i < 0 ? u"<missing>"_s : shown(row.at(i)));
-        }
-        rows << cells.join(u'|');
-    }
-    return rows;
+    return procedureRows(r, columns, u"yyyy-MM-dd HH:mm"_s);
 }
 
 QVariantList period(const QVariant &year, const QVariant &month)

@@ -9,6 +9,8 @@
 #include "support/testdatabase.h"
 #include "receivableoffice.h"
 
+#include "reports/support/procedurerows.h"
+
 #include <QTest>
 
 using namespace tapbill;
@@ -22,28 +24,10 @@ bool installOffice(Database &db)
     return installFullSchema(db) && seedReceivableOffice(db);
 }
 
-QString shown(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>().toString(2);
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(u"MM-dd HH:mm"_s);
-    return v.toString();
-}
-
 // Every row as "a|b|c" in the order of the named columns.
 QStringList rowsOf(const ProcResult &r, const QStringList &columns)
 {
-    QStringList rows;
-    for (const QVariantList &row : r.rows) {
-        QStringList cells;
-        for (const QString &c : columns) {
-            const int i = r.columnIndex(c);
-            cells << (i < 0 ? u"<missing>"_s : shown(row.at(i)));
-        }
-        rows << cells.join(u'|');
-    }
-    return rows;
+    return procedureRows(r, columns, u"MM-dd HH:mm"_s);
 }
 
 const QVariantList march{QVariant(), QVariant(), QDate(2024, 3, 1), QDate(2024, 3, 31)};

@@ -10,6 +10,8 @@
 #include "support/testdatabase.h"
 #include "receivedoffice.h"
 
+#include "reports/support/procedurerows.h"
+
 #include <QTest>
 
 using namespace tapbill;
@@ -23,27 +25,9 @@ bool installOffice(Database &db)
     return installFullSchema(db) && seedReceivedOffice(db);
 }
 
-QString shown(const QVariant &v)
-{
-    if (v.metaType() == QMetaType::fromType<Money>())
-        return v.value<Money>().toString(2);
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().toString(u"MM-dd HH:mm"_s);
-    return v.toString();
-}
-
 QStringList rowsOf(const ProcResult &r, const QStringList &columns)
 {
-    QStringList rows;
-    for (const QVariantList &row : r.rows) {
-        QStringList cells;
-        for (const QString &c : columns) {
-            const int i = r.columnIndex(c);
-            cells << (i < 0 ? u"<missing>"_s : shown(row.at(i)));
-        }
-        rows << cells.join(u'|');
-    }
-    return rows;
+    return procedureRows(r, columns, u"MM-dd HH:mm"_s);
 }
 
 // The same procedure opened in a data set, which reads the rows through the statement form straight
@@ -62,7 +46,7 @@ QStringList dataSetRowsOf(Database &db, const QString &procedure, const QVariant
     for (int r = 0; r < ds.recordCount(); ++r) {
         QStringList cells;
         for (const QString &c : columns)
-            cells << shown(ds.valueAt(r, c));
+            cells << shownValue(ds.valueAt(r, c), u"MM-dd HH:mm"_s);
         rows << cells.join(u'|');
     }
     return rows;
