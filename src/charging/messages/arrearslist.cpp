@@ -1,4 +1,5 @@
 #include "charging/messages/arrearslist.h"
+#include "core/helpers/bookfilter.h"
 
 #include "charging/messages/arrears_batch_service.h"
 #include "charging/unpaid/unpaidledger.h"
@@ -223,10 +224,7 @@ void Tdxcreafrm::cbchEnter()
         m_books->setFiltered(false);
         return;
     }
-    QString quoted = area;
-    quoted.replace(u'\'', u"''"_s);
-    m_books->setFilter(u"parent = '"_s + quoted + u"'"_s);
-    m_books->setFiltered(true);
+    narrowBooksToArea(m_books, area);
 }
 
 void Tdxcreafrm::FormCreate()

@@ -1,4 +1,5 @@
 #include "reading/mastermeter/statisticwindows.h"
+#include "core/helpers/bookfilter.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
@@ -322,10 +323,7 @@ void Tcb_checkfrm::qhbhChange()
         m_books->setFiltered(false);
         return;
     }
-    QString quoted = area.toString();
-    quoted.replace(u'\'', u"''"_s);
-    if (m_books->setFilter(u"parent = '"_s + quoted + u"'"_s))
-        m_books->setFiltered(true);
+    narrowBooksToArea(m_books, area.toString());
     // A book of another area no longer applies.
     const QVariant book = cbch->keyValue();
     if (book.isValid() && !book.isNull() && m_books->findRow(u"bh"_s, {book}) < 0)

@@ -1,4 +1,5 @@
 #include "reading/notices/noticewindows.h"
+#include "core/helpers/bookfilter.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
@@ -263,11 +264,7 @@ void Ttzdfrm::cbchEnter()
     const QString area = chosen(qhbh);
     if (area.isEmpty())
         return;
-    // The area code reaches the filter as a quoted literal, its quotes doubled.
-    QString quoted = area;
-    quoted.replace(u'\'', u"''"_s);
-    m_books->setFilter(u"parent = '"_s + quoted + u"'"_s);
-    m_books->setFiltered(true);
+    narrowBooksToArea(m_books, area);
 }
 
 void Ttzdfrm::FormCreate()

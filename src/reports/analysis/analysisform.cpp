@@ -1,4 +1,5 @@
 #include "reports/analysis/analysisform.h"
+#include "core/helpers/bookfilter.h"
 #include "core/forms/texttoolbutton.h"
 
 #include "core/datamodule/datamodule.h"
@@ -196,10 +197,7 @@ bool TAnalysisForm::eventFilter(QObject *watched, QEvent *event)
             const QVariant chosen = m_books->keyValue();
             const QVariant area = criterion(m_area);
             if (event->type() == QEvent::FocusIn && !area.isNull()) {
-                QString quoted = area.toString();
-                quoted.replace(u'\'', u"''"_s);
-                view->setFilter(u"parent = '"_s + quoted + u"'"_s);
-                view->setFiltered(true);
+                narrowBooksToArea(view, area.toString());
             } else {
                 view->setFiltered(false);
             }
