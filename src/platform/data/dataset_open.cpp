@@ -4,6 +4,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset_p.h"
 #include "platform/data/filter_p.h"
+#include "platform/data/pgrows_p.h"
 #include "platform/data/sqlselect_p.h"
 #include "platform/data/sqltext.h"
 #include "platform/data/tablemeta_p.h"
@@ -12,7 +13,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -57,6 +60,48 @@ FieldType typeOfMetaType(QMetaType type)
     return FieldType::Unknown;
 }
 
+// Money written as decimal text ("-12.3050"), in ten-thousandths rounded half away from zero; false
+// when the text is no plain decimal or too large for this quick reading.
+template <typename Ch>
+bool textMoneyRaw(const Ch *s, qsizetype n, int64_t *out)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (n > 0 && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        ++i;
+    }
+    int64_t whole = 0;
+    int wholeDigits = 0;
+    for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+        whole = whole * 10 + (s[i] - '0');
+        if (++wholeDigits > 14)
+            return false;
+    }
+    int64_t frac = 0;
+    int fracDigits = 0;
+    bool up = false;
+    if (i < n && s[i] == '.') {
+        ++i;
+        for (; i < n && s[i] >= '0' && s[i] <= '9'; ++i) {
+            if (fracDigits < 4) {
+                frac = frac * 10 + (s[i] - '0');
+                ++fracDigits;
+            } else if (fracDigits == 4) {
+                up = s[i] >= '5';
+                ++fracDigits;
+            }
+        }
+    }
+    if (i != n || (wholeDigits == 0 && fracDigits == 0))
+        return false;
+    for (int k = std::min(fracDigits, 4); k < 4; ++k)
+        frac *= 10;
+    const int64_t raw = whole * 10000 + frac + (up ? 1 : 0);
+    *out = negative ? -raw : raw;
+    return true;
+}
+
 // Money from what the driver hands over: REAL on SQLite, exact text on PostgreSQL.
 int64_t moneyRaw(const QVariant &v)
 {
@@ -75,41 +120,10 @@ int64_t moneyRaw(const QVariant &v)
     }
     case QMetaType::QString: {
         const QString &s = *static_cast<const QString *>(v.constData());
-        const qsizetype n = s.size();
-        qsizetype i = 0;
-        bool negative = false;
-        if (n > 0 && (s[0] == u'-' || s[0] == u'+')) {
-            negative = s[0] == u'-';
-            ++i;
-        }
-        int64_t whole = 0;
-        int wholeDigits = 0;
-        for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-            whole = whole * 10 + (s[i].unicode() - u'0');
-            if (++wholeDigits > 14)
-                return Money::fromVariant(v).raw();
-        }
-        int64_t frac = 0;
-        int fracDigits = 0;
-        bool up = false;
-        if (i < n && s[i] == u'.') {
-            ++i;
-            for (; i < n && s[i] >= u'0' && s[i] <= u'9'; ++i) {
-                if (fracDigits < 4) {
-                    frac = frac * 10 + (s[i].unicode() - u'0');
-                    ++fracDigits;
-                } else if (fracDigits == 4) {
-                    up = s[i] >= u'5';
-                    ++fracDigits;
-                }
-            }
-        }
-        if (i != n || (wholeDigits == 0 && fracDigits == 0))
-            return Money::fromVariant(v).raw();
-        for (int k = std::min(fracDigits, 4); k < 4; ++k)
-            frac *= 10;
-        const int64_t raw = whole * 10000 + frac + (up ? 1 : 0);
-        return negative ? -raw : raw;
+        int64_t raw = 0;
+        if (textMoneyRaw(reinterpret_cast<const char16_t *>(s.utf16()), s.size(), &raw))
+            return raw;
+        return Money::fromVariant(v).raw();
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -121,16 +135,56 @@ int64_t moneyRaw(const QVariant &v)
     }
 }
 
-int digits(const QString &s, qsizetype at, int count)
+template <typename Ch>
+int digits(const Ch *s, qsizetype at, int count)
 {
     int v = 0;
     for (int k = 0; k < count; ++k) {
-        const QChar c = s[at + k];
-        if (c < u'0' || c > u'9')
+        const Ch c = s[at + k];
+        if (c < '0' || c > '9')
             return -1;
-        v = v * 10 + (c.unicode() - u'0');
+        v = v * 10 + (c - '0');
     }
     return v;
+}
+
+// Days and milliseconds of a date written "yyyy-MM-dd[ HH:mm:ss[.f]]" (a 'T' may stand for the space;
+// up to six decimals of the second, read to the millisecond); false for any other text.
+template <typename Ch>
+bool textDateParts(const Ch *s, qsizetype n, int64_t *julianDay, int *msecs)
+{
+    if (n < 10 || s[4] != '-' || s[7] != '-')
+        return false;
+    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
+    const QDate date(y, m, d);
+    if (y < 0 || m < 0 || d < 0 || !date.isValid())
+        return false;
+    if (n == 10) {
+        *julianDay = date.toJulianDay();
+        *msecs = 0;
+        return true;
+    }
+    if (n < 19 || (s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':')
+        return false;
+    const int hh = digits(s, 11, 2), mm = digits(s, 14, 2), ss = digits(s, 17, 2);
+    if (hh < 0 || mm < 0 || ss < 0 || hh >= 24 || mm >= 60 || ss >= 60)
+        return false;
+    int ms = 0;
+    if (n > 19) {
+        if (s[19] != '.' || n == 20 || n > 26)
+            return false;
+        for (qsizetype k = 20; k < n; ++k) {
+            if (s[k] < '0' || s[k] > '9')
+                return false;
+            if (k < 23)
+                ms = ms * 10 + (s[k] - '0');
+        }
+        for (qsizetype k = n; k < 23; ++k)
+            ms *= 10;
+    }
+    *julianDay = date.toJulianDay();
+    *msecs = ((hh * 60 + mm) * 60 + ss) * 1000 + ms;
+    return true;
 }
 
 // Days and milliseconds of a stored date: "yyyy-MM-dd[ HH:mm:ss[.zzz]]" text or a QDateTime/QDate.
@@ -155,34 +209,8 @@ bool dateParts(const QVariant &v, int64_t *julianDay, int *msecs)
     }
     case QMetaType::QString: {
         const QString &s = *static_cast<const QString *>(v.constData());
-        if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-') {
-            const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
-            const QDate date(y, m, d);
-            if (y >= 0 && m >= 0 && d >= 0 && date.isValid()) {
-                if (s.size() == 10) {
-                    *julianDay = date.toJulianDay();
-                    return true;
-                }
-                if (s.size() >= 19 && (s[10] == u' ' || s[10] == u'T') && s[13] == u':' && s[16] == u':') {
-                    const int hh = digits(s, 11, 2), mm = digits(s, 14, 2), ss = digits(s, 17, 2);
-                    int ms = 0;
-                    bool ok = hh >= 0 && mm >= 0 && ss >= 0 && hh < 24 && mm < 60 && ss < 60;
-                    if (ok && s.size() > 19) {
-                        ok = s[19] == u'.' && s.size() <= 23;
-                        if (ok) {
-                            const QString frac = s.mid(20).leftJustified(3, u'0');
-                            ms = digits(frac, 0, 3);
-                            ok = ms >= 0;
-                        }
-                    }
-                    if (ok) {
-                        *julianDay = date.toJulianDay();
-                        *msecs = ((hh * 60 + mm) * 60 + ss) * 1000 + ms;
-                        return true;
-                    }
-                }
-            }
-        }
+        if (textDateParts(reinterpret_cast<const char16_t *>(s.utf16()), s.size(), julianDay, msecs))
+            return true;
         break;
     }
     default:
@@ -487,6 +515,101 @@ std::vector<FieldType> DataSetPrivate::storeTypes(size_t columns) const
     return types;
 }
 
+namespace {
+
+// A value as PostgreSQL writes it, appended without going through the value Qt's driver would make,
+// where the text reads straight into the column; anything else goes the driver's way, so both ways
+// hold the same.
+void appendServerText(store::RecordStore &s, store::Column &c, const PgRowReader &reader, int i)
+{
+    if (reader.isNull(i)) {
+        c.appendNull();
+        return;
+    }
+    const char *p = reader.text(i);
+    const int n = reader.length(i);
+    const unsigned type = reader.typeOf(i);
+    switch (c.type) {
+    case FieldType::String:
+    case FieldType::Unknown:
+        switch (type) {
+        case pgtype::Bool:
+        case pgtype::Bytea:
+        case pgtype::Date:
+        case pgtype::Time:
+        case pgtype::Timetz:
+        case pgtype::Timestamp:
+        case pgtype::Timestamptz:
+        case pgtype::Float4:
+        case pgtype::Float8:
+            break;
+        default: {
+            QVarLengthArray<char16_t, 128> wide(n);
+            int k = 0;
+            for (; k < n && uchar(p[k]) < 0x80; ++k)
+                wide[k] = char16_t(p[k]);
+            if (k == n)
+                c.texts.push_back(s.pool.add(QStringView(wide.constData(), n)));
+            else
+                c.texts.push_back(s.pool.add(QString::fromUtf8(p, n)));
+            return;
+        }
+        }
+        break;
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        if (type == pgtype::Int2 || type == pgtype::Int4 || type == pgtype::Int8 || type == pgtype::Oid) {
+            int64_t v = 0;
+            const auto [end, error] = std::from_chars(p, p + n, v);
+            if (error == std::errc() && end == p + n) {
+                c.ints.push_back(v);
+                return;
+            }
+        }
+        break;
+    case FieldType::Money:
+        if (type == pgtype::Numeric || type == pgtype::Int2 || type == pgtype::Int4 || type == pgtype::Int8) {
+            int64_t raw = 0;
+            if (textMoneyRaw(p, n, &raw)) {
+                c.ints.push_back(raw);
+                return;
+            }
+        }
+        break;
+    case FieldType::Float:
+        if (type == pgtype::Float8 || type == pgtype::Float4 || type == pgtype::Numeric || type == pgtype::Int2
+            || type == pgtype::Int4 || type == pgtype::Int8) {
+            double v = 0;
+            const auto [end, error] = std::from_chars(p, p + n, v);
+            if (error == std::errc() && end == p + n) {
+                c.floats.push_back(v);
+                return;
+            }
+        }
+        break;
+    case FieldType::Boolean:
+        if (type == pgtype::Bool) {
+            c.flags.push_back(p[0] == 't' ? 1 : 0);
+            return;
+        }
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (type == pgtype::Date || type == pgtype::Timestamp) {
+            int64_t jd = 0;
+            int ms = 0;
+            if (textDateParts(p, n, &jd, &ms)) {
+                c.ints.push_back(c.type == FieldType::Date ? jd : jd * store::MsPerDay + ms);
+                return;
+            }
+        }
+        break;
+    }
+    appendValue(s, c, reader.driverValue(i));
+}
+
+} // namespace
+
 bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out,
                const std::function<bool(qint64 rows)> &onRows)
 {
@@ -502,6 +625,53 @@ bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out
     }
     if (!request.updateTable.isEmpty() && !metas.contains(request.updateTable.toLower()))
         metas.insert(request.updateTable.toLower(), lookupTableMeta(database, request.updateTable));
+
+    // The store for the columns the statement gave, each typed as its field will be.
+    const auto storeFor = [&](const QSqlRecord &rec) {
+        out->columns = resolveColumns(info, metas, rec);
+        out->parsed = info.parsed;
+        out->singleTable = info.singleTable ? info.tables.first().name : QString();
+        const std::vector<QString> fieldNames = resultFieldNames(out->columns);
+        std::vector<FieldType> types(out->columns.size(), FieldType::String);
+        for (size_t i = 0; i < types.size(); ++i) {
+            const auto forced = request.forcedTypes.constFind(fieldNames[i].toLower());
+            types[i] = plannedType(out->columns[i], forced != request.forcedTypes.constEnd() ? &*forced : nullptr);
+        }
+        auto fresh = std::make_shared<store::RecordStore>();
+        fresh->setColumns(types);
+        return fresh;
+    };
+    const auto stopped = [&](const store::RecordStore &s) {
+        if (onRows && (s.rows & 1023) == 0 && !onRows(s.rows)) {
+            database.setError(QStringLiteral("操作已取消"));
+            return true;
+        }
+        return false;
+    };
+
+    PgRowReader server(database);
+    if (server.usable()) {
+        if (!server.exec(sql, request.params))
+            return false;
+        std::shared_ptr<store::RecordStore> fresh = storeFor(server.record());
+        store::RecordStore &s = *fresh;
+        const int n = int(s.columns.size());
+        while (server.next()) {
+            for (int i = 0; i < n; ++i)
+                appendServerText(s, s.columns[size_t(i)], server, i);
+            ++s.rows;
+            if (stopped(s)) {
+                server.abandon();
+                return false;
+            }
+        }
+        if (server.failed())
+            return false;
+        if (onRows)
+            onRows(s.rows);
+        out->store = std::move(fresh);
+        return true;
+    }
 
     QSqlQuery query = database.newQuery();
     query.setForwardOnly(true);
@@ -522,21 +692,9 @@ bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out
         return false;
     }
 
-    const QSqlRecord rec = query.record();
-    out->columns = resolveColumns(info, metas, rec);
-    out->parsed = info.parsed;
-    out->singleTable = info.singleTable ? info.tables.first().name : QString();
-    const std::vector<QString> fieldNames = resultFieldNames(out->columns);
-    const int n = int(out->columns.size());
-    std::vector<FieldType> types(size_t(n), FieldType::String);
-    for (int i = 0; i < n; ++i) {
-        const auto forced = request.forcedTypes.constFind(fieldNames[size_t(i)].toLower());
-        types[size_t(i)] = plannedType(out->columns[size_t(i)], forced != request.forcedTypes.constEnd() ? &*forced : nullptr);
-    }
-
-    auto fresh = std::make_shared<store::RecordStore>();
+    std::shared_ptr<store::RecordStore> fresh = storeFor(query.record());
     store::RecordStore &s = *fresh;
-    s.setColumns(types);
+    const int n = int(s.columns.size());
     if (query.size() > 0) {
         for (store::Column &c : s.columns)
             c.reserve(size_t(query.size()));
@@ -545,10 +703,8 @@ bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out
         for (int i = 0; i < n; ++i)
             appendValue(s, s.columns[size_t(i)], query.value(i));
         ++s.rows;
-        if (onRows && (s.rows & 1023) == 0 && !onRows(s.rows)) {
-            database.setError(QStringLiteral("操作已取消"));
+        if (stopped(s))
             return false;
-        }
     }
     if (query.lastError().isValid()) {
         database.setError(query.lastError());

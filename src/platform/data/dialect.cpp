@@ -2,6 +2,7 @@
 
 #include "platform/data/database.h"
 #include "platform/data/money.h"
+#include "platform/data/pgrows_p.h"
 #include "platform/data/tablemeta_p.h"
 
 #include <QSet>
@@ -381,7 +382,7 @@ bool PostgresDialect::connectionLost(Database &db) const
     const QString code = db.error().nativeCode;
     if (code.startsWith(u"08"_s) || code == u"57P01"_s || code == u"57P02"_s || code == u"57P03"_s)
         return true;
-    PGconn *connection = driverHandle<PGconn>(db, "pg_conn*");
+    PGconn *connection = postgresConnection(db);
     return connection && PQstatus(connection) == CONNECTION_BAD;
 }
 
@@ -392,7 +393,7 @@ QStringList PostgresDialect::sessionSetup() const
 
 std::unique_ptr<StatementCanceller> PostgresDialect::canceller(Database &db, const std::atomic<bool> *) const
 {
-    PGconn *connection = driverHandle<PGconn>(db, "pg_conn*");
+    PGconn *connection = postgresConnection(db);
     PGcancel *cancel = connection ? PQgetCancel(connection) : nullptr;
     if (!cancel)
         return nullptr;

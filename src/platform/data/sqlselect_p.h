@@ -12,6 +12,7 @@ struct Token
     enum Type { Word, QuotedName, Text, Number, Parameter, Symbol };
     Type type = Symbol;
     QString text; // words and names as written (quotes removed); symbols as one or two characters
+    qsizetype at = 0, end = 0; // where it stands in the statement: [at, end)
     bool is(const char *keyword) const; // a word, without regard to case
     bool isSymbol(const char *symbol) const;
 };

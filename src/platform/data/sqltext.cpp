@@ -34,6 +34,23 @@ QStringList sqlParameterNames(const QString &sql)
     return names;
 }
 
+QString numberedParameters(const QString &sql, QStringList *names)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    qsizetype copied = 0;
+    for (const sqlparse::Token &t : sqlparse::tokenize(sql)) {
+        if (t.type != sqlparse::Token::Parameter)
+            continue;
+        out += QStringView(sql).sliced(copied, t.at - copied);
+        names->append(t.text);
+        out += u'$' + QString::number(names->size());
+        copied = t.end;
+    }
+    out += QStringView(sql).sliced(copied);
+    return out;
+}
+
 namespace sqlparse {
 
 bool Token::is(const char *keyword) const
@@ -82,6 +99,7 @@ QList<Token> tokenize(const QString &sql)
             continue;
         }
         Token t;
+        t.at = i;
         if (c == u'\'') {
             QString text;
             ++i;
@@ -143,6 +161,7 @@ QList<Token> tokenize(const QString &sql)
             }
             i += t.text.size();
         }
+        t.end = i;
         out.append(t);
     }
     return out;

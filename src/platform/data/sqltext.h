@@ -26,4 +26,9 @@ QString likeContainsPattern(const QString &text);
 // `::type` casts are skipped).
 QStringList sqlParameterNames(const QString &sql);
 
+// The statement with each `:name` written as PostgreSQL numbers its parameters ($1, $2, ...), one number
+// per place (a name used twice takes two, as Qt's drivers bind it, so the server infers each place's
+// type from its own context); `names` receives the name of each number in order.
+QString numberedParameters(const QString &sql, QStringList *names);
+
 } // namespace tapbill

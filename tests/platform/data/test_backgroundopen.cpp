@@ -22,6 +22,9 @@ namespace {
 // Runs for hours unless stopped: a count over the cross product of a million numbers with themselves.
 const QString kEndless = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
                          "SELECT count(*) FROM n a, n b"_s;
+// Sends rows for hours unless stopped: the reading is under way when the cancel comes.
+const QString kEndlessRows = u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000000) "
+                             "SELECT i, 'row ' || i AS t FROM n"_s;
 
 // Long enough for any run on a loaded machine, far too short for the endless statement.
 constexpr int kPatience = 60000;
@@ -246,13 +249,16 @@ private slots:
     void cancelStopsTheRunningStatement_data()
     {
         QTest::addColumn<bool>("procedure");
-        QTest::newRow("statement") << false;
-        QTest::newRow("procedure") << true;
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("statement") << false << kEndless;
+        QTest::newRow("statement sending rows") << false << kEndlessRows;
+        QTest::newRow("procedure") << true << QString();
     }
 
     void cancelStopsTheRunningStatement()
     {
         QFETCH(bool, procedure);
+        QFETCH(QString, statement);
         OPEN_FIXTURE(t);
         DataSet ds(u"select * from rate order by yslb"_s);
         QVERIFY(ds.open());
@@ -263,7 +269,7 @@ private slots:
 
         BackgroundOpen job;
         QSignalSpy finished(&job, &BackgroundOpen::finished);
-        QVERIFY(procedure ? job.startProcedure(&ds, u"bg_endless"_s, {}) : job.start(&ds, kEndless, {}));
+        QVERIFY(procedure ? job.startProcedure(&ds, u"bg_endless"_s, {}) : job.start(&ds, statement, {}));
         QVERIFY(job.isRunning());
         if (test::currentDialect() == Database::Kind::PostgreSQL)
             QVERIFY(endlessRunsOnServer(*t.db()));

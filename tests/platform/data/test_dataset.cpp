@@ -174,6 +174,8 @@ private slots:
         QVERIFY(!ds.open());
         QVERIFY(!ds.isActive());
         QVERIFY(ds.lastError().contains(u"no_such_table"));
+        DataSet next(u"select * from mmk"_s);
+        QVERIFY2(next.open(), qPrintable(next.lastError()));
     }
 
     void parametersAreBoundAndKept()
@@ -201,6 +203,86 @@ private slots:
         byDate.setParam(u"d"_s, QDate(2012, 2, 1));
         QVERIFY(byDate.open());
         QCOMPARE(codes(byDate), u"2,3"_s);
+    }
+
+    // Each bound value lands in its own place: a name used twice, text that merely looks like a
+    // parameter and values outside ASCII.
+    void boundValuesReachTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("params");
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("one name in two places")
+            << u"select * from bill where cyear = :y and (cmonth = :m or cmonth = :m + 1) order by id"_s
+            << QVariantMap{{u"y"_s, 2012}, {u"m"_s, 1}} << u"1,2,5"_s;
+        QTest::newRow("colons inside quotes")
+            << u"select code, ':y' as lit, 'a::b' as cast_like from bill where coalesce(hm, '') <> ':y' and cyear = :y"_s
+            << QVariantMap{{u"y"_s, 2011}} << u"4"_s;
+        QTest::newRow("chinese text") << u"select * from bill where hm = :h"_s << QVariantMap{{u"h"_s, u"李四"_s}}
+                                      << u"2"_s;
+        QTest::newRow("null value") << u"select * from bill where coalesce(hm, '') = coalesce(:h, '')"_s
+                                    << QVariantMap{{u"h"_s, QVariant(QMetaType::fromType<QString>())}} << u"5"_s;
+        QTest::newRow("money") << u"select * from bill where sfje = :je"_s << QVariantMap{{u"je"_s, fixture::money("7.05")}}
+                               << u"3"_s;
+        QTest::newRow("no rows") << u"select * from bill where cyear = :y"_s << QVariantMap{{u"y"_s, 1999}} << QString();
+    }
+
+    void boundValuesReachTheirPlaces()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, params);
+        QFETCH(QString, codes);
+        OPEN_SHARED_FIXTURE();
+        DataSet ds(sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            ds.setParam(it.key(), it.value());
+        QVERIFY2(ds.open(), qPrintable(ds.lastError()));
+        QCOMPARE(::codes(ds), codes);
+        QVERIFY(ds.field(u"code"_s)); // the columns are there even without rows
+        if (sql.contains(u"lit")) {
+            QCOMPARE(ds.fieldByName(u"lit"_s).asString(), u":y"_s);
+            QCOMPARE(ds.fieldByName(u"cast_like"_s).asString(), u"a::b"_s);
+        }
+    }
+
+    // Values no declaration types (counts, sums, the largest text) and a moment with more decimals of
+    // the second than a data set keeps.
+    void computedValuesAndFineMoments()
+    {
+        OPEN_FIXTURE(t);
+        DataSet sums(u"select count(*) as n, sum(sfje) as total, min(hm) as first from bill where cyear = :y"_s);
+        sums.setParam(u"y"_s, 2012);
+        QVERIFY2(sums.open(), qPrintable(sums.lastError()));
+        QCOMPARE(sums.fieldByName(u"n"_s).asInteger(), 4);
+        QCOMPARE(sums.fieldByName(u"total"_s).asMoney(), Money::parse(u"119.35").value());
+        QCOMPARE(sums.fieldByName(u"first"_s).asString(), u"张三"_s);
+
+        QVERIFY(t.db()->exec(u"UPDATE bill SET cbrq = '2012-06-01 10:20:30.123456' WHERE code = '00000001'"_s));
+        DataSet moment(u"select cbrq from bill where code = :c"_s);
+        moment.setParam(u"c"_s, u"00000001"_s);
+        QVERIFY2(moment.open(), qPrintable(moment.lastError()));
+        QCOMPARE(moment.fieldByName(u"cbrq"_s).asDateTime(), QDateTime(QDate(2012, 6, 1), QTime(10, 20, 30, 123)));
+    }
+
+    // A statement that fails after some rows were sent leaves nothing half read, and the connection
+    // goes on working.
+    void failureAfterTheFirstRows()
+    {
+        OPEN_SHARED_FIXTURE();
+        const bool server = test::currentDialect() == Database::Kind::PostgreSQL;
+        DataSet ds(u"select code, 10 / (cmonth - :m) as q from bill order by id"_s);
+        ds.setParam(u"m"_s, 3);
+        if (server) {
+            QVERIFY(!ds.open()); // the third bill divides by zero
+            QVERIFY(!ds.isActive());
+            QVERIFY2(ds.lastError().contains(u"division by zero"), qPrintable(ds.lastError()));
+        } else {
+            QVERIFY(ds.open()); // SQLite divides by zero into Null
+        }
+        DataSet next(u"select * from bill where cyear = :y order by id"_s);
+        next.setParam(u"y"_s, 2011);
+        QVERIFY2(next.open(), qPrintable(next.lastError()));
+        QCOMPARE(::codes(next), u"4"_s);
     }
 
     // --- cursor
