@@ -1,8 +1,8 @@
 // The received reports over the generated office (tools/gendata, 200,000 customers, the bills of 2012):
 // the monthly kinds by class and by collection way for June 2012, the daily kind by class over the
 // whole year, the daily detail over the days of June, and the sanitation report by class for June.
-// Each is timed as its procedure or statement alone and through the window's run (the rows in the
-// kind's data set, its grid and footers), against the bare SELECT of the same figures over the same
+// Each is timed as its procedure or statement opened in a data set alone and through the window's run
+// (the rows in the kind's data set, its grid and footers), against the bare SELECT of the same figures over the same
 // rows through a plain forward-only QSqlQuery in the same run. Prints ratios and the absolute times
 // (best of the rounds); the target is the procedure or statement within 1.5 times the bare SELECT.
 // SQLite always, PostgreSQL when TAPBILL_TEST_PG names a server. The office is kept between runs.
@@ -95,18 +95,25 @@ QVariantList arguments(const Case &c)
             n, n, n, n, n, n, n, n, n, n, n};
 }
 
-// The procedure alone; the window's statement of its detail kind opened in a data set alone.
+// The procedure alone, or the window's own statement, opened in a data set without the window.
 double alone(Database &db, const Case &c, TGroupedReportForm *w, int *rows)
 {
     QElapsedTimer t;
     t.start();
     if (!c.procedure.isEmpty()) {
-        ProcResult result;
-        if (!ProcedureRegistry::instance().callPositional(db, c.procedure, arguments(c), &result)) {
-            std::printf("%s failed: %s\n", qUtf8Printable(c.procedure), qUtf8Printable(db.error().text));
+        // Opened in a data set, as the windows and every other caller open it.
+        const QStringList names = ProcedureRegistry::instance().parameters(c.procedure);
+        const QVariantList args = arguments(c);
+        ProcParams params;
+        for (int i = 0; i < names.size() && i < args.size(); ++i)
+            params.set(names.at(i), args.at(i));
+        DataSet ds;
+        ds.setDatabase(&db);
+        if (!ds.openProcedure(c.procedure, params)) {
+            std::printf("%s failed: %s\n", qUtf8Printable(c.procedure), qUtf8Printable(ds.lastError()));
             return -1;
         }
-        *rows = int(result.rows.size());
+        *rows = ds.recordCount();
     } else {
         QString sql;
         QVariantMap params;
