@@ -517,6 +517,19 @@ std::vector<FieldType> DataSetPrivate::storeTypes(size_t columns) const
 
 namespace {
 
+bool isWholeNumber(unsigned type)
+{
+    return type == pgtype::Int2 || type == pgtype::Int4 || type == pgtype::Int8 || type == pgtype::Oid;
+}
+
+// The whole of the text read as one number.
+template <typename Number>
+bool readNumber(const char *p, int n, Number *v)
+{
+    const auto [end, error] = std::from_chars(p, p + n, *v);
+    return error == std::errc() && end == p + n;
+}
+
 // A value as PostgreSQL writes it, appended without going through the value Qt's driver would make,
 // where the text reads straight into the column; anything else goes the driver's way, so both ways
 // hold the same.
@@ -557,36 +570,31 @@ void appendServerText(store::RecordStore &s, store::Column &c, const PgRowReader
         }
         break;
     case FieldType::Integer:
-    case FieldType::LargeInt:
-        if (type == pgtype::Int2 || type == pgtype::Int4 || type == pgtype::Int8 || type == pgtype::Oid) {
-            int64_t v = 0;
-            const auto [end, error] = std::from_chars(p, p + n, v);
-            if (error == std::errc() && end == p + n) {
-                c.ints.push_back(v);
-                return;
-            }
+    case FieldType::LargeInt: {
+        int64_t v = 0;
+        if (isWholeNumber(type) && readNumber(p, n, &v)) {
+            c.ints.push_back(v);
+            return;
         }
         break;
-    case FieldType::Money:
-        if (type == pgtype::Numeric || type == pgtype::Int2 || type == pgtype::Int4 || type == pgtype::Int8) {
-            int64_t raw = 0;
-            if (textMoneyRaw(p, n, &raw)) {
-                c.ints.push_back(raw);
-                return;
-            }
+    }
+    case FieldType::Money: {
+        int64_t raw = 0;
+        if ((type == pgtype::Numeric || isWholeNumber(type)) && textMoneyRaw(p, n, &raw)) {
+            c.ints.push_back(raw);
+            return;
         }
         break;
-    case FieldType::Float:
-        if (type == pgtype::Float8 || type == pgtype::Float4 || type == pgtype::Numeric || type == pgtype::Int2
-            || type == pgtype::Int4 || type == pgtype::Int8) {
-            double v = 0;
-            const auto [end, error] = std::from_chars(p, p + n, v);
-            if (error == std::errc() && end == p + n) {
-                c.floats.push_back(v);
-                return;
-            }
+    }
+    case FieldType::Float: {
+        double v = 0;
+        const bool number = type == pgtype::Float8 || type == pgtype::Float4 || type == pgtype::Numeric || isWholeNumber(type);
+        if (number && readNumber(p, n, &v)) {
+            c.floats.push_back(v);
+            return;
         }
         break;
+    }
     case FieldType::Boolean:
         if (type == pgtype::Bool) {
             c.flags.push_back(p[0] == 't' ? 1 : 0);
