@@ -54,15 +54,7 @@ QList<ReportColumn> measuresOf(bool byClass)
 ReportKind kindOf(int xh, const QString &dataSet, const QString &procedure, QList<ReportColumn> columns,
                   const QString &templateFile, int frozen = 0)
 {
-    ReportKind k;
-    k.xh = xh;
-    k.dataSet = dataSet;
-    k.procedure = procedure;
-    k.columns = std::move(columns);
-    k.templateFile = templateFile;
-    k.frozen = frozen;
-    k.timeoutSeconds = kTimeout;
-    return k;
+    return ReportKind::of(xh, dataSet, procedure, std::move(columns), templateFile, frozen, kTimeout);
 }
 
 } // namespace

@@ -27,13 +27,7 @@ ReportColumn share(const QString &field, const QString &title)
 ReportKind kindOf(int xh, const QString &dataSet, const QString &procedure, QList<ReportColumn> columns,
                   const QString &templateFile, int sharesWith = 0)
 {
-    ReportKind k;
-    k.xh = xh;
-    k.dataSet = dataSet;
-    k.procedure = procedure;
-    k.columns = std::move(columns);
-    k.templateFile = templateFile;
-    k.timeoutSeconds = kTimeout;
+    ReportKind k = ReportKind::of(xh, dataSet, procedure, std::move(columns), templateFile, 0, kTimeout);
     k.sharesWith = sharesWith;
     return k;
 }

@@ -79,6 +79,20 @@ struct ReportKind
     int sharesWith = 0;
 
     bool hasPage() const { return !(sharesWith && columns.isEmpty()); }
+
+    static ReportKind of(int xh, const QString &dataSet, const QString &procedure, QList<ReportColumn> columns,
+                         const QString &templateFile, int frozen = 0, int timeoutSeconds = 300)
+    {
+        ReportKind k;
+        k.xh = xh;
+        k.dataSet = dataSet;
+        k.procedure = procedure;
+        k.columns = std::move(columns);
+        k.frozen = frozen;
+        k.templateFile = templateFile;
+        k.timeoutSeconds = timeoutSeconds;
+        return k;
+    }
 };
 
 // What a member declares.

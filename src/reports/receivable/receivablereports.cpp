@@ -31,14 +31,7 @@ QList<ReportColumn> measuresFrom(bool byClass, const QString &lateFee)
 ReportKind grouped(int xh, const QString &dataSet, const QString &procedure, QList<ReportColumn> keys,
                    const QString &templateFile, const QString &lateFee = u"违约金"_s)
 {
-    ReportKind k;
-    k.xh = xh;
-    k.dataSet = dataSet;
-    k.procedure = procedure;
-    k.columns = std::move(keys);
-    k.columns += measuresFrom(xh == 1, lateFee);
-    k.templateFile = templateFile;
-    return k;
+    return ReportKind::of(xh, dataSet, procedure, keys + measuresFrom(xh == 1, lateFee), templateFile);
 }
 
 QList<ReportColumn> classKeys()

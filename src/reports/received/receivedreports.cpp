@@ -46,16 +46,8 @@ QList<ReportColumn> measuresOf(int xh, bool monthly)
 ReportKind grouped(int xh, bool monthly, const QString &dataSet, const QString &procedure,
                    QList<ReportColumn> keys, const QString &templateFile)
 {
-    ReportKind k;
-    k.xh = xh;
-    k.dataSet = dataSet;
-    k.procedure = procedure;
-    k.frozen = monthly && xh != 2 ? int(keys.size()) : 0;
-    k.columns = std::move(keys);
-    k.columns += measuresOf(xh, monthly);
-    k.templateFile = templateFile;
-    k.timeoutSeconds = kTimeout;
-    return k;
+    const int frozen = monthly && xh != 2 ? int(keys.size()) : 0;
+    return ReportKind::of(xh, dataSet, procedure, keys + measuresOf(xh, monthly), templateFile, frozen, kTimeout);
 }
 
 ReportKind detail(bool monthly)

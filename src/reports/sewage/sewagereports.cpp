@@ -32,20 +32,6 @@ ReportColumn hidden(const QString &field, const QString &title, const QString &f
     return c;
 }
 
-ReportKind kindOf(int xh, const QString &dataSet, const QString &procedure, QList<ReportColumn> columns,
-                  const QString &templateFile, int frozen, int timeout)
-{
-    ReportKind k;
-    k.xh = xh;
-    k.dataSet = dataSet;
-    k.procedure = procedure;
-    k.columns = std::move(columns);
-    k.templateFile = templateFile;
-    k.frozen = frozen;
-    k.timeoutSeconds = timeout;
-    return k;
-}
-
 QList<ReportColumn> classKeys()
 {
     return {ReportColumn::plain(u"yslb"_s, u"类别编号"_s), ReportColumn::label(u"yhlb"_s, u"名称"_s)};
@@ -126,17 +112,17 @@ ReportFamily sewageReceivableFamily()
                                hidden(u"sfje"_s, u"水费金额"_s),
                                hidden(u"wwf"_s, u"垃圾处理费"_s),
                                hidden(u"zje"_s, u"总金额"_s)};
-    ReportKind mx = kindOf(5, u"yrbmxb"_s, u"N_ysypwmxb"_s, detail, u"ysybpw_mx.apt"_s, 3, timeout);
+    ReportKind mx = ReportKind::of(5, u"yrbmxb"_s, u"N_ysypwmxb"_s, detail, u"ysybpw_mx.apt"_s, 3, timeout);
     mx.priceField = u"price"_s;
-    f.kinds = {kindOf(1, u"yshzrate"_s, u"N_ysypwrate"_s, byClass, u"ysybpw_rate.apt"_s, 0, timeout),
-               kindOf(2, u"ysrsbkj"_s, u"N_ysytjsbkj"_s,
+    f.kinds = {ReportKind::of(1, u"yshzrate"_s, u"N_ysypwrate"_s, byClass, u"ysybpw_rate.apt"_s, 0, timeout),
+               ReportKind::of(2, u"ysrsbkj"_s, u"N_ysytjsbkj"_s,
                       QList<ReportColumn>{ReportColumn::plain(u"sbxh"_s, u"水表口径"_s)} + receivableMeasures(),
                       u"ysyb_sbkj.apt"_s, 0, timeout),
-               kindOf(3, u"ystjqh"_s, u"N_ysytjqh"_s, areaKeys() + receivableMeasures(), u"ysyb_qhbh.apt"_s, 0, timeout),
-               kindOf(4, u"ystjcbch"_s, u"N_ysytjcbch"_s, bookKeys() + receivableMeasures(), u"ysyb_cbch.apt"_s, 0,
+               ReportKind::of(3, u"ystjqh"_s, u"N_ysytjqh"_s, areaKeys() + receivableMeasures(), u"ysyb_qhbh.apt"_s, 0, timeout),
+               ReportKind::of(4, u"ystjcbch"_s, u"N_ysytjcbch"_s, bookKeys() + receivableMeasures(), u"ysyb_cbch.apt"_s, 0,
                       timeout),
                mx,
-               kindOf(6, u"ysysbzb"_s, u"N_ysyzb"_s,
+               ReportKind::of(6, u"ysysbzb"_s, u"N_ysyzb"_s,
                       QList<ReportColumn>{ReportColumn::plain(u"zbbh"_s, u"总表编号"_s),
                                           ReportColumn::label(u"zbmc"_s, u"总表名称"_s)}
                           + receivableMeasures(u"0.000"_s),
@@ -180,7 +166,7 @@ ReportFamily sewageReceivedFamily()
                                hidden(u"cnje"_s, u"迟纳金"_s),
                                hidden(u"zje"_s, u"总金额"_s),
                                hidden(u"sf_no"_s, u"水费票号"_s, {})};
-    ReportKind mx = kindOf(5, u"yrbmxb"_s, u"N_rsypwmxb"_s, detail, u"rsybpw_mx.apt"_s, 2, timeout);
+    ReportKind mx = ReportKind::of(5, u"yrbmxb"_s, u"N_rsypwmxb"_s, detail, u"rsybpw_mx.apt"_s, 2, timeout);
     mx.priceField = u"price"_s;
     QList<ReportColumn> byWay{ReportColumn::plain(u"skfs"_s, u"收款方式"_s),
                               ReportColumn::sum(u"ysds"_s, u"实用水量"_s),
@@ -195,15 +181,15 @@ ReportFamily sewageReceivedFamily()
                               hidden(u"zje"_s, u"总金额"_s),
                               hidden(u"jtje"_s, u"超出金额"_s),
                               hidden(u"jmje"_s, u"追减金额"_s)};
-    f.kinds = {kindOf(1, u"yshzrate"_s, u"N_rsypwlb"_s, byClass, u"rsybpw_rate.apt"_s, 2, timeout),
-               kindOf(2, u"ysrsbkj"_s, u"N_rsytjsbkj"_s,
+    f.kinds = {ReportKind::of(1, u"yshzrate"_s, u"N_rsypwlb"_s, byClass, u"rsybpw_rate.apt"_s, 2, timeout),
+               ReportKind::of(2, u"ysrsbkj"_s, u"N_rsytjsbkj"_s,
                       QList<ReportColumn>{ReportColumn::plain(u"sbxh"_s, u"水表口径"_s)} + receivedMeasures(2),
                       u"rsyb_sbkj.apt"_s, 0, timeout),
-               kindOf(3, u"ystjqh"_s, u"N_rsytjqh"_s, areaKeys() + receivedMeasures(3), u"rsyb_qhbh.apt"_s, 2, timeout),
-               kindOf(4, u"ystjcbch"_s, u"N_rsytjcbch"_s, bookKeys() + receivedMeasures(4), u"rsyb_cbch.apt"_s, 2,
+               ReportKind::of(3, u"ystjqh"_s, u"N_rsytjqh"_s, areaKeys() + receivedMeasures(3), u"rsyb_qhbh.apt"_s, 2, timeout),
+               ReportKind::of(4, u"ystjcbch"_s, u"N_rsytjcbch"_s, bookKeys() + receivedMeasures(4), u"rsyb_cbch.apt"_s, 2,
                       timeout),
                mx,
-               kindOf(6, u"Proskfs"_s, u"N_rsypwskfs"_s, byWay, u"rsybpw_skfs.apt"_s, 1, timeout)};
+               ReportKind::of(6, u"Proskfs"_s, u"N_rsypwskfs"_s, byWay, u"rsybpw_skfs.apt"_s, 1, timeout)};
     return f;
 }
 
