@@ -36,9 +36,7 @@ Tfkcxfrm::Tfkcxfrm(QWidget *parent)
     DBGridEh1->setFooterVisible(true);
     // A list to read: no pop-up, no rows added, changed or deleted here.
     DBGridEh1->setPopupMenu(nullptr);
-    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                            static_cast<QWidget *>(cmd_delete)})
-        button->setVisible(false);
+    hideEditCommands();
 
     resize(900, 560);
 }
@@ -65,9 +63,7 @@ void Tfkcxfrm::LoadRights()
 void Tfkcxfrm::UpdateToolbar()
 {
     Tbaseform_one1::UpdateToolbar();
-    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                            static_cast<QWidget *>(cmd_delete)})
-        button->setVisible(false);
+    hideEditCommands();
 }
 
 } // namespace tapbill

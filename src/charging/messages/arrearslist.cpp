@@ -66,9 +66,7 @@ Tdxcreafrm::Tdxcreafrm(QWidget *parent)
     m_books = lists.cbch->clone(this);
 
     // The list is drawn up, trimmed and saved, never edited here.
-    for (QWidget *w : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                       static_cast<QWidget *>(cmd_delete)})
-        w->setVisible(false);
+    hideEditCommands();
     N_edit->setText(u"修改(&E)"_s);
     N_untrue->setText(u"结转已交款"_s);
     N_untrue->setVisible(true);

@@ -118,9 +118,7 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
     m_codes->setSql(u"select * from dxdm order by bh"_s);
     m_batchSource = new DataSource(m_batches, this);
 
-    for (QWidget *w : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                       static_cast<QWidget *>(cmd_delete)})
-        w->setVisible(false);
+    hideEditCommands();
 
     const PrintMenu printMenu = attachPrintMenu(cmd_printer, this);
     PopupMenu_prn = printMenu.menu;

@@ -173,9 +173,7 @@ void Tsearchfrm::LoadRights()
 void Tsearchfrm::UpdateToolbar()
 {
     Tbaseform_one1::UpdateToolbar();
-    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                            static_cast<QWidget *>(cmd_delete)})
-        button->setVisible(false);
+    hideEditCommands();
     for (QAction *item : {Mu_prev, N_print, N_design})
         item->setEnabled(CanPrint);
 }

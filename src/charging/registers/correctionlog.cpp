@@ -101,9 +101,7 @@ void Tsfxgfrm::LoadRights()
 void Tsfxgfrm::UpdateToolbar()
 {
     Tbaseform_one1::UpdateToolbar();
-    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                            static_cast<QWidget *>(cmd_delete)})
-        button->setVisible(false);
+    hideEditCommands();
 }
 
 void Tsfxgfrm::getdaClick()

@@ -109,6 +109,13 @@ void Tbaseform_one1::FormShow()
     UpdateToolbar();
 }
 
+void Tbaseform_one1::hideEditCommands()
+{
+    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
+                            static_cast<QWidget *>(cmd_delete)})
+        button->setVisible(false);
+}
+
 void Tbaseform_one1::UpdateToolbar()
 {
     cmd_new->setEnabled(CanNew);

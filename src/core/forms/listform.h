@@ -91,6 +91,8 @@ public:
 
     // --- operations
     void UpdateToolbar() override;
+    // For a list that is only read: 新增, 修改 and 删除 are not shown.
+    void hideEditCommands();
 
     // --- handlers
     void FormCreate() override;

@@ -105,9 +105,7 @@ void Ttzdfrm::build()
     m_books = lists.cbch->clone(this);
 
     // The notices are only read and printed.
-    for (QWidget *w : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                       static_cast<QWidget *>(cmd_delete)})
-        w->setVisible(false);
+    hideEditCommands();
     DBGridEh1->setPopupMenu(nullptr);
 
     const PrintMenu printMenu = attachPrintMenu(cmd_printer, this);

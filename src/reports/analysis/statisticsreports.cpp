@@ -142,9 +142,7 @@ void Twwfhstjfrm::FormCreate()
     RightCode = u"B010"_s;
     main_dbf->setDataSet(fkzl);
     Tbaseform_one1::FormCreate();
-    for (QWidget *w : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                       static_cast<QWidget *>(cmd_delete)})
-        w->hide();
+    hideEditCommands();
     UpdateToolbar();
 }
 
