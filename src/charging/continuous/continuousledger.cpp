@@ -112,38 +112,32 @@ Tldglfrm::Tldglfrm(QWidget *parent)
     row->addLayout(buttons);
     bodyLayout()->insertWidget(bodyLayout()->indexOf(Panel1), criteria);
 
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width,
-                                const GridFooter &footer = {}) {
-        GridColumn c(field, title, width);
-        c.footer = footer;
-        columns.append(c);
-    };
-    add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
-    add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
-    add(u"cyear"_s, u"所属年份"_s, 56);
-    add(u"cmonth"_s, u"月份"_s, 34);
-    add(u"cbrq"_s, u"抄表日期"_s, 80);
-    add(u"jkrq"_s, u"交款日期"_s, 80);
-    add(u"syxzds"_s, u"上月行度"_s, 60);
-    add(u"byxzds"_s, u"本月行度"_s, 60);
-    add(u"sysl"_s, u"计费度数"_s, 60, GridFooter::sum());
-    add(u"bs"_s, u"倍数"_s, 40);
-    add(u"price"_s, u"单价"_s, 50);
-    add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
-    add(u"wwf"_s, u"卫生费"_s, 60, GridFooter::sum());
-    add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
-    add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
-    add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
-    add(u"yhlb"_s, u"用水性质"_s, 80);
-    add(u"lsh"_s, u"流水号"_s, 80);
-    add(u"sf_no"_s, u"水费票号"_s, 70);
-    add(u"wf_no"_s, u"污处费票号"_s, 70);
-    add(u"Tsky"_s, u"收款员"_s, 60);
-    add(u"jtbj"_s, u"阶梯标记"_s, 50);
-    add(u"j1sl"_s, u"一级水量"_s, 60);
-    add(u"j2sl"_s, u"二级水量"_s, 60);
-    add(u"j3sl"_s, u"三级水量"_s, 60);
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
+    columns.add(u"cyear"_s, u"所属年份"_s, 56);
+    columns.add(u"cmonth"_s, u"月份"_s, 34);
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 80);
+    columns.add(u"jkrq"_s, u"交款日期"_s, 80);
+    columns.add(u"syxzds"_s, u"上月行度"_s, 60);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 60);
+    columns.add(u"sysl"_s, u"计费度数"_s, 60, GridFooter::sum());
+    columns.add(u"bs"_s, u"倍数"_s, 40);
+    columns.add(u"price"_s, u"单价"_s, 50);
+    columns.add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
+    columns.add(u"wwf"_s, u"卫生费"_s, 60, GridFooter::sum());
+    columns.add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
+    columns.add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
+    columns.add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
+    columns.add(u"yhlb"_s, u"用水性质"_s, 80);
+    columns.add(u"lsh"_s, u"流水号"_s, 80);
+    columns.add(u"sf_no"_s, u"水费票号"_s, 70);
+    columns.add(u"wf_no"_s, u"污处费票号"_s, 70);
+    columns.add(u"Tsky"_s, u"收款员"_s, 60);
+    columns.add(u"jtbj"_s, u"阶梯标记"_s, 50);
+    columns.add(u"j1sl"_s, u"一级水量"_s, 60);
+    columns.add(u"j2sl"_s, u"二级水量"_s, 60);
+    columns.add(u"j3sl"_s, u"三级水量"_s, 60);
     // Amounts show their cents, in the rows and in the sums.
     for (GridColumn &c : columns)
         if (QStringList{u"sfje"_s, u"wwf"_s, u"pwje"_s, u"cnje"_s, u"zje"_s}.contains(c.fieldName)) {

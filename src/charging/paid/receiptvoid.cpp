@@ -83,26 +83,21 @@ Tyjfpzf1frm::Tyjfpzf1frm(QWidget *parent)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setDataSource(main_dbf);
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, const GridFooter &footer = {}) {
-        GridColumn c(field, title, width);
-        c.footer = footer;
-        columns.append(c);
-    };
-    add(u"cbrq"_s, u"抄表日期"_s, 80);
-    add(u"jkrq"_s, u"交款日期"_s, 130); // date and time: receipts of one day differ by the time
-    add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
-    add(u"wwf"_s, u"卫生费"_s, 60);
-    add(u"qt1"_s, u"卫生费定额"_s, 70, GridFooter::sum());
-    add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
-    add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
-    add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
-    add(u"lsh"_s, u"流水号"_s, 80);
-    add(u"sf_no"_s, u"发票票号"_s, 80);
-    add(u"wf_no"_s, u"污票票号"_s, 80);
-    add(u"syxzds"_s, u"上月行度"_s, 60);
-    add(u"byxzds"_s, u"本月行度"_s, 60);
-    add(u"sysl"_s, u"实用水度"_s, 60, GridFooter::sum());
+    GridColumns columns;
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 80);
+    columns.add(u"jkrq"_s, u"交款日期"_s, 130); // date and time: receipts of one day differ by the time
+    columns.add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
+    columns.add(u"wwf"_s, u"卫生费"_s, 60);
+    columns.add(u"qt1"_s, u"卫生费定额"_s, 70, GridFooter::sum());
+    columns.add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
+    columns.add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
+    columns.add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
+    columns.add(u"lsh"_s, u"流水号"_s, 80);
+    columns.add(u"sf_no"_s, u"发票票号"_s, 80);
+    columns.add(u"wf_no"_s, u"污票票号"_s, 80);
+    columns.add(u"syxzds"_s, u"上月行度"_s, 60);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 60);
+    columns.add(u"sysl"_s, u"实用水度"_s, 60, GridFooter::sum());
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFooterVisible(true);
     DBGridEh1->setReadOnly(true);

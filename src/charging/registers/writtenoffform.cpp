@@ -41,30 +41,20 @@ QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
 
 QList<GridColumn> TwrittenOffForm::billColumns(const QString &dateTitle, const QList<GridColumn> &afterDate)
 {
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width,
-                                const GridFooter &footer = {}, const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.footer = footer;
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    const auto money = [&columns](const QString &field, const QString &title, int width) {
-        columns.append(GridColumn::money(field, title, width));
-    };
-    add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
-    add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
-    add(u"cbrq"_s, u"抄表日期"_s, 84, {}, u"yyyy-mm-dd"_s);
-    add(u"jkrq"_s, dateTitle, 84, {}, u"yyyy-mm-dd"_s);
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 84, {}, u"yyyy-mm-dd"_s);
+    columns.add(u"jkrq"_s, dateTitle, 84, {}, u"yyyy-mm-dd"_s);
     columns << afterDate;
-    add(u"syxzds"_s, u"上月行度"_s, 64);
-    add(u"byxzds"_s, u"本月行度"_s, 64);
-    add(u"sysl"_s, u"实用水量"_s, 64, GridFooter::sum());
-    money(u"sfje"_s, u"水费金额"_s, 72);
-    money(u"pwje"_s, u"污处费"_s, 64);
-    money(u"cnje"_s, u"迟纳金"_s, 64);
-    money(u"zje"_s, u"总金额"_s, 76);
-    add(u"yhlb"_s, u"用水性质"_s, 80);
+    columns.add(u"syxzds"_s, u"上月行度"_s, 64);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 64);
+    columns.add(u"sysl"_s, u"实用水量"_s, 64, GridFooter::sum());
+    columns.money(u"sfje"_s, u"水费金额"_s, 72);
+    columns.money(u"pwje"_s, u"污处费"_s, 64);
+    columns.money(u"cnje"_s, u"迟纳金"_s, 64);
+    columns.money(u"zje"_s, u"总金额"_s, 76);
+    columns.add(u"yhlb"_s, u"用水性质"_s, 80);
     return columns;
 }
 
@@ -167,9 +157,7 @@ void TwrittenOffForm::LoadRights()
 void TwrittenOffForm::UpdateToolbar()
 {
     Tbaseform_one1::UpdateToolbar();
-    for (QWidget *button : {static_cast<QWidget *>(cmd_new), static_cast<QWidget *>(cmd_edit),
-                            static_cast<QWidget *>(cmd_delete)})
-        button->setVisible(false);
+    hideEditCommands();
 }
 
 void TwrittenOffForm::DBGridEh1DblClick() { }

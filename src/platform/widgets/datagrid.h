@@ -72,6 +72,26 @@ struct GridColumn
     }
 };
 
+// A grid's columns written one to a line: columns.add("code", "用户编号", 80, GridFooter::label("合计")).
+class GridColumns : public QList<GridColumn>
+{
+public:
+    GridColumn &add(const QString &field, const QString &title, int width, const GridFooter &footer = {},
+                    const QString &format = {})
+    {
+        GridColumn c(field, title, width);
+        c.footer = footer;
+        c.displayFormat = format;
+        append(c);
+        return last();
+    }
+    GridColumn &money(const QString &field, const QString &title, int width)
+    {
+        append(GridColumn::money(field, title, width));
+        return last();
+    }
+};
+
 // What the operator has marked in a grid beyond the current row.
 struct GridSelection
 {

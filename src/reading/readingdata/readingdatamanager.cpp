@@ -118,40 +118,31 @@ Tmycbglfrm::Tmycbglfrm(QWidget *parent)
     Splitter1 = panel.splitter;
 
     // --- the grid
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width,
-                                const GridFooter &footer = {}) {
-        GridColumn c(field, title, width);
-        c.footer = footer;
-        columns.append(c);
-    };
-    const auto money = [&columns](const QString &field, const QString &title, int width) {
-        columns.append(GridColumn::money(field, title, width));
-    };
-    add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
-    add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
-    add(u"sbztmc"_s, u"用户状态"_s, 64);
-    add(u"cbbz"_s, u"已抄"_s, 36);
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
+    columns.add(u"sbztmc"_s, u"用户状态"_s, 64);
+    columns.add(u"cbbz"_s, u"已抄"_s, 36);
     columns.last().checkBox = true;
     // The day is what an operator compares; the time of day would only crowd the column.
-    add(u"scbrq"_s, u"上抄日期"_s, 80);
+    columns.add(u"scbrq"_s, u"上抄日期"_s, 80);
     columns.last().displayFormat = u"yyyy-MM-dd"_s;
-    add(u"cbrq"_s, u"本抄日期"_s, 80);
+    columns.add(u"cbrq"_s, u"本抄日期"_s, 80);
     columns.last().displayFormat = u"yyyy-MM-dd"_s;
-    add(u"syxzds"_s, u"上月行度"_s, 60);
-    add(u"byxzds"_s, u"本月行度"_s, 60);
-    add(u"sysl"_s, u"实用度数"_s, 60, GridFooter::sum());
-    money(u"sfje"_s, u"水费金额"_s, 70);
-    money(u"pwje"_s, u"污处费"_s, 64);
-    money(u"cnje"_s, u"违约金"_s, 60);
-    money(u"wwf"_s, u"卫生费"_s, 60);
-    money(u"qt1"_s, u"卫生费定额"_s, 70);
-    money(u"zje"_s, u"总金额"_s, 76);
-    add(u"yhlb"_s, u"用水性质"_s, 80);
-    add(u"sbxh"_s, u"口径"_s, 40);
-    add(u"cbymc"_s, u"抄表员"_s, 64);
-    add(u"jbymc"_s, u"录入员"_s, 64);
-    add(u"rs"_s, u"用水人数"_s, 56, GridFooter::sum());
+    columns.add(u"syxzds"_s, u"上月行度"_s, 60);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 60);
+    columns.add(u"sysl"_s, u"实用度数"_s, 60, GridFooter::sum());
+    columns.money(u"sfje"_s, u"水费金额"_s, 70);
+    columns.money(u"pwje"_s, u"污处费"_s, 64);
+    columns.money(u"cnje"_s, u"违约金"_s, 60);
+    columns.money(u"wwf"_s, u"卫生费"_s, 60);
+    columns.money(u"qt1"_s, u"卫生费定额"_s, 70);
+    columns.money(u"zje"_s, u"总金额"_s, 76);
+    columns.add(u"yhlb"_s, u"用水性质"_s, 80);
+    columns.add(u"sbxh"_s, u"口径"_s, 40);
+    columns.add(u"cbymc"_s, u"抄表员"_s, 64);
+    columns.add(u"jbymc"_s, u"录入员"_s, 64);
+    columns.add(u"rs"_s, u"用水人数"_s, 56, GridFooter::sum());
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
