@@ -12,6 +12,7 @@
 #include "reports/analysis/analysis_procedures.h"
 #include "reports/analysis/analysis_windows.h"
 #include "reports/analysis/comparisonreports.h"
+#include "reports/support/reportwindowtest.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -34,30 +35,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDate kToday(2024, 3, 18);
-
-QList<QVariantList> g_calls;
-
-void recordCalls(const QString &name)
-{
-    const QStringList parameters = ProcedureRegistry::instance().parameters(name);
-    ProcedureRegistry::instance().add(name, parameters,
-                                      [parameters](Database &, const ProcParams &p, ProcResult &r, QString &) {
-                                          QVariantList args;
-                                          for (const QString &n : parameters)
-                                              args << p.value(n);
-                                          g_calls.append(args);
-                                          r.columns = {u"code"_s};
-                                          return true;
-                                      });
-}
-
-QStringList column(DataSet *ds, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; ds->isActive() && row < ds->recordCount(); ++row)
-        out << ds->displayTextAt(row, ds->fieldIndex(field));
-    return out;
-}
 
 bool withCodes(Database &db, int codelen)
 {
@@ -112,7 +89,7 @@ private slots:
         FixedClock clock(kToday);
         TAPBILL_OPEN_OFFICE(t, [codelen](Database &db) { return withCodes(db, codelen); });
         QVERIFY(t.logIn({}));
-        recordCalls(u"FX_SLDB"_s);
+        recordCalls(u"FX_SLDB"_s, {u"code"_s});
         auto w = t.open<TFX_sldbfrm>(u"TFX_sldbfrm"_s);
         QCOMPARE(w->Bmonth->currentText(), u"03"_s);
         w->code1->setText(from);
@@ -150,7 +127,7 @@ private slots:
         FixedClock clock(kToday);
         TAPBILL_OPEN_OFFICE(t, [codelen](Database &db) { return withCodes(db, codelen); });
         QVERIFY(t.logIn({}));
-        recordCalls(u"N_hbhstj"_s);
+        recordCalls(u"N_hbhstj"_s, {u"code"_s});
         auto w = t.open<Thbhstjfrm>(u"Thbhstjfrm"_s);
         w->code1->setText(u"123"_s);
         if (!book.isEmpty()) {
@@ -218,7 +195,7 @@ private slots:
         FixedClock clock(kToday);
         TAPBILL_OPEN_OFFICE(t, seedAnalysisOffice);
         QVERIFY(t.logIn({}));
-        recordCalls(u"FX_SLDB"_s);
+        recordCalls(u"FX_SLDB"_s, {u"code"_s});
         auto w = t.open<TFX_sldbfrm>(u"TFX_sldbfrm"_s);
         QVERIFY(!w->PrepareReport());
         w->Smonth->setEditText(u"13"_s);

@@ -16,6 +16,7 @@
 #include "reports/arrears/arrears_procedures.h"
 #include "reports/arrears/arrearsreport.h"
 #include "reports/arrears/arrears_windows.h"
+#include "reports/support/reportwindowtest.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -37,34 +38,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QList<QVariantList> g_calls;
-
-void recordCalls(const QString &name)
-{
-    const QStringList parameters = ProcedureRegistry::instance().parameters(name);
-    ProcedureRegistry::instance().add(name, parameters,
-                                      [parameters](Database &, const ProcParams &p, ProcResult &r, QString &) {
-                                          QVariantList args;
-                                          for (const QString &n : parameters)
-                                              args << p.value(n);
-                                          g_calls.append(args);
-                                          r.columns = {u"sysl"_s};
-                                          return true;
-                                      });
-}
-
 void registerAll()
 {
     registerArrearsProcedures();
     registerAnnualProcedures();
-}
-
-QStringList column(DataSet *ds, const QString &field)
-{
-    QStringList out;
-    for (int row = 0; ds->isActive() && row < ds->recordCount(); ++row)
-        out << ds->displayTextAt(row, ds->fieldIndex(field));
-    return out;
 }
 
 // One bill of April 2010 that falls due on 24 May 2010 (cnjrq a1 25, a3 1); its fees add up to `base`.

@@ -18,17 +18,18 @@ namespace tapbill::test {
 // The arguments each stand-in procedure received, by position.
 inline QList<QVariantList> g_calls;
 
-// Puts a stand-in under `name` that records its arguments in declaration order and answers no rows.
-inline void recordCalls(const QString &name)
+// Puts a stand-in under `name` that records its arguments in declaration order and answers no rows,
+// with `columns`.
+inline void recordCalls(const QString &name, const QStringList &columns = {QStringLiteral("sysl")})
 {
     const QStringList parameters = ProcedureRegistry::instance().parameters(name);
     ProcedureRegistry::instance().add(name, parameters,
-                                      [parameters](Database &, const ProcParams &p, ProcResult &r, QString &) {
+                                      [parameters, columns](Database &, const ProcParams &p, ProcResult &r, QString &) {
                                           QVariantList args;
                                           for (const QString &n : parameters)
                                               args << p.value(n);
                                           g_calls.append(args);
-                                          r.columns = {QStringLiteral("sysl")};
+                                          r.columns = columns;
                                           return true;
                                       });
 }
