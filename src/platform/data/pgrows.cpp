@@ -1,6 +1,7 @@
 #include "platform/data/pgrows_p.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/sqltext.h"
 
 #include <QDate>
@@ -228,11 +229,8 @@ void PgRowReader::abandon()
     m_pending = nullptr;
     if (!m_running)
         return;
-    if (PGcancel *cancel = PQgetCancel(m_conn)) {
-        char message[256];
-        PQcancel(cancel, message, int(sizeof message));
-        PQfreeCancel(cancel);
-    }
+    if (const std::unique_ptr<StatementCanceller> canceller = m_db.dialect().canceller(m_db, nullptr))
+        canceller->cancel();
     drain();
 }
 
