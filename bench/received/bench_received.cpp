@@ -13,6 +13,7 @@
 #include "benchsupport/office.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/postgres.h"
+#include "benchsupport/searchtiming.h"
 
 #include "charging/schema_charging.h"
 #include "core/schema/schema_step.h"
@@ -83,38 +84,6 @@ double bare(Database &db, const QString &sql, Money *total)
     return values < 0 ? -1 : ms;
 }
 
-double opened(Database &db, int *rows)
-{
-    QElapsedTimer t;
-    t.start();
-    DataSet ds(kYearByClass);
-    ds.setDatabase(&db);
-    const QVariantMap params = year();
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        ds.setParam(it.key(), it.value());
-    if (!ds.open()) {
-        std::printf("DataSet::open failed: %s\n", qUtf8Printable(ds.lastError()));
-        return -1;
-    }
-    *rows = ds.recordCount();
-    return t.nsecsElapsed() / 1e6;
-}
-
-// The plan, with the dates written in (PostgreSQL explains no prepared statement).
-void printPlan(Database &db, const QString &sql)
-{
-    QString text = sql;
-    text.replace(u":rq1"_s, u"'2012-01-01 00:00:00'"_s).replace(u":rq2"_s, u"'2013-01-01 00:00:00'"_s);
-    QSqlQuery q = db.newQuery();
-    if (!q.exec(((db.kind() == Database::Kind::SQLite) ? u"EXPLAIN QUERY PLAN "_s : u"EXPLAIN "_s) + text)) {
-        std::printf("  (no plan: %s)\n", qUtf8Printable(q.lastError().text()));
-        return;
-    }
-    const int column = db.kind() == Database::Kind::SQLite ? q.record().indexOf(u"detail"_s) : 0;
-    while (q.next())
-        std::printf("  %s\n", qUtf8Printable(q.value(column).toString()));
-}
-
 bool run(const char *label, Database &db, int customers)
 {
     std::printf("\n== %s, %d customers\n", label, customers);
@@ -125,22 +94,22 @@ bool run(const char *label, Database &db, int customers)
                           {{u"a"_s, year().value(u"rq1"_s)}, {u"b"_s, year().value(u"rq2"_s)}})
                     .toLongLong());
     std::printf("plan:\n");
-    printPlan(db, kYearByClass);
+    bench::printPlan(db, kYearByClass, year());
     std::printf("plan of the plain range:\n");
-    printPlan(db, kPlainRange);
+    bench::printPlan(db, kPlainRange, year());
 
     std::vector<double> bareMs, openMs, plainMs;
     Money total, plainTotal;
-    int rows = 0;
+    long rows = 0;
     for (int round = 0; round < kRounds; ++round) {
         bareMs.push_back(bare(db, kYearByClass, &total));
-        openMs.push_back(opened(db, &rows));
+        openMs.push_back(bench::opened(db, kYearByClass, year(), &rows));
         plainMs.push_back(bare(db, kPlainRange, &plainTotal));
         if (bareMs.back() < 0 || openMs.back() < 0 || plainMs.back() < 0)
             return false;
     }
     const double b = best(bareMs), o = best(openMs), p = best(plainMs);
-    std::printf("best of %d rounds; %d classes, received %s (plain range: %s)\n", kRounds, rows,
+    std::printf("best of %d rounds; %ld classes, received %s (plain range: %s)\n", kRounds, rows,
                 qUtf8Printable(total.toString(2)), qUtf8Printable(plainTotal.toString(2)));
     std::printf("bare forward-only QSqlQuery: %7.0f ms\n", b);
     std::printf("DataSet::open:               %7.0f ms   ratio %.2f (reports aim at 2000 ms)\n", o, o / b);
