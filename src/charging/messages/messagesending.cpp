@@ -204,25 +204,20 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
     account.addStretch();
     bodyLayout()->insertWidget(1, top);
 
-    QList<GridColumn> columns;
+    GridColumns columns;
     const QString money = u",0.00"_s;
-    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    add(u"code"_s, u"编号"_s, 80);
-    add(u"hm"_s, u"户名"_s, 120);
-    add(u"phone"_s, u"电话"_s, 110);
-    add(u"qs"_s, u"期数"_s, 44);
-    add(u"sfje"_s, u"水费"_s, 76, money);
-    add(u"wwf"_s, u"卫生费"_s, 76, money);
-    add(u"pwje"_s, u"污处费"_s, 76, money);
-    add(u"cnje"_s, u"滞纳金"_s, 76, money);
-    add(u"zje"_s, u"总金额"_s, 84, money);
-    add(u"dtbj"_s, u"通知"_s, 40);
-    add(u"cs"_s, u"次数"_s, 40);
-    add(u"dtrq"_s, u"通知日期"_s, 84);
+    columns.add(u"code"_s, u"编号"_s, 80);
+    columns.add(u"hm"_s, u"户名"_s, 120);
+    columns.add(u"phone"_s, u"电话"_s, 110);
+    columns.add(u"qs"_s, u"期数"_s, 44);
+    columns.add(u"sfje"_s, u"水费"_s, 76, money);
+    columns.add(u"wwf"_s, u"卫生费"_s, 76, money);
+    columns.add(u"pwje"_s, u"污处费"_s, 76, money);
+    columns.add(u"cnje"_s, u"滞纳金"_s, 76, money);
+    columns.add(u"zje"_s, u"总金额"_s, 84, money);
+    columns.add(u"dtbj"_s, u"通知"_s, 40);
+    columns.add(u"cs"_s, u"次数"_s, 40);
+    columns.add(u"dtrq"_s, u"通知日期"_s, 84);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
 

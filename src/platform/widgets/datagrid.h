@@ -85,6 +85,10 @@ public:
         append(c);
         return last();
     }
+    GridColumn &add(const QString &field, const QString &title, int width, const QString &format)
+    {
+        return add(field, title, width, GridFooter{}, format);
+    }
     GridColumn &money(const QString &field, const QString &title, int width)
     {
         append(GridColumn::money(field, title, width));

@@ -416,23 +416,18 @@ Tdbcbglfrm::Tdbcbglfrm(QWidget *parent)
     row->addWidget(side);
     row->addWidget(Panel1, 1);
 
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    add(u"code"_s, u"用户编号"_s, 80);
-    add(u"zbxh"_s, u"抄表序号"_s, 90);
-    add(u"hm"_s, u"户名"_s, 150);
-    add(u"cbrq"_s, u"抄表日期"_s, 90, u"yyyy-mm-dd"_s);
-    add(u"syxzds"_s, u"上次行度"_s, 70);
-    add(u"byxzds"_s, u"本次行度"_s, 70);
-    add(u"sysl"_s, u"用水量"_s, 64);
-    add(u"rysl"_s, u"日均水量"_s, 64);
-    add(u"scbrq"_s, u"上抄日期"_s, 90, u"yyyy-mm-dd"_s);
-    add(u"srysl"_s, u"上日均水量"_s, 70);
-    add(u"sbxh"_s, u"口径"_s, 44);
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"zbxh"_s, u"抄表序号"_s, 90);
+    columns.add(u"hm"_s, u"户名"_s, 150);
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 90, u"yyyy-mm-dd"_s);
+    columns.add(u"syxzds"_s, u"上次行度"_s, 70);
+    columns.add(u"byxzds"_s, u"本次行度"_s, 70);
+    columns.add(u"sysl"_s, u"用水量"_s, 64);
+    columns.add(u"rysl"_s, u"日均水量"_s, 64);
+    columns.add(u"scbrq"_s, u"上抄日期"_s, 90, u"yyyy-mm-dd"_s);
+    columns.add(u"srysl"_s, u"上日均水量"_s, 70);
+    columns.add(u"sbxh"_s, u"口径"_s, 44);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
 

@@ -177,23 +177,18 @@ Tzbcbglfrm::Tzbcbglfrm(QWidget *parent)
     bodyRow->addWidget(side);
     bodyRow->addWidget(Panel1, 1);
 
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    add(u"cyear"_s, u"年份"_s, 50);
-    add(u"cmonth"_s, u"月份"_s, 40);
-    add(u"bh"_s, u"编号"_s, 64);
-    add(u"name"_s, u"名称"_s, 140);
-    add(u"syxzds"_s, u"上月行度"_s, 76);
-    add(u"byxzds"_s, u"本月行度"_s, 76);
-    add(u"sysl"_s, u"实用度数"_s, 76);
-    add(u"cbrq"_s, u"抄表日期"_s, 86, u"yyyy-mm-dd"_s);
-    add(u"cby"_s, u"抄表员"_s, 70);
-    add(u"czy"_s, u"操作员"_s, 70);
-    add(u"bz"_s, u"备注"_s, 200);
+    GridColumns columns;
+    columns.add(u"cyear"_s, u"年份"_s, 50);
+    columns.add(u"cmonth"_s, u"月份"_s, 40);
+    columns.add(u"bh"_s, u"编号"_s, 64);
+    columns.add(u"name"_s, u"名称"_s, 140);
+    columns.add(u"syxzds"_s, u"上月行度"_s, 76);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 76);
+    columns.add(u"sysl"_s, u"实用度数"_s, 76);
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 86, u"yyyy-mm-dd"_s);
+    columns.add(u"cby"_s, u"抄表员"_s, 70);
+    columns.add(u"czy"_s, u"操作员"_s, 70);
+    columns.add(u"bz"_s, u"备注"_s, 200);
     DBGridEh1->setColumns(columns);
 
     for (QLineEdit *box : {code1, code2})
