@@ -15,6 +15,11 @@ namespace tapbill {
 
 BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
 {
+    return WaitWithBusyWindow(job, u"正在读取"_s, parent);
+}
+
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, const QString &doing, QWidget *parent)
+{
     QEventLoop loop;
     QObject::connect(&job, &BackgroundOpen::finished, &loop, [&loop] { loop.quit(); });
     if (!job.isRunning())
@@ -23,7 +28,7 @@ BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
     Twaitform busy(parent ? parent->window() : nullptr);
     busy.setCancellable(true);
     busy.setWindowModality(Qt::ApplicationModal);
-    busy.setProgressText(u"正在读取"_s);
+    busy.setProgressText(doing);
     QObject::connect(&busy, &Twaitform::cancelRequested, &job, [&job, &busy] {
         busy.setProgressText(u"正在取消"_s);
         job.cancel();
@@ -38,6 +43,17 @@ BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
     loop.exec();
     busy.Hide();
     return job.outcome();
+}
+
+BusyOutcome RunWithBusyWindow(BackgroundOpen::Work work, const QString &doing, QWidget *parent, QString *error)
+{
+    BackgroundOpen job;
+    BusyOutcome outcome = BusyOutcome::Failed;
+    if (job.startWork(std::move(work)))
+        outcome = WaitWithBusyWindow(job, doing, parent);
+    if (error)
+        *error = job.errorText();
+    return outcome;
 }
 
 BusyOutcome OpenWithBusyWindow(DataSet *dataSet, QWidget *parent)

@@ -35,7 +35,13 @@ BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, co
 // `failed` with the reason. True when the rows are in; false when it failed or the operator cancelled.
 bool OpenProcedureList(DataSet *dataSet, const QString &name, const QVariantList &arguments, bool busy,
                        const QString &failed, QWidget *parent);
+// Runs work of its own (reading a file, writing in one transaction) off the interface thread behind the
+// busy window with 取消, whose line says `doing`. Opened: the work went through; Failed: its reason is in
+// `error`; Cancelled: the operator stopped it and it changed nothing.
+BusyOutcome RunWithBusyWindow(BackgroundOpen::Work work, const QString &doing, QWidget *parent = nullptr,
+                              QString *error = nullptr);
 // Shows the busy window for a job already started and waits for it.
 BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent = nullptr);
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, const QString &doing, QWidget *parent);
 
 } // namespace tapbill

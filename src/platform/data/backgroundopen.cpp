@@ -32,7 +32,7 @@ namespace tapbill {
 
 struct BackgroundJob
 {
-    enum class Kind { Query, Procedure };
+    enum class Kind { Query, Procedure, Work };
     Kind kind = Kind::Query;
     bool viaStatement = false; // a procedure read through its statement form into `fetched`
 
@@ -42,6 +42,7 @@ struct BackgroundJob
     FetchRequest request;
     QString procedure;
     ProcParams procParams;
+    BackgroundOpen::Work work;
     QPointer<DataSet> dataSet;
     bool replaceStatement = false;
     QVariantMap statementParams;
@@ -70,6 +71,8 @@ struct BackgroundJob
 
     // On the worker thread, over its open connection.
     void run(Database &db);
+    // The job's own statements (on whichever thread runs it); sets ok and error.
+    void perform(Database &db);
     // The worker is done with the job: the client hears of it on its own thread.
     void finish()
     {
@@ -99,25 +102,42 @@ void BackgroundJob::run(Database &db)
         QMutexLocker lock(&mutex);
         canceller = db.dialect().canceller(db, &stop);
     }
-    if (!stop.load()) {
-        if (kind == Kind::Query || viaStatement) {
-            ok = fetchRows(db, request, &fetched, [this](qint64 n) {
-                rows.store(n, std::memory_order_relaxed);
-                return !stop.load(std::memory_order_relaxed);
-            });
-            if (ok && viaStatement)
-                asProcedureRows(request, &fetched);
-        } else {
-            ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
-        }
-        if (!ok)
-            error = db.error();
-    }
+    if (!stop.load())
+        perform(db);
     {
         QMutexLocker lock(&mutex);
         canceller.reset();
     }
     db.setStopFlag(nullptr);
+}
+
+void BackgroundJob::perform(Database &db)
+{
+    try {
+        if (kind == Kind::Work) {
+            QString why;
+            ok = work(db, &why);
+            if (!ok)
+                error = why.isEmpty() ? db.error() : DbError{why, {}};
+        } else {
+            if (kind == Kind::Query || viaStatement) {
+                ok = fetchRows(db, request, &fetched, [this](qint64 n) {
+                    rows.store(n, std::memory_order_relaxed);
+                    return !stop.load(std::memory_order_relaxed);
+                });
+                if (ok && viaStatement)
+                    asProcedureRows(request, &fetched);
+            } else {
+                ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
+            }
+            if (!ok)
+                error = db.error();
+        }
+    } catch (const std::exception &e) {
+        // Nothing may leave the worker's thread; the job fails with the reason instead.
+        ok = false;
+        error = DbError{QString::fromUtf8(e.what()), {}};
+    }
 }
 
 namespace {
@@ -430,6 +450,16 @@ bool BackgroundOpen::startProcedure(DataSet *dataSet, const QString &name, const
     return launch(std::move(job));
 }
 
+bool BackgroundOpen::startWork(Work work)
+{
+    if (m_job || !work)
+        return false;
+    auto job = std::make_shared<BackgroundJob>();
+    job->kind = BackgroundJob::Kind::Work;
+    job->work = std::move(work);
+    return launch(std::move(job));
+}
+
 bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
 {
     Database *db = job->dataSet ? job->dataSet->database() : Database::current();
@@ -450,15 +480,7 @@ bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
     m_job = job;
     if (!workerCanSee(*db)) {
         // Here and now, on this connection; the answer still comes from the event loop.
-        if (job->kind == BackgroundJob::Kind::Query || job->viaStatement) {
-            job->ok = fetchRows(*db, job->request, &job->fetched);
-            if (job->ok && job->viaStatement)
-                asProcedureRows(job->request, &job->fetched);
-        } else {
-            job->ok = ProcedureRegistry::instance().call(*db, job->procedure, job->procParams, &job->result);
-        }
-        if (!job->ok)
-            job->error = db->error();
+        job->perform(*db);
         QMetaObject::invokeMethod(this, &BackgroundOpen::deliver, Qt::QueuedConnection);
         return true;
     }
@@ -497,7 +519,9 @@ void BackgroundOpen::deliver()
     if (!job)
         return;
     DataSet *ds = job->dataSet;
-    if (job->stop.load()) {
+    // Work that went through has committed: what it did is reported, whenever 取消 came.
+    const bool workDone = job->kind == BackgroundJob::Kind::Work && job->ok;
+    if (job->stop.load() && !workDone) {
         // Whatever the worker got, the operator asked for nothing more: the data set stays as it was.
         m_outcome = Outcome::Cancelled;
         m_error.clear();
@@ -512,7 +536,9 @@ void BackgroundOpen::deliver()
     }
     m_outcome = job->ok ? Outcome::Opened : Outcome::Failed;
     m_error = job->ok ? QString() : job->error.text;
-    if (!ds && job->kind == BackgroundJob::Kind::Procedure) {
+    if (!ds && job->kind != BackgroundJob::Kind::Query) {
+        if (!job->ok && m_error.isEmpty())
+            m_error = u"数据库操作失败"_s;
         m_result = std::move(job->result);
         emit finished(m_outcome);
         return;

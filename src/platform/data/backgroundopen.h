@@ -7,12 +7,14 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
 
 namespace tapbill {
 
+class Database;
 class DataSet;
 struct BackgroundJob;
 
@@ -52,6 +54,16 @@ public:
     // Calls a registered procedure and holds its rows in `dataSet` as DataSet::openProcedure() does.
     // `dataSet` may be null for a procedure whose rows nobody reads; its result is then in result().
     bool startProcedure(DataSet *dataSet, const QString &name, const ProcParams &params);
+
+    // Work of its own over a database connection: reading, writing, a file. It runs on the worker's
+    // connection (or, as above, on the interface thread's); it answers true when done and otherwise
+    // puts its reason in `error` (or leaves it empty for the database's). Only what it captured by
+    // value, or what outlives the job, may be touched by it: the caller waits for finished(). It must
+    // do its writing in one transaction it commits itself, so that a cancel either comes in time and
+    // rolls everything back, or comes too late and changes nothing: work that went through is
+    // finished(Opened) even when 取消 was pressed meanwhile. A thrown exception fails the work.
+    using Work = std::function<bool(Database &db, QString *error)>;
+    bool startWork(Work work);
 
     // Stops the running work as soon as the database lets go; finished(Cancelled) follows.
     void cancel();
