@@ -77,12 +77,17 @@ bool tryInput(Database &db, const ProcParams &params, ProcResult &, QString &err
 bool input(Database &db, const ProcParams &params, ProcResult &, QString &error)
 {
     const QVariantMap ws{{u"wsid"_s, params.value(u"wsid"_s).toString()}};
-    const QString posted = u"FROM tmpyhin WHERE wsid = :wsid AND bj = 1 AND skje <> 0 AND cb_id IS NOT NULL"_s;
-    const QVariant expected = db.scalar(u"SELECT COUNT(DISTINCT cb_id) "_s + posted, ws);
+    // Each debited bill once, with the latest posting date of its rows.
+    const QString posted = u"SELECT cb_id, MAX(jkrq) AS jkrq FROM tmpyhin "
+                           u"WHERE wsid = :wsid AND bj = 1 AND skje <> 0 AND cb_id IS NOT NULL GROUP BY cb_id"_s;
+    const QVariant expected = db.scalar(u"SELECT COUNT(*) FROM ("_s + posted + u") p"_s, ws);
     QSqlQuery q = db.newQuery();
+    // One join of the bills with the grouped stage (SQLite and PostgreSQL say it alike). A sub-select
+    // per bill read the stage once per bill: with statistics that took the stage for empty, PostgreSQL
+    // walked all of it every time.
     if (!expected.isValid()
-        || !db.exec(u"UPDATE cb SET yjbz = '1', jkrq = (SELECT MAX(tmpyhin.jkrq) "_s + posted
-                        + u" AND tmpyhin.cb_id = cb.id) WHERE yjbz = '0' AND id IN (SELECT cb_id "_s + posted + u")"_s,
+        || !db.exec(u"UPDATE cb SET yjbz = '1', jkrq = p.jkrq FROM ("_s + posted
+                        + u") p WHERE cb.id = p.cb_id AND cb.yjbz = '0'"_s,
                     ws, &q)) {
         error = db.error().text;
         return false;

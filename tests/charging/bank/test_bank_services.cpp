@@ -474,6 +474,27 @@ private slots:
         QCOMPARE(lock(*t.db()), 1);
     }
 
+    // One bill answered twice is paid once, on the later posting date of this workstation's rows; a
+    // later date staged by another workstation does not reach it.
+    void twoRowsForOneBill()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedBankOffice);
+        BankImportService a(t.db(), u"ws-a"_s);
+        BankImportService b(t.db(), u"ws-b"_s);
+        ResultRow first = result(u"00000001"_s, QDate(2010, 1, 5), "21");
+        ResultRow second = first;
+        second.jkrq = QDate(2010, 3, 12);
+        ResultRow elsewhere = first;
+        elsewhere.jkrq = QDate(2010, 3, 20);
+        QString error, message;
+        QVERIFY(a.stage(u"01"_s, {second, first}, &error));
+        QVERIFY(b.stage(u"01"_s, {elsewhere}, &error));
+        QVERIFY(ProcedureRegistry::instance().call(*t.db(), u"yh_tryinput"_s, ProcParams({{u"wsid"_s, u"ws-b"_s}})));
+        QCOMPARE(a.post(u"01"_s, &message), BankImportService::PostOutcome::Posted);
+        QCOMPARE(stored(*t.db(), 1, u"jkrq"_s), u"2010-03-12"_s);
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE yjbz = '1'"_s), 2); // with the seed's paid bill
+    }
+
     void stagesStayApart()
     {
         TAPBILL_OPEN_OFFICE(t, seedBankOffice);
