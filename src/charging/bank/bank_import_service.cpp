@@ -104,7 +104,21 @@ bool BankImportService::stage(const QString &yhbh, const QList<ResultRow> &rows,
         *error = d.error().text;
         return false;
     }
+    // The planner's idea of the stage may date from when it was empty (autovacuum, or SQLite's
+    // statistics at the close of a session): matching and posting plan on what is there now. The rows
+    // are in whatever comes of it; a login that may not analyse the table only gets a warning.
+    d.exec(u"ANALYZE tmpyhin"_s);
+    d.clearError();
     return true;
+}
+
+bool BankImportService::readAndStage(BankSite site, bool spreadsheet, const QString &path, const QString &yhbh,
+                                     ResultReading *reading, QString *error)
+{
+    *reading = readBankResultFile(site, spreadsheet, path);
+    if (!reading->error.isEmpty() && !spreadsheet)
+        return true;
+    return stage(yhbh, reading->rows, error);
 }
 
 bool BankImportService::readStage(ProcResult *rows, QString *error)

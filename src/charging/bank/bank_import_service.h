@@ -37,6 +37,12 @@ public:
     bool clearStage(QString *error);
     // Replaces this workstation's stage with `rows` of bank `yhbh` (unmatched), in one transaction.
     bool stage(const QString &yhbh, const QList<ResultRow> &rows, QString *error);
+    // 读入数据's work: reads the file (as readBankResultFile) into *reading and stages its rows for
+    // bank `yhbh`. A text file with a line that cannot be read stages nothing (the message is in
+    // reading->error); a spreadsheet's rows before its bad row are staged. False with *error only when
+    // staging failed.
+    bool readAndStage(BankSite site, bool spreadsheet, const QString &path, const QString &yhbh,
+                      ResultReading *reading, QString *error);
     // The stage as the window's grid shows it, in file order: id, bj, code, hm (from the archive),
     // cbrq, yhbh, yhzh, kfmc, ykje, skje, jkrq, yybh, yyname (from the result codes).
     bool readStage(ProcResult *rows, QString *error);

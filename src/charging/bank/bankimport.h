@@ -74,6 +74,7 @@ public:
 private:
     void read(BankSite site, bool spreadsheet);
     bool showStage();
+    void showRows(const ProcResult &rows);
     void showCounts(const ResultCounts &counts);
     void setRead(bool read);
 
