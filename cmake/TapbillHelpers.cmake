@@ -137,6 +137,52 @@ function(tapbill_subsystem name)
     LIBS tapbill_${name}_services ${S_WINDOW_LIBS})
 endfunction()
 
+# The libraries' sources are compiled in batches of TAPBILL_UNITY_BATCH files, one compile each: most of a
+# compile is spent reading the Qt headers, which a batch reads once (this more than halves the processor
+# time of building the sources). The batch files include the sources by their path below src/, so they
+# are the same in every checkout and the compiler cache serves them all. A name that two files of a batch
+# define apart (in an anonymous namespace, say) fails to build: give one of them a name of its own.
+option(TAPBILL_UNITY "Compile the libraries' sources in batches" ON)
+set(TAPBILL_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one batch")
+
+# tapbill_unity_sources(<target> <out_var> <cpp files...>): the batch files standing for the given
+# sources (which stay in the target, for editors, but are no longer compiled on their own). A batch holds
+# files of one folder only: files of a folder are alike in what they include, and files of different
+# folders keep their private helpers apart.
+function(tapbill_unity_sources target out_var)
+  set(cpps ${ARGN})
+  list(SORT cpps)
+  set(batches)
+  set(content)
+  set(count 0)
+  set(folder)
+  list(APPEND cpps "<end>")
+  foreach(f ${cpps})
+    if(f STREQUAL "<end>")
+      set(next_folder "<end>")
+    else()
+      get_filename_component(next_folder ${f} DIRECTORY)
+    endif()
+    if(content AND (count EQUAL TAPBILL_UNITY_BATCH OR NOT next_folder STREQUAL folder))
+      list(LENGTH batches index)
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}_batches/batch_${index}.cpp)
+      file(CONFIGURE OUTPUT ${batch} CONTENT "// Sources of ${target} compiled together.\n${content}" @ONLY)
+      list(APPEND batches ${batch})
+      set(content)
+      set(count 0)
+    endif()
+    if(NOT f STREQUAL "<end>")
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${f})
+      string(APPEND content "#include \"${rel}\"\n")
+      math(EXPR count "${count} + 1")
+      set(folder ${next_folder})
+    endif()
+  endforeach()
+  list(REMOVE_ITEM cpps "<end>")
+  set_source_files_properties(${cpps} PROPERTIES HEADER_FILE_ONLY ON)
+  set(${out_var} ${batches} PARENT_SCOPE)
+endfunction()
+
 # tapbill_sources_library(<target> [SERVICES] SOURCES ... [LIBS ...]): a shared library of the given
 # sources (an interface library when none is a .cpp file, so dependants still have something to link).
 function(tapbill_sources_library target)
@@ -154,7 +200,11 @@ function(tapbill_sources_library target)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} INTERFACE ${qt} ${A_LIBS})
   else()
-    add_library(${target} SHARED ${A_SOURCES})
+    set(batches)
+    if(TAPBILL_UNITY)
+      tapbill_unity_sources(${target} batches ${cpps})
+    endif()
+    add_library(${target} SHARED ${A_SOURCES} ${batches})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${qt} ${A_LIBS})
     tapbill_use_pch(${target} ${pch_kind})
