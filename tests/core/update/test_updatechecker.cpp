@@ -2,7 +2,7 @@
 
 #include "core/update/updatechecker.h"
 #include "core/update/updatefiles.h"
-#include "core/update/localhttpserver.h"
+#include "support/localhttpserver.h"
 #include "platform/data/database.h"
 #include "support/messagerecorder.h"
 

@@ -3,7 +3,7 @@
 #include "core/update/updatefiles.h"
 #include "core/update/updaterlauncher.h"
 #include "core/update/updatewindow.h"
-#include "core/update/localhttpserver.h"
+#include "support/localhttpserver.h"
 #include "core/update/searchanimation.h"
 #include "core/windows/windowregistry.h"
 #include "platform/data/database.h"
