@@ -58,7 +58,7 @@ const QList<Column> &taskColumns()
     return columns;
 }
 
-std::optional<qint64> wholeOf(const QVariant &v)
+std::optional<qint64> wholeOrNothing(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
@@ -73,7 +73,7 @@ QVariant typed(const QVariant &v, Kind kind)
     case Kind::Text:
         return v.toString();
     case Kind::Whole:
-        return *wholeOf(v);
+        return *wholeOrNothing(v);
     case Kind::Real:
         return Money::fromVariant(v).toDouble();
     case Kind::Amount:
@@ -179,12 +179,12 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
         s.inRegister = !staged.value(u"rcode"_s).isNull();
         const QVariant registerDay = staged.value(u"rcbrq"_s);
         s.registerDate = registerDay.isNull() ? QDate() : Database::readDate(registerDay);
-        s.registerDaily = wholeOf(staged.value(u"rrysl"_s));
+        s.registerDaily = wholeOrNothing(staged.value(u"rrysl"_s));
         s.row = {{u"code"_s, s.code},
                  {u"zbxh"_s, typed(staged.value(u"zbxh"_s), Kind::Text)},
-                 {u"syxzds"_s, wholeOrNull(wholeOf(staged.value(u"syxzds"_s)))},
-                 {u"byxzds"_s, wholeOrNull(wholeOf(staged.value(u"byxzds"_s)))},
-                 {u"sysl"_s, wholeOrNull(wholeOf(staged.value(u"sysl"_s)))},
+                 {u"syxzds"_s, wholeOrNull(wholeOrNothing(staged.value(u"syxzds"_s)))},
+                 {u"byxzds"_s, wholeOrNull(wholeOrNothing(staged.value(u"byxzds"_s)))},
+                 {u"sysl"_s, wholeOrNull(wholeOrNothing(staged.value(u"sysl"_s)))},
                  {u"sbxh"_s, typed(staged.value(u"sbxh"_s), Kind::Text)},
                  {u"cby"_s, typed(staged.value(u"cby"_s), Kind::Text)}};
         rows.append(std::move(s));
@@ -214,7 +214,7 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
         if (found == registers.end())
             found = registers.insert(s.code, RegisterState{s.registerDate, s.registerDaily, false, {}});
         RegisterState &reg = found.value();
-        const std::optional<qint64> volume = wholeOf(s.row.value(u"sysl"_s));
+        const std::optional<qint64> volume = wholeOrNothing(s.row.value(u"sysl"_s));
         QVariantMap reading = s.row;
         reading.insert(u"cbrq"_s, midnightOrNull(s.cbrq));
         reading.insert(u"scbrq"_s, midnightOrNull(reg.cbrq));
