@@ -184,6 +184,8 @@ void TestBoundedReply::intoASink()
     QByteArray stored;
     QBuffer sink(&stored);
     QVERIFY(sink.open(writable ? QIODevice::WriteOnly : QIODevice::ReadOnly));
+    if (!writable)
+        QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
 
     BoundedReply reply(m_network->get(QNetworkRequest(url(u"/a"_s))), {qint64(1024) * 1024, QDeadlineTimer(10000)},
                        &sink);
