@@ -26,6 +26,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -230,11 +231,14 @@ QString outcomeName(UpdateChecker::Outcome outcome)
 
 Measure runCheck(const QString &address, const UpdateChecker::Limits &limits, QString *outcome)
 {
-    UpdateChecker check(address);
-    check.setLimits(limits);
-    const Measure m = measure([&] { check.start(); }, [&] { return check.isFinished(); });
-    *outcome = outcomeName(check.outcome());
-    return m;
+    // As at start-up: the check deletes itself once finished, and that is part of what it costs.
+    QPointer<UpdateChecker> check = new UpdateChecker(address);
+    check->setLimits(limits);
+    QObject::connect(check, &UpdateChecker::finished, check, [outcome](UpdateChecker::Outcome o) {
+        *outcome = outcomeName(o);
+    });
+    QObject::connect(check, &UpdateChecker::finished, check, &QObject::deleteLater);
+    return measure([&] { check->start(); }, [&] { return check.isNull(); });
 }
 
 Measure runGateway(const QUrl &url, QString *answer)
@@ -333,7 +337,9 @@ int main(int argc, char **argv)
             [&] {
                 worker = QThread::create([url, length] {
                     QNetworkAccessManager manager;
-                    QNetworkReply *answer = manager.post(QNetworkRequest(url), QByteArray("cmd=Remoney"));
+                    QNetworkRequest request(url);
+                    request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
+                    QNetworkReply *answer = manager.post(request, QByteArray("cmd=Remoney"));
                     QEventLoop loop;
                     QObject::connect(answer, &QNetworkReply::finished, &loop, &QEventLoop::quit);
                     loop.exec();
