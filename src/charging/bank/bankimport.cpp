@@ -394,9 +394,13 @@ void Tyhdkinfrm::cmd_outdataClick()
                 *why = *message;
                 return false;
             }
-            // The marks as the trial left them, for the grid; a failure here changes nothing posted.
-            if (!service.readStage(stage.get(), stageError.get()))
+            // The marks as the trial left them, for the grid; a failure here changes nothing posted,
+            // and a 取消 that came once the posting was committed only leaves the grid empty.
+            if (!service.readStage(stage.get(), stageError.get())) {
                 *stage = {};
+                if (db.stopRequested())
+                    stageError->clear();
+            }
             return true;
         },
         u"正在上传数据"_s, this, &error);
