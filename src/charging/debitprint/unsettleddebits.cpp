@@ -147,6 +147,9 @@ void Tyhxjqmxfrm::FormCreate()
 {
     main_dbf->setDataSet(m_temp);
     Tbaseform::FormCreate();
+    // An office with longer numbers than eight types them in full.
+    for (QLineEdit *box : {code1, code2})
+        box->setMaxLength(std::max(box->maxLength(), dataform().syscscodelen()));
     rq2->setDate(Clock::today());
     for (DataSet *list : {m_books, m_masters, m_rates, m_sizes})
         ReopenDataSet(list);

@@ -458,13 +458,16 @@ private slots:
     void unsettledNumbersOfTheOfficesLength_data()
     {
         QTest::addColumn<int>("codelen");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("codelen 6") << 6 << u"000002"_s;
-        QTest::newRow("codelen 10") << 10 << u"0000000002"_s;
+        QTest::newRow("codelen 6") << 6 << u"2"_s << u"000002"_s;
+        QTest::newRow("codelen 10") << 10 << u"2"_s << u"0000000002"_s;
+        QTest::newRow("codelen 10, typed in full") << 10 << u"0000000002"_s << u"0000000002"_s;
     }
     void unsettledNumbersOfTheOfficesLength()
     {
         QFETCH(int, codelen);
+        QFETCH(QString, typed);
         QFETCH(QString, stored);
         FixedClock clock(QDate(2010, 12, 31));
         TAPBILL_OPEN_OFFICE(t, seedDebitOffice, [&](Database &db) {
@@ -472,7 +475,9 @@ private slots:
         });
         QVERIFY(t.logIn({}));
         auto w = t.open<Tyhxjqmxfrm>(u"Tyhxjqmxfrm"_s);
-        w->code1->setText(u"2"_s);
+        w->code1->setFocus();
+        QTest::keyClicks(w->code1, typed);
+        QCOMPARE(w->code1->text(), typed);
         w->cmd_run->click();
         QCOMPARE(w->code1->text(), stored);
         QCOMPARE(w->code2->text(), stored);
