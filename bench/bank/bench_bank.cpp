@@ -314,6 +314,7 @@ bool barePosting(Database &db, const QString &folder, Round *r)
     QElapsedTimer clock;
     clock.start();
     QSqlQuery pay = db.newQuery();
+    int paid = -1;
     const bool ok =
         db.exec(u"UPDATE tmpyhin SET bj = 1, cb_id = m.id FROM (SELECT t.id AS tid, MIN(cb.id) AS id FROM tmpyhin t "
                 u"JOIN cb ON cb.code = TRIM(t.code) AND cb.yjbz = '0' AND cb.jffs = '3' "
@@ -325,9 +326,10 @@ bool barePosting(Database &db, const QString &folder, Round *r)
                    u"WHERE wsid = :w AND bj = 1 AND skje <> 0 AND cb_id IS NOT NULL GROUP BY cb_id) p "
                    u"WHERE cb.id = p.cb_id AND cb.yjbz = '0'"_s,
                    ws, &pay)
+        // SQLite answers the rows of the connection's last statement: read before the unlock.
+        && (paid = pay.numRowsAffected(), true)
         && db.exec(u"UPDATE dkyh SET lock = 0 WHERE yhbh = :b"_s, {{u"b"_s, kBank}});
     r->postingBare = ms(clock);
-    const int paid = pay.numRowsAffected();
     db.rollback();
     service.clearStage(&error);
     if (!ok || paid != r->bills) {
