@@ -148,6 +148,31 @@ bool BankImportService::readStage(ProcResult *rows, QString *error)
     return true;
 }
 
+bool BankImportService::readStageMarks(const ProcResult &known, ProcResult *rows, QString *error)
+{
+    Database &d = db();
+    QSqlQuery q = d.newQuery();
+    q.setForwardOnly(true);
+    if (!d.exec(u"SELECT id, bj FROM tmpyhin WHERE wsid = :wsid ORDER BY id"_s, {{u"wsid"_s, m_wsid}}, &q)) {
+        *error = d.error().text;
+        return false;
+    }
+    // The grid's rows hold the ids in the same order; the archive's join and the amounts are what
+    // takes the time of reading the stage whole.
+    ProcResult marked = known;
+    qsizetype i = 0;
+    bool same = known.columns.value(0) == u"id"_s && known.columns.value(1) == u"bj"_s;
+    while (same && q.next()) {
+        same = i < marked.rows.size() && marked.rows.at(i).value(0).toLongLong() == q.value(0).toLongLong();
+        if (same)
+            marked.rows[i++][1] = q.value(1).toInt();
+    }
+    if (!same || i != marked.rows.size())
+        return readStage(rows, error);
+    *rows = std::move(marked);
+    return true;
+}
+
 BankImportService::PostOutcome BankImportService::post(const QString &yhbh, QString *message)
 {
     Database &d = db();

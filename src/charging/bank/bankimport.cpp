@@ -272,6 +272,7 @@ bool Tyhdkinfrm::showStage()
 
 void Tyhdkinfrm::showRows(const ProcResult &rows)
 {
+    m_stageRows = rows;
     m_tmp->openResult(rows);
     cxRadioGroup1Click();
     m_tmp->first();
@@ -385,6 +386,7 @@ void Tyhdkinfrm::cmd_outdataClick()
     auto stage = std::make_shared<ProcResult>();
     auto stageError = std::make_shared<QString>();
     const QString bank = m_bank, workstation = m_service.workstation();
+    const ProcResult known = m_stageRows;
     QString error;
     const BusyOutcome run = RunWithBusyWindow(
         [=](Database &db, QString *why) {
@@ -396,7 +398,7 @@ void Tyhdkinfrm::cmd_outdataClick()
             }
             // The marks as the trial left them, for the grid; a failure here changes nothing posted,
             // and a 取消 that came once the posting was committed only leaves the grid empty.
-            if (!service.readStage(stage.get(), stageError.get())) {
+            if (!service.readStageMarks(known, stage.get(), stageError.get())) {
                 *stage = {};
                 if (db.stopRequested())
                     stageError->clear();

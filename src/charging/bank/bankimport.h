@@ -84,6 +84,7 @@ private:
     QString m_bank;
     BankSite m_readingSite = BankSite::Plain;
     bool m_staged = false;
+    ProcResult m_stageRows; // the grid's rows as last read from the stage
 };
 
 } // namespace tapbill
