@@ -209,8 +209,10 @@ QVariant typed(ValueType type, const QVariant &v)
 // so that it sums and counts them without sorting the year's millions of bills. The Null and the ''
 // parts are then merged. On PostgreSQL, which cannot count different values in parallel, the sums and
 // each count of different values are separate steps: the sums in parallel, the counts over the pairs
-// (key, value), which such an index also hands over in order.
-QString groupFigures(const BillReport &report, const QString &conditions, Database::Kind kind)
+// (key, value), which such an index also hands over in order. Over a month or a few weeks PostgreSQL
+// reads the bills once through the date index and counts them as it sums: reading them twice would
+// double the work (`wide` is false then).
+QString groupFigures(const BillReport &report, const QString &conditions, Database::Kind kind, bool wide)
 {
     const ReportGroup &g = *report.group;
     const QString key = u"b."_s + g.keyColumn;
@@ -221,7 +223,7 @@ QString groupFigures(const BillReport &report, const QString &conditions, Databa
     bool splittable = true;
     for (const ReportMeasure &m : report.columns)
         splittable = splittable && m.merge != MeasureMerge::None;
-    if (!splittable || (g.plainKey && kind == Database::Kind::SQLite)) {
+    if (!splittable || (g.plainKey && kind == Database::Kind::SQLite) || (kind == Database::Kind::PostgreSQL && !wide)) {
         // Summed in one step by the key as shown.
         QStringList select{shown + u" AS k"_s};
         for (const ReportMeasure &m : report.columns)
@@ -274,7 +276,7 @@ QString groupFigures(const BillReport &report, const QString &conditions, Databa
 
 // The whole grouped statement: the figures of each group, its name from the code list, in the group's
 // order.
-QString groupedSql(const BillReport &report, const QString &conditions, Database::Kind kind)
+QString groupedSql(const BillReport &report, const QString &conditions, Database::Kind kind, bool wide)
 {
     const ReportGroup &g = *report.group;
     QStringList outer{u"g.k AS "_s + g.keyName};
@@ -282,7 +284,7 @@ QString groupedSql(const BillReport &report, const QString &conditions, Database
         outer << u"COALESCE(n."_s + g.nameTableName + u", '') AS "_s + g.nameColumn;
     for (const ReportMeasure &m : report.columns)
         outer << typedColumn(m.type, u"g."_s + m.column) + u" AS "_s + m.column;
-    QString sql = u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + groupFigures(report, conditions, kind) + u") g"_s;
+    QString sql = u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + groupFigures(report, conditions, kind, wide) + u") g"_s;
     if (!g.nameColumn.isEmpty())
         sql += u" LEFT JOIN "_s + g.nameTable + u" n ON n."_s + g.nameTableKey + u" = g.k"_s;
     sql += u" ORDER BY "_s + (g.numericOrder ? u"SUBSTR('000000', 1, 6 - LENGTH(g.k)) || g.k, g.k"_s : u"g.k"_s);
@@ -296,6 +298,8 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, Databas
 {
     QStringList where;
     out.params.clear();
+    // More than a month of bills: a year's, or a long range of days.
+    bool wide = report.period == BillPeriod::BillingYear;
     switch (report.period) {
     case BillPeriod::ReadingDays:
     case BillPeriod::PaymentDays: {
@@ -305,6 +309,7 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, Databas
             error = u"统计日期不正确！"_s;
             return false;
         }
+        wide = from.daysTo(to) > 31;
         where << dayRange(report.period == BillPeriod::ReadingDays ? u"cbrq"_s : u"jkrq"_s, from, to, kind,
                           out.params);
         break;
@@ -397,7 +402,7 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, Databas
         return true;
     }
 
-    out.sql = groupedSql(report, conditions, kind);
+    out.sql = groupedSql(report, conditions, kind, wide);
     return true;
 }
 

@@ -179,6 +179,12 @@ private slots:
                                                      << u"||10|20.00|0.00|5.00|2.00|27.00|1"_s;
         QTest::newRow("another customer") << u"N_ysrtjcbch"_s << march << u"1001"_s
                                           << u"||10|20.00|0.00|5.00|2.00|27.00|2"_s;
+        // Over more than a month the sums and the counts of customers are read apart, then joined.
+        const QVariantList quarter{QVariant(), QVariant(), QDate(2024, 1, 1), QDate(2024, 3, 31)};
+        QTest::newRow("the same customer, a quarter by day") << u"N_ysrtjcbch"_s << quarter << u"1000"_s
+                                                             << u"||10|20.00|0.00|5.00|2.00|27.00|1"_s;
+        QTest::newRow("another customer, a quarter by day") << u"N_ysrtjcbch"_s << quarter << u"1001"_s
+                                                            << u"||10|20.00|0.00|5.00|2.00|27.00|2"_s;
     }
 
     void emptyAndMissingKeysAreOneGroup()
