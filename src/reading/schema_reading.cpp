@@ -138,7 +138,9 @@ void registerReadingTables()
     TableDef cbDbTmp{u"cb_dbtmp"_s};
     cbDbTmp.columns = {identity(), workstationColumn(), text(u"code"_s, 10), dateTime(u"cbrq"_s), whole(u"syxzds"_s),
                        whole(u"byxzds"_s), whole(u"sysl"_s), text(u"cby"_s, 10), whole(u"rysl"_s),
-                       dateTime(u"scbrq"_s), whole(u"srysl"_s), text(u"zbxh"_s, 10), text(u"sbxh"_s, 6)};
+                       dateTime(u"scbrq"_s), whole(u"srysl"_s), text(u"zbxh"_s, 10), text(u"sbxh"_s, 6),
+                       // "换表" for a reading the reader marked as a meter change.
+                       text(u"zt"_s, 20)};
     cbDbTmp.indexes = {index({u"wsid"_s, u"zbxh"_s})};
     reg.addTable(cbDbTmp);
 

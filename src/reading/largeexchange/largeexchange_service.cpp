@@ -3,6 +3,7 @@
 #include "platform/data/database.h"
 #include "platform/dbase/dbftable.h"
 #include "reading/handheld/handheld_procedures.h"
+#include "reading/handheld/rules/exchange_rules.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -60,7 +61,8 @@ bool stageLargeMeterReadings(Database &db, const QList<StagedReading> &readings,
     const QString wsid = workstationKey(db);
     if (!db.exec(u"DELETE FROM cb_dbtmp WHERE wsid = :wsid"_s, {{u"wsid"_s, wsid}}))
         return fail();
-    static const QStringList columns{u"code"_s, u"cbrq"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"zbxh"_s, u"sbxh"_s};
+    static const QStringList columns{u"code"_s, u"cbrq"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"zbxh"_s, u"sbxh"_s,
+                                     u"zt"_s};
     // A few statements of many rows each, well below the parameter limits of both databases.
     constexpr int rowsPerStatement = 50;
     for (int start = 0; start < readings.size(); start += rowsPerStatement) {
@@ -78,6 +80,7 @@ bool stageLargeMeterReadings(Database &db, const QList<StagedReading> &readings,
             params.insert(n + u"sysl"_s, r.sysl);
             params.insert(n + u"zbxh"_s, r.zbxh);
             params.insert(n + u"sbxh"_s, r.sbxh);
+            params.insert(n + u"zt"_s, r.meterChanged ? ReadingNote::MeterChanged : QString());
             QStringList names{u":wsid"_s};
             for (const QString &c : columns)
                 names << u':' + n + c;

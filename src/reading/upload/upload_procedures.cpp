@@ -5,6 +5,7 @@
 #include "platform/data/procedure_registry.h"
 #include "platform/data/schema.h"
 #include "reading/handheld/handheld_procedures.h"
+#include "reading/handheld/rules/exchange_rules.h"
 #include "reading/services/archive_fill.h"
 #include "reading/upload/rules/upload_rules.h"
 
@@ -214,6 +215,14 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
         const bool fromGenerated = generated != unread.cend();
         if (!fromGenerated && customer == archive.cend()) {
             result.addRow({code, kNotInArchive});
+            continue;
+        }
+        // A roll-over or a meter change beyond the plausible waits for the office's hand.
+        const bool rolledOver = moneyOf(s.value(u"syxzds"_s)) > moneyOf(s.value(u"byxzds"_s));
+        const bool meterChanged = s.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged;
+        const Money lastVolume = customer != archive.cend() ? moneyOf(customer->value(u"syxd"_s)) : Money();
+        if (uploadNeedsManualEntry(moneyOf(s.value(u"sysl"_s)), lastVolume, rolledOver, meterChanged)) {
+            result.addRow({code, manualEntryReason()});
             continue;
         }
 

@@ -5,9 +5,13 @@
 #include "reading/readingoffice.h"
 
 #include "platform/data/procedure_registry.h"
+#include "reading/handheld/rules/exchange_rules.h"
 #include "reading/upload/rules/upload_rules.h"
 #include "reading/upload/upload_service.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tapbill;
@@ -26,11 +30,11 @@ bool seedUploadOffice(Database &db)
 }
 
 // A record of the fetched table as the terminal returns it, with the customer's prices.
-QVariantMap record(const QString &code, const QString &flag, qint64 previous, qint64 current)
+QVariantMap record(const QString &code, const QString &flag, qint64 previous, qint64 current, qint64 rollOver = 9999)
 {
     const bool administrative = code == u"00000003"_s;
     return {{u"BH"_s, code},          {u"POST_FLAG"_s, flag},   {u"SYXZDS"_s, previous},
-            {u"BYXZDS"_s, current},   {u"KDJXZ"_s, 9999},       {u"JBYS"_s, 0},
+            {u"BYXZDS"_s, current},   {u"KDJXZ"_s, rollOver},   {u"JBYS"_s, 0},
             {u"PRICE"_s, administrative ? 2.35 : 2.00},          {u"PWDJ"_s, 0.80},
             {u"HM"_s, u"抄表机上的名字"_s}, {u"ZBXH"_s, u"0101000001"_s}};
 }
@@ -237,13 +241,97 @@ private slots:
         QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
     }
 
+    // A roll-over or a meter change is carried only below 1.5 times the archive's last volume, whatever
+    // the workstation's PDXCHK; the others wait for manual entry and are listed. Last volumes: 00000001
+    // 17 (below 25.5), 0000AB12 10 (below 15), 00000003 none.
+    void rollOversAndMeterChanges_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<qint64>("previous");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<qint64>("rollOver");
+        QTest::addColumn<bool>("noReadingCheck"); // System.ini says PDXCHK=1
+        QTest::addColumn<qint64>("carried");      // the bill's volume; -1: not carried
+        QTest::newRow("a plausible roll-over") << u"00000001"_s << u"1"_s << 9990LL << 14LL << 9999LL << false << 23LL;
+        QTest::newRow("a roll-over just below the bound")
+            << u"0000AB12"_s << u"1"_s << 9995LL << 9LL << 10000LL << false << 14LL;
+        QTest::newRow("a roll-over at the bound")
+            << u"0000AB12"_s << u"1"_s << 9995LL << 10LL << 10000LL << false << -1LL;
+        QTest::newRow("a roll-over of a million") << u"00000001"_s << u"1"_s << 3867LL << 9LL << 1000000LL << false
+                                                  << -1LL;
+        QTest::newRow("a new meter's reading taken for a roll-over")
+            << u"00000001"_s << u"2"_s << 3867LL << 9LL << 1000000LL << false << -1LL;
+        QTest::newRow("a meter change above the bound") << u"00000001"_s << u"2"_s << 100LL << 126LL << 9999LL
+                                                        << false << -1LL;
+        QTest::newRow("a plausible meter change") << u"00000001"_s << u"2"_s << 100LL << 125LL << 9999LL << false
+                                                  << 25LL;
+        QTest::newRow("no last volume: a roll-over waits") << u"00000003"_s << u"1"_s << 9990LL << 0LL << 9999LL
+                                                           << false << -1LL;
+        QTest::newRow("no last volume: a meter change waits") << u"00000003"_s << u"2"_s << 0LL << 4LL << 9999LL
+                                                              << false << -1LL;
+        QTest::newRow("no last volume: an ordinary reading is carried")
+            << u"00000003"_s << u"1"_s << 0LL << 4LL << 9999LL << false << 4LL;
+        QTest::newRow("an ordinary reading far above the last volume")
+            << u"00000001"_s << u"1"_s << 100LL << 300LL << 9999LL << false << 200LL;
+        QTest::newRow("PDXCHK 1: a roll-over of a million still waits")
+            << u"00000001"_s << u"1"_s << 3867LL << 9LL << 1000000LL << true << -1LL;
+        QTest::newRow("PDXCHK 1: a plausible roll-over is carried")
+            << u"00000001"_s << u"1"_s << 9990LL << 14LL << 9999LL << true << 23LL;
+    }
+    void rollOversAndMeterChanges()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, flag);
+        QFETCH(qint64, previous);
+        QFETCH(qint64, current);
+        QFETCH(qint64, rollOver);
+        QFETCH(bool, noReadingCheck);
+        QFETCH(qint64, carried);
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QTemporaryDir folder;
+        const QString programFolder = Database::programFolder();
+        if (noReadingCheck) {
+            QFile ini(folder.filePath(u"System.ini"_s));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[CBset]\r\nPDXCHK=1\r\n");
+            ini.close();
+            Database::setProgramFolder(folder.path());
+        }
+        const auto restore = qScopeGuard([&] { Database::setProgramFolder(programFolder); });
+        QVERIFY(generateFebruary(db));
+        const int archiveReading = test::count(db, u"SELECT byxzds FROM jmda WHERE code = :c"_s, {{u"c"_s, code}});
+
+        bool ok = false;
+        const ProcResult notCarried = upload(db, {record(code, flag, previous, current, rollOver)}, &ok);
+        QVERIFY2(ok, qPrintable(db.error().text));
+        const QVariantMap bill = february(db, code);
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
+        if (carried < 0) {
+            QCOMPARE(reasons(notCarried), QStringList{code + u':' + manualEntryReason()});
+            // The generated row waits unread, the archive keeps its reading, no meter change is registered.
+            QCOMPARE(flagText(bill, u"cbbz"_s), u"0"_s);
+            QCOMPARE(bill.value(u"yjbz"_s).toString(), u"3"_s);
+            QCOMPARE(amount(bill, u"zje"_s), u"0.00"_s);
+            QCOMPARE(test::count(db, u"SELECT byxzds FROM jmda WHERE code = :c"_s, {{u"c"_s, code}}), archiveReading);
+            QCOMPARE(test::rowCount(db, u"hbjl"_s), 0);
+            return;
+        }
+        QVERIFY2(notCarried.rows.isEmpty(), qPrintable(reasons(notCarried).join(u'|')));
+        QCOMPARE(flagText(bill, u"cbbz"_s), u"1"_s);
+        QCOMPARE(amount(bill, u"sysl"_s), Money::fromYuan(carried).toString(2));
+        QCOMPARE(test::count(db, u"SELECT byxzds FROM jmda WHERE code = :c"_s, {{u"c"_s, code}}), int(current));
+        QCOMPARE(test::rowCount(db, u"hbjl"_s), flag == u"2"_s ? 1 : 0);
+    }
+
     void aMeterChangeIsRegistered()
     {
         TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
         Database &db = *t.db();
         QVERIFY(db.exec(u"UPDATE jmda SET sbno = 'A-77' WHERE code = '00000001'"_s));
         bool ok = false;
-        upload(db, {record(u"00000001"_s, u"2"_s, 100, 6), record(u"00000002"_s, u"1"_s, 500, 510)}, &ok);
+        upload(db, {record(u"00000001"_s, u"2"_s, 100, 120), record(u"00000002"_s, u"1"_s, 500, 510)}, &ok);
         QVERIFY2(ok, qPrintable(db.error().text));
         QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM hbjl"_s), 1);
         QSqlQuery q;
@@ -258,7 +346,6 @@ private slots:
         QCOMPARE(q.value(6).toString().trimmed(), u"A-77"_s);
         QCOMPARE(q.value(7).toString().trimmed(), u"15"_s);
         QCOMPARE(q.value(8).toString().trimmed(), u"01"_s);
-        // The roll-over of the old meter's last reading to the new one's is what the volume says.
         QCOMPARE(february(db, u"00000001"_s).value(u"zt"_s).toString(), u"换表"_s);
     }
 
@@ -267,8 +354,8 @@ private slots:
         TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
         Database &db = *t.db();
         QVERIFY(generateFebruary(db));
-        const QList<QVariantMap> file{record(u"00000001"_s, u"1"_s, 100, 125), record(u"00000002"_s, u"1"_s, 500, 513),
-                                      record(u"00000003"_s, u"2"_s, 0, 4)};
+        const QList<QVariantMap> file{record(u"00000001"_s, u"2"_s, 100, 125), record(u"00000002"_s, u"1"_s, 500, 513),
+                                      record(u"00000003"_s, u"1"_s, 0, 4)};
         bool ok = false;
         QVERIFY(upload(db, file, &ok).rows.isEmpty());
         QVERIFY(ok);
