@@ -132,6 +132,10 @@ void registerReadingTables()
     TableDef cbtmp{u"cbtmp"_s};
     cbtmp.columns = billColumns();
     cbtmp.columns.append(workstationColumn());
+    // What the carrying decided for a staged row before it writes the bills: the generated row it
+    // fills (none: a new row), and whether it is the reading the customer's archive moves to.
+    cbtmp.columns.append(col::bigInt(u"hd_cbid"_s));
+    cbtmp.columns.append(col::flag(u"hd_jmda"_s));
     cbtmp.indexes = {index({u"wsid"_s, u"zbxh"_s})};
     reg.addTable(cbtmp);
 
