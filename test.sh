@@ -17,6 +17,7 @@ if [ "$(id -u)" -eq 0 ]; then chown postgres "$PG_DIR"; fi
 stop_pg() {
   pg_as "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$PG_DIR"
+  cache_report
 }
 trap stop_pg EXIT
 PG_USER=$(if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi)

@@ -28,12 +28,39 @@ install_packages() {
   fi
 }
 
+# The compiler cache's counters before the build, so that cache_report can say what this build took
+# from the cache (several builds may share one cache: only the difference counts).
+ccache_counters() {
+  command -v ccache >/dev/null 2>&1 || return 0
+  ccache --print-stats 2>/dev/null | awk '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hit += $2 }
+    $1 == "cache_miss" { miss += $2 }
+    END { print hit + 0, miss + 0 }'
+}
+
 build_project() {
   local build_dir="$1"
   local jobs
   jobs=${TAPBILL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+  TAPBILL_CCACHE_BEFORE=$(ccache_counters)
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$TAPBILL_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
   fi
   cmake --build "$build_dir" -j "$jobs"
+  TAPBILL_CCACHE_AFTER=$(ccache_counters)
+}
+
+# One line: how many of this build's compiles came from the compiler cache.
+cache_report() {
+  [ -n "${TAPBILL_CCACHE_BEFORE:-}" ] && [ -n "${TAPBILL_CCACHE_AFTER:-}" ] || return 0
+  local h0 m0 h1 m1
+  read -r h0 m0 <<<"$TAPBILL_CCACHE_BEFORE"
+  read -r h1 m1 <<<"$TAPBILL_CCACHE_AFTER"
+  local hits=$((h1 - h0)) misses=$((m1 - m0))
+  local total=$((hits + misses))
+  if [ "$total" -eq 0 ]; then
+    echo "== compiler cache: nothing was compiled"
+  else
+    echo "== compiler cache: $hits of $total compiles taken from the cache ($((100 * hits / total)) %), $misses compiled"
+  fi
 }

@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
 #include "reports/meterlists/meterlist_service.h"
+#include "support/testpaths.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int customers = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
-    Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+    Database::setProgramFolder(tapbill::test::sourceDataDir());
     bench::registerAllTables();
     return bench::runOnKeptOffices(u"tapbill_bench_office_%1"_s.arg(customers),
                                    [&](Database &db) { return run(bench::dialectName(db), db, customers); });

@@ -13,6 +13,9 @@ namespace {
 struct State
 {
     std::unique_ptr<QTemporaryDir> dir;
+    // One connection to the cluster's maintenance database for the whole run: every test makes and
+    // drops a database, and a connection of its own each time would cost the server a new session.
+    std::unique_ptr<Database> admin;
     QHash<QString, QString> sqliteTemplates; // key → file
     QHash<QString, QString> pgTemplates;     // key → database name
     int counter = 0;
@@ -46,14 +49,18 @@ ConnectionParams pgParams(const QString &database)
 // Runs one statement on the cluster's maintenance database.
 bool pgAdmin(const QString &statement, QString *error)
 {
-    Database admin;
-    if (!admin.open(pgParams(QStringLiteral("postgres")))) {
-        *error = QStringLiteral("PostgreSQL test server not reachable (%1): %2")
-                     .arg(qEnvironmentVariable("TAPBILL_TEST_PG"), admin.error().text);
-        return false;
+    State &s = state();
+    if (!s.admin) {
+        auto admin = std::make_unique<Database>();
+        if (!admin->open(pgParams(QStringLiteral("postgres")))) {
+            *error = QStringLiteral("PostgreSQL test server not reachable (%1): %2")
+                         .arg(qEnvironmentVariable("TAPBILL_TEST_PG"), admin->error().text);
+            return false;
+        }
+        s.admin = std::move(admin);
     }
-    if (!admin.exec(statement)) {
-        *error = admin.error().text;
+    if (!s.admin->exec(statement)) {
+        *error = s.admin->error().text;
         return false;
     }
     return true;
@@ -66,6 +73,7 @@ void dropPgTemplates()
     for (const QString &name : std::as_const(s.pgTemplates))
         pgAdmin(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name), &ignored);
     s.pgTemplates.clear();
+    s.admin.reset();
 }
 
 QString uniqueName(const char *prefix)
@@ -158,7 +166,9 @@ TestDatabase::TestDatabase(Database::Kind kind, const QString &templateKey, Inst
         m_pgName = uniqueName("tapbill_t");
         const QString create = tplName.isEmpty()
             ? QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(m_pgName)
-            : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgName, tplName);
+            // A file copy of the template: the server's default copies it page by page through its
+            // write-ahead log, which costs it about twice the work for these small databases.
+            : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(m_pgName, tplName);
         if (!pgAdmin(create, &m_failure)) {
             m_pgName.clear();
             return;

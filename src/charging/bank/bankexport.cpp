@@ -15,6 +15,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -59,14 +60,6 @@ QComboBox *monthBox(QWidget *parent, const QString &name)
     box->setObjectName(name);
     box->addItems(months());
     return box;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The shown rows: the busy window around work on this thread.
@@ -132,7 +125,7 @@ Tyhdkoutfrm::Tyhdkoutfrm(QWidget *parent)
     L_path = new QLabel(path.area());
     L_path->setObjectName(u"L_path"_s);
     L_path->setWordWrap(true);
-    SpeedButton8 = button(path.area(), u"SpeedButton8"_s, u"..."_s);
+    SpeedButton8 = commandButton(path.area(), u"SpeedButton8"_s, u"..."_s);
     SpeedButton8->setFixedWidth(28);
     path.placeWhole(path.cell({L_path, SpeedButton8}, 0));
     filename = path.add<QLineEdit>(u"filename"_s, u"文件名"_s);
@@ -144,15 +137,15 @@ Tyhdkoutfrm::Tyhdkoutfrm(QWidget *parent)
     rq->setDisplayFormat(u"yyyy-MM-dd"_s);
     chk_cnj = b.check<QCheckBox>(u"chk_cnj"_s, u"罚迟纳金"_s);
     chk_cnj->setChecked(true);
-    cmd_getdata = button(left, u"cmd_getdata"_s, u"生成数据"_s);
-    cmd_canel = button(left, u"cmd_canel"_s, u"取消"_s);
-    cmd_outdata = button(left, u"cmd_outdata"_s, u"输出数据"_s);
+    cmd_getdata = commandButton(left, u"cmd_getdata"_s, u"生成数据"_s);
+    cmd_canel = commandButton(left, u"cmd_canel"_s, u"取消"_s);
+    cmd_outdata = commandButton(left, u"cmd_outdata"_s, u"输出数据"_s);
     b.placeWhole(b.cell({cmd_getdata, cmd_canel, cmd_outdata}, -1));
     FormBuilder agreement = b.group(u"GroupBox3"_s, u"银行协议"_s, 1);
     xxrq = agreement.add<QDateEdit>(u"xxrq"_s, u"协议日期"_s);
     xxrq->setCalendarPopup(true);
     xxrq->setDisplayFormat(u"yyyy-MM-dd"_s);
-    cxButton1 = button(agreement.area(), u"cxButton1"_s, u"输出银行协议"_s);
+    cxButton1 = commandButton(agreement.area(), u"cxButton1"_s, u"输出银行协议"_s);
     agreement.placeWhole(cxButton1);
     b.addStretch();
 

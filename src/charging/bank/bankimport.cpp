@@ -10,6 +10,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -29,14 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit *countBox(QWidget *parent, const QString &name)
 {
     auto *box = new QLineEdit(parent);
@@ -46,11 +39,11 @@ QLineEdit *countBox(QWidget *parent, const QString &name)
     return box;
 }
 
-class BusyShown
+class ImportBusyShown
 {
 public:
-    BusyShown() { ensureWaitform()->Show(); }
-    ~BusyShown() { hide(); }
+    ImportBusyShown() { ensureWaitform()->Show(); }
+    ~ImportBusyShown() { hide(); }
     void hide()
     {
         if (m_shown)
@@ -126,12 +119,12 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     FormBuilder file = columns[0].group(u"GroupBox1"_s, u"文件路径"_s, 1);
     filename = file.make<QLineEdit>(u"filename"_s);
     filename->setReadOnly(true);
-    SpeedButton8 = button(file.area(), u"SpeedButton8"_s, u"选择文件"_s);
+    SpeedButton8 = commandButton(file.area(), u"SpeedButton8"_s, u"选择文件"_s);
     file.placeWhole(file.cell({filename, SpeedButton8}, 0));
     CHK_xls = file.makeCheck<QCheckBox>(u"CHK_xls"_s, u"Excel文件"_s);
-    cmd_getdata = button(file.area(), u"cmd_getdata"_s, u"读入数据"_s);
-    cmd_canel = button(file.area(), u"cmd_canel"_s, u"取消"_s);
-    cmd_outdata = button(file.area(), u"cmd_outdata"_s, u"数据上传"_s);
+    cmd_getdata = commandButton(file.area(), u"cmd_getdata"_s, u"读入数据"_s);
+    cmd_canel = commandButton(file.area(), u"cmd_canel"_s, u"取消"_s);
+    cmd_outdata = commandButton(file.area(), u"cmd_outdata"_s, u"数据上传"_s);
     file.placeWhole(file.cell({CHK_xls, cmd_getdata, cmd_canel, cmd_outdata}, -1));
 
     FormBuilder counts = columns[1].group(u"GroupBox2"_s, u"代扣情况统计"_s, 2);
@@ -160,9 +153,9 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     rb_all->setChecked(true);
     columns[2].placeWhole(cxRadioGroup1);
 
-    cmd_gettxt = button(this, u"cmd_gettxt"_s, u"gettxt"_s);
-    cmd_gettxt1 = button(this, u"cmd_gettxt1"_s, u"gettxt1"_s);
-    cmd_getxls = button(this, u"cmd_getxls"_s, u"getxls"_s);
+    cmd_gettxt = commandButton(this, u"cmd_gettxt"_s, u"gettxt"_s);
+    cmd_gettxt1 = commandButton(this, u"cmd_gettxt1"_s, u"gettxt1"_s);
+    cmd_getxls = commandButton(this, u"cmd_getxls"_s, u"getxls"_s);
     for (QPushButton *hidden : {cmd_gettxt, cmd_gettxt1, cmd_getxls})
         hidden->setVisible(false);
 
@@ -302,7 +295,7 @@ void Tyhdkinfrm::cmd_getdataClick()
     QString siteCode;
     bool present = false;
     {
-        BusyShown busy;
+        ImportBusyShown busy;
         if (!BankExportService().readSiteCode(&siteCode, &present, &error)) {
             busy.hide();
             ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
@@ -330,7 +323,7 @@ void Tyhdkinfrm::read(BankSite site, bool spreadsheet)
         path = askWorkbook ? askWorkbook(this) : QString();
     ResultReading reading;
     {
-        BusyShown busy;
+        ImportBusyShown busy;
         reading = readBankResultFile(site, spreadsheet, QDir::fromNativeSeparators(path));
     }
     if (!reading.error.isEmpty() && !spreadsheet) {
@@ -364,7 +357,7 @@ void Tyhdkinfrm::cmd_outdataClick()
     QString message;
     BankImportService::PostOutcome outcome;
     {
-        BusyShown busy;
+        ImportBusyShown busy;
         outcome = m_service.post(m_bank, &message);
     }
     switch (outcome) {

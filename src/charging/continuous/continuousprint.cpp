@@ -17,6 +17,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/report/report.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -49,14 +50,6 @@ Tldprnfrm::InvoiceSink &sink()
     return s;
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A date box that may stay empty (shown blank).
 QDateEdit *dateBox(QWidget *parent, const QString &name)
 {
@@ -70,7 +63,7 @@ QDateEdit *dateBox(QWidget *parent, const QString &name)
     return box;
 }
 
-QString chosenBook(const DbLookupComboBox *box)
+QString chosenPrintBook(const DbLookupComboBox *box)
 {
     const QVariant key = box->keyValue();
     return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
@@ -151,7 +144,7 @@ Tldprnfrm::Tldprnfrm(QWidget *parent)
     cbch1 = g.lookup(u"cbch1"_s, u"册号：起"_s, m_books, u"bh"_s, u"name"_s);
     cbch2 = g.lookup(u"cbch2"_s, u"止"_s, m_books, u"bh"_s, u"name"_s);
     chk_cnj = g.check<QCheckBox>(u"chk_cnj"_s, u"罚迟纳金"_s);
-    cmd_outdata = button(g.area(), u"cmd_outdata"_s, u"检索数据"_s);
+    cmd_outdata = commandButton(g.area(), u"cmd_outdata"_s, u"检索数据"_s);
     g.placeWhole(cmd_outdata);
     b.addStretch();
 
@@ -256,8 +249,8 @@ void Tldprnfrm::cmd_outdataClick()
     }
     s.code1 = code1->text().trimmed();
     s.code2 = code2->text().trimmed();
-    s.book1 = chosenBook(cbch1);
-    s.book2 = chosenBook(cbch2);
+    s.book1 = chosenPrintBook(cbch1);
+    s.book2 = chosenPrintBook(cbch2);
     const UnpaidStatement st = continuousPrintStatement(s);
     m_sql = st.sql;
     m_params = st.params;
@@ -481,9 +474,9 @@ Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
     sf_end->setRange(0, 99999999);
     CHK_YJ = b.check<QCheckBox>(u"CHK_YJ"_s, u"打印后结转已收款"_s);
     auto *buttons = new QHBoxLayout;
-    cmd_print = button(this, u"cmd_print"_s, u"打印"_s);
-    cmd_stop = button(this, u"cmd_stop"_s, u"暂停打印"_s);
-    cmd_exit = button(this, u"cmd_exit"_s, u"返回"_s);
+    cmd_print = commandButton(this, u"cmd_print"_s, u"打印"_s);
+    cmd_stop = commandButton(this, u"cmd_stop"_s, u"暂停打印"_s);
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回"_s);
     buttons->addStretch(1);
     for (QPushButton *p : {cmd_print, cmd_stop, cmd_exit})
         buttons->addWidget(p);

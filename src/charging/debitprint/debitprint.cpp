@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Tyhdkprnfrm::DocumentSink &sink()
+Tyhdkprnfrm::DocumentSink &debitSink()
 {
     static Tyhdkprnfrm::DocumentSink s;
     return s;
@@ -76,7 +76,7 @@ GridColumn amount(const QString &field, const QString &title)
 
 void Tyhdkprnfrm::setDocumentSink(DocumentSink s)
 {
-    sink() = std::move(s);
+    debitSink() = std::move(s);
 }
 
 int Tyhdkprnfrm::radioIndex(const QList<QRadioButton *> &buttons)
@@ -347,7 +347,7 @@ bool Tyhdkprnfrm::printDocument(Report &report, const QString &templateName, con
 {
     for (const auto &item : values.items())
         report.setVariable(item.first, item.second);
-    return sink() ? sink()(report, templateName) : report.print();
+    return debitSink() ? debitSink()(report, templateName) : report.print();
 }
 
 void Tyhdkprnfrm::stampFailed(const QString &reason)

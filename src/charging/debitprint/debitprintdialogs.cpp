@@ -6,6 +6,7 @@
 #include "customers/services/customer_lists.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
 
@@ -29,14 +30,6 @@ QLineEdit *shownBox(QWidget *parent, const QString &name)
     e->setObjectName(name);
     e->setReadOnly(true);
     return e;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 void placeRow(QGridLayout *grid, QWidget *parent, const QString &caption, QWidget *editor)
@@ -78,9 +71,9 @@ TdebitRunDialog::TdebitRunDialog(Tyhdkprnfrm *window, const QString &title, cons
     placeRow(grid, m_boxes, u"起始票号"_s, sf_no);
     placeRow(grid, m_boxes, u"终止票号"_s, endTicket);
     auto *buttons = new QHBoxLayout;
-    cmd_prn = button(this, u"cmd_prn"_s, u"打印"_s);
-    cmd_stop = button(this, u"cmd_stop"_s, u"暂停打印"_s);
-    cmd_exit = button(this, u"cmd_exit"_s, u"返回"_s);
+    cmd_prn = commandButton(this, u"cmd_prn"_s, u"打印"_s);
+    cmd_stop = commandButton(this, u"cmd_stop"_s, u"暂停打印"_s);
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回"_s);
     buttons->addStretch(1);
     for (QPushButton *b : {cmd_prn, cmd_stop, cmd_exit})
         buttons->addWidget(b);

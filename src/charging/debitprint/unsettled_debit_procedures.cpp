@@ -13,7 +13,7 @@ namespace tapbill {
 
 namespace {
 
-QDateTime dayStart(const QDate &d)
+QDateTime dayBegins(const QDate &d)
 {
     return QDateTime(d, QTime(0, 0));
 }
@@ -36,11 +36,11 @@ bool unsettledDebits(Database &db, const ProcParams &params, ProcResult &result,
     QVariantMap bound;
     if (from.isValid()) {
         where += u" AND %1 >= :rq1"_s.arg(cbrq);
-        bound.insert(u"rq1"_s, dayStart(from));
+        bound.insert(u"rq1"_s, dayBegins(from));
     }
     if (to.isValid()) {
         where += u" AND %1 < :rq2"_s.arg(cbrq);
-        bound.insert(u"rq2"_s, dayStart(to.addDays(1)));
+        bound.insert(u"rq2"_s, dayBegins(to.addDays(1)));
     }
     const auto condition = [&](const QString &name, const QString &sql) {
         if (params.isNullOrEmpty(name))

@@ -13,20 +13,6 @@ namespace tapbill {
 
 namespace {
 
-LedgerOutcome outcome(LedgerOutcome::Kind kind, const QString &error = {})
-{
-    LedgerOutcome o;
-    o.kind = kind;
-    o.error = error;
-    return o;
-}
-
-LedgerOutcome failed(Database &db)
-{
-    const QString text = db.error().text;
-    return outcome(LedgerOutcome::Kind::Failed, text.isEmpty() ? u"数据库操作失败"_s : text);
-}
-
 const QStringList TextColumns{u"code"_s, u"hm"_s,   u"dz"_s,   u"yslb"_s, u"lsh"_s, u"sf_no"_s, u"wf_no"_s,
                               u"sbxh"_s, u"sky"_s,  u"pwlb"_s, u"jffs"_s, u"cby"_s, u"zbxh"_s,  u"skfs"_s};
 const QStringList NumberColumns{u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"price"_s, u"sfje"_s, u"pwje"_s,
@@ -68,24 +54,24 @@ LedgerOutcome deleteInvoiceBill(Database &db, const ListedInvoiceBill &bill, con
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (!logPrintedBillDropped(db, bill.logged, operatorCode))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     QSqlQuery q;
     if (!db.exec(u"DELETE FROM cb WHERE "_s + StillPaid, guard(bill), &q))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (q.numRowsAffected() != 1)
-        return outcome(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText()); // the log row goes too
+        return LedgerOutcome::of(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText()); // the log row goes too
     if (!tx.commit())
-        return failed(db);
-    return outcome(LedgerOutcome::Kind::Done);
+        return LedgerOutcome::failed(db);
+    return LedgerOutcome::of(LedgerOutcome::Kind::Done);
 }
 
 LedgerOutcome carryInvoiceBillBack(Database &db, const ListedInvoiceBill &bill, const QString &operatorCode)
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     // A computed late fee (cnj 0) goes with the payment; a fixed one stays. The SET expressions read
     // the row as it was before the statement on both databases.
     QSqlQuery q;
@@ -95,11 +81,11 @@ LedgerOutcome carryInvoiceBillBack(Database &db, const ListedInvoiceBill &bill, 
                  "cnje = CASE WHEN COALESCE(cnj, 0) = 0 THEN 0 ELSE cnje END WHERE "_s
                      + StillPaid,
                  guard(bill), &q))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (q.numRowsAffected() != 1)
-        return outcome(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText());
+        return LedgerOutcome::of(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText());
     if (!logInvoiceReturned(db, bill.logged, operatorCode))
-        return failed(db);
+        return LedgerOutcome::failed(db);
 
     QVariantMap row = bill.values;
     row.insert(u"zfrq"_s, Clock::today().startOfDay());
@@ -115,10 +101,10 @@ LedgerOutcome carryInvoiceBillBack(Database &db, const ListedInvoiceBill &bill, 
     if (!db.exec(u"INSERT INTO cbzf ("_s + columns.join(u", "_s) + u") VALUES ("_s + placeholders.join(u", "_s)
                      + u")"_s,
                  row))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (!tx.commit())
-        return failed(db);
-    return outcome(LedgerOutcome::Kind::Done);
+        return LedgerOutcome::failed(db);
+    return LedgerOutcome::of(LedgerOutcome::Kind::Done);
 }
 
 } // namespace tapbill

@@ -15,6 +15,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -32,14 +33,6 @@ namespace tapbill {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QDateEdit *dateBox(QWidget *parent, const QString &name)
 {
@@ -75,10 +68,10 @@ Tfpoutfrm::Tfpoutfrm(QWidget *parent)
     root->setContentsMargins(4, 4, 4, 4);
     auto *bar = new QHBoxLayout;
     bar->setSpacing(2);
-    SpeedButton1 = button(this, u"SpeedButton1"_s, u"打印预览"_s);
-    SpeedButton2 = button(this, u"SpeedButton2"_s, u"打印"_s);
-    SpeedButton4 = button(this, u"SpeedButton4"_s, u"报表设计"_s);
-    SpeedButton3 = button(this, u"SpeedButton3"_s, u"返回(&H)"_s);
+    SpeedButton1 = commandButton(this, u"SpeedButton1"_s, u"打印预览"_s);
+    SpeedButton2 = commandButton(this, u"SpeedButton2"_s, u"打印"_s);
+    SpeedButton4 = commandButton(this, u"SpeedButton4"_s, u"报表设计"_s);
+    SpeedButton3 = commandButton(this, u"SpeedButton3"_s, u"返回(&H)"_s);
     for (QPushButton *b : {SpeedButton1, SpeedButton2, SpeedButton4, SpeedButton3}) {
         b->setFlat(true);
         bar->addWidget(b);
@@ -107,20 +100,20 @@ Tfpoutfrm::Tfpoutfrm(QWidget *parent)
     dates.place(u"到"_s, rq2);
     sky = b.makeLookup(u"sky"_s, m_operators, u"dh"_s, u"xm"_s);
     b.place(u"收款员"_s, sky);
-    cmd_run = button(left, u"cmd_run"_s, u"计算(&S)"_s);
+    cmd_run = commandButton(left, u"cmd_run"_s, u"计算(&S)"_s);
     b.placeWhole(cmd_run);
 
     FormBuilder path = b.group(u"GroupBox3"_s, u"文件路径"_s, 1);
     L_path = new QLabel(path.area());
     L_path->setObjectName(u"L_path"_s);
     L_path->setWordWrap(true);
-    SpeedButton8 = button(path.area(), u"SpeedButton8"_s, u"..."_s);
+    SpeedButton8 = commandButton(path.area(), u"SpeedButton8"_s, u"..."_s);
     SpeedButton8->setFixedWidth(28);
     path.placeWhole(path.cell({L_path, SpeedButton8}, 0));
     filename = path.add<QLineEdit>(u"filename"_s, u"文件名"_s);
     fbdm = path.add<QLineEdit>(u"fbdm"_s, u"发票代号"_s);
-    cmd_outdata = button(left, u"cmd_outdata"_s, u"数据输出(&O)"_s);
-    cmd_exit = button(left, u"cmd_exit"_s, u"返回(X)"_s);
+    cmd_outdata = commandButton(left, u"cmd_outdata"_s, u"数据输出(&O)"_s);
+    cmd_exit = commandButton(left, u"cmd_exit"_s, u"返回(X)"_s);
     b.placeWhole(b.cell({cmd_outdata, cmd_exit}, -1));
     b.addStretch();
 

@@ -14,6 +14,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/money.h"
 #include "platform/ini/inifile.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messages.h"
 
@@ -56,14 +57,6 @@ const QList<std::pair<QString, QString>> &resultCodes()
         {u"-12"_s, u"其它错误"_s},
     };
     return codes;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLabel *statusLabel(QWidget *parent, const QString &name)
@@ -141,7 +134,7 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
         date->setCalendarPopup(true);
         date->setDisplayFormat(u"yyyy-MM-dd"_s);
     }
-    getda = button(batchPanel.area(), u"getda"_s, u"查询"_s);
+    getda = commandButton(batchPanel.area(), u"getda"_s, u"查询"_s);
     batchPanel.place(u"日期：从"_s, batchPanel.cell({rq1, batchPanel.label(u"到"_s), rq2, getda}, -1));
     DBGridEh2 = new DataGrid(batchPanel.area());
     DBGridEh2->setObjectName(u"DBGridEh2"_s);
@@ -162,7 +155,7 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
     CHK_dxhm = text.makeCheck<QCheckBox>(u"CHK_dxhm"_s, u"户名"_s);
     chk_code = text.makeCheck<QCheckBox>(u"chk_code"_s, u"编号"_s);
     chk_month = text.makeCheck<QCheckBox>(u"chk_month"_s, u"月份"_s);
-    cxButton5 = button(text.area(), u"cxButton5"_s, u"保存系数"_s);
+    cxButton5 = commandButton(text.area(), u"cxButton5"_s, u"保存系数"_s);
     text.place(QString(), text.cell({CHK_dxhm, chk_code, chk_month, cxButton5}, -1));
     cxMemo1 = new QPlainTextEdit(text.area());
     cxMemo1->setObjectName(u"cxMemo1"_s);
@@ -176,10 +169,10 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
     year->setMaximumWidth(60);
     month->setMaximumWidth(40);
     text.place(u"所属："_s, text.cell({year, text.label(u"年"_s), month, text.label(u"月"_s)}, -1));
-    cxButton1 = button(text.area(), u"cxButton1"_s, u"全部发送短信"_s);
-    cxButton4 = button(text.area(), u"cxButton4"_s, u"当前记录开始发送"_s);
-    cmd_stop = button(text.area(), u"cmd_stop"_s, u"暂停"_s);
-    cxButton3 = button(text.area(), u"cxButton3"_s, u"单个发送短信"_s);
+    cxButton1 = commandButton(text.area(), u"cxButton1"_s, u"全部发送短信"_s);
+    cxButton4 = commandButton(text.area(), u"cxButton4"_s, u"当前记录开始发送"_s);
+    cmd_stop = commandButton(text.area(), u"cmd_stop"_s, u"暂停"_s);
+    cxButton3 = commandButton(text.area(), u"cxButton3"_s, u"单个发送短信"_s);
     text.placeWhole(text.cell({cxButton1, cxButton4, cmd_stop, cxButton3}, -1));
     Lmess = statusLabel(text.area(), u"Lmess"_s);
     text.addWide(Lmess);
@@ -194,9 +187,9 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
         box->setEchoMode(QLineEdit::Password);
     ye = account.add<QLineEdit>(u"ye"_s, u"余额"_s);
     ye->setReadOnly(true);
-    cxButton8 = button(account.area(), u"cxButton8"_s, u"保存登陆信息"_s);
-    cxButton7 = button(account.area(), u"cxButton7"_s, u"修改密码"_s);
-    cxButton2 = button(account.area(), u"cxButton2"_s, u"查询余额"_s);
+    cxButton8 = commandButton(account.area(), u"cxButton8"_s, u"保存登陆信息"_s);
+    cxButton7 = commandButton(account.area(), u"cxButton7"_s, u"修改密码"_s);
+    cxButton2 = commandButton(account.area(), u"cxButton2"_s, u"查询余额"_s);
     account.placeWhole(account.cell({cxButton8, cxButton7, cxButton2}, -1));
     Lerrmess = statusLabel(account.area(), u"Lerrmess"_s);
     Lerrmess->setAlignment(Qt::AlignCenter);

@@ -13,6 +13,7 @@
 #include "reading/billing/bill_ledger.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace tapbill {
 

@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Tyjfpzf1frm::DocumentSink &sink()
+Tyjfpzf1frm::DocumentSink &voidSink()
 {
     static Tyjfpzf1frm::DocumentSink s;
     return s;
@@ -50,7 +50,7 @@ QString amountText(Money m)
 
 void Tyjfpzf1frm::setDocumentSink(DocumentSink s)
 {
-    sink() = std::move(s);
+    voidSink() = std::move(s);
 }
 
 Tyjfpzf1frm::Tyjfpzf1frm(QWidget *parent)
@@ -235,8 +235,8 @@ void Tyjfpzf1frm::cmd_saveClick()
         const DocumentVariables values = reversalReceiptVariables(m_receipt.group, context);
         for (const auto &item : values.items())
             report.setVariable(item.first, item.second);
-        if (sink())
-            sink()(report, u"sfd.apt"_s);
+        if (voidSink())
+            voidSink()(report, u"sfd.apt"_s);
         else
             report.print(); // without a printer the engine says so; the void stays
     }

@@ -33,7 +33,7 @@ LateFeePolicy LateFeePolicy::singleCustomerQuery()
     p.start = LateFeeStart::ReadingMonthAnchor;
     p.subtractExemptDays = true;
     p.base = LateFeeBase::WaterFeeOnly;
-    p.rounding = LateFeeRounding::OneDecimalHalfUp;
+    p.rounding = LateFeeRoundingRule::OneDecimalHalfUp;
     p.minimum = LateFeeMinimum::None;
     p.daysShown = LateFeeDaysShown::Stored;
     return p;
@@ -51,7 +51,7 @@ LateFeePolicy LateFeePolicy::arrearsProcedures(std::optional<int> cs011)
 {
     LateFeePolicy p;
     p.subtractExemptDays = false;
-    p.rounding = LateFeeRounding::HalfAwayFromZero;
+    p.rounding = LateFeeRoundingRule::HalfAwayFromZero;
     const int cs = cs011.value_or(0);
     p.decimals = cs == 0 ? 1 : std::clamp(cs, 0, 4);
     p.minimum = LateFeeMinimum::NonZeroOrOverdue;
@@ -80,13 +80,13 @@ Int128 exactProduct(Money base, int days, Money rate)
 Money roundedFee(Money base, int days, Money rate, const RoundingPair &pair, const LateFeePolicy &policy)
 {
     switch (policy.rounding) {
-    case LateFeeRounding::LoginPair: {
+    case LateFeeRoundingRule::LoginPair: {
         // P = (days × 10^4) × base; Q = (a2 × 10^4) × P; then the pair, in extended precision.
         const Extended p = Extended(int64_t(days) * Money::Scale) * Extended(base.raw());
         const Extended q = Extended(rate.raw()) * p;
         return pair.round(q, ProductScale::ThreeFactors);
     }
-    case LateFeeRounding::OneDecimalHalfUp: {
+    case LateFeeRoundingRule::OneDecimalHalfUp: {
         // Trunc(fee × 10 + 0.5) ÷ 10 as the estimate was always formed: the amount as a binary real,
         // the rate as its ten-thousandth count, in extended precision, ((amount × days) × rate) × 10 +
         // 5000, then ÷ 10^4 and the fraction cut. An amount exactly half a tenth in decimal can lie
@@ -94,7 +94,7 @@ Money roundedFee(Money base, int days, Money rate, const RoundingPair &pair, con
         const Extended x = ((Extended(base.toDouble()) * Extended(days)) * Extended(rate.raw())) * 10 + 5000;
         return Money::fromRaw(truncate(x / Extended(Money::Scale)) * (Money::Scale / 10));
     }
-    case LateFeeRounding::HalfAwayFromZero: {
+    case LateFeeRoundingRule::HalfAwayFromZero: {
         const int decimals = std::clamp(policy.decimals, 0, 4);
         const Int128 value = exactProduct(base, days, rate);
         const Int128 unit = pow10(8 - decimals);

@@ -40,7 +40,7 @@ enum class LateFeeBase {
     WaterFeeOnly, // `sfje`
 };
 
-enum class LateFeeRounding {
+enum class LateFeeRoundingRule {
     // The late-fee rounding pair of the login (`LateFeeRoundStep`, `LateFeeRoundScale`), in the
     // extended arithmetic the fee was always formed in.
     LoginPair,
@@ -80,7 +80,7 @@ struct LateFeePolicy
     LateFeeStart start = LateFeeStart::DueDate;
     bool subtractExemptDays = true;
     LateFeeBase base = LateFeeBase::AllFees;
-    LateFeeRounding rounding = LateFeeRounding::LoginPair;
+    LateFeeRoundingRule rounding = LateFeeRoundingRule::LoginPair;
     int decimals = 2; // for HalfAwayFromZero, 0 to 4
     LateFeeMinimum minimum = LateFeeMinimum::WhenOverdue;
     LateFeeDaysShown daysShown = LateFeeDaysShown::Counted;

@@ -99,9 +99,9 @@ const char16_t *nameIn(const NameRow &row, ReceiptDocumentKind kind)
 }
 
 QVariant text(const QString &s) { return QVariant(s); }
-QVariant number(Money m) { return QVariant::fromValue(m); }
-QVariant number(qint64 volume) { return QVariant::fromValue(Money::fromYuan(volume)); }
-QVariant integer(qint64 n) { return QVariant::fromValue<qlonglong>(n); }
+QVariant moneyValue(Money m) { return QVariant::fromValue(m); }
+QVariant moneyValue(qint64 volume) { return QVariant::fromValue(Money::fromYuan(volume)); }
+QVariant wholeValue(qint64 n) { return QVariant::fromValue<qlonglong>(n); }
 
 // "（" + shop type + ")" when there is one.
 QString shopTypeText(const QString &lx)
@@ -235,37 +235,37 @@ void putReadingsAndFees(const Put &put, const ReceiptGroup &g, const QDate &paym
     put(V::PaymentDate, QVariant(paymentDate));
     put(V::WaterUse, text(g.yhlb));
     put(V::MeterSize, text(g.sbxh));
-    put(V::PreviousReading, number(g.syxzds));
-    put(V::LastPreviousReading, integer(g.lastSyxzds));
-    put(V::CurrentReading, number(g.byxzds));
-    put(V::MeteredVolume, number(g.ysds));
-    put(V::DeductedVolume, number(g.jmsy));
-    put(V::BilledVolume, number(g.hjsl));
-    put(V::WaterPrice, number(g.price));
-    put(V::Multiplier, number(g.bs));
-    put(V::WaterFee, number(g.bqsfje));
-    put(V::PeriodReading, integer(g.lastSyxzds));
-    put(V::PeriodDeducted, integer(g.lastJmsy));
-    put(V::PeriodBilled, integer(g.lastSysl));
-    put(V::EarlierWaterFee, number(g.sfje - g.bqsfje));
-    put(V::SewagePrice1, number(g.pwdj1));
-    put(V::SewageVolume1, number(g.pwsl1));
-    put(V::SewageFee1, number(g.pwje1));
-    put(V::SewagePrice2, number(g.pwdj2));
-    put(V::SewageVolume2, number(g.pwsl2));
-    put(V::SewageFee2, number(g.pwje2));
-    put(V::SewageTotal, number(g.pwje));
+    put(V::PreviousReading, moneyValue(g.syxzds));
+    put(V::LastPreviousReading, wholeValue(g.lastSyxzds));
+    put(V::CurrentReading, moneyValue(g.byxzds));
+    put(V::MeteredVolume, moneyValue(g.ysds));
+    put(V::DeductedVolume, moneyValue(g.jmsy));
+    put(V::BilledVolume, moneyValue(g.hjsl));
+    put(V::WaterPrice, moneyValue(g.price));
+    put(V::Multiplier, moneyValue(g.bs));
+    put(V::WaterFee, moneyValue(g.bqsfje));
+    put(V::PeriodReading, wholeValue(g.lastSyxzds));
+    put(V::PeriodDeducted, wholeValue(g.lastJmsy));
+    put(V::PeriodBilled, wholeValue(g.lastSysl));
+    put(V::EarlierWaterFee, moneyValue(g.sfje - g.bqsfje));
+    put(V::SewagePrice1, moneyValue(g.pwdj1));
+    put(V::SewageVolume1, moneyValue(g.pwsl1));
+    put(V::SewageFee1, moneyValue(g.pwje1));
+    put(V::SewagePrice2, moneyValue(g.pwdj2));
+    put(V::SewageVolume2, moneyValue(g.pwsl2));
+    put(V::SewageFee2, moneyValue(g.pwje2));
+    put(V::SewageTotal, moneyValue(g.pwje));
 }
 
 // The volumes and multipliers of the three tiers.
 void putTiers(const Put &put, const ReceiptGroup &g)
 {
-    put(V::Tier1Volume, number(g.j1sl));
-    put(V::Tier1Multiplier, number(g.j1bl));
-    put(V::Tier2Volume, number(g.j2sl));
-    put(V::Tier2Multiplier, number(g.j2bl));
-    put(V::Tier3Volume, number(g.j3sl));
-    put(V::Tier3Multiplier, number(g.j3bl));
+    put(V::Tier1Volume, moneyValue(g.j1sl));
+    put(V::Tier1Multiplier, moneyValue(g.j1bl));
+    put(V::Tier2Volume, moneyValue(g.j2sl));
+    put(V::Tier2Multiplier, moneyValue(g.j2bl));
+    put(V::Tier3Volume, moneyValue(g.j3sl));
+    put(V::Tier3Multiplier, moneyValue(g.j3bl));
 }
 
 } // namespace
@@ -283,22 +283,22 @@ DocumentVariables counterReceiptVariables(const ReceiptGroup &g, const ReceiptCo
     put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
     put(V::SanitationUnit1, text(g.wwfClass.dw));
     put(V::SanitationQuantity1, text(volumeSanitation ? QString::number(g.hjsl) : u"0"_s));
-    put(V::SanitationRate1, volumeSanitation ? text(g.wwfdj.toString(2)) : integer(0));
-    put(V::SanitationFee1, number(g.wwf));
-    put(V::SanitationRate2, fixedSanitation ? text(firstQt1) : integer(0));
-    put(V::SanitationQuantity2, fixedSanitation ? integer(g.qs) : text(QString()));
-    put(V::SanitationFee2, fixedSanitation ? text(shortestAmountText(g.qt1)) : number(Money()));
+    put(V::SanitationRate1, volumeSanitation ? text(g.wwfdj.toString(2)) : wholeValue(0));
+    put(V::SanitationFee1, moneyValue(g.wwf));
+    put(V::SanitationRate2, fixedSanitation ? text(firstQt1) : wholeValue(0));
+    put(V::SanitationQuantity2, fixedSanitation ? wholeValue(g.qs) : text(QString()));
+    put(V::SanitationFee2, fixedSanitation ? text(shortestAmountText(g.qt1)) : moneyValue(Money()));
     put(V::SanitationUnit2, text(fixedSanitation ? gbkLeft(g.qt1bz, 2) : QString()));
-    put(V::LateFee, number(g.cnje));
-    put(V::LateFeeDays, number(qint64(g.cnjts)));
+    put(V::LateFee, moneyValue(g.cnje));
+    put(V::LateFeeDays, moneyValue(qint64(g.cnjts)));
     put(V::Remark, text(c.collectionWay.trimmed() + u"支付"_s));
-    put(V::Periods, integer(g.qs));
+    put(V::Periods, wholeValue(g.qs));
     put(V::Cashier, text(c.operatorName));
     put(V::Collector, text(c.collector));
     put(V::Serial, text(c.serial));
     putTiers(put, g);
-    put(V::Persons, number(g.rs));
-    put(V::DaysOfUse, number(g.daysOfUse()));
+    put(V::Persons, moneyValue(g.rs));
+    put(V::DaysOfUse, moneyValue(g.daysOfUse()));
     put(V::CollectionWay, text(c.collectionWay.trimmed()));
     put(V::DebitBank, text(QString()));
     put(V::BankAccount, text(QString()));
@@ -319,25 +319,25 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
     DocumentVariables v;
     const Put put{v, ReceiptDocumentKind::Reprint};
     putCustomer(put, g);
-    put(V::DaysOfUse, number(g.ysts));
+    put(V::DaysOfUse, moneyValue(g.ysts));
     putReadingsAndFees(put, g, c.paymentDate);
     put(V::CollectionWay, text(c.collectionWay.trimmed()));
     put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
     put(V::SanitationUnit1, text(g.wwfClass.dw));
     put(V::SanitationQuantity1, text(volumeSanitation ? QString::number(g.hjsl) : u"0"_s));
-    put(V::SanitationRate1, volumeSanitation ? number(g.wwfdj) : integer(0));
-    put(V::SanitationFee1, number(g.wwf));
+    put(V::SanitationRate1, volumeSanitation ? moneyValue(g.wwfdj) : wholeValue(0));
+    put(V::SanitationFee1, moneyValue(g.wwf));
     put(V::SanitationQuantity2, text(fixedSanitation ? QString::number(g.qs) : QString()));
-    put(V::SanitationRate2, fixedSanitation ? text(g.qt1.toString(2)) : integer(0));
-    put(V::SanitationFee2, number(g.qt1));
+    put(V::SanitationRate2, fixedSanitation ? text(g.qt1.toString(2)) : wholeValue(0));
+    put(V::SanitationFee2, moneyValue(g.qt1));
     put(V::SanitationUnit2, text(fixedSanitation ? gbkLeft(g.qt1bz, 2) : QString()));
-    put(V::Sanitation, number(g.wwf));
-    put(V::LateFee, number(g.cnje));
-    put(V::LateFeeDays, number(qint64(g.cnjts)));
+    put(V::Sanitation, moneyValue(g.wwf));
+    put(V::LateFee, moneyValue(g.cnje));
+    put(V::LateFeeDays, moneyValue(qint64(g.cnjts)));
     const QString remark = c.bankDebit ? QString(c.bank.trimmed() + u"代扣 "_s + (c.mailed ? mailingNote() : QString()))
                                        : QString(c.paidBy.trimmed() + u"支付"_s);
     put(V::Remark, text(remark));
-    put(V::Periods, integer(g.qs));
+    put(V::Periods, wholeValue(g.qs));
     put(V::Cashier, text(c.operatorName));
     put(V::Serial, text(c.serial));
     putTiers(put, g);
@@ -353,9 +353,9 @@ DocumentVariables reversalReceiptVariables(const ReceiptGroup &g, const StoredRe
     const auto name = [](ReceiptVariable variable) {
         return receiptVariableName(variable, ReceiptDocumentKind::Reprint);
     };
-    v.set(name(V::WaterFee), number(-g.bqsfje));
-    v.set(name(V::EarlierWaterFee), number(-(g.sfje - g.bqsfje)));
-    v.set(name(V::LateFee), number(-g.cnje));
+    v.set(name(V::WaterFee), moneyValue(-g.bqsfje));
+    v.set(name(V::EarlierWaterFee), moneyValue(-(g.sfje - g.bqsfje)));
+    v.set(name(V::LateFee), moneyValue(-g.cnje));
     v.rename(name(V::SanitationUnit1), u"卫生费单位"_s);
     v.remove(name(V::SanitationUnit2));
     v.remove(name(V::Settlement));
@@ -392,8 +392,8 @@ ReceiptDocumentPlan planReprintDocuments(const ReceiptGroup &g, const ReceiptSwi
     };
     const auto sanitationFees = [](Money wwf, Money qt1) {
         DocumentVariables v;
-        v.set(V::SanitationFee1, ReceiptDocumentKind::Reprint, number(wwf));
-        v.set(V::SanitationFee2, ReceiptDocumentKind::Reprint, number(qt1));
+        v.set(V::SanitationFee1, ReceiptDocumentKind::Reprint, moneyValue(wwf));
+        v.set(V::SanitationFee2, ReceiptDocumentKind::Reprint, moneyValue(qt1));
         return v;
     };
 
@@ -504,8 +504,8 @@ ReceiptDocumentPlan planReceiptDocuments(const ReceiptGroup &g, const ReceiptSwi
             if (oldVillageBill) {
                 // The village's old sanitation fee goes on a voucher of its own.
                 DocumentVariables zero;
-                zero.set(V::SanitationFee1, ReceiptDocumentKind::Counter, number(Money()));
-                zero.set(V::SanitationFee2, ReceiptDocumentKind::Counter, number(Money()));
+                zero.set(V::SanitationFee1, ReceiptDocumentKind::Counter, moneyValue(Money()));
+                zero.set(V::SanitationFee2, ReceiptDocumentKind::Counter, moneyValue(Money()));
                 set(zero);
             }
         }
@@ -517,8 +517,8 @@ ReceiptDocumentPlan planReceiptDocuments(const ReceiptGroup &g, const ReceiptSwi
             inform(sanitationVoucherReminder());
         DocumentVariables v;
         v.set(V::Settlement, ReceiptDocumentKind::Counter, text(u"村"_s));
-        v.set(V::SanitationFee1, ReceiptDocumentKind::Counter, number(g.wwf));
-        v.set(V::SanitationFee2, ReceiptDocumentKind::Counter, number(g.qt1));
+        v.set(V::SanitationFee1, ReceiptDocumentKind::Counter, moneyValue(g.wwf));
+        v.set(V::SanitationFee2, ReceiptDocumentKind::Counter, moneyValue(g.qt1));
         set(v);
         print(u"wwf.apt"_s);
     }

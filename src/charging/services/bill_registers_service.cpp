@@ -66,20 +66,6 @@ UnpaidStatement writtenOffStatement(const QString &from, const WrittenOffSearch 
     return b.st;
 }
 
-LedgerOutcome outcome(LedgerOutcome::Kind kind, QString error = {})
-{
-    LedgerOutcome o;
-    o.kind = kind;
-    o.error = std::move(error);
-    return o;
-}
-
-LedgerOutcome failed(Database &db)
-{
-    const QString text = db.error().text;
-    return outcome(LedgerOutcome::Kind::Failed, text.isEmpty() ? u"数据库操作失败"_s : text);
-}
-
 } // namespace
 
 UnpaidStatement badDebtStatement(const WrittenOffSearch &search, const Dialect &dialect)
@@ -96,16 +82,16 @@ LedgerOutcome returnBadDebtToUnpaid(Database &db, const ListedBill &bill, const 
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     QSqlQuery q;
     if (!db.exec(u"update cb set yjbz = '0', jkrq = null, sky = '' where id = :id and code = :code and yjbz = '9'"_s,
                  {{u"id"_s, bill.id}, {u"code"_s, bill.logged.code}}, &q))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (q.numRowsAffected() == 0)
-        return outcome(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText());
+        return LedgerOutcome::of(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText());
     if (!logBadDebtReturned(db, bill.logged, operatorCode) || !tx.commit())
-        return failed(db);
-    return outcome(LedgerOutcome::Kind::Done);
+        return LedgerOutcome::failed(db);
+    return LedgerOutcome::of(LedgerOutcome::Kind::Done);
 }
 
 UnpaidStatement correctionLogStatement(const CorrectionLogSearch &s, const Dialect &dialect)

@@ -14,20 +14,6 @@ namespace tapbill {
 
 namespace {
 
-LedgerOutcome outcome(LedgerOutcome::Kind kind, const QString &error = {})
-{
-    LedgerOutcome o;
-    o.kind = kind;
-    o.error = error;
-    return o;
-}
-
-LedgerOutcome failed(Database &db)
-{
-    const QString text = db.error().text;
-    return outcome(LedgerOutcome::Kind::Failed, text.isEmpty() ? u"数据库操作失败"_s : text);
-}
-
 QString textOf(const QVariantMap &row, const QString &column)
 {
     return row.value(column).toString().trimmed();
@@ -151,7 +137,7 @@ LedgerOutcome returnContinuousBill(Database &db, const QVariantMap &listed, cons
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     // A computed late fee goes with the collection; a fixed one stays. The SET expressions read the row
     // as it was before the statement on both dialects.
     QSqlQuery q;
@@ -164,11 +150,11 @@ LedgerOutcome returnContinuousBill(Database &db, const QVariantMap &listed, cons
                   {u"lsh"_s, textOf(listed, u"lsh"_s)},
                   {u"yjbz"_s, textOf(listed, u"yjbz"_s)}},
                  &q))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (q.numRowsAffected() != 1)
-        return outcome(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText());
+        return LedgerOutcome::of(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText());
     if (!logContinuousReturned(db, loggedOf(listed), operatorCode))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     QVariantMap r;
     for (const QString &c : {u"code"_s, u"hm"_s, u"dz"_s, u"yslb"_s, u"lsh"_s, u"sf_no"_s, u"wf_no"_s, u"sbxh"_s,
                              u"sky"_s, u"pwlb"_s, u"jffs"_s, u"cby"_s, u"zbxh"_s, u"skfs"_s})
@@ -187,17 +173,17 @@ LedgerOutcome returnContinuousBill(Database &db, const QVariantMap &listed, cons
                  ":lsh, :sf_no, :wf_no, :sbxh, :sky, :pwlb, :pwdj, :jffs, :cby, :wzhk, :zbxh, :skfs, :wwf, :zfrq, "
                  ":jbr)"_s,
                  r))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (!tx.commit())
-        return failed(db);
-    return outcome(LedgerOutcome::Kind::Done);
+        return LedgerOutcome::failed(db);
+    return LedgerOutcome::of(LedgerOutcome::Kind::Done);
 }
 
 LedgerOutcome logContinuousDrop(Database &db, const LoggedBill &bill, const QString &operatorCode)
 {
     if (!logPrintedBillDropped(db, bill, operatorCode))
-        return failed(db);
-    return outcome(LedgerOutcome::Kind::Done);
+        return LedgerOutcome::failed(db);
+    return LedgerOutcome::of(LedgerOutcome::Kind::Done);
 }
 
 } // namespace tapbill

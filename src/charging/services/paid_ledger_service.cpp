@@ -14,20 +14,6 @@ namespace tapbill {
 
 namespace {
 
-LedgerOutcome outcome(LedgerOutcome::Kind kind, const QString &error = {})
-{
-    LedgerOutcome o;
-    o.kind = kind;
-    o.error = error;
-    return o;
-}
-
-LedgerOutcome failed(Database &db)
-{
-    const QString text = db.error().text;
-    return outcome(LedgerOutcome::Kind::Failed, text.isEmpty() ? u"数据库操作失败"_s : text);
-}
-
 // Whether the bill is still paid on the receipt `lsh`.
 bool stillPaidOn(Database &db, const QVariant &id, const QString &lsh)
 {
@@ -95,18 +81,18 @@ LedgerOutcome deletePaidBill(Database &db, const ListedPaidBill &bill, const QSt
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (!logPaidDeleted(db, bill.logged, operatorCode))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     QSqlQuery q;
     if (!db.exec(u"delete from cb where id = :id and code = :code and yjbz = '1' and lsh = :lsh"_s,
                  {{u"id"_s, bill.id}, {u"code"_s, bill.logged.code}, {u"lsh"_s, bill.lsh}}, &q))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (q.numRowsAffected() != 1)
-        return outcome(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText()); // the log row goes too
+        return LedgerOutcome::of(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText()); // the log row goes too
     if (!tx.commit())
-        return failed(db);
-    return outcome(LedgerOutcome::Kind::Done);
+        return LedgerOutcome::failed(db);
+    return LedgerOutcome::of(LedgerOutcome::Kind::Done);
 }
 
 LedgerOutcome savePaidCorrection(Database &db, DataSet &bills, const LoggedBill &stored, const QString &operatorCode)
@@ -116,7 +102,7 @@ LedgerOutcome savePaidCorrection(Database &db, DataSet &bills, const LoggedBill 
     {
         Transaction tx(&db);
         if (!tx.isActive())
-            return failed(db);
+            return LedgerOutcome::failed(db);
         const QVariantMap guard = bills.postGuard();
         bills.setPostGuard({{u"yjbz"_s, u"1"_s}, {u"lsh"_s, lsh}});
         const bool posted = bills.post();
@@ -124,10 +110,10 @@ LedgerOutcome savePaidCorrection(Database &db, DataSet &bills, const LoggedBill 
         if (posted) {
             const BillCorrection correction{stored, LoggedBill::fromRow(bills)};
             if (correctionChangesLoggedValues(correction) && !logPaidCorrection(db, correction, operatorCode))
-                return failed(db);
+                return LedgerOutcome::failed(db);
             if (!tx.commit())
-                return failed(db);
-            return outcome(LedgerOutcome::Kind::Done);
+                return LedgerOutcome::failed(db);
+            return LedgerOutcome::of(LedgerOutcome::Kind::Done);
         }
     }
     // Refused: tell a bill voided, carried back or removed meanwhile from any other refusal.
@@ -135,8 +121,8 @@ LedgerOutcome savePaidCorrection(Database &db, DataSet &bills, const LoggedBill 
     db.clearError();
     const bool paid = stillPaidOn(db, id, lsh);
     if (!db.error().isSet() && !paid)
-        return outcome(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText());
-    return outcome(LedgerOutcome::Kind::Failed, error.isEmpty() ? u"存盘失败，请检查原因！"_s : error);
+        return LedgerOutcome::of(LedgerOutcome::Kind::MovedElsewhere, movedElsewhereText());
+    return LedgerOutcome::of(LedgerOutcome::Kind::Failed, error.isEmpty() ? u"存盘失败，请检查原因！"_s : error);
 }
 
 } // namespace tapbill

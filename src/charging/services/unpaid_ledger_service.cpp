@@ -15,16 +15,6 @@ namespace tapbill {
 
 namespace {
 
-LedgerOutcome failed(Database &db)
-{
-    LedgerOutcome o;
-    o.kind = LedgerOutcome::Kind::Failed;
-    o.error = db.error().text;
-    if (o.error.isEmpty())
-        o.error = u"数据库操作失败"_s;
-    return o;
-}
-
 LedgerOutcome moved()
 {
     LedgerOutcome o;
@@ -53,6 +43,20 @@ int changeWhileUnpaid(Database &db, const QString &sql, QVariantMap params, cons
 }
 
 } // namespace
+
+LedgerOutcome LedgerOutcome::of(Kind kind, QString error)
+{
+    LedgerOutcome o;
+    o.kind = kind;
+    o.error = std::move(error);
+    return o;
+}
+
+LedgerOutcome LedgerOutcome::failed(Database &db)
+{
+    const QString text = db.error().text;
+    return of(Kind::Failed, text.isEmpty() ? u"数据库操作失败"_s : text);
+}
 
 UnpaidStatement unpaidSearchStatement(const UnpaidSearch &s, const Dialect &dialect)
 {
@@ -111,15 +115,15 @@ LedgerOutcome writeOffUnpaidBill(Database &db, const ListedBill &bill, const QSt
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     const int changed = changeWhileUnpaid(db, u"update cb set yjbz = '9', jkrq = :jkrq, sky = :sky"_s,
                                           {{u"jkrq"_s, day.startOfDay()}, {u"sky"_s, operatorCode.trimmed()}}, bill);
     if (changed < 0)
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (changed == 0)
         return moved();
     if (!logUnpaidWrittenOff(db, bill.logged, operatorCode) || !tx.commit())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     return done();
 }
 
@@ -127,16 +131,16 @@ LedgerOutcome deleteUnpaidBill(Database &db, const ListedBill &bill, const QStri
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (!logUnpaidDeleted(db, bill.logged, operatorCode))
-        return failed(db);
+        return LedgerOutcome::failed(db);
     const int changed = changeWhileUnpaid(db, u"delete from cb"_s, {}, bill);
     if (changed < 0)
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (changed == 0)
         return moved(); // the log row goes with the rollback
     if (!tx.commit())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     return done();
 }
 
@@ -145,7 +149,7 @@ LedgerOutcome payUnpaidWithoutReceipt(Database &db, const ListedBill &bill, cons
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     const Checked<qint64> serial = takeReceiptSerial(db, operatorCode.trimmed());
     if (!serial) {
         LedgerOutcome o;
@@ -159,11 +163,11 @@ LedgerOutcome payUnpaidWithoutReceipt(Database &db, const ListedBill &bill, cons
          {u"skfs"_s, collectionWay}},
         bill);
     if (changed < 0)
-        return failed(db);
+        return LedgerOutcome::failed(db);
     if (changed == 0)
         return moved(); // the serial goes back with the rollback
     if (!logPaidWithoutReceipt(db, bill.logged, operatorCode) || !tx.commit())
-        return failed(db);
+        return LedgerOutcome::failed(db);
     LedgerOutcome o = done();
     o.lsh = lsh;
     return o;
@@ -185,7 +189,7 @@ LedgerOutcome saveUnpaidCorrection(Database &db, DataSet &bills, const LoggedBil
     {
         Transaction tx(&db);
         if (!tx.isActive())
-            return failed(db);
+            return LedgerOutcome::failed(db);
         const QVariantMap guard = bills.postGuard();
         bills.setPostGuard({{u"yjbz"_s, u"0"_s}});
         posted = bills.post();
@@ -193,9 +197,9 @@ LedgerOutcome saveUnpaidCorrection(Database &db, DataSet &bills, const LoggedBil
         if (posted) {
             const BillCorrection correction{stored, LoggedBill::fromRow(bills)};
             if (correctionChangesLoggedValues(correction) && !logUnpaidCorrection(db, correction, operatorCode))
-                return failed(db);
+                return LedgerOutcome::failed(db);
             if (!tx.commit())
-                return failed(db);
+                return LedgerOutcome::failed(db);
             return done();
         }
     }

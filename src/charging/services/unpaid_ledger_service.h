@@ -66,6 +66,10 @@ struct LedgerOutcome
     QString lsh; // payment without receipt: the serial stamped on the bill
 
     bool done() const { return kind == Kind::Done; }
+
+    static LedgerOutcome of(Kind kind, QString error = {});
+    // Failed, with the database's text (or a general one when it gave none).
+    static LedgerOutcome failed(Database &db);
 };
 
 // "此资料已被其他用户处理，请重新查找！"

@@ -14,7 +14,9 @@
 #include <QBoxLayout>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace tapbill {
 

@@ -11,7 +11,10 @@
 #include <QAction>
 #include <QEvent>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include <tuple>
 

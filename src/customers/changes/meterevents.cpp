@@ -6,6 +6,10 @@
 #include "platform/data/dataset.h"
 #include "platform/widgets/datagrid.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 namespace tapbill {
 
 using namespace Qt::StringLiterals;

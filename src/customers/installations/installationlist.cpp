@@ -36,7 +36,7 @@ namespace {
 
 const QString kEditor = u"Tdnaddeditfrm"_s;
 // Numbers of new installations have eight digits, whatever the zero-fill setting says.
-constexpr int kNumberWidth = 8;
+constexpr int kListNumberWidth = 8;
 
 } // namespace
 
@@ -218,7 +218,7 @@ void Tdnaddglfrm::getdaClick()
     if (main_dbf->dataSet() != jmda)
         return;
     for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), kNumberWidth, true));
+        box->setText(CodeZeroPad(box->text(), kListNumberWidth, true));
     for (QLineEdit *box : {zbxh1, zbxh2})
         box->setText(fillReadingSequence(box->text()));
     Database *db = dataform().ADOConnection1();

@@ -6,6 +6,8 @@
 #include "platform/data/sqltext.h"
 #include "platform/data/tablemeta_p.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <atomic>
 

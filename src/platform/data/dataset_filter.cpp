@@ -4,6 +4,7 @@
 #include "platform/data/filter_p.h"
 #include "platform/data/sqlselect_p.h"
 
+#include <QRegularExpression>
 #include <QStringEncoder>
 
 #include <algorithm>

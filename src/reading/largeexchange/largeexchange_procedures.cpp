@@ -59,7 +59,7 @@ const QList<Column> &taskColumns()
     return columns;
 }
 
-std::optional<qint64> wholeOf(const QVariant &v)
+std::optional<qint64> wholeOrNothing(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
@@ -74,7 +74,7 @@ QVariant typed(const QVariant &v, Kind kind)
     case Kind::Text:
         return v.toString();
     case Kind::Whole:
-        return *wholeOf(v);
+        return *wholeOrNothing(v);
     case Kind::Real:
         return Money::fromVariant(v).toDouble();
     case Kind::Amount:
@@ -183,14 +183,14 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
         s.inRegister = !staged.value(u"rcode"_s).isNull();
         const QVariant registerDay = staged.value(u"rcbrq"_s);
         s.registerDate = registerDay.isNull() ? QDate() : Database::readDate(registerDay);
-        s.registerDaily = wholeOf(staged.value(u"rrysl"_s));
-        s.registerVolume = wholeOf(staged.value(u"rsysl"_s));
+        s.registerDaily = wholeOrNothing(staged.value(u"rrysl"_s));
+        s.registerVolume = wholeOrNothing(staged.value(u"rsysl"_s));
         s.meterChanged = staged.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged;
         s.row = {{u"code"_s, s.code},
                  {u"zbxh"_s, typed(staged.value(u"zbxh"_s), Kind::Text)},
-                 {u"syxzds"_s, wholeOrNull(wholeOf(staged.value(u"syxzds"_s)))},
-                 {u"byxzds"_s, wholeOrNull(wholeOf(staged.value(u"byxzds"_s)))},
-                 {u"sysl"_s, wholeOrNull(wholeOf(staged.value(u"sysl"_s)))},
+                 {u"syxzds"_s, wholeOrNull(wholeOrNothing(staged.value(u"syxzds"_s)))},
+                 {u"byxzds"_s, wholeOrNull(wholeOrNothing(staged.value(u"byxzds"_s)))},
+                 {u"sysl"_s, wholeOrNull(wholeOrNothing(staged.value(u"sysl"_s)))},
                  {u"sbxh"_s, typed(staged.value(u"sbxh"_s), Kind::Text)},
                  {u"cby"_s, typed(staged.value(u"cby"_s), Kind::Text)}};
         rows.append(std::move(s));
@@ -215,14 +215,15 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
         if (found == registers.end())
             found = registers.insert(s.code, RegisterState{s.registerDate, s.registerDaily, s.registerVolume, false, {}});
         RegisterState &reg = found.value();
-        const std::optional<qint64> volume = wholeOf(s.row.value(u"sysl"_s));
+        const std::optional<qint64> volume = wholeOrNothing(s.row.value(u"sysl"_s));
         StagedCheck check;
         check.inRegister = s.inRegister;
         check.day = s.cbrq;
         check.dayAlreadyRead = readDays.contains(dayKey(s.code, s.cbrq));
         check.volume = volume.value_or(0);
         check.lastVolume = reg.sysl.value_or(0);
-        check.rolledOver = wholeOf(s.row.value(u"syxzds"_s)).value_or(0) > wholeOf(s.row.value(u"byxzds"_s)).value_or(0);
+        check.rolledOver = wholeOrNothing(s.row.value(u"syxzds"_s)).value_or(0)
+            > wholeOrNothing(s.row.value(u"byxzds"_s)).value_or(0);
         check.meterChanged = s.meterChanged;
         if (const std::optional<QString> refusal = stagedReadingRefusal(check)) {
             result.addRow({s.code, *refusal});

@@ -33,7 +33,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MonthSpinBox : public QSpinBox
+class TwoDigitMonthBox : public QSpinBox
 {
 public:
     using QSpinBox::QSpinBox;
@@ -91,7 +91,7 @@ Tzbsxtjfrm::Tzbsxtjfrm(QWidget *parent)
     FormBuilder month(GroupBox1);
     cyear = month.make<QSpinBox>(u"cyear"_s);
     cyear->setRange(1999, 2050);
-    cmonth = new MonthSpinBox(GroupBox1);
+    cmonth = new TwoDigitMonthBox(GroupBox1);
     cmonth->setObjectName(u"cmonth"_s);
     cmonth->setRange(1, 12);
     month.addWide(month.cell({cyear, month.label(u"年"_s), cmonth, month.label(u"月"_s)}, -1));

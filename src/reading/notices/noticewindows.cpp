@@ -43,7 +43,7 @@ namespace {
 Ttzdfrm::PrintSink g_printSink;
 
 const QString kTemplate = u"tzd.apt"_s;
-const QString kReadFailed = u"通知单数据读取失败，请检查原因！"_s;
+const QString kNoticeReadFailed = u"通知单数据读取失败，请检查原因！"_s;
 
 // The columns the list and the template rely on.
 const QStringList &requiredColumns()
@@ -63,7 +63,7 @@ QString boxText(const QLineEdit *box)
     return box->text().trimmed();
 }
 
-QString chosen(const DbLookupComboBox *box)
+QString chosenCode(const DbLookupComboBox *box)
 {
     const QVariant key = box->keyValue();
     return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
@@ -259,7 +259,7 @@ void Ttzdfrm::fillCode(QLineEdit *box)
 
 void Ttzdfrm::cbchEnter()
 {
-    const QString area = chosen(qhbh);
+    const QString area = chosenCode(qhbh);
     if (area.isEmpty())
         return;
     narrowBooksToArea(m_books, area);
@@ -320,16 +320,16 @@ QVariantList Ttzdfrm::noticeArguments() const
     // The category and calibre count whenever a box holds one: the tick boxes only unlock them.
     return {cyear->text().toInt(),
             cmonth->currentText().trimmed().toInt(),
-            chosen(zbbh),
-            chosen(qhbh),
-            chosen(cbch),
+            chosenCode(zbbh),
+            chosenCode(qhbh),
+            chosenCode(cbch),
             boxText(hm),
             boxText(dz),
             lower,
             upper,
-            chosen(jffs),
-            chosen(rate),
-            chosen(sbKJ),
+            chosenCode(jffs),
+            chosenCode(rate),
+            chosenCode(sbKJ),
             boxText(zbxh1),
             boxText(zbxh2),
             QDateTime(rq->date(), QTime())};
@@ -338,7 +338,7 @@ QVariantList Ttzdfrm::noticeArguments() const
 bool Ttzdfrm::openList(const QVariantList &arguments, bool busy)
 {
     m_arguments = arguments;
-    if (!OpenProcedureList(m_list, m_procedure, arguments, busy, kReadFailed, this))
+    if (!OpenProcedureList(m_list, m_procedure, arguments, busy, kNoticeReadFailed, this))
         return false;
     QStringList missing;
     for (const QString &name : requiredColumns())
@@ -346,7 +346,7 @@ bool Ttzdfrm::openList(const QVariantList &arguments, bool busy)
             missing.append(name);
     if (!missing.isEmpty()) {
         m_list->close();
-        ReportFailed(kReadFailed, u"缺少字段：%1"_s.arg(missing.join(u", "_s)), this);
+        ReportFailed(kNoticeReadFailed, u"缺少字段：%1"_s.arg(missing.join(u", "_s)), this);
         return false;
     }
     m_list->first();

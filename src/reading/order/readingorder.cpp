@@ -39,7 +39,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kReadFailed = u"用户档案资料读取失败，请检查原因！"_s;
+const QString kArchiveReadFailed = u"用户档案资料读取失败，请检查原因！"_s;
 const QString kMoveFailed = u"调整抄表顺序失败，请检查原因！"_s;
 // Customer numbers are filled to this length where the settings give none.
 constexpr int kDefaultCodeLength = 8;
@@ -188,7 +188,7 @@ void Tcbxhglfrm::FormCreate()
     rq2->setDate(Clock::today());
     main_dbf->setDataSet(lists.jmda);
     if (!setJmdaStatement(defaultJmdaStatement()))
-        ReportFailed(kReadFailed, lists.jmda->lastError(), this);
+        ReportFailed(kArchiveReadFailed, lists.jmda->lastError(), this);
     UpdateToolbar();
     m_creating = false;
 }
@@ -222,7 +222,7 @@ bool Tcbxhglfrm::readMaxCbid()
     QString error;
     const int highest = highestPosition(*db, currentBook(), &error);
     if (highest < 0) {
-        ReportFailed(kReadFailed, error, this);
+        ReportFailed(kArchiveReadFailed, error, this);
         MaxCbid = 0;
         return false;
     }
@@ -264,7 +264,7 @@ bool Tcbxhglfrm::search()
     c.lifeOver = chk_syqg->isChecked();
     c.order = orderMode == OrderMode::Id ? CustomerOrder::BookPosition : CustomerOrder::BookCode;
     const SqlStatement st = customerSearchStatement(c, db->dialect());
-    const BusyOutcome outcome = SearchWithBusyWindow(lists.jmda, st.sql, st.params, kReadFailed, this);
+    const BusyOutcome outcome = SearchWithBusyWindow(lists.jmda, st.sql, st.params, kArchiveReadFailed, this);
     readMaxCbid();
     UpdateToolbar();
     return outcome == BusyOutcome::Opened;

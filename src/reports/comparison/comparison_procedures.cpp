@@ -36,7 +36,7 @@ QStringList taxDetailParameters()
 namespace {
 
 // A share in millionths of two raw amounts, rounded half away from zero; 0 when the whole is 0.
-double share(qint64 part, qint64 whole)
+double comparisonShare(qint64 part, qint64 whole)
 {
     if (whole == 0)
         return 0.0;
@@ -50,13 +50,13 @@ double share(qint64 part, qint64 whole)
     return double(static_cast<qint64>(q)) / 1e6;
 }
 
-struct Figures
+struct ComparisonFigures
 {
     Money sysl, sfje, cnje, pwje, zje;
     int hs = 0;
 };
 
-using Groups = QList<QPair<QString, Figures>>;
+using Groups = QList<QPair<QString, ComparisonFigures>>;
 
 // The condition over the bills (alias b) that the builder makes for the period and the criteria, with
 // its bound values: the builder's statement without a group is "SELECT ... FROM cb b WHERE <condition>".
@@ -88,7 +88,7 @@ bool billCondition(BillPeriod period, const QString &from, const QString &to, co
 // as the columns stand, so that the databases can read the bills in the order of their index on
 // (cyear, cmonth) instead of sorting them.
 bool sumsBy(Database &db, const QString &condition, const QVariantMap &bound, const QStringList &keys,
-            QList<QPair<QVariantList, Figures>> &out, QString &error)
+            QList<QPair<QVariantList, ComparisonFigures>> &out, QString &error)
 {
     const QString sql = u"SELECT "_s + keys.join(u", "_s)
         + u", SUM(b.sysl), SUM(b.sfje), SUM(b.cnje), SUM(b.pwje), SUM(b.zje), COUNT(DISTINCT b.code) "
@@ -105,7 +105,7 @@ bool sumsBy(Database &db, const QString &condition, const QVariantMap &bound, co
         QVariantList key;
         for (int i = 0; i < n; ++i)
             key << q.value(i);
-        Figures f;
+        ComparisonFigures f;
         f.sysl = Money::fromVariant(q.value(n));
         f.sfje = Money::fromVariant(q.value(n + 1));
         f.cnje = Money::fromVariant(q.value(n + 2));
@@ -123,7 +123,7 @@ bool sumsBy(Database &db, BillPeriod period, const QString &from, const QString 
 {
     QString condition;
     QVariantMap bound;
-    QList<QPair<QVariantList, Figures>> rows;
+    QList<QPair<QVariantList, ComparisonFigures>> rows;
     if (!billCondition(period, from, to, params, condition, bound, error)
         || !sumsBy(db, condition, bound, {u"COALESCE("_s + key + u", '')"_s}, rows, error))
         return false;
@@ -136,7 +136,7 @@ bool sumsBy(Database &db, BillPeriod period, const QString &from, const QString 
 // Twelve months in order, those without bills as zeros.
 Groups twelveMonths(const Groups &byMonth)
 {
-    QHash<int, Figures> found;
+    QHash<int, ComparisonFigures> found;
     for (const auto &[k, f] : byMonth)
         found.insert(k.toInt(), f);
     Groups months;
@@ -155,9 +155,9 @@ QVariant money(Money v)
     return QVariant::fromValue(v);
 }
 
-Figures totalOf(const Groups &groups)
+ComparisonFigures totalOf(const Groups &groups)
 {
-    Figures t;
+    ComparisonFigures t;
     for (const auto &[k, f] : groups) {
         t.sysl = t.sysl + f.sysl;
         t.sfje = t.sfje + f.sfje;
@@ -185,7 +185,7 @@ bool classOrMonth(Database &db, const ProcParams &params, ProcResult &result, QS
     } else {
         QString condition;
         QVariantMap bound;
-        QList<QPair<QVariantList, Figures>> rows;
+        QList<QPair<QVariantList, ComparisonFigures>> rows;
         if (!billCondition(BillPeriod::BillingYear, u"rq1"_s, u"rq2"_s, params, condition, bound, error)
             || !sumsBy(db, condition, bound, {u"b.cmonth"_s}, rows, error))
             return false;
@@ -193,7 +193,7 @@ bool classOrMonth(Database &db, const ProcParams &params, ProcResult &result, QS
             groups.append({k.at(0).toString(), f});
         groups = twelveMonths(groups);
     }
-    const Figures total = totalOf(groups);
+    const ComparisonFigures total = totalOf(groups);
     result.columns = shape == Shape::ByClass ? QStringList{u"yslb"_s, u"yhlb"_s} : QStringList{u"cmon"_s};
     result.columns << u"sysl"_s << u"sfje"_s << u"cnje"_s << u"pwje"_s << u"zje"_s << u"hs"_s << u"slbl"_s
                    << u"sfbl"_s;
@@ -205,7 +205,7 @@ bool classOrMonth(Database &db, const ProcParams &params, ProcResult &result, QS
         else
             row << QString(k + u"月"_s);
         row << whole(f.sysl) << money(f.sfje) << money(f.cnje) << money(f.pwje) << money(f.zje) << f.hs
-            << share(f.sysl.raw(), total.sysl.raw()) << share(f.sfje.raw(), total.sfje.raw());
+            << comparisonShare(f.sysl.raw(), total.sysl.raw()) << comparisonShare(f.sfje.raw(), total.sfje.raw());
         result.addRow(std::move(row));
     }
     return true;
@@ -224,12 +224,12 @@ bool byCalibre(Database &db, const ProcParams &params, ProcResult &result, QStri
         const QString pa = padded(a.first), pb = padded(b.first);
         return pa != pb ? pa < pb : a.first < b.first;
     });
-    const Figures total = totalOf(groups);
+    const ComparisonFigures total = totalOf(groups);
     result.columns = {u"sbxh"_s, u"sysl"_s, u"sfje"_s, u"cnje"_s, u"pwje"_s, u"zje"_s, u"hs"_s, u"slbl"_s};
     result.rows.clear();
     for (const auto &[k, f] : std::as_const(groups))
         result.addRow({k, whole(f.sysl), money(f.sfje), money(f.cnje), money(f.pwje), money(f.zje), f.hs,
-                       share(f.sysl.raw(), total.sysl.raw())});
+                       comparisonShare(f.sysl.raw(), total.sysl.raw())});
     return true;
 }
 
@@ -263,7 +263,7 @@ bool sameMonths(Database &db, const ProcParams &params, ProcResult &result, QStr
     condition.replace(0, kOneYear.size(), u"b.cyear IN (:p_year, :p_year2)"_s);
     bound.insert(u"p_year2"_s, int(second));
     const int first = bound.value(u"p_year"_s).toInt();
-    QList<QPair<QVariantList, Figures>> rows;
+    QList<QPair<QVariantList, ComparisonFigures>> rows;
     if (!sumsBy(db, condition, bound, {u"b.cyear"_s, u"b.cmonth"_s}, rows, error))
         return false;
     Groups firstYear;
@@ -281,8 +281,8 @@ bool sameMonths(Database &db, const ProcParams &params, ProcResult &result, QStr
     result.columns = {u"cmon"_s, u"bsysl"_s, u"bsfje"_s, u"bhs"_s, u"ssysl"_s, u"ssfje"_s, u"shs"_s};
     result.rows.clear();
     for (int i = 0; i < 12; ++i) {
-        const Figures &b = firstYear.at(i).second;
-        const Figures &s = secondYearRows.at(i).second;
+        const ComparisonFigures &b = firstYear.at(i).second;
+        const ComparisonFigures &s = secondYearRows.at(i).second;
         result.addRow({QString(firstYear.at(i).first + u"月"_s), whole(b.sysl), money(b.sfje), b.hs, whole(s.sysl),
                        money(s.sfje), s.hs});
     }

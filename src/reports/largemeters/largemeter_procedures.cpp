@@ -19,7 +19,7 @@ namespace {
 const QStringList kParameters{u"rq1"_s,   u"rq2"_s,   u"cys"_s,  u"code1"_s, u"code2"_s,
                               u"zbxh1"_s, u"zbxh2"_s, u"zbxh"_s, u"hm"_s};
 
-QDate dayOf(const QVariant &value)
+QDate registerDayOf(const QVariant &value)
 {
     if (value.metaType().id() == QMetaType::QDate)
         return value.toDate();
@@ -43,8 +43,8 @@ enum class Trend { Change, OverRatedFlow };
 // conditions; false with `error` when the dates cannot be read.
 bool selection(const ProcParams &p, QString &where, QVariantMap &params, QString &error)
 {
-    const QDate from = dayOf(p.value(u"rq1"_s));
-    const QDate to = dayOf(p.value(u"rq2"_s));
+    const QDate from = registerDayOf(p.value(u"rq1"_s));
+    const QDate to = registerDayOf(p.value(u"rq2"_s));
     if (!from.isValid() || !to.isValid()) {
         error = u"请输入统计日期！"_s;
         return false;

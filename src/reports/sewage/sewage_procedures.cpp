@@ -125,7 +125,7 @@ BillReport receivedDetail()
     return r;
 }
 
-ReportGroup collectionWay()
+ReportGroup sewageCollectionWay()
 {
     return {u"skfsbh"_s, u"skfsbh"_s, u"skfs"_s, u"skfs"_s, u"bh"_s, u"fs"_s, false};
 }
@@ -143,7 +143,7 @@ void registerSewageProcedures()
     const QStringList paid = receivedReportParameters();
     add(u"N_rsypwlb"_s, paid, receivedGrouped(ReportGroup::waterClass(), false));
     add(u"N_rsypwmxb"_s, paid, receivedDetail());
-    add(u"N_rsypwskfs"_s, paid, receivedGrouped(collectionWay(), true));
+    add(u"N_rsypwskfs"_s, paid, receivedGrouped(sewageCollectionWay(), true));
 }
 
 } // namespace tapbill

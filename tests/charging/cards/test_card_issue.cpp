@@ -21,6 +21,7 @@
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
+#include "support/testpaths.h"
 
 #include <QDir>
 #include <QLabel>
@@ -410,7 +411,7 @@ private slots:
         const QString comDir = dir.filePath(u"com"_s);
         QVERIFY(QDir(dir.path()).mkpath(u"com"_s));
         qputenv("TAPBILL_COM_DIR", QFile::encodeName(comDir));
-        setCardWriterFactory([] { return libraryCardWriter(QStringLiteral(MAGCARD_LIBRARY)); });
+        setCardWriterFactory([] { return libraryCardWriter(tapbill::test::buildPath(QStringLiteral(MAGCARD_LIBRARY_NAME))); });
         const auto restore = qScopeGuard([] {
             setCardWriterFactory([] { return std::make_unique<FakeCardWriter>(); });
         });
@@ -449,7 +450,7 @@ private slots:
 
         // The counter swipes the card just written.
         card.queueAnswer(DeviceSimulator::answer("s00000001?p", 200));
-        auto devices = libraryCounterDevices(dir.filePath(u"libnone.so"_s), QStringLiteral(MAGCARD_LIBRARY));
+        auto devices = libraryCounterDevices(dir.filePath(u"libnone.so"_s), tapbill::test::buildPath(QStringLiteral(MAGCARD_LIBRARY_NAME)));
         QSignalSpy read(devices.get(), &CounterDevices::cardRead);
         devices->startCardRead(u"COM4"_s);
         QVERIFY(read.wait(5000));

@@ -16,6 +16,7 @@
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -74,7 +75,7 @@ private slots:
     {
         registerContinuousWindows();
         registerPaidWindows();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanup() { Tldprnfrm::setInvoiceSink({}); }
 

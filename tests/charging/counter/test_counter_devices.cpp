@@ -5,6 +5,7 @@
 #include "charging/services/counter_devices.h"
 #include "drivers/sim/devicesim.h"
 #include "platform/text/gbk.h"
+#include "support/testpaths.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -13,7 +14,7 @@
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
-using test::DeviceSimulator;
+using ::test::DeviceSimulator;
 
 class TestCounterDevices : public QObject
 {
@@ -23,7 +24,7 @@ class TestCounterDevices : public QObject
     QString comDir() const { return m_dir.filePath(u"com"_s); }
     std::unique_ptr<CounterDevices> devices() const
     {
-        return libraryCounterDevices(QStringLiteral(POLELCD_LIBRARY), QStringLiteral(MAGCARD_LIBRARY));
+        return libraryCounterDevices(tapbill::test::buildPath(QStringLiteral(POLELCD_LIBRARY_NAME)), tapbill::test::buildPath(QStringLiteral(MAGCARD_LIBRARY_NAME)));
     }
 
 private slots:

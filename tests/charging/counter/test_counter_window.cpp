@@ -18,6 +18,7 @@
 #include "support/modalanswer.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,7 +129,7 @@ private slots:
         });
         m_folder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
         m_clock = std::make_unique<FixedClock>(kToday);
         // The workstation's switches as a System.ini without them reads them.
         MergedPrintFlag = u"0"_s;
@@ -583,12 +584,12 @@ private slots:
         enter(w.get(), u"ABC"_s);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(u"reports"_s));
-        QVERIFY(QFile::copy(QStringLiteral(TAPBILL_DATA_DIR "/reports/sfd.apt"), dir.filePath(u"reports/sfd.apt"_s)));
+        QVERIFY(QFile::copy(tapbill::test::sourcePath(QStringLiteral("data/reports/sfd.apt")), dir.filePath(u"reports/sfd.apt"_s)));
         Database::setProgramFolder(dir.path());
         MessageRecorder m;
         ModalAnswer<Tqtsfprtfrm> dialog([&](Tqtsfprtfrm *d) { d->cmd_save->click(); });
         w->cmd_sk->click();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
         QVERIFY(dialog.came());
         QVERIFY(m.last().contains(u"pwd.apt"_s));
         QVERIFY(g_printed.isEmpty());

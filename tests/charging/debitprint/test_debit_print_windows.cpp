@@ -18,6 +18,7 @@
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,11 +143,11 @@ private slots:
     {
         registerDebitPrintWindows();
         registerUnsettledDebitProcedures();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanup()
     {
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
         Tyhdkprnfrm::setDocumentSink({});
     }
 

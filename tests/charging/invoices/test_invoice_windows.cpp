@@ -20,6 +20,7 @@
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +64,7 @@ struct ProgramFolder
     {
         QDir(dir.path()).mkpath(u"reports"_s);
         if (withTemplate)
-            QFile::copy(QStringLiteral(TAPBILL_DATA_DIR) + u"/reports/n1.apt"_s, dir.filePath(u"reports/n1.apt"_s));
+            QFile::copy(tapbill::test::sourceDataDir() + u"/reports/n1.apt"_s, dir.filePath(u"reports/n1.apt"_s));
         QFile ini(dir.filePath(u"System.ini"_s));
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[port]\r\nfbdm=3200\r\n");
@@ -85,7 +86,7 @@ private slots:
         registerPaidWindows();
         registerInvoiceWindows();
         registerInvoiceProcedures();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
 
     // --- the invoice ledger

@@ -14,6 +14,7 @@
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -128,7 +129,7 @@ private slots:
         m_folder = Database::programFolder();
         // The template folder is beside the program; System.ini in a folder of the test's own.
         QVERIFY(QDir().mkpath(m_dir.path() + u"/reports"_s));
-        QFile::copy(QStringLiteral(TAPBILL_DATA_DIR) + u"/reports/tzd.apt"_s, m_dir.path() + u"/reports/tzd.apt"_s);
+        QFile::copy(tapbill::test::sourceDataDir() + u"/reports/tzd.apt"_s, m_dir.path() + u"/reports/tzd.apt"_s);
         Database::setProgramFolder(m_dir.path());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }

@@ -15,6 +15,7 @@
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -89,7 +90,7 @@ private slots:
     void initTestCase()
     {
         registerPaidWindows();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void init()
     {

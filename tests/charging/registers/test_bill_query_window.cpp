@@ -14,6 +14,7 @@
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -81,7 +82,7 @@ private slots:
         registerBillRegisterWindows();
         m_previousFolder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_previousFolder); }
 
@@ -142,7 +143,7 @@ private slots:
         Database::setProgramFolder(empty.path());
         MessageRecorder m;
         auto w = t.open<Tsearchfrm>(u"Tsearchfrm"_s);
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
         QVERIFY(w.get());
         QCOMPARE(m.requests().size(), 1);
         w->code1->setText(u"00000001"_s);

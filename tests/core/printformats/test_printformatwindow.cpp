@@ -13,6 +13,7 @@
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ struct Fixture
     {
         if (!folder.isValid() || !QDir().mkpath(folder.filePath(u"reports"_s)))
             return false;
-        const QDir shipped(QStringLiteral(TAPBILL_TEMPLATES_DIR));
+        const QDir shipped(tapbill::test::sourcePath(QStringLiteral("data/reports")));
         for (const QString &name : shipped.entryList({u"*.apt"_s}, QDir::Files)) {
             if (!QFile::copy(shipped.filePath(name), folder.filePath(u"reports/"_s + name)))
                 return false;

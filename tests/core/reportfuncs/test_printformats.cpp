@@ -2,6 +2,7 @@
 #include "core/reportfuncs/printformats.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcanvas.h"
+#include "support/testpaths.h"
 
 #include <QFontMetricsF>
 #include <QTest>
@@ -93,7 +94,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, expected);
         Report report;
-        QVERIFY2(report.loadTemplate(QStringLiteral(TAPBILL_TEMPLATES_DIR) + u'/' + file), qPrintable(report.errorString()));
+        QVERIFY2(report.loadTemplate(tapbill::test::sourcePath(QStringLiteral("data/reports")) + u'/' + file), qPrintable(report.errorString()));
         report.variables().merge(printFormatSamples(bh, u"李收费"_s, kToday));
         RecordingCanvas canvas;
         QVERIFY(report.render(canvas));

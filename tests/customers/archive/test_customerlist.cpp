@@ -14,6 +14,7 @@
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
 #include "customers/services/customer_lists.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -76,7 +77,7 @@ private slots:
         registerOnce();
         m_previousFolder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_previousFolder); }
 

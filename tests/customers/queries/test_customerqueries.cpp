@@ -11,6 +11,7 @@
 #include "platform/widgets/datagrid.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "support/testpaths.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -68,7 +69,7 @@ private slots:
         registerQueryWindows();
         m_previousFolder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_previousFolder); }
 

@@ -16,6 +16,7 @@
 #include "support/modalanswer.h"
 #include "support/officefixture.h"
 #include "tieroffice.h"
+#include "support/testpaths.h"
 
 #include <QAction>
 #include <QLabel>
@@ -108,7 +109,7 @@ private slots:
     void initTestCase()
     {
         registerTierWindows();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
 
     void registeredForTheMenu()

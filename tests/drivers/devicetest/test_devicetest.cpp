@@ -1,6 +1,7 @@
 // The installer's device check tool, run against the simulated devices.
 
 #include "drivers/sim/devicesim.h"
+#include "support/testpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,7 @@ class TestDeviceTest : public QObject
 
     static void start(QProcess &tool, const QStringList &args)
     {
-        tool.setProgram(QString::fromLocal8Bit(DEVICETEST_PATH));
+        tool.setProgram(tapbill::test::buildPath(QStringLiteral(DEVICETEST_NAME)));
         tool.setArguments(args);
         tool.setProcessChannelMode(QProcess::MergedChannels);
         tool.start();

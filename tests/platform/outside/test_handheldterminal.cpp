@@ -1,6 +1,7 @@
 #include "platform/data/database.h"
 #include "platform/outside/faketerminal.h"
 #include "platform/outside/handheldterminal.h"
+#include "support/testpaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,7 +166,7 @@ private slots:
         const QString log = dir.filePath(u"calls.txt"_s);
         qputenv("TAPBILL_DRIVER_LOG", QFile::encodeName(log));
         qputenv("TAPBILL_DRIVER_ANSWER", QByteArray::number(answer));
-        DriverLibraryTerminal terminal(QString::fromUtf8(TEST_DRIVER_PATH));
+        DriverLibraryTerminal terminal(tapbill::test::programPath(QStringLiteral(TEST_DRIVER_NAME)));
         const QString local = dir.filePath(u"抄表/cbdata.dbf"_s);
         QCOMPARE(terminal.transfer({TransferDirection(direction), local, u"cbdata.dbf"_s, 2, 38400}), answer);
         const QByteArray expected = (direction == int(TransferDirection::Send) ? "put|" : "get|")
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(asFolder->root(), QDir(dir.path()).filePath(u"handheld"_s));
         {
             QSettings s(terminalSettingsFile(), QSettings::IniFormat);
-            s.setValue(u"terminal/driver"_s, QString::fromUtf8(TEST_DRIVER_PATH));
+            s.setValue(u"terminal/driver"_s, tapbill::test::programPath(QStringLiteral(TEST_DRIVER_NAME)));
         }
         QVERIFY(dynamic_cast<DriverLibraryTerminal *>(openHandheldTerminal().get()));
         {

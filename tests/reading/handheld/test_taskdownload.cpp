@@ -14,6 +14,7 @@
 #include "reading/handheld/taskdownload.h"
 #include "support/messagerecorder.h"
 #include "support/testclock.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,7 +39,7 @@ struct ProgramFolder
     QTemporaryDir dir;
     ProgramFolder()
     {
-        const QString data = QString::fromUtf8(TEST_SOURCE_DATA);
+        const QString data = tapbill::test::sourceDataDir();
         QDir().mkpath(dir.filePath(u"cbdata/down"_s));
         QDir().mkpath(dir.filePath(u"reports"_s));
         QDir().mkpath(dir.filePath(u"handheld/COM1"_s));

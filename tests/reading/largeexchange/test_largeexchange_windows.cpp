@@ -15,6 +15,7 @@
 #include "reading/largeexchange/largemeterupload.h"
 #include "support/messagerecorder.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -40,7 +41,7 @@ struct ProgramFolder
     QTemporaryDir dir;
     ProgramFolder()
     {
-        const QString data = QString::fromUtf8(TEST_SOURCE_DATA);
+        const QString data = tapbill::test::sourceDataDir();
         QDir().mkpath(dir.filePath(u"cbdata/down"_s));
         QDir().mkpath(dir.filePath(u"reports"_s));
         QDir().mkpath(dir.filePath(u"handheld/COM1"_s));

@@ -15,6 +15,7 @@
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
 #include "support/testclock.h"
+#include "support/testpaths.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -73,7 +74,7 @@ private slots:
         registerOnce();
         m_previousFolder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_previousFolder); }
 

@@ -14,6 +14,7 @@
 #include "support/modalanswer.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -442,7 +443,7 @@ private slots:
         QCOMPARE(rowCount(*t.db(), u"zbcbjl"_s, u"cmonth = 6"_s), 3);
 
         const QString previous = Database::programFolder();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
         const bool prepared = w->prepareReport();
         Database::setProgramFolder(previous);
         QVERIFY(prepared);

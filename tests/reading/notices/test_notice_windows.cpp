@@ -17,6 +17,7 @@
 #include "support/officefixture.h"
 
 #include "noticeoffice.h"
+#include "support/testpaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,7 @@ private slots:
         registerReadingTables();
         registerReadingWindows();
         m_folder = Database::programFolder();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
         Ttzdfrm::setPrintSink([](Report &report) {
             const DataSet *list = nullptr;
             Q_UNUSED(list);

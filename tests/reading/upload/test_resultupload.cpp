@@ -16,6 +16,7 @@
 #include "reading/upload/resultupload.h"
 #include "support/messagerecorder.h"
 #include "support/testclock.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -39,7 +40,7 @@ struct ProgramFolder
     QTemporaryDir dir;
     ProgramFolder()
     {
-        const QString data = QString::fromUtf8(TEST_SOURCE_DATA);
+        const QString data = tapbill::test::sourceDataDir();
         QDir().mkpath(dir.filePath(u"cbdata/up"_s));
         QDir().mkpath(dir.filePath(u"reports"_s));
         QDir().mkpath(dir.filePath(u"handheld/COM1"_s));

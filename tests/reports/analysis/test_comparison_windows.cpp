@@ -18,6 +18,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "analysisoffice.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -53,7 +54,7 @@ private slots:
     {
         registerAnalysisWindows();
         m_folder = Database::programFolder();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
     void init()

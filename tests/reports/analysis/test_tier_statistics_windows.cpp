@@ -19,6 +19,7 @@
 #include "support/testdatabase.h"
 #include "support/windowtest.h"
 #include "tieroffice.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -72,7 +73,7 @@ private slots:
     {
         registerAnalysisWindows();
         m_folder = Database::programFolder();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
 

@@ -22,6 +22,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "arrearsoffice.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -82,7 +83,7 @@ private slots:
         registerArrearsReportWindows();
         m_folder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
     void init()

@@ -20,6 +20,7 @@
 #include "support/testdatabase.h"
 #include "comparisonoffice.h"
 #include "reports/support/reportwindowtest.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -77,7 +78,7 @@ private slots:
         registerComparisonReportWindows();
         m_folder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
     void init()

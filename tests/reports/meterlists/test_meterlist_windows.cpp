@@ -12,6 +12,7 @@
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,7 +42,7 @@ private slots:
     {
         registerMeterListWindows();
         m_folder = Database::programFolder();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
 

@@ -20,6 +20,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "receivableoffice.h"
+#include "support/testpaths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +58,7 @@ private slots:
         registerReceivableReportWindows();
         m_folder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
     void init()
@@ -305,7 +306,7 @@ private slots:
         Database::setProgramFolder(empty.path());
         MessageRecorder messages;
         const bool prepared = w->PrepareReport();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
         QVERIFY(!prepared);
         QCOMPARE(messages.requests().size(), 1);
     }

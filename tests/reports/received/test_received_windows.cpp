@@ -18,6 +18,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "receivedoffice.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,7 +48,7 @@ private slots:
         registerReceivedReportWindows();
         m_folder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
     void init()

@@ -15,6 +15,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "sanitationoffice.h"
+#include "support/testpaths.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -64,7 +65,7 @@ private slots:
     {
         registerReceivedReportWindows();
         m_folder = Database::programFolder();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
 

@@ -22,6 +22,7 @@
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "sewageoffice.h"
+#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -99,7 +100,7 @@ private slots:
     {
         registerSewageReportWindows();
         m_folder = Database::programFolder();
-        Database::setProgramFolder(QStringLiteral(TAPBILL_DATA_DIR));
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
     void cleanupTestCase() { Database::setProgramFolder(m_folder); }
     void init()
