@@ -225,6 +225,39 @@ function(tapbill_test_program target)
     TAPBILL_TEST_SOURCE_ROOT="${to_source}" TAPBILL_TEST_BUILD_ROOT="${to_build}")
 endfunction()
 
+# tapbill_test_moc(<target> <sources...>): the meta-object code of a test or benchmark program, made by
+# moc alone. Cheaper than the automatic moc step, which runs moc with every include folder and a
+# compiler-made list of predefined macros and compiles a gathering file for each program: a test's
+# classes need none of that. A source with a Q_OBJECT class gets its <name>.moc (the source includes
+# it), a header its moc_<name>.cpp (compiled with the program).
+function(tapbill_test_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  foreach(src ${ARGN})
+    get_filename_component(abs ${src} ABSOLUTE)
+    file(STRINGS ${abs} found REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(NOT found)
+      continue()
+    endif()
+    get_filename_component(base ${abs} NAME_WE)
+    if(abs MATCHES "\\.cpp$")
+      set(out ${dir}/${base}.moc)
+      add_custom_command(OUTPUT ${out} COMMAND Qt6::moc ${abs} -o ${out} DEPENDS ${abs} Qt6::moc
+        COMMENT "moc ${base}.cpp" VERBATIM)
+      set_source_files_properties(${out} PROPERTIES HEADER_FILE_ONLY ON)
+    else()
+      # The generated file includes the header by its path below the program's source folder, the
+      # same in every checkout.
+      file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${abs})
+      set(out ${dir}/moc_${base}.cpp)
+      add_custom_command(OUTPUT ${out} COMMAND Qt6::moc ${abs} -f${rel} -o ${out} DEPENDS ${abs} Qt6::moc
+        COMMENT "moc ${rel}" VERBATIM)
+    endif()
+    target_sources(${target} PRIVATE ${out})
+  endforeach()
+  target_include_directories(${target} PRIVATE ${dir} ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
 # tapbill_add_test(<name> SOURCES ... [LIBS ...] [WIDGETS] [TIMEOUT seconds])
 # A Qt Test executable registered with CTest. It runs offscreen; a run that skipped every
 # function shows as skipped, never as passed.
@@ -253,6 +286,7 @@ function(tapbill_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   tapbill_test_program(${name})
+  tapbill_test_moc(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TAPBILL_TEST_CXX_OPTIONS})
   if(services)
     target_link_libraries(${name} PRIVATE tapbill_qt_services Qt6::Test tapbill_testsupport ${T_LIBS})
@@ -274,6 +308,7 @@ function(tapbill_add_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE tapbill_qt ${B_LIBS})
   tapbill_test_program(${name})
+  tapbill_test_moc(${name} ${B_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
   tapbill_use_pch(${name})
 endfunction()
