@@ -95,8 +95,15 @@ bool generateMonth(Database &db, int year, int month)
                                            ProcParams({{u"Mcbrq"_s, QDate(year, month, 1)},
                                                        {u"cyear"_s, year},
                                                        {u"cmonth"_s, month},
-                                                       {u"jbr"_s, u"bench"_s}})))
+                                                       {u"jbr"_s, u"bench"_s}}))) {
+        // The office uploads days after the month was made, when the server has counted its rows: without
+        // that, PostgreSQL takes the new month for empty and walks it per staged row in the bare statements.
+        if (db.kind() == Database::Kind::PostgreSQL && !db.exec(u"ANALYZE cb"_s)) {
+            std::printf("ANALYZE cb: %s\n", qUtf8Printable(db.error().text));
+            return false;
+        }
         return true;
+    }
     std::printf("crea_cb: %s\n", qUtf8Printable(db.error().text));
     return false;
 }
@@ -405,8 +412,8 @@ int main(int argc, char **argv)
     const QString office = u"tapbill_bench_office_%1"_s.arg(customers);
     const QString scratch = u"tapbill_bench_upload_%1"_s.arg(customers);
 
-    // SQLite: the kept office, copied for the run.
-    {
+    // SQLite: the kept office, copied for the run (left out when TAPBILL_TEST_DIALECT=postgresql).
+    if (qEnvironmentVariable("TAPBILL_TEST_DIALECT") != u"postgresql"_s) {
         const QString officeFile = u"/tmp/%1.db"_s.arg(office);
         const QString scratchFile = u"/tmp/%1.db"_s.arg(scratch);
         {
