@@ -365,6 +365,8 @@ void Tcbinfrm::cmd_upClick()
     const BusyOutcome busy = RunWorkWithBusyWindow(
         [&](Database &db, QString *) {
             outcome = uploadReadings(db, fields, records, context);
+            // Twenty thousand records are let go here rather than on the interface thread afterwards.
+            records = {};
             ran = true;
             return true;
         },
