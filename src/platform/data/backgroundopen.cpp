@@ -32,7 +32,7 @@ namespace tapbill {
 
 struct BackgroundJob
 {
-    enum class Kind { Query, Procedure };
+    enum class Kind { Query, Procedure, Work };
     Kind kind = Kind::Query;
     bool viaStatement = false; // a procedure read through its statement form into `fetched`
 
@@ -42,6 +42,7 @@ struct BackgroundJob
     FetchRequest request;
     QString procedure;
     ProcParams procParams;
+    BackgroundOpen::Work work;
     QPointer<DataSet> dataSet;
     bool replaceStatement = false;
     QVariantMap statementParams;
@@ -181,6 +182,15 @@ void BackgroundJob::read(Database &db, const std::function<bool(qint64)> &onRows
         ok = fetchRows(db, request, &fetched, onRows);
         if (ok && viaStatement)
             asProcedureRows(request, &fetched);
+    } else if (kind == Kind::Work) {
+        QString why;
+        ok = work(db, &why);
+        if (!ok) {
+            error = db.error();
+            if (!why.isEmpty())
+                error.text = why;
+        }
+        return;
     } else {
         ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
     }
@@ -515,6 +525,16 @@ bool BackgroundOpen::startProcedure(DataSet *dataSet, const QString &name, const
     return launch(std::move(job));
 }
 
+bool BackgroundOpen::startWork(Work work)
+{
+    if (m_job || !work)
+        return false;
+    auto job = std::make_shared<BackgroundJob>();
+    job->kind = BackgroundJob::Kind::Work;
+    job->work = std::move(work);
+    return launch(std::move(job));
+}
+
 bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
 {
     Database *db = job->dataSet ? job->dataSet->database() : Database::current();
@@ -538,7 +558,10 @@ bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
     m_job = job;
     if (!workerCanSee(*db)) {
         // Here and now, on this connection; the answer still comes from the event loop.
-        job->read(*db, {});
+        if (job->kind == BackgroundJob::Kind::Work)
+            job->run(*db);
+        else
+            job->read(*db, {});
         QMetaObject::invokeMethod(this, &BackgroundOpen::deliver, Qt::QueuedConnection);
         return true;
     }
@@ -597,7 +620,7 @@ void BackgroundOpen::deliver()
     }
     m_outcome = job->ok ? Outcome::Opened : Outcome::Failed;
     m_error = job->ok ? QString() : job->error.text;
-    if (!ds && job->kind == BackgroundJob::Kind::Procedure) {
+    if (!ds && job->kind != BackgroundJob::Kind::Query) {
         m_result = std::move(job->result);
         emit finished(m_outcome);
         return;

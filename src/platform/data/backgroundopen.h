@@ -15,6 +15,7 @@ class QTimer;
 namespace tapbill {
 
 class DataSet;
+class Database;
 struct BackgroundJob;
 
 // Rows on their way to a data set, as a job's finishing step sees them: by column name, each value in
@@ -76,6 +77,12 @@ public:
     bool startProcedure(DataSet *dataSet, const QString &name, const ProcParams &params);
     // The step the next started job runs over its rows before the data set takes them (none when empty).
     void setFinish(RowsFinish finish) { m_finish = std::move(finish); }
+    // Work of the caller's own on the database (staging and carrying, say): `work` runs on the worker's
+    // connection (the same workstation mark as the caller's) and on the worker's thread, so it must touch
+    // nothing of the interface thread. It answers false with the reason in `error` (or the database's
+    // reason when it leaves that empty). cancel() makes the work's next statement fail.
+    using Work = std::function<bool(Database &db, QString *error)>;
+    bool startWork(Work work);
 
     // Stops the running work as soon as the database lets go; finished(Cancelled) follows.
     void cancel();
