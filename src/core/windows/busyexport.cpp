@@ -1,9 +1,7 @@
 #include "core/windows/busyexport.h"
 
-#include "core/windows/waitform.h"
-
-#include <QEventLoop>
-#include <QWidget>
+#include "core/windows/busywork.h"
+#include "platform/report/report.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,35 +10,36 @@ namespace tapbill {
 ReportPdfExport::Outcome ExportPdfWithBusyWindow(const Report &report, const QString &path, QWidget *parent,
                                                  QString *error)
 {
-    ReportPdfExport job;
-    if (!job.start(report, path)) {
+    if (!report.hasTemplate()) {
         if (error)
-            *error = job.errorString();
+            *error = u"没有载入报表格式文件"_s;
         return ReportPdfExport::Outcome::Failed;
     }
-    QEventLoop loop;
-    QObject::connect(&job, &ReportPdfExport::finished, &loop, [&loop] { loop.quit(); });
-
-    Twaitform busy(parent ? parent->window() : nullptr);
-    busy.setCancellable(true);
-    busy.setWindowModality(Qt::ApplicationModal);
-    busy.setProgressText(u"正在输出"_s);
-    QObject::connect(&busy, &Twaitform::cancelRequested, &job, [&job, &busy] {
-        busy.setProgressText(u"正在取消"_s);
-        job.cancel();
-    });
-    QObject::connect(&job, &ReportPdfExport::progress, &busy, [&busy](int done, int pages) {
-        if (pages > 0)
-            busy.setProgressText(u"已输出 %1 / %2 页"_s.arg(done).arg(pages));
-    });
-    busy.Show();
-    if (const QWidget *w = parent ? parent->window() : nullptr; w && w->isVisible())
-        busy.move(w->geometry().center() - busy.rect().center());
-    loop.exec();
-    busy.Hide();
+    const PdfExportWriter write = pdfExportWriter(report, path);
+    QString why;          // written by the worker, read once it is over
+    bool written = false; // a 取消 after the last page comes too late: the file is in place
+    const BusyOutcome outcome = RunFileWorkWithBusyWindow(
+        [&write, &why, &written](FileWorkControl &control) {
+            return written = write(
+                [&control](int pagesDone) {
+                    control.setDone(pagesDone);
+                    return !control.stopRequested();
+                },
+                &why);
+        },
+        parent, u"正在输出"_s, u"已输出 %1 页"_s);
     if (error)
-        *error = job.errorString();
-    return job.outcome();
+        *error = outcome == BusyOutcome::Failed ? why : QString();
+    if (written)
+        return ReportPdfExport::Outcome::Written;
+    switch (outcome) {
+    case BusyOutcome::Opened:
+        return ReportPdfExport::Outcome::Written;
+    case BusyOutcome::Cancelled:
+        return ReportPdfExport::Outcome::Cancelled;
+    default:
+        return ReportPdfExport::Outcome::Failed;
+    }
 }
 
 } // namespace tapbill

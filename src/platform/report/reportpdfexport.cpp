@@ -66,7 +66,30 @@ std::shared_ptr<MemoryReportTable> copyRows(const ReportTable &table)
     return copy;
 }
 
+void copyReport(const Report &report, const QString &path, PdfExportJob &job)
+{
+    job.tpl = report.reportTemplate();
+    job.variables = report.variables();
+    if (const ReportTable *rows = report.table())
+        job.table = copyRows(*rows);
+    job.tableName = Report::tableName();
+    job.folder = report.templateFolder();
+    job.title = report.pdfTitle();
+    job.path = path;
+}
+
 } // namespace
+
+PdfExportWriter pdfExportWriter(const Report &report, const QString &path)
+{
+    auto job = std::make_shared<PdfExportJob>();
+    copyReport(report, path, *job);
+    return [job](const std::function<bool(int)> &onPage, QString *error) {
+        ReportRenderer renderer(job->tpl, job->variables, job->table.get(), job->tableName, job->folder);
+        renderer.prepare();
+        return writeReportPdf(renderer, job->tpl, job->title, job->path, onPage, error);
+    };
+}
 
 ReportPdfExport::ReportPdfExport(QObject *parent)
     : QObject(parent)
@@ -98,14 +121,7 @@ bool ReportPdfExport::start(const Report &report, const QString &path)
         return false;
     }
     auto job = std::make_shared<PdfExportJob>();
-    job->tpl = report.reportTemplate();
-    job->variables = report.variables();
-    if (const ReportTable *rows = report.table())
-        job->table = copyRows(*rows);
-    job->tableName = Report::tableName();
-    job->folder = report.templateFolder();
-    job->title = report.pdfTitle();
-    job->path = path;
+    copyReport(report, path, *job);
     m_job = job;
     m_error.clear();
     m_pages = 0;

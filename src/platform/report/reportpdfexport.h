@@ -5,10 +5,18 @@
 
 #include <memory>
 
+#include <functional>
+
 namespace tapbill {
 
 class Report;
 struct PdfExportJob;
+
+// What an export of the report would write now (template, variables, its rows as they stand), copied,
+// and the writing of it to `path`: the answer may run on any thread, once. It hears each page drawn
+// (answering false stops it, leaving no file) and answers false with the reason, empty when stopped.
+using PdfExportWriter = std::function<bool(const std::function<bool(int pagesDone)> &onPage, QString *error)>;
+PdfExportWriter pdfExportWriter(const Report &report, const QString &path);
 
 // Writes a report to a PDF file on a thread of its own, so that the interface keeps painting and
 // answering while the pages are laid out and drawn (a long list runs to hundreds of pages). start()
