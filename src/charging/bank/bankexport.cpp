@@ -7,7 +7,7 @@
 #include "core/gridtools/gridexport.h"
 #include "core/helpers/formhelpers.h"
 #include "core/session/session.h"
-#include "core/windows/busyopen.h"
+#include "core/windows/busywork.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
@@ -312,14 +312,14 @@ void Tyhdkoutfrm::cmd_outdataClick()
     const QString bank = m_bank, fileType = m_fileType;
     const BankSite site = bankSiteOf(siteCode);
     const QList<BankBill> bills = m_bills;
-    const BusyOutcome run = RunWithBusyWindow(
+    const BusyOutcome run = RunWorkWithBusyWindow(
         [=](Database &db, QString *why) {
             *result = BankExportService(&db).exportCollection(bank, path, fileType, site, bills);
             if (result->kind == BankExportOutcome::Kind::Failed)
                 *why = result->message;
             return result->kind != BankExportOutcome::Kind::Failed;
         },
-        u"正在输出数据"_s, this, &error);
+        this, &error, u"正在输出数据"_s);
     if (run == BusyOutcome::Cancelled)
         return;
     const BankExportOutcome outcome =

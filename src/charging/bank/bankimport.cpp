@@ -4,7 +4,7 @@
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
-#include "core/windows/busyopen.h"
+#include "core/windows/busywork.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
@@ -288,9 +288,9 @@ void Tyhdkinfrm::cmd_getdataClick()
     cmd_outdata->setEnabled(false);
     // The last file's rows may run to tens of thousands: emptied off the interface thread too.
     const QString workstation = m_service.workstation();
-    const BusyOutcome cleared = RunWithBusyWindow(
+    const BusyOutcome cleared = RunWorkWithBusyWindow(
         [workstation](Database &db, QString *why) { return BankImportService(&db, workstation).clearStage(why); },
-        u"正在清空数据"_s, this, &error);
+        this, &error, u"正在清空数据"_s);
     if (cleared == BusyOutcome::Cancelled)
         return;
     if (cleared == BusyOutcome::Failed) {
@@ -343,13 +343,13 @@ void Tyhdkinfrm::read(BankSite site, bool spreadsheet)
     auto stage = std::make_shared<ProcResult>();
     const QString bank = m_bank, workstation = m_service.workstation();
     QString error;
-    const BusyOutcome outcome = RunWithBusyWindow(
+    const BusyOutcome outcome = RunWorkWithBusyWindow(
         [=](Database &db, QString *why) {
             BankImportService service(&db, workstation);
             return service.readAndStage(site, spreadsheet, path, bank, reading.get(), why)
                 && service.readStage(stage.get(), why);
         },
-        u"正在读入数据"_s, this, &error);
+        this, &error, u"正在读入数据"_s);
     if (outcome == BusyOutcome::Cancelled)
         return;
     if (outcome == BusyOutcome::Failed) {
@@ -388,7 +388,7 @@ void Tyhdkinfrm::cmd_outdataClick()
     const QString bank = m_bank, workstation = m_service.workstation();
     const ProcResult known = m_stageRows;
     QString error;
-    const BusyOutcome run = RunWithBusyWindow(
+    const BusyOutcome run = RunWorkWithBusyWindow(
         [=](Database &db, QString *why) {
             BankImportService service(&db, workstation);
             *outcome = service.post(bank, message.get());
@@ -405,7 +405,7 @@ void Tyhdkinfrm::cmd_outdataClick()
             }
             return true;
         },
-        u"正在上传数据"_s, this, &error);
+        this, &error, u"正在上传数据"_s);
     if (run == BusyOutcome::Cancelled)
         return;
     if (run == BusyOutcome::Failed) {

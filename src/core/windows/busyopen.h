@@ -30,18 +30,18 @@ BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &sql, const QVa
 BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
                                        QWidget *parent = nullptr, ProcResult *result = nullptr,
                                        QString *error = nullptr);
+// The same with a step run over the rows off the interface thread before `dataSet` takes them (its
+// progress shown in the busy window; 取消 also stops it).
+BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
+                                       const RowsFinish &finish, QWidget *parent = nullptr,
+                                       ProcResult *result = nullptr, QString *error = nullptr);
 // A window's list drawn from a registered procedure, the arguments given in the order of its parameters:
 // closed, then filled behind the busy window when `busy` (at once otherwise). A failure is shown under
 // `failed` with the reason. True when the rows are in; false when it failed or the operator cancelled.
 bool OpenProcedureList(DataSet *dataSet, const QString &name, const QVariantList &arguments, bool busy,
                        const QString &failed, QWidget *parent);
-// Runs work of its own (reading a file, writing in one transaction) off the interface thread behind the
-// busy window with 取消, whose line says `doing`. Opened: the work went through; Failed: its reason is in
-// `error`; Cancelled: the operator stopped it and it changed nothing.
-BusyOutcome RunWithBusyWindow(BackgroundOpen::Work work, const QString &doing, QWidget *parent = nullptr,
-                              QString *error = nullptr);
-// Shows the busy window for a job already started and waits for it.
-BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent = nullptr);
-BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, const QString &doing, QWidget *parent);
+// Shows the busy window for a job already started and waits for it; `doing` is the line shown until
+// rows arrive ("正在读取" when empty).
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent = nullptr, const QString &doing = {});
 
 } // namespace tapbill
