@@ -258,6 +258,13 @@ bool Database::reconnect()
 
 bool Database::readyForStatement()
 {
+    if (m_stop && m_stop->load()) {
+        // A loop of its own statements stops at the next one, as exec() does.
+        setError(QStringLiteral("操作已取消"));
+        if (m_txDepth > 0)
+            m_txDoomed = true;
+        return false;
+    }
     if (!m_lost)
         return true;
     if (m_txDepth > 0) {

@@ -104,6 +104,8 @@ public:
     void shareCatalogWith(const QString &catalogKey) { m_catalogKey = catalogKey; }
     // While *stop is set, exec() runs nothing and fails (work cancelled from another thread).
     void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+    // Whether the work on this connection has been asked to stop.
+    bool stopRequested() const { return m_stop && m_stop->load(); }
 
     // A query on this connection with numeric values read exactly.
     QSqlQuery newQuery() const;
