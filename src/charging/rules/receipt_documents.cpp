@@ -315,6 +315,7 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
 {
     const bool volumeSanitation = !g.wwf.isZero();
     const bool fixedSanitation = !g.qt1.isZero();
+    const QString firstQt1 = g.isEmpty() ? QString() : g.first().qt1.toString(2);
 
     DocumentVariables v;
     const Put put{v, ReceiptDocumentKind::Reprint};
@@ -322,20 +323,24 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
     put(V::DaysOfUse, moneyValue(g.ysts));
     putReadingsAndFees(put, g, c.paymentDate);
     put(V::CollectionWay, text(c.collectionWay.trimmed()));
+    // The sanitation lines as the counter printed them on the original, so that a reprint reads alike.
     put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
     put(V::SanitationUnit1, text(g.wwfClass.dw));
     put(V::SanitationQuantity1, text(volumeSanitation ? QString::number(g.hjsl) : u"0"_s));
-    put(V::SanitationRate1, volumeSanitation ? moneyValue(g.wwfdj) : wholeValue(0));
+    put(V::SanitationRate1, volumeSanitation ? text(g.wwfdj.toString(2)) : wholeValue(0));
     put(V::SanitationFee1, moneyValue(g.wwf));
-    put(V::SanitationQuantity2, text(fixedSanitation ? QString::number(g.qs) : QString()));
-    put(V::SanitationRate2, fixedSanitation ? text(g.qt1.toString(2)) : wholeValue(0));
-    put(V::SanitationFee2, moneyValue(g.qt1));
+    put(V::SanitationQuantity2, fixedSanitation ? wholeValue(g.qs) : text(QString()));
+    put(V::SanitationRate2, fixedSanitation ? text(firstQt1) : wholeValue(0));
+    put(V::SanitationFee2, fixedSanitation ? text(shortestAmountText(g.qt1)) : moneyValue(Money()));
     put(V::SanitationUnit2, text(fixedSanitation ? gbkLeft(g.qt1bz, 2) : QString()));
     put(V::Sanitation, moneyValue(g.wwf));
     put(V::LateFee, moneyValue(g.cnje));
     put(V::LateFeeDays, moneyValue(qint64(g.cnjts)));
+    // A bill paid at this counter keeps only the key of its collection way, not the text: the counter
+    // printed the way's name there, and so does its reprint.
+    const QString way = c.paidBy.trimmed().isEmpty() ? c.collectionWay.trimmed() : c.paidBy.trimmed();
     const QString remark = c.bankDebit ? QString(c.bank.trimmed() + u"代扣 "_s + (c.mailed ? mailingNote() : QString()))
-                                       : QString(c.paidBy.trimmed() + u"支付"_s);
+                                       : QString(way + u"支付"_s);
     put(V::Remark, text(remark));
     put(V::Periods, wholeValue(g.qs));
     put(V::Cashier, text(c.operatorName));

@@ -122,7 +122,7 @@ private slots:
                            u"本期水费=M:20.0000"_s,           u"收费日期=D:2024-07-31"_s,
                            u"水费期数=I:1"_s,                 u"流水号=T:00000041"_s,
                            u"收费员=T:测试员"_s,              u"备注=T:工商银行代扣 投递方式：邮寄"_s,
-                           u"卫生费计费数量2=T:1"_s,          u"卫生费征收标准2=T:1.00"_s,
+                           u"卫生费计费数量2=I:1"_s,          u"卫生费征收标准2=T:1.00"_s,
                            u"代扣银行=T:"_s,                  u"收款员=-"_s,
                            u"用水人数=-"_s,                   u"用水日期_起=-"_s,
                            u"所属性质=-"_s}
@@ -140,16 +140,29 @@ private slots:
                            u"用水天数=M:90.0000"_s, // each bill's days, not the span's 91
                            u"本期水费=M:20.0000"_s,           u"上月欠交水费=M:40.0000"_s,
                            u"滞纳金=M:4.4000"_s,              u"卫生费计费数量1=T:30"_s,
-                           u"卫生费征收标准1=M:0.3000"_s,     u"卫生费1=M:9.0000"_s,
-                           u"卫生费=M:9.0000"_s,              u"卫生费计费数量2=T:3"_s,
-                           u"卫生费征收标准2=T:3.00"_s,       u"卫生费2=M:3.0000"_s,
+                           u"卫生费征收标准1=T:0.30"_s,       u"卫生费1=M:9.0000"_s,
+                           u"卫生费=M:9.0000"_s,              u"卫生费计费数量2=I:3"_s,
+                           // As the counter printed them: one period's fixed fee, the sum as written.
+                           u"卫生费征收标准2=T:1.00"_s,       u"卫生费2=T:3"_s,
                            u"收款方式=T:支票"_s,              u"备注=T:现金支付"_s}
             << QStringList{u"2024.4-2024.6"_s, u"现金支付"_s, u"支票"_s};
+
+        // The counter stamps only the collection way's key and manual entry keeps no address on the
+        // bill: the reprint prints the way's name and the archive's address, as the counter did.
+        QTest::newRow("paid at this counter")
+            << QStringList{u"UPDATE cb SET skfs = NULL, skfsbh = '001', dz = NULL WHERE code = '00000125'"_s,
+                           u"UPDATE cb SET jffs = '2' WHERE code = '00000125'"_s,
+                           u"UPDATE jmda SET dz = '西街2号' WHERE code = '00000125'"_s}
+            << QDate() << 6
+            << QStringList{u"用户地址=T:西街2号"_s, u"备注=T:现金支付"_s, u"收款方式=T:现金"_s}
+            << QStringList{u"西街2号"_s, u"现金支付"_s};
+        QTest::newRow("archive without an address: the bill's")
+            << QStringList{} << QDate() << 6 << QStringList{u"用户地址=T:东街1号"_s} << QStringList{};
 
         QTest::newRow("no sanitation fees")
             << QStringList{u"UPDATE cb SET wwf = 0, qt1 = 0 WHERE id = 6"_s} << QDate() << 6
             << QStringList{u"卫生费计费数量1=T:0"_s, u"卫生费征收标准1=I:0"_s, u"卫生费计费数量2=T:"_s,
-                           u"卫生费征收标准2=I:0"_s, u"卫生费单位2=T:"_s}
+                           u"卫生费征收标准2=I:0"_s, u"卫生费单位2=T:"_s, u"卫生费2=M:0.0000"_s}
             << QStringList{};
 
         const QStringList classPrices{u"INSERT INTO pwlb (a1, a5, dj1, bl1, dj2) VALUES ('1', 1, 0.8, 0.5, 0.4)"_s};
