@@ -86,8 +86,12 @@ QString uniqueName(const char *prefix)
 void addDialects()
 {
     QTest::addColumn<Database::Kind>("dialect");
-    QTest::newRow("sqlite") << Database::Kind::SQLite;
-    QTest::newRow("postgresql") << Database::Kind::PostgreSQL;
+    // TAPBILL_TEST_DIALECT=sqlite or =postgresql runs one dialect's rows alone (to time or debug it).
+    const QString only = qEnvironmentVariable("TAPBILL_TEST_DIALECT");
+    if (only.isEmpty() || only == u"sqlite")
+        QTest::newRow("sqlite") << Database::Kind::SQLite;
+    if (only.isEmpty() || only == u"postgresql")
+        QTest::newRow("postgresql") << Database::Kind::PostgreSQL;
 }
 
 Database::Kind currentDialect()

@@ -14,7 +14,7 @@ namespace tapbill::test {
 // runs once on SQLite and once on PostgreSQL. The PostgreSQL row needs TAPBILL_TEST_PG (a server as
 // the connection dialog takes it, such as "/tmp/pgsock:5433"; user from TAPBILL_TEST_PG_USER, default
 // "postgres"). Without that variable the PostgreSQL row is skipped; with it, a server that cannot be
-// reached fails the test.
+// reached fails the test. TAPBILL_TEST_DIALECT=sqlite (or postgresql) keeps that dialect's row alone.
 void addDialects();
 // The dialect of the running row (QFETCH_GLOBAL of the column "dialect").
 Database::Kind currentDialect();

@@ -1,13 +1,11 @@
 #include "charging/messages/smsgatewayhttp.h"
 
 #include "core/settings/systemini.h"
+#include "platform/net/boundedreply.h"
 #include "platform/text/gbk.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace tapbill {
 
@@ -31,9 +29,10 @@ QByteArray formBody(const QList<std::pair<QString, QString>> &fields)
 
 } // namespace
 
-HttpSmsGateway::HttpSmsGateway(const QUrl &address, int timeoutMs)
+HttpSmsGateway::HttpSmsGateway(const QUrl &address, int timeoutMs, qint64 maxAnswerBytes)
     : m_address(address)
     , m_timeoutMs(timeoutMs)
+    , m_maxAnswerBytes(maxAnswerBytes)
 {
 }
 
@@ -44,23 +43,10 @@ QString HttpSmsGateway::post(const QList<std::pair<QString, QString>> &fields) c
     QNetworkRequest request(m_address);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded; charset=GBK"_s);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager.post(request, formBody(fields));
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(m_timeoutMs);
-    if (!reply->isFinished())
-        loop.exec();
-    QString answer;
-    if (reply->isFinished() && reply->error() == QNetworkReply::NoError
-        && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-        answer = fromGbk(reply->readAll()).trimmed();
-    else
-        reply->abort();
-    delete reply;
-    return answer;
+    BoundedReply answer(manager.post(request, formBody(fields)), {m_maxAnswerBytes, QDeadlineTimer(m_timeoutMs)});
+    if (answer.waitForFinished() != BoundedReply::Outcome::Complete || answer.httpStatus() != 200)
+        return {};
+    return fromGbk(answer.body()).trimmed();
 }
 
 QString HttpSmsGateway::Sendsms(const QString &account, const QString &password, const QString &mobile,

@@ -12,8 +12,12 @@ namespace tapbill {
 class HttpSmsGateway : public SmsGateway
 {
 public:
-    // `timeoutMs`: how long a call waits for the answer before it counts as unanswered.
-    explicit HttpSmsGateway(const QUrl &address, int timeoutMs = 30000);
+    // The gateway answers a code or a balance: a few bytes. A longer answer is no answer.
+    static constexpr qint64 MaxAnswerBytes = 64 * 1024;
+
+    // `timeoutMs`: how long a whole call may take before it counts as unanswered; `maxAnswerBytes`:
+    // the longest answer read.
+    explicit HttpSmsGateway(const QUrl &address, int timeoutMs = 30000, qint64 maxAnswerBytes = MaxAnswerBytes);
 
     QString Sendsms(const QString &account, const QString &password, const QString &mobile, const QString &text,
                     const QString &ext1, const QString &ext2) override;
@@ -21,12 +25,13 @@ public:
     QString Editpwd(const QString &account, const QString &oldPassword, const QString &newPassword) override;
 
     // One POST of the form fields (values in GBK); the body decoded from GBK and trimmed, or empty on a
-    // network error, a status other than 200 or no answer in time.
+    // network error, a status other than 200, an answer longer than the limit or none in time.
     QString post(const QList<std::pair<QString, QString>> &fields) const;
 
 private:
     QUrl m_address;
     int m_timeoutMs;
+    qint64 m_maxAnswerBytes;
 };
 
 // The gateway this workstation is set up for (a test's override first).

@@ -2,16 +2,18 @@
 
 #include "core/startup/version.h"
 #include "core/update/updatefiles.h"
+#include "platform/net/boundedreply.h"
 #include "platform/widgets/messages.h"
 
 #include <QFile>
 #include <QHostInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +58,13 @@ void UpdateChecker::start()
 
 void UpdateChecker::begin()
 {
+    // One time-out for everything the server can hold up: the lookup, the probe and the transfer.
+    m_deadline = QDeadlineTimer(m_limits.timeoutMs);
+    m_checkTimer = new QTimer(this);
+    m_checkTimer->setSingleShot(true);
+    connect(m_checkTimer, &QTimer::timeout, this, [this] { finish(Outcome::TimedOut); });
+    m_checkTimer->start(m_limits.timeoutMs);
+
     m_versionUrl = update::joinAddress(m_baseAddress, VersionFileName);
     if (!m_versionUrl.isValid()) {
         finish(Outcome::Unreachable);
@@ -87,17 +96,26 @@ void UpdateChecker::probe(const QHostAddress &address)
     m_probe->connectToHost(address, quint16(m_versionUrl.port(defaultPort)));
 }
 
+void UpdateChecker::stopProbe()
+{
+    if (m_probeTimer) {
+        m_probeTimer->stop();
+        m_probeTimer->deleteLater();
+        m_probeTimer = nullptr;
+    }
+    if (m_probe) {
+        m_probe->disconnect(this);
+        m_probe->abort();
+        m_probe->deleteLater();
+        m_probe = nullptr;
+    }
+}
+
 void UpdateChecker::probeEnded(bool networkUnreachable)
 {
     if (!m_probe)
         return;
-    m_probeTimer->stop();
-    m_probeTimer->deleteLater();
-    m_probeTimer = nullptr;
-    m_probe->disconnect(this);
-    m_probe->abort();
-    m_probe->deleteLater();
-    m_probe = nullptr;
+    stopProbe();
     if (networkUnreachable)
         finish(Outcome::Unreachable);
     else
@@ -107,33 +125,48 @@ void UpdateChecker::probeEnded(bool networkUnreachable)
 void UpdateChecker::fetchVersionFile()
 {
     m_network = new QNetworkAccessManager(this);
-    m_network->setTransferTimeout(TransferTimeoutMs);
-    m_reply = m_network->get(QNetworkRequest(m_versionUrl));
-    connect(m_reply, &QNetworkReply::finished, this, &UpdateChecker::versionFileArrived);
+    m_fetch = new BoundedReply(m_network->get(QNetworkRequest(m_versionUrl)),
+                               {m_limits.maxVersionFileBytes, m_deadline}, nullptr, this);
+    connect(m_fetch, &BoundedReply::finished, this, &UpdateChecker::versionFileArrived);
 }
 
 void UpdateChecker::versionFileArrived()
 {
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    if (!reply)
+    BoundedReply *fetch = std::exchange(m_fetch, nullptr);
+    if (!fetch)
         return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
+    fetch->deleteLater();
+    switch (fetch->outcome()) {
+    case BoundedReply::Outcome::Complete:
+        break;
+    case BoundedReply::Outcome::TooLarge:
+        finish(Outcome::BadAnswer);
+        return;
+    case BoundedReply::Outcome::TimedOut:
+        finish(Outcome::TimedOut);
+        return;
+    default:
         finish(Outcome::FetchFailed);
         return;
     }
-    const QString path = update::verIniPath();
-    if (!update::writeFileAtomically(path, reply->readAll())) {
-        finish(Outcome::SaveFailed);
+    const std::optional<update::VersionInfo> info = update::parseVersionFile(fetch->body());
+    if (!info) {
+        finish(Outcome::BadAnswer);
         return;
     }
-    const update::VersionInfo info = update::readVersionFile(path);
-    if (info.version == AppVersion()) {
+    const QString path = update::verIniPath();
+    if (info->version == AppVersion()) {
         QFile::remove(path);
         finish(Outcome::UpToDate);
         return;
     }
+    // Kept as the server sent it: the updater reads it.
+    if (!update::writeFileAtomically(path, fetch->body())) {
+        finish(Outcome::SaveFailed);
+        return;
+    }
+    // The server's part is over; the question waits for the operator as long as he likes.
+    m_checkTimer->stop();
     // The question is a modal box: ask it from the event loop, not from inside the network callback.
     QMetaObject::invokeMethod(this, &UpdateChecker::askUser, Qt::QueuedConnection);
 }
@@ -156,6 +189,18 @@ void UpdateChecker::finish(Outcome outcome)
         return;
     m_finished = true;
     m_outcome = outcome;
+    // Whatever is still under way (a time-out can end the check at any step) stops here.
+    if (m_checkTimer)
+        m_checkTimer->stop();
+    if (m_lookupId != -1) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+    }
+    stopProbe();
+    if (BoundedReply *fetch = std::exchange(m_fetch, nullptr)) {
+        fetch->disconnect(this);
+        fetch->deleteLater();
+    }
     emit finished(outcome);
     if (m_deleteWhenFinished)
         deleteLater();

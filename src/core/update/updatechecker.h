@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/update/updatefiles.h"
+
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -9,12 +12,13 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QTcpSocket;
 class QTimer;
 class QWidget;
 
 namespace tapbill {
+
+class BoundedReply;
 
 // The start-up update check: once per run, without blocking the user-interface thread, it asks the
 // update server for its version file and, when the server's version differs from the program's, asks
@@ -34,7 +38,9 @@ namespace tapbill {
 // user agreed to update.
 //
 // All network work is asynchronous on the calling (user-interface) thread; the host lookup runs on
-// Qt's own lookup thread. Nothing here blocks the event loop except the question itself.
+// Qt's own lookup thread. Nothing here blocks the event loop except the question itself. The server
+// is not trusted: the whole check has one time-out, no more than a version file's worth of its answer
+// is read, and only an answer that names a version can lead to the question.
 class UpdateChecker : public QObject
 {
     Q_OBJECT
@@ -42,6 +48,8 @@ public:
     enum class Outcome {
         Unreachable, // the host is unknown or there is no network: ended without a message
         FetchFailed, // the version file could not be fetched: ended without a message
+        TimedOut,    // the check took longer than its time-out: ended without a message
+        BadAnswer,   // the answer is too long for a version file or names no version: ended without a message
         SaveFailed,  // Ver.ini could not be written: ended without a message
         UpToDate,    // the server has this program's version; Ver.ini deleted
         Declined,    // the user answered No; Ver.ini deleted
@@ -65,9 +73,19 @@ public:
     Outcome outcome() const { return m_outcome; }
 
     // How long the reachability probe waits for the server (as long as an echo reply was once waited
-    // for) and how long a stalled version-file transfer may stay silent before it is given up.
+    // for).
     static constexpr int ProbeTimeoutMs = 1000;
-    static constexpr int TransferTimeoutMs = 15000;
+
+    // What the check allows the server: the longest answer read and the time for the whole check, from
+    // the host lookup to the last byte of the version file (the question is not counted).
+    struct Limits
+    {
+        qint64 maxVersionFileBytes = update::MaxVersionFileBytes;
+        int timeoutMs = update::VersionFileTimeoutMs;
+    };
+    // Before start(); tests make them small.
+    void setLimits(const Limits &limits) { m_limits = limits; }
+    const Limits &limits() const { return m_limits; }
 
 signals:
     // The user agreed to update now: open the update window.
@@ -83,12 +101,16 @@ private:
     void versionFileArrived();
     void askUser();
     void finish(Outcome outcome);
+    void stopProbe();
 
     QString m_baseAddress;
     QUrl m_versionUrl;
     QPointer<QObject> m_questionParent;
+    Limits m_limits;
+    QDeadlineTimer m_deadline;
+    QTimer *m_checkTimer = nullptr;
     QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    BoundedReply *m_fetch = nullptr;
     QTcpSocket *m_probe = nullptr;
     QTimer *m_probeTimer = nullptr;
     int m_lookupId = -1;

@@ -5,7 +5,9 @@
 #include "platform/ini/inifile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -76,11 +78,26 @@ bool isPlainFileName(const QString &name)
     return true;
 }
 
-VersionInfo readVersionFile(const QString &path, const QString &defaultArchive)
+bool isVersionText(const QString &text)
 {
-    const IniFile ini(path);
+    static const QRegularExpression version(u"^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"_s);
+    return version.match(text).hasMatch();
+}
+
+std::optional<VersionInfo> parseVersionFile(const QByteArray &content, const QString &defaultArchive)
+{
+    if (content.contains('\0'))
+        return std::nullopt;
+    // Read by the same rules as Ver.ini itself (the updater reads that file), from a copy aside, so that
+    // nothing is written into the program folder for an answer that is not believed.
+    QTemporaryFile copy;
+    if (!copy.open() || copy.write(content) != content.size() || !copy.flush())
+        return std::nullopt;
+    const IniFile ini(copy.fileName());
     VersionInfo info;
-    info.version = ini.readString(u"sVer"_s, u"Ver"_s, UnknownVersion.toString());
+    info.version = ini.readString(u"sVer"_s, u"Ver"_s).trimmed();
+    if (!isVersionText(info.version))
+        return std::nullopt;
     info.archiveName = ini.readString(u"chis"_s, u"exerar"_s, defaultArchive).trimmed();
     return info;
 }

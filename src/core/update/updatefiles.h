@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <optional>
+
 namespace tapbill {
 
 // The version file's name on the update server, as the servers publish it (the backslash included).
@@ -16,8 +18,16 @@ inline constexpr QStringView VersionFileName = u"\\mervik6_Ver.txt";
 namespace update {
 
 // The server's version text is compared with AppVersion() (core/startup/version.h), exactly, as text.
-// What a version file without sVer/Ver reads as; it never equals a real version, so the user is asked.
-inline constexpr QStringView UnknownVersion = u"未知版";
+// Only a file that names a version is believed: an empty file, an error page or anything else without
+// one offers no update.
+
+// What the update server may send and how long it may take. A version file is a few lines; an archive
+// holds the program. A stalled transfer is given up earlier (TransferStallMs) than a slow one.
+inline constexpr qint64 MaxVersionFileBytes = 64 * 1024;
+inline constexpr int VersionFileTimeoutMs = 30000;
+inline constexpr qint64 MaxArchiveBytes = qint64(512) * 1024 * 1024;
+inline constexpr int ArchiveTimeoutMs = 60 * 60 * 1000;
+inline constexpr int TransferStallMs = 30000;
 
 // The built-in update base address, used when System.ini names none (section `port`, key `updateurl`,
 // beside the other keys of that section).
@@ -50,11 +60,15 @@ bool isPlainFileName(const QString &name);
 // What a downloaded version file says.
 struct VersionInfo
 {
-    QString version;     // sVer/Ver, UnknownVersion when missing
+    QString version;     // sVer/Ver
     QString archiveName; // chis/exerar, the base name of the update archive (without ".rar")
 };
-// Reads Ver.ini (or any file of that layout); `defaultArchive` stands when chis/exerar is missing.
-VersionInfo readVersionFile(const QString &path, const QString &defaultArchive = {});
+// True for a version as the servers publish them: groups of digits joined by dots ("1.56").
+bool isVersionText(const QString &text);
+// Reads a version file as the server sent it (Ver.ini's layout, read as Ver.ini is read); nothing when
+// it names no version: sVer/Ver missing or not a version, or bytes that are no text at all.
+// `defaultArchive` stands when chis/exerar is missing.
+std::optional<VersionInfo> parseVersionFile(const QByteArray &content, const QString &defaultArchive = {});
 
 // Writes `data` to `path` through a file written aside and renamed, so the file is complete or absent.
 // On failure returns false and sets `error` to a message for the operator.

@@ -5,6 +5,7 @@
 #include "core/update/updatefiles.h"
 #include "core/update/updaterlauncher.h"
 #include "platform/ini/inifile.h"
+#include "platform/net/boundedreply.h"
 #include "platform/widgets/messages.h"
 
 #include <QCloseEvent>
@@ -16,7 +17,6 @@
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
@@ -143,7 +143,7 @@ Tupfrm::Tupfrm(QWidget *parent)
     outer->addLayout(body, 1);
     outer->addWidget(StatusBar1);
 
-    m_network->setTransferTimeout(TransferTimeoutMs);
+    m_network->setTransferTimeout(update::TransferStallMs);
 
     connect(cmd_up, &QPushButton::clicked, this, &Tupfrm::cmd_upClick);
     connect(cmd_exit, &QPushButton::clicked, this, &Tupfrm::cmd_exitClick);
@@ -156,9 +156,9 @@ Tupfrm::Tupfrm(QWidget *parent)
 Tupfrm::~Tupfrm()
 {
     // A transfer still running when the window goes must neither call back nor leave a half file.
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
+    if (m_fetch) {
+        m_fetch->disconnect(this);
+        delete m_fetch;
     }
     if (m_archive)
         m_archive->cancelWriting();
@@ -198,15 +198,15 @@ void Tupfrm::addLine(const QString &line)
     ListBox1->scrollToBottom();
 }
 
-QNetworkReply *Tupfrm::takeReply()
+BoundedReply *Tupfrm::takeFetch()
 {
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    if (reply) {
-        reply->disconnect(this);
-        reply->deleteLater();
+    BoundedReply *fetch = m_fetch;
+    m_fetch = nullptr;
+    if (fetch) {
+        fetch->disconnect(this);
+        fetch->deleteLater();
     }
-    return reply;
+    return fetch;
 }
 
 void Tupfrm::cmd_upClick()
@@ -225,35 +225,42 @@ void Tupfrm::cmd_upClick()
     // 升级软件 stays disabled for the whole exchange, so a second press cannot start a second one.
     cmd_up->setEnabled(false);
     m_stage = Stage::VersionFile;
-    m_reply = m_network->get(QNetworkRequest(url));
-    connect(m_reply, &QNetworkReply::finished, this, &Tupfrm::versionFileArrived);
+    m_fetch = new BoundedReply(m_network->get(QNetworkRequest(url)),
+                               {m_limits.maxVersionFileBytes, QDeadlineTimer(m_limits.versionFileTimeoutMs)},
+                               nullptr, this);
+    connect(m_fetch, &BoundedReply::finished, this, &Tupfrm::versionFileArrived);
 }
 
 void Tupfrm::versionFileArrived()
 {
-    QNetworkReply *reply = takeReply();
-    if (!reply)
+    BoundedReply *fetch = takeFetch();
+    if (!fetch)
         return;
-    if (m_cancel || reply->error() != QNetworkReply::NoError) {
+    if (m_cancel || !fetch->isComplete()) {
+        transferFailed();
+        return;
+    }
+    // The server's file names the archive; OVer.ini's name stands only when it names none. A file that
+    // names no version is no version file: nothing to compare, nothing to download.
+    const std::optional<update::VersionInfo> info = update::parseVersionFile(fetch->body(), m_archiveBase);
+    if (!info) {
         transferFailed();
         return;
     }
     const QString verIni = update::verIniPath();
-    QString error;
-    if (!update::writeFileAtomically(verIni, reply->readAll(), &error)) {
-        addLine(error);
-        endTransfer();
-        return;
-    }
-    // The server's file names the archive; OVer.ini's name stands only when it names none.
-    const update::VersionInfo info = update::readVersionFile(verIni, m_archiveBase);
-    m_archiveBase = info.archiveName;
-    if (info.version == AppVersion()) {
+    if (info->version == AppVersion()) {
         addLine(update::MsgUpToDate.toString());
         QFile::remove(verIni);
         endTransfer();
         return;
     }
+    QString error;
+    if (!update::writeFileAtomically(verIni, fetch->body(), &error)) {
+        addLine(error);
+        endTransfer();
+        return;
+    }
+    m_archiveBase = info->archiveName;
     addLine(update::MsgMustDownload.toString());
     Animate1->show();
     Animate1->start();
@@ -274,30 +281,28 @@ void Tupfrm::startDownload()
         return;
     }
     m_stage = Stage::ArchiveLength;
-    m_reply = m_network->head(QNetworkRequest(m_archiveUrl));
-    connect(m_reply, &QNetworkReply::finished, this, &Tupfrm::archiveLengthArrived);
+    m_fetch = new BoundedReply(m_network->head(QNetworkRequest(m_archiveUrl)),
+                               {0, QDeadlineTimer(m_limits.versionFileTimeoutMs)}, nullptr, this);
+    connect(m_fetch, &BoundedReply::finished, this, &Tupfrm::archiveLengthArrived);
 }
 
 void Tupfrm::archiveLengthArrived()
 {
-    QNetworkReply *reply = takeReply();
-    if (!reply)
+    BoundedReply *fetch = takeFetch();
+    if (!fetch)
         return;
     if (m_cancel) {
         transferFailed();
         return;
     }
     m_expected = -1;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (!fetch->isComplete()) {
         const QPointer<Tupfrm> self(this);
         showInformation(this, update::MsgLengthUnknown.toString());
         if (!self || m_cancel) // closed while the box was up: the failure has been reported
             return;
-    } else {
-        bool ok = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > 0)
-            m_expected = length;
+    } else if (fetch->announcedLength() > 0) {
+        m_expected = fetch->announcedLength();
     }
     fetchArchive();
 }
@@ -305,8 +310,8 @@ void Tupfrm::archiveLengthArrived()
 void Tupfrm::fetchArchive()
 {
     const QString path = QDir(update::programFolder()).filePath(m_archiveName);
-    // Written aside and renamed once complete: a cancelled or failed download leaves no partial archive
-    // for the updater to install.
+    // Written aside and renamed once complete: a cancelled, failed or cut download leaves no partial
+    // archive for the updater to install, and an archive already there stays as it was.
     m_archive = std::make_unique<QSaveFile>(path);
     if (!m_archive->open(QIODevice::WriteOnly)) {
         addLine(u"无法保存文件：%1（%2）"_s.arg(QDir::toNativeSeparators(path), m_archive->errorString()));
@@ -314,63 +319,46 @@ void Tupfrm::fetchArchive()
         endTransfer();
         return;
     }
-    m_writeError.clear();
     m_received = 0;
     showProgress(0, m_expected);
 
     m_stage = Stage::Archive;
-    m_reply = m_network->get(QNetworkRequest(m_archiveUrl));
-    connect(m_reply, &QNetworkReply::readyRead, this, &Tupfrm::archiveDataArrived);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &Tupfrm::archiveProgress);
-    connect(m_reply, &QNetworkReply::finished, this, &Tupfrm::archiveArrived);
-}
-
-void Tupfrm::archiveDataArrived()
-{
-    if (!m_reply || !m_archive || !m_reply->isOpen())
-        return;
-    const QByteArray data = m_reply->readAll();
-    if (m_writeError.isEmpty() && m_archive->write(data) != data.size()) {
-        m_writeError = u"无法保存文件：%1（%2）"_s.arg(QDir::toNativeSeparators(m_archive->fileName()),
-                                                   m_archive->errorString());
-        m_reply->abort();
-    }
+    m_fetch = new BoundedReply(m_network->get(QNetworkRequest(m_archiveUrl)),
+                               {m_limits.maxArchiveBytes, QDeadlineTimer(m_limits.archiveTimeoutMs)},
+                               m_archive.get(), this);
+    connect(m_fetch, &BoundedReply::progress, this, &Tupfrm::archiveProgress);
+    connect(m_fetch, &BoundedReply::finished, this, &Tupfrm::archiveArrived);
 }
 
 void Tupfrm::archiveProgress(qint64 received, qint64 total)
 {
-    if (m_cancel) {
-        if (m_reply)
-            m_reply->abort();
-        return;
-    }
     m_received = received;
     showProgress(received, m_expected > 0 ? m_expected : total);
 }
 
 void Tupfrm::archiveArrived()
 {
-    if (!m_reply)
+    BoundedReply *fetch = takeFetch();
+    if (!fetch || !m_archive)
         return;
-    archiveDataArrived(); // whatever the last readyRead left
-    const qint64 total = m_expected > 0 ? m_expected : m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    QNetworkReply *reply = takeReply();
-    const bool failed = m_cancel || reply->error() != QNetworkReply::NoError;
-
-    if (!m_writeError.isEmpty()) {
+    const qint64 received = fetch->received();
+    const qint64 announced = fetch->announcedLength();
+    // A transfer that announced no length of its own is held to the length the server gave before.
+    const bool whole = fetch->isComplete() && !m_cancel && (announced >= 0 || m_expected <= 0 || received == m_expected);
+    if (!whole) {
+        const QString writeError = fetch->outcome() == BoundedReply::Outcome::SinkFailed
+            ? u"无法保存文件：%1（%2）"_s.arg(QDir::toNativeSeparators(m_archive->fileName()), m_archive->errorString())
+            : QString();
         m_archive->cancelWriting();
         m_archive.reset();
-        addLine(m_writeError);
-        endTransfer();
+        if (writeError.isEmpty()) {
+            transferFailed();
+        } else {
+            addLine(writeError);
+            endTransfer();
+        }
         return;
     }
-    if (failed) {
-        m_archive->cancelWriting();
-        m_archive.reset();
-        transferFailed();
-        return;
-    }
-    const qint64 written = m_archive->size();
     if (!m_archive->commit()) {
         addLine(u"无法保存文件：%1（%2）"_s.arg(QDir::toNativeSeparators(m_archive->fileName()),
                                               m_archive->errorString()));
@@ -380,7 +368,8 @@ void Tupfrm::archiveArrived()
     }
     m_archive.reset();
 
-    showProgress(written, total > 0 ? total : written);
+    const qint64 total = announced >= 0 ? announced : m_expected;
+    showProgress(received, total > 0 ? total : received);
     ProgressBar1->setValue(ProgressBar1->maximum());
     addLine(update::MsgDownloaded.toString());
     ListBox1->setCurrentRow(ListBox1->count() - 1);
@@ -418,11 +407,11 @@ void Tupfrm::showProgress(qint64 received, qint64 total)
 void Tupfrm::cancelTransfer()
 {
     m_cancel = true;
-    if (m_reply)
-        m_reply->abort(); // the reply's finished handler reports the failure
+    if (m_fetch)
+        m_fetch->cancel(); // its finished handler reports the failure
     if (isTransferring()) {
-        // A reply that did not report its end at once is dropped here, so the failure shows all the same.
-        takeReply();
+        // Between two requests (the box about the unknown length is up): the failure shows all the same.
+        takeFetch();
         if (m_archive) {
             m_archive->cancelWriting();
             m_archive.reset();

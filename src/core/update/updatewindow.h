@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/update/updatefiles.h"
 #include "core/windows/windowregistry.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QPushButton;
 class QSaveFile;
@@ -20,6 +20,7 @@ class QStatusBar;
 
 namespace tapbill {
 
+class BoundedReply;
 class SearchAnimation;
 
 // The update window "软件自动升级": fetches the server's version file from the chosen base address and,
@@ -29,7 +30,9 @@ class SearchAnimation;
 // Registered as "Tupfrm" (registerUpdateWindow()) and opened modally with ShowModalForm(u"Tupfrm") by
 // the menu item 软件在线升级 and by the main window's `Timerupfrm` after the user agreed to update at
 // start-up. It deletes itself when closed, which empties its instance slot (`upfrm`). All transfers are
-// asynchronous: the window stays responsive, and 退出 (or closing it) cancels a running transfer.
+// asynchronous: the window stays responsive, and 退出 (or closing it) cancels a running transfer. The
+// server is held to limits (Limits): an answer too long, too slow or cut short fails like an
+// unreachable address, and the archive in the program folder is replaced only by a complete download.
 // Made outside the registry, it needs CreateForm<Tupfrm>() so that FormCreate() runs.
 class Tupfrm : public QDialog, public FormLifecycle
 {
@@ -55,8 +58,17 @@ public:
     // True while the version file or the archive is being fetched.
     bool isTransferring() const { return m_stage != Stage::Idle; }
 
-    // Inactivity limit of a transfer: a server that sends nothing for this long is given up.
-    static constexpr int TransferTimeoutMs = 30000;
+    // What the window allows the update server: the longest version file and archive, and the time
+    // each exchange may take in all. A transfer silent for update::TransferStallMs is given up sooner.
+    struct Limits
+    {
+        qint64 maxVersionFileBytes = update::MaxVersionFileBytes;
+        int versionFileTimeoutMs = update::VersionFileTimeoutMs; // also the archive's length query
+        qint64 maxArchiveBytes = update::MaxArchiveBytes;
+        int archiveTimeoutMs = update::ArchiveTimeoutMs;
+    };
+    // Before 升级软件; tests make them small.
+    void setLimits(const Limits &limits) { m_limits = limits; }
 
 public slots:
     void cmd_upClick();
@@ -75,12 +87,11 @@ private:
     void startDownload();
     void archiveLengthArrived();
     void fetchArchive();
-    void archiveDataArrived();
     void archiveProgress(qint64 received, qint64 total);
     void archiveArrived();
     void launchUpdater();
 
-    QNetworkReply *takeReply();
+    BoundedReply *takeFetch();
     void cancelTransfer();
     void transferFailed();
     void endTransfer();
@@ -89,7 +100,8 @@ private:
 
     QLabel *m_statusPanel;
     QNetworkAccessManager *m_network;
-    QPointer<QNetworkReply> m_reply;
+    Limits m_limits;
+    QPointer<BoundedReply> m_fetch;
     std::unique_ptr<QSaveFile> m_archive;
     Stage m_stage = Stage::Idle;
     bool m_cancel = false;
@@ -97,7 +109,6 @@ private:
     QString m_archiveBase;  // chis/exerar: from OVer.ini, then from the downloaded version file
     QString m_archiveName;  // m_archiveBase + ".rar"
     QUrl m_archiveUrl;
-    QString m_writeError;
     qint64 m_expected = -1; // archive length announced by the server, -1 when unknown
     qint64 m_received = 0;
 };

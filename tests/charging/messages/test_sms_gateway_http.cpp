@@ -22,6 +22,7 @@ public:
     int status = 200;
     QByteArray body;
     bool silent = false;
+    bool sendLength = true;
     QByteArray lastRequestBody;
     QByteArray lastHeaders;
 
@@ -48,8 +49,11 @@ public:
                     if (silent)
                         return;
                     const QByteArray reason = status == 200 ? "OK" : "Error";
-                    socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                    QByteArray lengthLine;
+                    if (sendLength)
+                        lengthLine = "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+                    socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n" + lengthLine
+                                  + "Connection: close\r\n\r\n" + body);
                     socket->disconnectFromHost();
                 });
             }
@@ -135,6 +139,27 @@ private slots:
         server.body = "000";
         HttpSmsGateway gateway(server.url(), 300);
         QCOMPARE(gateway.Remoney(u"a"_s, u"b"_s), QString());
+    }
+
+    // The gateway answers a code or a balance; an answer of any great length is no answer, and none
+    // of it is kept (the limit is 1 KB here).
+    void overlongAnswerIsNoAnswer_data()
+    {
+        QTest::addColumn<bool>("sendLength");
+        QTest::newRow("announced") << true;
+        QTest::newRow("not announced") << false;
+    }
+    void overlongAnswerIsNoAnswer()
+    {
+        QFETCH(bool, sendLength);
+        LocalServer server;
+        server.sendLength = sendLength;
+        server.body = "000" + QByteArray(64 * 1024, ' ') + "1";
+        HttpSmsGateway gateway(server.url(), 5000, 1024);
+        QCOMPARE(gateway.Sendsms(u"a"_s, u"b"_s, u"1"_s, u"t"_s, QString(), QString()), QString());
+        // Within the limit the same gateway reads the answer.
+        server.body = "000" + QByteArray(1000, ' ');
+        QCOMPARE(gateway.Remoney(u"a"_s, u"b"_s), u"000"_s);
     }
 
     void nothingListening()

@@ -2,7 +2,7 @@
 
 #include "core/update/updatechecker.h"
 #include "core/update/updatefiles.h"
-#include "core/update/localhttpserver.h"
+#include "support/localhttpserver.h"
 #include "platform/data/database.h"
 #include "support/messagerecorder.h"
 
@@ -31,6 +31,9 @@ private slots:
     void versionOutcome();
     void silentFailures_data();
     void silentFailures();
+    void answerTooLongForAVersionFile_data();
+    void answerTooLongForAVersionFile();
+    void oneTimeOutForTheWholeCheck();
     void runsOncePerRunFromTheConfiguredAddress();
 
 private:
@@ -65,18 +68,27 @@ void TestUpdateChecker::versionOutcome_data()
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<Outcome>("outcome");
 
-    const QByteArray noVersion = "[chis]\r\nexerar=abc\r\n";
-    QTest::newRow("no version: asked, No") << noVersion << QMessageBox::No << Outcome::Declined;
-    QTest::newRow("no version: asked, Yes") << noVersion << QMessageBox::Yes << Outcome::Accepted;
-    QTest::newRow("empty file: asked") << QByteArray() << QMessageBox::No << Outcome::Declined;
     QTest::newRow("newer version, Yes") << QByteArray("[sVer]\r\nVer=1.56\r\n") << QMessageBox::Yes
                                         << Outcome::Accepted;
+    QTest::newRow("newer version with an archive, No")
+        << QByteArray("[sVer]\r\nVer=1.56\r\n[chis]\r\nexerar=abc\r\n") << QMessageBox::No << Outcome::Declined;
     // Any difference asks, an older server version too: the text is compared, not the number.
     QTest::newRow("older version, No") << QByteArray("[sVer]\nVer=1.5\n") << QMessageBox::No << Outcome::Declined;
     QTest::newRow("same version") << QByteArray("[sVer]\r\nVer=1.55\r\n[chis]\r\nexerar=abc\r\n")
                                   << QMessageBox::NoButton << Outcome::UpToDate;
     QTest::newRow("same version, other case and blanks")
         << QByteArray("[SVER]\nver =  1.55 \n") << QMessageBox::NoButton << Outcome::UpToDate;
+
+    // Only an answer that names a version is believed: nothing else offers an update.
+    QTest::newRow("no version") << QByteArray("[chis]\r\nexerar=abc\r\n") << QMessageBox::Yes << Outcome::BadAnswer;
+    QTest::newRow("empty file") << QByteArray() << QMessageBox::Yes << Outcome::BadAnswer;
+    QTest::newRow("a web page") << QByteArray("<html><body>Welcome to the hotel network</body></html>")
+                                << QMessageBox::Yes << Outcome::BadAnswer;
+    QTest::newRow("a version that is none") << QByteArray("[sVer]\r\nVer=<script>\r\n") << QMessageBox::Yes
+                                            << Outcome::BadAnswer;
+    QTest::newRow("an empty version") << QByteArray("[sVer]\r\nVer=\r\n") << QMessageBox::Yes << Outcome::BadAnswer;
+    QTest::newRow("binary bytes around a version")
+        << QByteArray("[sVer]\r\nVer=1.56\r\n\0\x01\x02\xff", 22) << QMessageBox::Yes << Outcome::BadAnswer;
 }
 
 void TestUpdateChecker::versionOutcome()
@@ -101,7 +113,7 @@ void TestUpdateChecker::versionOutcome()
     QCOMPARE(accepted.count(), outcome == Outcome::Accepted ? 1 : 0);
     QCOMPARE(m_server->requests(), QStringList{u"GET "_s + versionPath});
 
-    if (outcome == Outcome::UpToDate) {
+    if (outcome == Outcome::UpToDate || outcome == Outcome::BadAnswer) {
         QVERIFY(messages.requests().isEmpty());
     } else {
         QCOMPARE(messages.requests().size(), 1);
@@ -151,6 +163,70 @@ void TestUpdateChecker::silentFailures()
     QVERIFY(messages.requests().isEmpty());
     QCOMPARE(accepted.count(), 0);
     QVERIFY(!QFile::exists(verIni()));
+}
+
+void TestUpdateChecker::answerTooLongForAVersionFile_data()
+{
+    QTest::addColumn<bool>("sendLength");
+    QTest::addColumn<int>("chunkSize");
+    QTest::newRow("announced") << true << 0;
+    QTest::newRow("not announced") << false << 0;
+    QTest::newRow("not announced, in pieces") << false << 1024;
+}
+
+void TestUpdateChecker::answerTooLongForAVersionFile()
+{
+    QFETCH(bool, sendLength);
+    QFETCH(int, chunkSize);
+
+    // A valid version file as far as it goes, but longer than a version file can be: none of it is read.
+    QByteArray answer("[sVer]\r\nVer=1.56\r\n");
+    while (answer.size() < 16 * 1024)
+        answer += "; padding padding padding padding padding\r\n";
+    tapbill::test::LocalHttpServer::Resource resource{answer};
+    resource.sendLength = sendLength;
+    resource.chunkSize = chunkSize;
+    resource.chunkDelayMs = chunkSize ? 2 : 0;
+    m_server->put(versionPath, resource);
+
+    tapbill::test::MessageRecorder messages;
+    UpdateChecker check(m_server->address());
+    check.setLimits({4096, 10000});
+    check.start();
+    QTRY_VERIFY_WITH_TIMEOUT(check.isFinished(), 15000);
+
+    QCOMPARE(check.outcome(), Outcome::BadAnswer);
+    QVERIFY(messages.requests().isEmpty());
+    QVERIFY(!QFile::exists(verIni()));
+}
+
+void TestUpdateChecker::oneTimeOutForTheWholeCheck()
+{
+    // A byte every 200 ms: the server is never silent for long, and the whole file would take 20 s. The
+    // check gives up at its one time-out, and the interface thread stays free all the while.
+    QByteArray answer("[sVer]\r\nVer=1.56\r\n");
+    answer += QByteArray(100 - answer.size(), ';');
+    tapbill::test::LocalHttpServer::Resource resource{answer};
+    resource.chunkSize = 1;
+    resource.chunkDelayMs = 200;
+    m_server->put(versionPath, resource);
+
+    tapbill::test::MessageRecorder messages;
+    UpdateChecker check(m_server->address());
+    check.setLimits({tapbill::update::MaxVersionFileBytes, 1000});
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(50);
+    check.start();
+    QTRY_VERIFY_WITH_TIMEOUT(check.isFinished(), 10000);
+    ticker.stop();
+
+    QCOMPARE(check.outcome(), Outcome::TimedOut);
+    QVERIFY(messages.requests().isEmpty());
+    QVERIFY(!QFile::exists(verIni()));
+    // About twenty ticks in the second the check ran; a handful shows the loop was never held.
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
 }
 
 // The one test that may use startOnce(): the first call of the process is the only one that checks.

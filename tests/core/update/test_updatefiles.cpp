@@ -15,6 +15,8 @@ private slots:
     void joinAddress();
     void progressText_data();
     void progressText();
+    void parseVersionFile_data();
+    void parseVersionFile();
 };
 
 void TestUpdateFiles::joinAddress_data()
@@ -79,6 +81,43 @@ void TestUpdateFiles::progressText()
     QFETCH(qint64, total);
     QFETCH(QString, text);
     QCOMPARE(tapbill::update::progressText(received, total), text);
+}
+
+void TestUpdateFiles::parseVersionFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("version"); // empty: not believed
+    QTest::addColumn<QString>("archive");
+
+    QTest::newRow("version and archive") << QByteArray("[sVer]\r\nVer=1.56\r\n[chis]\r\nexerar=abc\r\n")
+                                         << u"1.56"_s << u"abc"_s;
+    QTest::newRow("archive from the default") << QByteArray("[sVer]\r\nVer=1.56\r\n") << u"1.56"_s << u"old"_s;
+    QTest::newRow("read as Ver.ini is read: case, blanks, quotes")
+        << QByteArray("\xEF\xBB\xBF; published\n[SVER]\n ver = \"2.0.1\" \n") << u"2.0.1"_s << u"old"_s;
+    QTest::newRow("one number") << QByteArray("[sVer]\nVer=2\n") << u"2"_s << u"old"_s;
+    QTest::newRow("no version") << QByteArray("[chis]\r\nexerar=abc\r\n") << QString() << QString();
+    QTest::newRow("empty") << QByteArray() << QString() << QString();
+    QTest::newRow("empty version") << QByteArray("[sVer]\r\nVer=\r\n") << QString() << QString();
+    QTest::newRow("words") << QByteArray("[sVer]\r\nVer=latest\r\n") << QString() << QString();
+    QTest::newRow("a letter in front") << QByteArray("[sVer]\r\nVer=V1.56\r\n") << QString() << QString();
+    QTest::newRow("a dot too many") << QByteArray("[sVer]\r\nVer=1..56\r\n") << QString() << QString();
+    QTest::newRow("in another section") << QByteArray("[other]\r\nVer=1.56\r\n") << QString() << QString();
+    QTest::newRow("a web page") << QByteArray("<html><head><title>404</title></head></html>") << QString()
+                                << QString();
+    QTest::newRow("NUL bytes") << QByteArray("[sVer]\r\nVer=1.56\r\n\0\0", 20) << QString() << QString();
+}
+
+void TestUpdateFiles::parseVersionFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, version);
+    QFETCH(QString, archive);
+    const std::optional<tapbill::update::VersionInfo> info = tapbill::update::parseVersionFile(content, u"old"_s);
+    QCOMPARE(info.has_value(), !version.isEmpty());
+    if (info) {
+        QCOMPARE(info->version, version);
+        QCOMPARE(info->archiveName, archive);
+    }
 }
 
 QTEST_MAIN(TestUpdateFiles)

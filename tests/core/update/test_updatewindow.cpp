@@ -3,7 +3,7 @@
 #include "core/update/updatefiles.h"
 #include "core/update/updaterlauncher.h"
 #include "core/update/updatewindow.h"
-#include "core/update/localhttpserver.h"
+#include "support/localhttpserver.h"
 #include "core/update/searchanimation.h"
 #include "core/windows/windowregistry.h"
 #include "platform/data/database.h"
@@ -26,6 +26,8 @@
 using namespace Qt::StringLiterals;
 using tapbill::Tupfrm;
 using tapbill::test::LocalHttpServer;
+
+Q_DECLARE_METATYPE(tapbill::test::LocalHttpServer::Resource)
 
 namespace {
 
@@ -81,6 +83,10 @@ private slots:
     void unsafeArchiveName_data();
     void unsafeArchiveName();
     void updaterCannotStart();
+    void versionFileNotBelieved_data();
+    void versionFileNotBelieved();
+    void archiveHeldToItsLimits_data();
+    void archiveHeldToItsLimits();
 
 private:
     Tupfrm *openWindow();
@@ -231,7 +237,7 @@ void TestUpdateWindow::downloadsTheArchive_data()
     QTest::newRow("name from OVer.ini when the server names none")
         << QByteArray("[chis]\r\nexerar=abc\r\n") << QByteArray("[sVer]\r\nVer=1.56\r\n") << true;
     QTest::newRow("address typed without the closing slash")
-        << QByteArray() << QByteArray("[chis]\r\nexerar=abc\r\n") << false;
+        << QByteArray() << QByteArray("[sVer]\r\nVer=1.6\r\n[chis]\r\nexerar=abc\r\n") << false;
 }
 
 void TestUpdateWindow::downloadsTheArchive()
@@ -439,6 +445,125 @@ void TestUpdateWindow::updaterCannotStart()
     QCOMPARE(m_messages->requests().size(), 1);
     QVERIFY(m_messages->last().contains(QDir::toNativeSeparators(tapbill::update::updaterPath())));
     QVERIFY(m_window->isVisible());
+}
+
+void TestUpdateWindow::versionFileNotBelieved_data()
+{
+    QTest::addColumn<LocalHttpServer::Resource>("answer");
+
+    const auto answer = [](const QByteArray &body) {
+        LocalHttpServer::Resource r;
+        r.body = body;
+        return r;
+    };
+    QTest::newRow("empty") << answer(QByteArray());
+    QTest::newRow("no version") << answer("[chis]\r\nexerar=abc\r\n");
+    QTest::newRow("a web page") << answer("<html><body>Please log in</body></html>");
+    QTest::newRow("a version that is none") << answer("[sVer]\r\nVer=latest\r\n[chis]\r\nexerar=abc\r\n");
+
+    // Valid as far as it goes, but longer than a version file can be (the limit is 4 KB here).
+    QByteArray padded("[sVer]\r\nVer=1.56\r\n[chis]\r\nexerar=abc\r\n");
+    while (padded.size() < 16 * 1024)
+        padded += "; padding padding padding padding padding\r\n";
+    QTest::newRow("too long, announced") << answer(padded);
+    LocalHttpServer::Resource unannounced = answer(padded);
+    unannounced.sendLength = false;
+    QTest::newRow("too long, not announced") << unannounced;
+
+    // A byte every 200 ms against a one-second limit; the whole file would take 20 s.
+    LocalHttpServer::Resource trickle = answer(QByteArray("[sVer]\r\nVer=1.56\r\n[chis]\r\nexerar=abc\r\n")
+                                                   .leftJustified(100, ';'));
+    trickle.chunkSize = 1;
+    trickle.chunkDelayMs = 200;
+    QTest::newRow("too slow") << trickle;
+}
+
+void TestUpdateWindow::versionFileNotBelieved()
+{
+    QFETCH(LocalHttpServer::Resource, answer);
+    m_server->put(u"/upd/mervik6_Ver.txt"_s, answer);
+    m_server->put(u"/upd/abc.rar"_s, QByteArray("archive"));
+
+    openWindow();
+    m_window->setLimits({4096, 1000, 1024 * 1024, 5000});
+    m_window->Edit1->setEditText(m_server->address());
+    clickUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isTransferring(), 10000);
+
+    // As if the address were wrong: nothing downloaded, nothing started, the window stays for another.
+    QCOMPARE(lines(), (QStringList{kFailed, kChange}));
+    QCOMPARE(m_server->requests(), QStringList{u"GET /upd/mervik6_Ver.txt"_s});
+    QVERIFY(!QFile::exists(tapbill::update::verIniPath()));
+    QVERIFY(m_launcher.started.isEmpty());
+    QVERIFY(m_messages->requests().isEmpty());
+    QVERIFY(m_window->cmd_up->isEnabled());
+}
+
+void TestUpdateWindow::archiveHeldToItsLimits_data()
+{
+    QTest::addColumn<LocalHttpServer::Resource>("archive");
+
+    const QByteArray body = bytes(64 * 1024);
+    const auto archive = [&body] {
+        LocalHttpServer::Resource r;
+        r.body = body;
+        return r;
+    };
+    // The limit is 32 KB here.
+    QTest::newRow("too large, announced") << archive();
+    LocalHttpServer::Resource unannounced = archive();
+    unannounced.sendLength = false;
+    unannounced.chunkSize = 8 * 1024;
+    unannounced.chunkDelayMs = 2;
+    QTest::newRow("too large, not announced") << unannounced;
+
+    LocalHttpServer::Resource cut = archive();
+    cut.body = body.left(16 * 1024);
+    cut.announcedLength = 24 * 1024;
+    QTest::newRow("cut short of its length") << cut;
+
+    // No length of its own, but shorter than the server said it would be when asked.
+    LocalHttpServer::Resource cutUnannounced = archive();
+    cutUnannounced.body = body.left(16 * 1024);
+    cutUnannounced.sendLength = false;
+    cutUnannounced.headLength = 24 * 1024;
+    QTest::newRow("cut short of the length asked before") << cutUnannounced;
+
+    // A byte every 200 ms against a one-second limit.
+    LocalHttpServer::Resource trickle = archive();
+    trickle.body = body.left(100);
+    trickle.chunkSize = 1;
+    trickle.chunkDelayMs = 200;
+    QTest::newRow("too slow") << trickle;
+}
+
+void TestUpdateWindow::archiveHeldToItsLimits()
+{
+    QFETCH(LocalHttpServer::Resource, archive);
+    m_server->put(u"/upd/mervik6_Ver.txt"_s, QByteArray("[sVer]\r\nVer=1.56\r\n[chis]\r\nexerar=abc\r\n"));
+    m_server->put(u"/upd/abc.rar"_s, archive);
+    // An archive of an earlier download is there: a failed one must not replace it.
+    writeFile(u"abc.rar"_s, QByteArray("earlier archive"));
+
+    openWindow();
+    m_window->setLimits({4096, 5000, 32 * 1024, 1000});
+    m_window->Edit1->setEditText(m_server->address());
+    clickUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isTransferring(), 10000);
+
+    QCOMPARE(lines(), (QStringList{u"应下载升级新版文件!!!"_s, u"开始下载 请稍等..."_s, kFailed, kChange}));
+    QCOMPARE(m_server->requests(),
+             (QStringList{u"GET /upd/mervik6_Ver.txt"_s, u"HEAD /upd/abc.rar"_s, u"GET /upd/abc.rar"_s}));
+    QFile kept(folderFile(u"abc.rar"_s));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("earlier archive"));
+    QStringList files = QDir(m_folder->path()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{u"Ver.ini"_s, u"abc.rar"_s})); // no partial download left beside them
+    QVERIFY(m_launcher.started.isEmpty());
+    QCOMPARE(m_launcher.terminated, 0);
+    QVERIFY(!m_window->Animate1->isVisible());
+    QVERIFY(m_window->cmd_up->isEnabled());
 }
 
 QTEST_MAIN(TestUpdateWindow)

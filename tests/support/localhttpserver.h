@@ -9,11 +9,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace tapbill::test {
 
-// A tiny HTTP/1.1 server on 127.0.0.1 for the update tests: serves byte strings by path, answers HEAD
-// with the length, can refuse HEAD, send without a length, and drip a body slowly; records every
-// request line ("GET /upd/abc.rar"). One request per connection.
+// A tiny HTTP/1.1 server on 127.0.0.1 for tests of what talks HTTP: serves byte strings by path, answers
+// HEAD with the length, can refuse HEAD, send without a length or announce a length other than the
+// body's (an answer cut short), and drip a body slowly; records every request line
+// ("GET /upd/abc.rar"). One request per connection. Header-only: list it among a test's sources.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,8 @@ public:
         bool sendLength = true;
         int chunkSize = 0;    // 0: the whole body at once
         int chunkDelayMs = 0; // pause between chunks
+        qint64 announcedLength = -1; // the Content-Length sent, when it is not the body's
+        qint64 headLength = -1;      // the Content-Length a HEAD answer gives, when it differs
     };
 
     LocalHttpServer()
@@ -102,8 +107,11 @@ private:
         }
         QByteArray header = "HTTP/1.1 " + QByteArray::number(resource.status) + ' ' + reason(resource.status)
             + "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
-        if (resource.sendLength)
-            header += "Content-Length: " + QByteArray::number(resource.body.size()) + "\r\n";
+        const qint64 length = resource.announcedLength >= 0 ? resource.announcedLength : resource.body.size();
+        if (head && resource.headLength >= 0)
+            header += "Content-Length: " + QByteArray::number(resource.headLength) + "\r\n";
+        else if (resource.sendLength)
+            header += "Content-Length: " + QByteArray::number(length) + "\r\n";
         header += "\r\n";
         socket->write(header);
         if (head || resource.body.isEmpty()) {
