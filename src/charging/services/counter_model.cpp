@@ -33,7 +33,8 @@ QString noArrearsText()
 
 QString notAtCounterText(const QString &code, const QString &way)
 {
-    return u"编号"_s + code + u"的水费交费方式为“"_s + way + u"”，不能在营业厅收款，收费打单已停用；请按“取消”后重新输入！"_s;
+    const QString how = way.trimmed().isEmpty() ? u"没有设定交费方式"_s : u"的水费交费方式为“"_s + way.trimmed() + u"”"_s;
+    return u"编号"_s + code + how + u"，不能在营业厅收款，收费打单已停用；请按“取消”后重新输入！"_s;
 }
 
 namespace {
@@ -227,14 +228,14 @@ CounterModel::LookupResult CounterModel::lookup(const QString &number)
         return fail(LookupOutcome::Failed, code, d.error().text);
 
     const QDate asOf = m_settings.asOf.isValid() ? m_settings.asOf : Clock::today();
-    bool blocks = false;
+    QString notice; // why the list cannot be charged here, from the first bill paid another way
     for (int i = 0; i < added.size(); ++i) {
         BillPeriod &p = added[i];
         p.qs = i + 1;
         p.dz = customer.dz;
         p.qt1bz = customer.qtsf1bz;
-        if (p.jffs != u"2")
-            blocks = true;
+        if (p.jffs != u"2" && notice.isEmpty())
+            notice = notAtCounterText(customer.code, p.cjffs.trimmed().isEmpty() ? p.jffs : p.cjffs.trimmed());
         p.split = SplitSewageFee({Money::fromYuan(p.sysl), p.pwdj, p.pwje, p.cbrq}, classes[i]);
         const LateFeeBill bill{p.cyear, p.cmonth, p.cbrq, p.sfje, p.pwje, p.wwf, p.qt1, p.cnj, p.cnjts, p.cnje, p.zje};
         const Checked<LateFeeResult> fee = lateFeeForBill(bill, parameters, m_settings.lateFeeRounding,
@@ -254,17 +255,11 @@ CounterModel::LookupResult CounterModel::lookup(const QString &number)
     m_customers.append(customer);
     m_periods.append(added);
     recomputeCustomer(m_customers.last());
-    if (blocks)
+    if (!notice.isEmpty())
         m_printingBlocked = true;
     splitPrepayment();
     recomputeTotals();
-    LookupResult result{LookupOutcome::Added, code, {}, {}};
-    for (const BillPeriod &p : std::as_const(added))
-        if (p.jffs != u"2") {
-            result.notice = notAtCounterText(customer.code, p.cjffs.trimmed().isEmpty() ? p.jffs : p.cjffs.trimmed());
-            break;
-        }
-    return result;
+    return {LookupOutcome::Added, code, {}, notice};
 }
 
 int CounterModel::customerIndex(const QString &code) const
