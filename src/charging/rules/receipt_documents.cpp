@@ -315,7 +315,6 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
 {
     const bool volumeSanitation = !g.wwf.isZero();
     const bool fixedSanitation = !g.qt1.isZero();
-    const QString firstQt1 = g.isEmpty() ? QString() : g.first().qt1.toString(2);
 
     DocumentVariables v;
     const Put put{v, ReceiptDocumentKind::Reprint};
@@ -323,15 +322,16 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
     put(V::DaysOfUse, moneyValue(g.ysts));
     putReadingsAndFees(put, g, c.paymentDate);
     put(V::CollectionWay, text(c.collectionWay.trimmed()));
-    // The sanitation lines as the counter printed them on the original, so that a reprint reads alike.
+    // The sanitation rate 1, quantity 2 and fee 2 keep the reprint's own types, and rate 2 is the group's
+    // total fixed fee: the reprint template is laid out for these, unlike the counter's.
     put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
     put(V::SanitationUnit1, text(g.wwfClass.dw));
     put(V::SanitationQuantity1, text(volumeSanitation ? QString::number(g.hjsl) : u"0"_s));
-    put(V::SanitationRate1, volumeSanitation ? text(g.wwfdj.toString(2)) : wholeValue(0));
+    put(V::SanitationRate1, volumeSanitation ? moneyValue(g.wwfdj) : wholeValue(0));
     put(V::SanitationFee1, moneyValue(g.wwf));
-    put(V::SanitationQuantity2, fixedSanitation ? wholeValue(g.qs) : text(QString()));
-    put(V::SanitationRate2, fixedSanitation ? text(firstQt1) : wholeValue(0));
-    put(V::SanitationFee2, fixedSanitation ? text(shortestAmountText(g.qt1)) : moneyValue(Money()));
+    put(V::SanitationQuantity2, text(fixedSanitation ? QString::number(g.qs) : QString()));
+    put(V::SanitationRate2, fixedSanitation ? text(g.qt1.toString(2)) : wholeValue(0));
+    put(V::SanitationFee2, moneyValue(g.qt1));
     put(V::SanitationUnit2, text(fixedSanitation ? gbkLeft(g.qt1bz, 2) : QString()));
     put(V::Sanitation, moneyValue(g.wwf));
     put(V::LateFee, moneyValue(g.cnje));

@@ -240,8 +240,8 @@ private slots:
     }
 
     // A reprint sets what the counter's receipt set, under the same name, to the same value of the same
-    // type, so that the reprinted paper reads as the original (the collection way's name before "支付",
-    // the fixed sanitation fee as the counter wrote it).
+    // type, so that the reprinted paper reads as the original (the address, the collection way's name
+    // before "支付"); only the sanitation lines its own template lays out differently may differ.
     void reprintPrintsAsTheCounter_data()
     {
         QTest::addColumn<int>("periods");
@@ -279,7 +279,9 @@ private slots:
         const DocumentVariables reprint = reprintReceiptVariables(*g, stored);
         int compared = 0;
         for (const auto &[name, value] : counter.items()) {
-            if (!reprint.contains(name))
+            static const QStringList ownLayout{u"卫生费征收标准1"_s, u"卫生费计费数量2"_s, u"卫生费征收标准2"_s,
+                                               u"卫生费2"_s};
+            if (!reprint.contains(name) || ownLayout.contains(name))
                 continue;
             const QVariant again = reprint.value(name);
             QVERIFY2(again.metaType() == value.metaType() && again == value,
