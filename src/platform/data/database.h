@@ -168,7 +168,11 @@ private:
     QString m_lostSaid; // what the database said when the connection broke
 
     bool sameFileAtPath() const; // embedded: the file opened is still the one at its path
-    void noticeLostConnection();
+    // `driverSaid`: the failed statement came with the driver's words (not when the driver refused it
+    // for a connection already closed).
+    void noticeLostConnection(bool driverSaid);
+    // The sentence about the lost connection, with what the database said when it broke below it.
+    QString lostConnectionText(const QString &sentence) const;
     bool reconnect();
 };
 
