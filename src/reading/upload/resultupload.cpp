@@ -30,6 +30,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace tapbill {
@@ -347,16 +349,11 @@ void Tcbinfrm::cmd_upClick()
     context.cby = reader.toString().trimmed();
     context.jby = OperatorCode.trimmed();
     const QStringList fields = Tcb->fieldNames();
-    QList<QVariantList> records;
-    records.reserve(Tcb->recordCount());
-    for (int row = 0; row < Tcb->recordCount(); ++row) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (int f = 0; f < fields.size(); ++f)
-            values.append(Tcb->valueAt(row, f));
-        records.append(std::move(values));
-    }
-
+    // The worker reads the records from its own copy of the data set, which shares the rows until one
+    // side changes one (nothing does while the busy window is up): twenty thousand records copied
+    // value by value would hold up the interface thread.
+    std::unique_ptr<DataSet> shown(Tcb->clone());
+    const QString filter = Tcb->isFiltered() ? Tcb->filter() : QString();
     // 2., 4.-6. The reading days, the staging and the carrying into the month's bills, off the
     // interface thread behind the busy window.
     UploadOutcome outcome;
@@ -364,6 +361,19 @@ void Tcbinfrm::cmd_upClick()
     QString error;
     const BusyOutcome busy = RunWorkWithBusyWindow(
         [&](Database &db, QString *) {
+            if (!filter.isEmpty()) {
+                shown->setFilter(filter);
+                shown->setFiltered(true);
+            }
+            QList<QVariantList> records;
+            records.reserve(shown->recordCount());
+            for (int row = 0; row < shown->recordCount(); ++row) {
+                QVariantList values;
+                values.reserve(fields.size());
+                for (int f = 0; f < fields.size(); ++f)
+                    values.append(shown->valueAt(row, f));
+                records.append(std::move(values));
+            }
             outcome = uploadReadings(db, fields, records, context);
             // Twenty thousand records are let go here rather than on the interface thread afterwards.
             records = {};
