@@ -70,7 +70,7 @@ void ToolWindow::bindReportMenu(const PrintMenu &menu)
 void ToolWindow::bindClose(QAbstractButton *button)
 {
     if (button)
-        connect(button, &QAbstractButton::clicked, this, [this] { close(); });
+        connect(button, &QAbstractButton::clicked, this, [this] { cmd_exitClick(); });
 }
 
 FlatToolBar *ToolWindow::toolBar()

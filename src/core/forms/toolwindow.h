@@ -66,7 +66,7 @@ protected:
     void bindReportButtons(QAbstractButton *preview, QAbstractButton *print, QAbstractButton *design);
     // The three entries of a print menu (attachPrintMenu) likewise.
     void bindReportMenu(const PrintMenu &menu);
-    // The button closes the window.
+    // The button closes the window (cmd_exitClick).
     void bindClose(QAbstractButton *button);
 
     // --- the tool bar

@@ -38,27 +38,6 @@ TerminalSettingsBox makeTerminalSettingsBox(QWidget *parent, const QString &baud
     return box;
 }
 
-TaskToolBar makeTaskToolBar(QWidget *parent)
-{
-    TaskToolBar t;
-    t.bar = new FlatToolBar(parent);
-    t.bar->setObjectName(u"ToolBar1"_s);
-    t.bar->setButtonStyle(Qt::ToolButtonTextBesideIcon);
-    t.preview = new ImageToolButton(u"打印预览"_s, ImgFind, t.bar);
-    t.print = new ImageToolButton(u"打印"_s, ImgPrint, t.bar);
-    t.design = new ImageToolButton(u"报表设计"_s, ImgEdit, t.bar);
-    t.back = new ImageToolButton(u"返回(&H)"_s, ImgReturn, t.bar);
-    t.preview->setObjectName(u"SpeedButton1"_s);
-    t.print->setObjectName(u"SpeedButton2"_s);
-    t.design->setObjectName(u"SpeedButton4"_s);
-    t.back->setObjectName(u"SpeedButton3"_s);
-    for (ImageToolButton *b : {t.preview, t.print, t.design})
-        t.bar->addWidget(b);
-    t.bar->addSeparator();
-    t.bar->addWidget(t.back);
-    return t;
-}
-
 int runTerminalTransfer(QWidget *window, PanelStatusBar *status, TransferDirection direction,
                         const QString &localPath, const TerminalSettingsBox &settings)
 {

@@ -13,8 +13,6 @@ class QWidget;
 
 namespace tapbill {
 
-class FlatToolBar;
-class ImageToolButton;
 class PanelStatusBar;
 
 struct TerminalSettingsBox
@@ -25,18 +23,6 @@ struct TerminalSettingsBox
 };
 // Both boxes take typed text, as the operator may type a port or a rate.
 TerminalSettingsBox makeTerminalSettingsBox(QWidget *parent, const QString &baud);
-
-// The tool bar of the windows that send a task to the terminal: 打印预览, 打印 and 报表设计 for the
-// task list, then 返回(&H) after a separator.
-struct TaskToolBar
-{
-    FlatToolBar *bar = nullptr;          // ToolBar1
-    ImageToolButton *preview = nullptr;  // SpeedButton1
-    ImageToolButton *print = nullptr;    // SpeedButton2
-    ImageToolButton *design = nullptr;   // SpeedButton4
-    ImageToolButton *back = nullptr;     // SpeedButton3
-};
-TaskToolBar makeTaskToolBar(QWidget *parent);
 
 // Moves `localPath` to or from the terminal as the settings box says. A rate text that is no number
 // shows "非法波特率" without calling the terminal. The result's text goes into the status bar's first
