@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -140,6 +141,12 @@ FormBuilder ToolWindow::sidePanel(const QString &name, int columns)
     return FormBuilder(qobject_cast<QGridLayout *>(m_side->layout()), nullptr, columns);
 }
 
+QSplitter *ToolWindow::bodySplitter()
+{
+    ensureBody();
+    return m_body;
+}
+
 QVBoxLayout *ToolWindow::mainArea()
 {
     ensureBody();
@@ -155,6 +162,17 @@ DataGrid *ToolWindow::addMainGrid(const QList<GridColumn> &columns)
     DBGridEh1->setColumns(columns);
     area->addWidget(DBGridEh1, 1);
     return DBGridEh1;
+}
+
+QHBoxLayout *ToolWindow::addCommandRow(std::initializer_list<QAbstractButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QAbstractButton *b : buttons)
+        row->addWidget(b);
+    const int status = StatusBar1 ? m_root->indexOf(StatusBar1) : -1;
+    m_root->insertLayout(status >= 0 ? status : m_root->count(), row);
+    return row;
 }
 
 PanelStatusBar *ToolWindow::addStatusBar(const QList<int> &widths)

@@ -12,8 +12,11 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 class QAbstractButton;
 class QAction;
+class QHBoxLayout;
 class QSplitter;
 class QVBoxLayout;
 
@@ -93,12 +96,16 @@ protected:
     // lays out `columns` caption/editor pairs a row. A second call continues below what is there.
     FormBuilder sidePanel(const QString &name = QStringLiteral("Panel_left"), int columns = 1);
     QWidget *sidePanelWidget() const { return m_side; }
+    // The splitter between the side panel and the main area (made on the first call).
+    QSplitter *bodySplitter();
     // The main area: the grid and whatever stands above or below it.
     QVBoxLayout *mainArea();
     // DBGridEh1 on main_dbf with `columns`, taking the main area's spare height.
     DataGrid *addMainGrid(const QList<GridColumn> &columns);
 
     // --- the foot
+    // A row of command buttons, right-aligned, below the body (and above the status line).
+    QHBoxLayout *addCommandRow(std::initializer_list<QAbstractButton *> buttons);
     // StatusBar1 with panels of these widths: the position, the state and the filter by default.
     PanelStatusBar *addStatusBar(const QList<int> &widths = {260, 100, 200});
 

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QVBoxLayout>
@@ -42,6 +43,10 @@ public:
                 addMainGrid({GridColumn(u"code"_s, u"用户编号"_s, 80), GridColumn(u"hm"_s, u"户名"_s, 120)});
             } else if (part == u"status") {
                 addStatusBar();
+            } else if (part == u"commands") {
+                auto *save = new QPushButton(u"存盘"_s, this);
+                save->setObjectName(u"cmd_save"_s);
+                addCommandRow({save});
             }
         }
     }
@@ -77,8 +82,11 @@ QStringList stacked(RecordingWindow &w)
 {
     QStringList names;
     for (int i = 0; i < w.rootLayout()->count(); ++i) {
-        if (QWidget *part = w.rootLayout()->itemAt(i)->widget())
+        QLayoutItem *item = w.rootLayout()->itemAt(i);
+        if (QWidget *part = item->widget())
             names.append(part->objectName());
+        else if (item->layout())
+            names.append(u"commands"_s);
     }
     return names;
 }
@@ -148,6 +156,11 @@ private slots:
         QTest::newRow("no tool bar") << QStringList{u"status"_s, u"grid"_s}
                                      << QStringList{u"Splitter_body"_s, u"StatusBar1"_s};
         QTest::newRow("tool bar alone") << QStringList{u"tools"_s} << QStringList{u"ToolBar1"_s};
+        QTest::newRow("commands before the status line")
+            << QStringList{u"status"_s, u"commands"_s, u"grid"_s}
+            << QStringList{u"Splitter_body"_s, u"commands"_s, u"StatusBar1"_s};
+        QTest::newRow("commands without a body") << QStringList{u"commands"_s, u"tools"_s}
+                                                 << QStringList{u"ToolBar1"_s, u"commands"_s};
     }
     void partsStackInOrder()
     {
