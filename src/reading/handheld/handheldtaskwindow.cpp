@@ -1,6 +1,7 @@
 #include "reading/handheld/handheldtaskwindow.h"
 
 #include "core/forms/formwidgets.h"
+#include "core/windows/busywork.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -118,24 +119,42 @@ bool HandheldTaskWindow::prepareReport()
     return Tjmda->isActive();
 }
 
-QList<QVariantMap> HandheldTaskWindow::taskRecords(
-    const std::function<QVariantMap(const QVariantMap &, const QString &)> &record) const
+BusyOutcome HandheldTaskWindow::writeTaskRecords(
+    const TaskRecord &record,
+    const std::function<bool(const QList<QVariantMap> &, const std::function<bool(qint64)> &)> &write)
 {
+    // The rows are taken whole here, on the interface thread; the worker touches no data set.
     const bool filtered = Tjmda->isFiltered();
     Tjmda->setFiltered(false);
-    QList<QVariantMap> records;
-    records.reserve(Tjmda->recordCount());
     const QStringList names = Tjmda->fieldNames();
-    const QString reader = readerCode();
+    QList<QVariantList> rows;
+    rows.reserve(Tjmda->recordCount());
     for (int row = 0; row < Tjmda->recordCount(); ++row) {
-        QVariantMap values;
+        QVariantList values;
+        values.reserve(names.size());
         for (int f = 0; f < names.size(); ++f)
-            values.insert(names.at(f), Tjmda->valueAt(row, f));
-        records.append(record(values, reader));
+            values.append(Tjmda->valueAt(row, f));
+        rows.append(std::move(values));
     }
     if (filtered)
         Tjmda->setFiltered(true);
-    return records;
+    const QString reader = readerCode();
+    return RunFileWorkWithBusyWindow(
+        [&](FileWorkControl &control) {
+            QList<QVariantMap> records;
+            records.reserve(rows.size());
+            for (const QVariantList &row : rows) {
+                QVariantMap values;
+                for (int f = 0; f < names.size() && f < row.size(); ++f)
+                    values.insert(names.at(f), row.at(f));
+                records.append(record(values, reader));
+            }
+            return write(records, [&control](qint64 done) {
+                control.setDone(done);
+                return !control.stopRequested();
+            });
+        },
+        this, u"正在写抄表文件"_s, u"已写入 %1 条"_s);
 }
 
 void HandheldTaskWindow::sendToTerminal(const QString &path)

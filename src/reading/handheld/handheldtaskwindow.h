@@ -6,10 +6,13 @@
 // its task and how its rows become the terminal's records.
 
 #include "core/forms/toolwindow.h"
+#include "core/windows/busyopen.h"
 #include "reading/handheld/terminalbox.h"
 
 #include <QList>
 #include <QVariantMap>
+
+#include <functional>
 
 class QComboBox;
 class QHBoxLayout;
@@ -71,8 +74,15 @@ protected:
     // A read-only counter box for that row.
     QLineEdit *makeCounter(const QString &name);
     QString readerCode() const;
-    // Every task row (whatever a filter shows) as a terminal record made by `record` for the reader.
-    QList<QVariantMap> taskRecords(const std::function<QVariantMap(const QVariantMap &, const QString &)> &record) const;
+
+    using TaskRecord = std::function<QVariantMap(const QVariantMap &row, const QString &reader)>;
+    // Every task row (whatever a category shows) made a terminal record by `record` for the chosen
+    // reader, and the records written by `write`, off the interface thread behind the busy window with
+    // 取消. `write` tells its progress through the function it is handed (false: stop) and answers
+    // whether the file is complete. Cancelled when the operator stopped it.
+    BusyOutcome writeTaskRecords(const TaskRecord &record,
+                                 const std::function<bool(const QList<QVariantMap> &records,
+                                                          const std::function<bool(qint64)> &progress)> &write);
     // Sends the written task file to the terminal, its outcome in the status line.
     void sendToTerminal(const QString &path);
 

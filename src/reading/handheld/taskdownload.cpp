@@ -359,8 +359,19 @@ void Tcboutfrm::cmd_sendClick()
     if (!Tjmda->isActive())
         return;
     // Every task row goes to the terminal, whatever the category shows.
-    const TaskFileResult written = writeTaskFile(ordinaryTemplatePath(), ordinaryTaskPath(), taskRecords(ordinaryTaskRecord));
+    TaskFileResult written;
+    const QString templatePath = ordinaryTemplatePath();
+    const QString taskPath = ordinaryTaskPath();
+    const BusyOutcome busy = writeTaskRecords(ordinaryTaskRecord, [&](const QList<QVariantMap> &records,
+                                                                      const std::function<bool(qint64)> &progress) {
+        written = writeTaskFile(templatePath, taskPath, records, progress);
+        return written.outcome == TaskFileOutcome::Written;
+    });
+    if (busy == BusyOutcome::Cancelled && written.outcome != TaskFileOutcome::Written)
+        return;
     switch (written.outcome) {
+    case TaskFileOutcome::Cancelled:
+        return;
     case TaskFileOutcome::TemplateMissing:
         ShowInfo(u"抄表机所需的抄表文件不存在！！"_s, this);
         return;

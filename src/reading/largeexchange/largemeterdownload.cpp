@@ -76,8 +76,19 @@ void Tdbcboutfrm::cmd_sendClick()
     }
     if (!Tjmda->isActive())
         return;
-    const LargeTaskFileResult written = writeLargeMeterTaskFile(largeMeterTaskPath(), taskRecords(largeMeterTaskRecord));
+    // The records made and the file written off the interface thread, behind the busy window.
+    const QString path = largeMeterTaskPath();
+    LargeTaskFileResult written;
+    const BusyOutcome busy = writeTaskRecords(largeMeterTaskRecord, [&](const QList<QVariantMap> &records,
+                                                                        const std::function<bool(qint64)> &progress) {
+        written = writeLargeMeterTaskFile(path, records, progress);
+        return written.outcome == LargeTaskFileOutcome::Written;
+    });
+    if (busy == BusyOutcome::Cancelled && written.outcome != LargeTaskFileOutcome::Written)
+        return;
     switch (written.outcome) {
+    case LargeTaskFileOutcome::Cancelled:
+        return;
     case LargeTaskFileOutcome::OpenFailed:
         ShowInfo(u"数据下载到DBF文件失败！"_s, this);
         return;
