@@ -64,10 +64,17 @@ public:
     QLineEdit *code2 = nullptr;
     bool ready = true;
     int prepared = 0;
+    int exits = 0;
     QList<int> sent; // ReportOutput values, in order
 
     using ToolWindow::rootLayout;
     using ToolWindow::sidePanelWidget;
+
+    void cmd_exitClick() override
+    {
+        ++exits;
+        ToolWindow::cmd_exitClick();
+    }
 
 protected:
     bool sendReport(ReportOutput output) override
@@ -142,6 +149,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.tools.back->click();
         QVERIFY(!w.isVisible());
+        // Through the window's own exit handler, which a window may extend (ask before leaving).
+        QCOMPARE(w.exits, 1);
         QCOMPARE(w.prepared, 0);
     }
 
