@@ -95,7 +95,26 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     m_books = customerLists().cbjda ? customerLists().cbjda->clone(this)
                                     : new DataSet(u"select * from cbjda order by parent, bh"_s, this);
 
-    // The tool bar: return, the moves and the current customer.
+    buildToolBar();
+    buildCriteria();
+    buildListsAndChart();
+
+    bindClose(SpeedButton3);
+    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
+    connect(cmd_next, &QToolButton::clicked, this, [this] { cmd_nextClick(); });
+    connect(cmd_prior, &QToolButton::clicked, this, [this] { cmd_priorClick(); });
+    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxComboBox1Change(); });
+    connect(tmp, &DataSet::currentChanged, this, [this](int row, int previous) {
+        if (m_following && !m_running && row != previous)
+            followCustomer();
+    });
+    whenLeaving(this, f_qs, [this] { f_qsExit(); });
+    resize(1200, 760);
+}
+
+void TFX_trendform::buildToolBar()
+{
+    // Return, the moves and the current customer.
     FlatToolBar *bar = toolBar();
     SpeedButton3 = addToolButton(u"SpeedButton3"_s, u"返回(&H)"_s, ImgReturn);
     bar->addSeparator();
@@ -126,8 +145,11 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     DBEdit2 = shown(u"DBEdit2"_s, u"户名"_s, u"hm"_s, 180);
     DBEdit3 = shown(u"DBEdit3"_s, u"表径"_s, u"sbxh"_s, 60);
     DBEdit4 = shown(u"DBEdit4"_s, u"地址"_s, u"dz"_s, 0);
+}
 
-    // The criteria on the left.
+void TFX_trendform::buildCriteria()
+{
+    // On the left, beside the lists.
     Splitter1 = bodySplitter();
     Splitter1->setObjectName(u"Splitter1"_s);
     FormBuilder side = sidePanel(u"Panel_criteria"_s);
@@ -158,7 +180,7 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     cxComboBox1 = b.make<QComboBox>(u"cxComboBox1"_s);
     cxComboBox1->addItems({u"曲线图"_s, u"柱状图"_s});
     b.place(u"图样"_s, cxComboBox1);
-    if (kind == LargeMeterTrend::OverRatedFlow) {
+    if (m_kind == LargeMeterTrend::OverRatedFlow) {
         f_qs->setVisible(false);
         if (QWidget *caption = fields->findChild<QWidget *>(u"lbl_f_qs"_s))
             caption->setVisible(false);
@@ -167,7 +189,10 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     cmd_run->setText(u"计算(&S)"_s);
     b.addWide(cmd_run);
     side.addStretch();
+}
 
+void TFX_trendform::buildListsAndChart()
+{
     // The list and the history over the chart.
     Splitter2 = new QSplitter(Qt::Vertical, this);
     Splitter2->setObjectName(u"Splitter2"_s);
@@ -179,7 +204,7 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     DBGridEh1->setDataSource(m_listSource);
     QList<GridColumn> listColumns{{u"zbxh"_s, u"抄表序号"_s, 90}, {u"code"_s, u"用户编号"_s, 80},
                                   {u"hm"_s, u"户名"_s, 150}};
-    if (kind == LargeMeterTrend::Change) {
+    if (m_kind == LargeMeterTrend::Change) {
         listColumns.append(GridColumn(u"maxsl"_s, u"最大水量差"_s, 80));
     } else {
         listColumns.append(GridColumn(u"sbxh"_s, u"口径"_s, 50));
@@ -203,7 +228,7 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     DBGridEh2->setColumnDisplayFormat(u"scbrq"_s, u"yyyy-mm-dd"_s);
     DBGridEh2->setColumnDisplayFormat(u"cbrq"_s, u"yyyy-mm-dd"_s);
     DBGridEh2->setReadOnly(true);
-    if (kind == LargeMeterTrend::Change) {
+    if (m_kind == LargeMeterTrend::Change) {
         DBGridEh2->setRowTextColor([](int) { return kNavy; });
     } else {
         DBGridEh2->setRowTextColor([this](int row) {
@@ -236,18 +261,6 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     DBChart1->setMinimumHeight(240);
     Splitter2->setSizes({300, 460});
     Splitter3->setSizes({480, 620});
-
-    bindClose(SpeedButton3);
-    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
-    connect(cmd_next, &QToolButton::clicked, this, [this] { cmd_nextClick(); });
-    connect(cmd_prior, &QToolButton::clicked, this, [this] { cmd_priorClick(); });
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxComboBox1Change(); });
-    connect(tmp, &DataSet::currentChanged, this, [this](int row, int previous) {
-        if (m_following && !m_running && row != previous)
-            followCustomer();
-    });
-    whenLeaving(this, f_qs, [this] { f_qsExit(); });
-    resize(1200, 760);
 }
 
 void TFX_trendform::FormCreate()

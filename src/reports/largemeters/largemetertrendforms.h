@@ -86,6 +86,9 @@ public:
     QSplitter *Splitter3; // list | history
 
 private:
+    void buildToolBar();
+    void buildCriteria();
+    void buildListsAndChart();
     // The change hook: the current customer's history and chart, from the criteria's dates.
     void followCustomer();
     void clearHistory();
