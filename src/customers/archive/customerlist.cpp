@@ -4,6 +4,7 @@
 #include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "core/windows/busyopen.h"
 #include "customers/refdata/nodetree.h"
 #include "platform/data/clock.h"
