@@ -20,6 +20,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// QLineEdit's own maximum length, which a box has until it is given one.
+constexpr int kUnlimitedLength = 32767;
+
 QString trimmedKey(const DbLookupComboBox *box)
 {
     const QVariant key = box->keyValue();
@@ -186,10 +189,12 @@ void CriteriaPanel::tickEnables(QCheckBox *tick, std::initializer_list<QWidget *
 void CriteriaPanel::open()
 {
     // The office's own length only: a number of another length may still be typed while none is set.
+    // A box the window has given a length of its own keeps it.
     const int codelen = m_codeRule ? m_codeRule->first : dataform().syscscodelen();
     if (codelen > 0 && m_codes.from) {
-        m_codes.from->setMaxLength(codelen);
-        m_codes.to->setMaxLength(codelen);
+        for (QLineEdit *box : {m_codes.from, m_codes.to})
+            if (box->maxLength() == kUnlimitedLength)
+                box->setMaxLength(codelen);
     }
     if (m_dates.from) {
         m_dates.from->setDate(Clock::today());

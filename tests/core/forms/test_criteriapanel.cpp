@@ -81,6 +81,11 @@ private slots:
         panel.open();
         QCOMPARE(codes.from->maxLength(), codelen);
 
+        // A box the window limited itself keeps its limit.
+        codes.to->setMaxLength(10);
+        panel.open();
+        QCOMPARE(codes.to->maxLength(), 10);
+
         codes.from->setText(typed);
         leave(codes.from);
         QCOMPARE(codes.from->text(), filled);
