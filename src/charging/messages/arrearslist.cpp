@@ -8,6 +8,7 @@
 #include "core/forms/formbuilder.h"
 #include "core/forms/printmenu.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/notice_arguments.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
@@ -275,23 +276,7 @@ void Tdxcreafrm::N_trueClick() { }
 
 QVariantList Tdxcreafrm::listArguments() const
 {
-    const SearchCriteria c = m_criteria->value();
-    return {c.year.value_or(0),
-            c.month.value_or(0),
-            c.key(u"zbbh"_s),
-            c.key(u"qhbh"_s),
-            c.key(u"cbch"_s),
-            c.text(u"hm"_s),
-            c.text(u"dz"_s),
-            c.code1,
-            // Only the lower number typed: that one customer.
-            c.codeUpper(),
-            c.key(u"jffs"_s),
-            c.key(u"rate"_s),
-            c.key(u"sbKJ"_s),
-            c.zbxh1,
-            c.zbxh2,
-            QDateTime(rq->date(), QTime())};
+    return noticeListArguments(m_criteria->value(), rq->date());
 }
 
 bool Tdxcreafrm::openList(const QVariantList &arguments, bool busy)

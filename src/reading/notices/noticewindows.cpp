@@ -6,6 +6,7 @@
 #include "core/forms/formbuilder.h"
 #include "core/forms/printmenu.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/notice_arguments.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
@@ -281,23 +282,7 @@ void Ttzdfrm::DBGridEh1DblClick() { }
 
 QVariantList Ttzdfrm::noticeArguments() const
 {
-    const SearchCriteria c = m_criteria->value();
-    return {c.year.value_or(0),
-            c.month.value_or(0),
-            c.key(u"zbbh"_s),
-            c.key(u"qhbh"_s),
-            c.key(u"cbch"_s),
-            c.text(u"hm"_s),
-            c.text(u"dz"_s),
-            c.code1,
-            // Only the lower number typed: one customer.
-            c.codeUpper(),
-            c.key(u"jffs"_s),
-            c.key(u"rate"_s),
-            c.key(u"sbKJ"_s),
-            c.zbxh1,
-            c.zbxh2,
-            QDateTime(rq->date(), QTime())};
+    return noticeListArguments(m_criteria->value(), rq->date());
 }
 
 bool Ttzdfrm::openList(const QVariantList &arguments, bool busy)
