@@ -264,30 +264,14 @@ void Tdnglfrm::UpdateToolbar()
 
 CustomerSearch Tdnglfrm::criteria() const
 {
-    const SearchCriteria s = m_criteria->value();
-    CustomerSearch c;
+    CustomerSearch c = customerSearchOf(m_criteria->value());
     c.byBook = chk_cbch->isChecked();
     if (c.byBook)
         c.book = m_books->isActive() && !m_books->isEmpty() ? m_books->value(u"bh"_s).toString().trimmed() : QString();
-    c.code1 = s.code1;
-    c.code2 = s.code2;
-    c.zbxh1 = s.zbxh1;
-    c.zbxh2 = s.zbxh2;
-    c.hm = s.text(u"hm"_s);
-    c.dz = s.text(u"dz"_s);
-    c.phone = s.text(u"phone"_s);
-    c.byDate = s.date1.has_value();
     // The service-life ticks count from the first date's year, ticked or not.
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = s.key(u"rate"_s);
-    c.sbxh = s.key(u"sbKJ"_s);
-    c.sbztbh = s.key(u"sbzt"_s);
-    c.zbbh = s.key(u"zbbh"_s);
-    c.qhbh = s.key(u"qhbh"_s);
     c.tiered = CHK_jt->isChecked();
-    c.jtbh = s.key(u"jtbh"_s);
-    c.wwflb = s.key(u"wwflb"_s);
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     return c;

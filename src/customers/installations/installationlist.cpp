@@ -199,22 +199,12 @@ void Tdnaddglfrm::UpdateToolbar()
 CustomerSearch Tdnaddglfrm::criteria() const
 {
     const SearchCriteria s = m_criteria->value();
-    CustomerSearch c;
+    CustomerSearch c = customerSearchOf(s);
     c.pendingOnly = true;
     c.sequenceBook = s.key(u"cbch"_s);
-    c.code1 = s.code1;
-    c.code2 = s.code2;
-    c.zbxh1 = s.zbxh1;
-    c.zbxh2 = s.zbxh2;
-    c.hm = s.text(u"hm"_s);
-    c.dz = s.text(u"dz"_s);
-    c.phone = s.text(u"phone"_s);
-    c.byDate = s.date1.has_value();
     // The service-life ticks count from the first date's year, ticked or not.
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = s.key(u"rate"_s);
-    c.sbxh = s.key(u"sbKJ"_s);
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     return c;

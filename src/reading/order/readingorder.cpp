@@ -235,23 +235,12 @@ bool Tcbxhglfrm::search()
     Database *db = dm.ADOConnection1();
     if (!db)
         return false;
-    CustomerSearch c;
+    CustomerSearch c = customerSearchOf(typed);
     c.byBook = true;
     c.book = currentBook();
-    c.code1 = typed.code1;
-    c.code2 = typed.code2;
-    c.zbxh1 = typed.zbxh1;
-    c.zbxh2 = typed.zbxh2;
-    c.hm = typed.text(u"hm"_s);
-    c.dz = typed.text(u"dz"_s);
-    c.phone = typed.text(u"phone"_s);
-    c.byDate = typed.date1.has_value();
     // The service-life ticks count from the first date's year, ticked or not.
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = typed.key(u"rate"_s);
-    c.sbxh = typed.key(u"sbKJ"_s);
-    c.sbztbh = typed.key(u"sbzt"_s);
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     c.order = orderMode == OrderMode::Id ? CustomerOrder::BookPosition : CustomerOrder::BookCode;
