@@ -44,11 +44,9 @@ Tyjglfrm::Tyjglfrm(QWidget *parent)
     m_criteria = new CriteriaPanel(this);
     FormBuilder range = addGroup(u"GroupBox2"_s, u"查询范围"_s, true);
     range.setColumns(2);
-    const CriteriaPanel::Range codes = m_criteria->makeCodeRange(range);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(range, u"用户编号:从"_s);
     code1 = codes.from;
     code2 = codes.to;
-    range.place(u"用户编号:从"_s, code1);
-    range.place(u"到"_s, code2);
     hm = m_criteria->text(range, u"hm"_s, u"户名"_s, 2);
     dz = m_criteria->text(range, u"dz"_s, u"地址"_s, 2);
     const CriteriaPanel::Period period = m_criteria->makePeriod(range, true);
@@ -58,11 +56,9 @@ Tyjglfrm::Tyjglfrm(QWidget *parent)
 
     FormBuilder other = addGroup(u"GroupBox3"_s, u"其他条件"_s, false);
     other.setColumns(2).setLookupWidth(90);
-    const CriteriaPanel::Range sequences = m_criteria->makeSequenceRange(other);
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(other, u"抄表编号:从"_s);
     zbxh1 = sequences.from;
     zbxh2 = sequences.to;
-    other.place(u"抄表编号:从"_s, zbxh1);
-    other.place(u"到"_s, zbxh2);
     rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
                                     u"yhlb;lb"_s, 2);
     sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,

@@ -52,24 +52,18 @@ Tqtysglfrm::Tqtysglfrm(QWidget *parent)
     basic.setColumns(2);
     basic.layout()->setVerticalSpacing(3);
     m_criteria = new CriteriaPanel(this);
-    const CriteriaPanel::Dates dates = m_criteria->makeDateRange(basic, {}, {});
+    const CriteriaPanel::Dates dates = m_criteria->datePairs(basic, {}, {}, u"日期：从"_s);
     rq1 = dates.from;
     rq2 = dates.to;
-    basic.place(u"日期：从"_s, rq1);
-    basic.place(u"到"_s, rq2);
     rq1->setFixedWidth(104);
     rq2->setFixedWidth(104);
-    const CriteriaPanel::Range codes = m_criteria->makeCodeRange(basic);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(basic, u"用户编号:从"_s);
     code1 = codes.from;
     code2 = codes.to;
-    basic.place(u"用户编号:从"_s, code1);
-    basic.place(u"到"_s, code2);
     // The entries carry no reading sequence: that range asks nothing.
-    const CriteriaPanel::Range sequences = m_criteria->makeSequenceRange(basic, false);
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(basic, u"抄表编号:从"_s, false);
     zbxh1 = sequences.from;
     zbxh2 = sequences.to;
-    basic.place(u"抄表编号:从"_s, zbxh1);
-    basic.place(u"到"_s, zbxh2);
     for (QLineEdit *bound : {code1, code2, zbxh1, zbxh2}) {
         bound->setFixedWidth(104);
         bound->setMaxLength(10);

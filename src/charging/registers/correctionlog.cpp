@@ -36,16 +36,12 @@ Tsfxgfrm::Tsfxgfrm(QWidget *parent)
     FormBuilder basic = std::move(panels[0]);
     basic.setColumns(2);
     m_criteria = new CriteriaPanel(this);
-    const CriteriaPanel::Dates dates = m_criteria->makeDateRange(basic, {}, {});
+    const CriteriaPanel::Dates dates = m_criteria->datePairs(basic, {}, {}, u"日期：从"_s);
     rq1 = dates.from;
     rq2 = dates.to;
-    basic.place(u"日期：从"_s, rq1);
-    basic.place(u"到"_s, rq2);
-    const CriteriaPanel::Range codes = m_criteria->makeCodeRange(basic);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(basic, u"用户编号:从"_s);
     code1 = codes.from;
     code2 = codes.to;
-    basic.place(u"用户编号:从"_s, code1);
-    basic.place(u"到"_s, code2);
     hm = m_criteria->text(basic, u"hm"_s, u"户名"_s, 2);
     FormBuilder actions = std::move(panels[1]);
     actions.addStretch();

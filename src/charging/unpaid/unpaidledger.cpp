@@ -42,18 +42,13 @@ Twjglfrm::Twjglfrm(QWidget *parent)
     m_criteria = new CriteriaPanel(this);
     FormBuilder range = addGroup(u"GroupBox2"_s, u"查询范围"_s, true);
     range.setColumns(2);
-    const CriteriaPanel::Range codes = m_criteria->makeCodeRange(range);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(range, u"用户编号:从"_s);
     code1 = codes.from;
     code2 = codes.to;
-    range.place(u"用户编号:从"_s, code1);
-    range.place(u"到"_s, code2);
-    const CriteriaPanel::Dates readingDates = m_criteria->makeDateRange(range, u"CheckBox1"_s, u"抄表日期:"_s);
+    const CriteriaPanel::Dates readingDates = m_criteria->datePairs(range, u"CheckBox1"_s, u"抄表日期:"_s);
     CheckBox1 = readingDates.tick;
     rq1 = readingDates.from;
     rq2 = readingDates.to;
-    range.addWide(CheckBox1);
-    range.place(u"从"_s, rq1);
-    range.place(u"到"_s, rq2);
     hm = m_criteria->text(range, u"hm"_s, u"户名"_s, 2);
     dz = m_criteria->text(range, u"dz"_s, u"地址"_s, 2);
     CHK_cbys = range.makeCheck<QCheckBox>(u"CHK_cbys"_s, u"阶梯超标用水户"_s);
@@ -62,11 +57,9 @@ Twjglfrm::Twjglfrm(QWidget *parent)
     FormBuilder other = addGroup(u"GroupBox3"_s, u"其他条件"_s, false);
     other.setColumns(2).setLookupWidth(90);
     // The search fills the sequence numbers itself; the boxes keep them as typed.
-    const CriteriaPanel::Range sequences = m_criteria->makeSequenceRange(other, false);
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(other, u"抄表编号:从"_s, false);
     zbxh1 = sequences.from;
     zbxh2 = sequences.to;
-    other.place(u"抄表编号:从"_s, zbxh1);
-    other.place(u"到"_s, zbxh2);
     rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
                                     u"yhlb;lb"_s, 2);
     sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,

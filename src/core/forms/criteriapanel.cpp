@@ -77,6 +77,14 @@ CriteriaPanel::Range CriteriaPanel::codeRange(FormBuilder &b, const QString &cap
     return r;
 }
 
+CriteriaPanel::Range CriteriaPanel::codePairs(FormBuilder &b, const QString &fromCaption)
+{
+    const Range r = makeCodeRange(b);
+    b.place(fromCaption, r.from);
+    b.place(u"到"_s, r.to);
+    return r;
+}
+
 CriteriaPanel::Range CriteriaPanel::makeSequenceRange(FormBuilder &b, bool fill, const QString &fromName,
                                                       const QString &toName)
 {
@@ -91,6 +99,14 @@ CriteriaPanel::Range CriteriaPanel::sequenceRange(FormBuilder &b, const QString 
 {
     const Range r = makeSequenceRange(b, fill);
     b.place(caption, b.cell({r.from, b.label(u"到"_s), r.to}, -1), span);
+    return r;
+}
+
+CriteriaPanel::Range CriteriaPanel::sequencePairs(FormBuilder &b, const QString &fromCaption, bool fill)
+{
+    const Range r = makeSequenceRange(b, fill);
+    b.place(fromCaption, r.from);
+    b.place(u"到"_s, r.to);
     return r;
 }
 
@@ -121,6 +137,17 @@ CriteriaPanel::Dates CriteriaPanel::dateRange(FormBuilder &b, const QString &tic
         b.place(d.tick, dates, span);
     else
         b.place(QString(), dates, span);
+    return d;
+}
+
+CriteriaPanel::Dates CriteriaPanel::datePairs(FormBuilder &b, const QString &tickName, const QString &tickText,
+                                              const QString &fromCaption)
+{
+    const Dates d = makeDateRange(b, tickName, tickText);
+    if (d.tick)
+        b.addWide(d.tick);
+    b.place(fromCaption, d.from);
+    b.place(u"到"_s, d.to);
     return d;
 }
 

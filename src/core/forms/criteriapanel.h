@@ -75,12 +75,15 @@ public:
                         const QString &toName = QStringLiteral("code2"));
     // Both boxes in one cell after `caption`: from 到 to.
     Range codeRange(FormBuilder &b, const QString &caption, int span = 1);
+    // Each box a pair of its own: `fromCaption` from, 到 to.
+    Range codePairs(FormBuilder &b, const QString &fromCaption);
 
     // --- the reading-sequence range: ten characters at most, right-filled with '0' when the criteria
     // are taken (`fill` false: passed on as typed)
     Range makeSequenceRange(FormBuilder &b, bool fill = true, const QString &fromName = QStringLiteral("zbxh1"),
                             const QString &toName = QStringLiteral("zbxh2"));
     Range sequenceRange(FormBuilder &b, const QString &caption, int span = 1, bool fill = true);
+    Range sequencePairs(FormBuilder &b, const QString &fromCaption, bool fill = true);
 
     // --- a date range; with a tick (tickName not empty) asked only while it is on, the dates disabled
     // until then
@@ -88,6 +91,9 @@ public:
                         const QString &fromName = QStringLiteral("rq1"), const QString &toName = QStringLiteral("rq2"));
     // The tick in the caption's place, the dates beside it: from 到 to.
     Dates dateRange(FormBuilder &b, const QString &tickName, const QString &tickText, int span = 1);
+    // The tick on a row of its own (when there is one), then each date a pair: `fromCaption` from, 到 to.
+    Dates datePairs(FormBuilder &b, const QString &tickName, const QString &tickText,
+                    const QString &fromCaption = QStringLiteral("从"));
 
     // --- the billing period: a year box (1999-2050) and the twelve months
     Period makePeriod(FormBuilder &b, bool twoDigitMonths = false, const QString &yearName = QStringLiteral("cyear"),

@@ -88,11 +88,9 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     GroupBox1 = basic.groupBox();
     basic.layout()->setContentsMargins(6, 4, 6, 4);
     basic.layout()->setVerticalSpacing(3);
-    const CriteriaPanel::Range codes = m_criteria->makeCodeRange(basic);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(basic, u"用户编号:从"_s);
     code1 = codes.from;
     code2 = codes.to;
-    basic.place(u"用户编号:从"_s, code1);
-    basic.place(u"到"_s, code2);
     code1->setFixedWidth(90);
     code2->setFixedWidth(90);
     hm = m_criteria->text(basic, u"hm"_s, u"户名"_s, 2);

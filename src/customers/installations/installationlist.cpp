@@ -71,16 +71,12 @@ Tdnaddglfrm::Tdnaddglfrm(QWidget *parent)
     basic.layout()->setVerticalSpacing(3);
     // The list fills the numbers whatever the office's fill setting says.
     m_criteria->setCodeFill(CriteriaPanel::CodeFill::Always);
-    const CriteriaPanel::Range sequences = m_criteria->makeSequenceRange(basic);
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(basic, u"抄表编号:从"_s);
     zbxh1 = sequences.from;
     zbxh2 = sequences.to;
-    basic.place(u"抄表编号:从"_s, zbxh1);
-    basic.place(u"到"_s, zbxh2);
-    const CriteriaPanel::Range codes = m_criteria->makeCodeRange(basic);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(basic, u"用户编号:从"_s);
     code1 = codes.from;
     code2 = codes.to;
-    basic.place(u"用户编号:从"_s, code1);
-    basic.place(u"到"_s, code2);
     for (QLineEdit *bound : {zbxh1, zbxh2, code1, code2}) {
         bound->setFixedWidth(96);
         bound->setMaxLength(10);

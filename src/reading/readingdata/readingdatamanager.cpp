@@ -71,18 +71,13 @@ Tmycbglfrm::Tmycbglfrm(QWidget *parent)
 
     FormBuilder range = addGroup(GroupBox2, u"GroupBox2"_s, u"查询范围"_s, true);
     range.setColumns(2);
-    const CriteriaPanel::Range codes = m_criteria->makeCodeRange(range);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(range, u"用户编号:从"_s);
     code1 = codes.from;
     code2 = codes.to;
-    range.place(u"用户编号:从"_s, code1);
-    range.place(u"到"_s, code2);
-    const CriteriaPanel::Dates readingDates = m_criteria->makeDateRange(range, u"CheckBox1"_s, u"抄表日期:"_s);
+    const CriteriaPanel::Dates readingDates = m_criteria->datePairs(range, u"CheckBox1"_s, u"抄表日期:"_s);
     CheckBox1 = readingDates.tick;
     rq1 = readingDates.from;
     rq2 = readingDates.to;
-    range.addWide(CheckBox1);
-    range.place(u"从"_s, rq1);
-    range.place(u"到"_s, rq2);
     CheckBox2 = range.makeCheck<QCheckBox>(u"CheckBox2"_s, u"所属"_s);
     CheckBox2->setChecked(true);
     const CriteriaPanel::Period period = m_criteria->makePeriod(range);
@@ -95,11 +90,9 @@ Tmycbglfrm::Tmycbglfrm(QWidget *parent)
 
     FormBuilder other = addGroup(GroupBox3, u"GroupBox3"_s, u"其他条件"_s, false);
     other.setColumns(2).setLookupWidth(90);
-    const CriteriaPanel::Range sequences = m_criteria->makeSequenceRange(other);
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(other, u"抄表编号:从"_s);
     zbxh1 = sequences.from;
     zbxh2 = sequences.to;
-    other.place(u"抄表编号:从"_s, zbxh1);
-    other.place(u"到"_s, zbxh2);
     rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
                                     u"yhlb;lb"_s, 2);
     // The calibre is chosen from the calibre list, so that only a calibre that exists is asked for.
