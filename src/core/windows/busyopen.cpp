@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
-BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent, const QString &doing)
 {
     QEventLoop loop;
     QObject::connect(&job, &BackgroundOpen::finished, &loop, [&loop] { loop.quit(); });
@@ -23,7 +23,7 @@ BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
     Twaitform busy(parent ? parent->window() : nullptr);
     busy.setCancellable(true);
     busy.setWindowModality(Qt::ApplicationModal);
-    busy.setProgressText(u"正在读取"_s);
+    busy.setProgressText(doing.isEmpty() ? u"正在读取"_s : doing);
     QObject::connect(&busy, &Twaitform::cancelRequested, &job, [&job, &busy] {
         busy.setProgressText(u"正在取消"_s);
         job.cancel();

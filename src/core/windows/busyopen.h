@@ -35,7 +35,8 @@ BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, co
 // `failed` with the reason. True when the rows are in; false when it failed or the operator cancelled.
 bool OpenProcedureList(DataSet *dataSet, const QString &name, const QVariantList &arguments, bool busy,
                        const QString &failed, QWidget *parent);
-// Shows the busy window for a job already started and waits for it.
-BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent = nullptr);
+// Shows the busy window for a job already started and waits for it; `doing` is the line shown until
+// rows arrive ("正在读取" when empty).
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent = nullptr, const QString &doing = {});
 
 } // namespace tapbill

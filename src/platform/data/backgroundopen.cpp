@@ -32,7 +32,7 @@ namespace tapbill {
 
 struct BackgroundJob
 {
-    enum class Kind { Query, Procedure };
+    enum class Kind { Query, Procedure, Work };
     Kind kind = Kind::Query;
     bool viaStatement = false; // a procedure read through its statement form into `fetched`
 
@@ -42,6 +42,7 @@ struct BackgroundJob
     FetchRequest request;
     QString procedure;
     ProcParams procParams;
+    BackgroundOpen::Work work;
     QPointer<DataSet> dataSet;
     bool replaceStatement = false;
     QVariantMap statementParams;
@@ -107,10 +108,18 @@ void BackgroundJob::run(Database &db)
             });
             if (ok && viaStatement)
                 asProcedureRows(request, &fetched);
+        } else if (kind == Kind::Work) {
+            QString why;
+            ok = work(db, &why);
+            if (!ok) {
+                error = db.error();
+                if (!why.isEmpty())
+                    error.text = why;
+            }
         } else {
             ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
         }
-        if (!ok)
+        if (!ok && kind != Kind::Work)
             error = db.error();
     }
     {
@@ -430,6 +439,16 @@ bool BackgroundOpen::startProcedure(DataSet *dataSet, const QString &name, const
     return launch(std::move(job));
 }
 
+bool BackgroundOpen::startWork(Work work)
+{
+    if (m_job || !work)
+        return false;
+    auto job = std::make_shared<BackgroundJob>();
+    job->kind = BackgroundJob::Kind::Work;
+    job->work = std::move(work);
+    return launch(std::move(job));
+}
+
 bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
 {
     Database *db = job->dataSet ? job->dataSet->database() : Database::current();
@@ -450,14 +469,16 @@ bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
     m_job = job;
     if (!workerCanSee(*db)) {
         // Here and now, on this connection; the answer still comes from the event loop.
-        if (job->kind == BackgroundJob::Kind::Query || job->viaStatement) {
+        if (job->kind == BackgroundJob::Kind::Work) {
+            job->run(*db);
+        } else if (job->kind == BackgroundJob::Kind::Query || job->viaStatement) {
             job->ok = fetchRows(*db, job->request, &job->fetched);
             if (job->ok && job->viaStatement)
                 asProcedureRows(job->request, &job->fetched);
         } else {
             job->ok = ProcedureRegistry::instance().call(*db, job->procedure, job->procParams, &job->result);
         }
-        if (!job->ok)
+        if (!job->ok && job->kind != BackgroundJob::Kind::Work)
             job->error = db->error();
         QMetaObject::invokeMethod(this, &BackgroundOpen::deliver, Qt::QueuedConnection);
         return true;
@@ -512,7 +533,7 @@ void BackgroundOpen::deliver()
     }
     m_outcome = job->ok ? Outcome::Opened : Outcome::Failed;
     m_error = job->ok ? QString() : job->error.text;
-    if (!ds && job->kind == BackgroundJob::Kind::Procedure) {
+    if (!ds && job->kind != BackgroundJob::Kind::Query) {
         m_result = std::move(job->result);
         emit finished(m_outcome);
         return;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class QTimer;
@@ -14,6 +15,7 @@ class QTimer;
 namespace tapbill {
 
 class DataSet;
+class Database;
 struct BackgroundJob;
 
 // Opens a data set off the interface thread: the statement (or a registered procedure) runs on a
@@ -52,6 +54,12 @@ public:
     // Calls a registered procedure and holds its rows in `dataSet` as DataSet::openProcedure() does.
     // `dataSet` may be null for a procedure whose rows nobody reads; its result is then in result().
     bool startProcedure(DataSet *dataSet, const QString &name, const ProcParams &params);
+    // Work of the caller's own on the database (staging and carrying, say): `work` runs on the worker's
+    // connection (the same workstation mark as the caller's) and on the worker's thread, so it must touch
+    // nothing of the interface thread. It answers false with the reason in `error` (or the database's
+    // reason when it leaves that empty). cancel() makes the work's next statement fail.
+    using Work = std::function<bool(Database &db, QString *error)>;
+    bool startWork(Work work);
 
     // Stops the running work as soon as the database lets go; finished(Cancelled) follows.
     void cancel();
