@@ -1,5 +1,4 @@
 #include "charging/messages/arrearslist.h"
-#include "core/helpers/bookfilter.h"
 
 #include "charging/messages/arrears_batch_service.h"
 #include "charging/unpaid/unpaidledger.h"
@@ -42,12 +41,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kProcedure = u"N_dxcrea"_s;
-
-QString chosen(const DbLookupComboBox *box)
-{
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
 
 } // namespace
 
@@ -169,7 +162,7 @@ Tdxcreafrm::Tdxcreafrm(QWidget *parent)
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
 
-    cbch->installEventFilter(this);
+    m_criteria->booksFollowArea(cbch, qhbh);
     connect(cmd_getda, &QPushButton::clicked, this, [this] { cmd_getdaClick(); });
     connect(cmd_sadata, &QPushButton::clicked, this, [this] { cmd_sadataClick(); });
     connect(m_list, &DataSet::rowsRemoved, this, [this] { updateSaveButton(); });
@@ -177,23 +170,6 @@ Tdxcreafrm::Tdxcreafrm(QWidget *parent)
     // The ledger's commands follow the ledger, which may have been opened or emptied meanwhile.
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateToolbar(); });
     resize(1100, 680);
-}
-
-bool Tdxcreafrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn && watched == cbch)
-        cbchEnter();
-    return Tbaseform_one1::eventFilter(watched, event);
-}
-
-void Tdxcreafrm::cbchEnter()
-{
-    const QString area = chosen(qhbh);
-    if (area.isEmpty()) {
-        m_books->setFiltered(false);
-        return;
-    }
-    narrowBooksToArea(m_books, area);
 }
 
 void Tdxcreafrm::FormCreate()

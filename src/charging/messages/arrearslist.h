@@ -79,8 +79,6 @@ public:
     QAction *N_design;
 
 private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void cbchEnter();
     bool openList(const QVariantList &arguments, bool busy);
     void updateSaveButton();
     // The unpaid-bill ledger when it is open and stands on a bill.

@@ -2,6 +2,7 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
+#include "core/helpers/bookfilter.h"
 #include "core/rules/customer_code.h"
 #include "core/rules/reading_sequence.h"
 #include "platform/data/clock.h"
@@ -205,6 +206,13 @@ void CriteriaPanel::addLookup(DbLookupComboBox *box, QCheckBox *tick)
     }
 }
 
+void CriteriaPanel::booksFollowArea(DbLookupComboBox *books, DbLookupComboBox *area)
+{
+    m_books = books;
+    m_area = area;
+    books->installEventFilter(this);
+}
+
 void CriteriaPanel::tickEnables(QCheckBox *tick, std::initializer_list<QWidget *> controls)
 {
     for (QWidget *control : controls) {
@@ -278,6 +286,14 @@ bool CriteriaPanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && (watched == m_codes.from || watched == m_codes.to)) {
         auto *box = static_cast<QLineEdit *>(watched);
         box->setText(filledCode(box->text()));
+    } else if (event->type() == QEvent::FocusIn && watched == m_books) {
+        if (DataSet *view = m_books->listDataSet()) {
+            const QString area = trimmedKey(m_area);
+            if (area.isEmpty())
+                view->setFiltered(false);
+            else
+                narrowBooksToArea(view, area);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

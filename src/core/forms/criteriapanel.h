@@ -113,6 +113,11 @@ public:
     // A look-up made elsewhere, asked while `tick` is on (null: always); the tick enables it.
     void addLookup(DbLookupComboBox *box, QCheckBox *tick = nullptr);
 
+    // The book look-up `books` lists, whenever the operator enters it, only the books of the area chosen
+    // in `area`, and every book again while no area is chosen. Its list is the window's own view of the
+    // books, so that other windows keep the whole list.
+    void booksFollowArea(DbLookupComboBox *books, DbLookupComboBox *area);
+
     // A tick that enables other controls (those of a criterion the window reads itself).
     static void tickEnables(QCheckBox *tick, std::initializer_list<QWidget *> controls);
 
@@ -151,6 +156,8 @@ private:
     Period m_period;
     QList<QLineEdit *> m_texts;
     QList<Lookup> m_lookups;
+    DbLookupComboBox *m_books = nullptr;
+    DbLookupComboBox *m_area = nullptr;
 };
 
 } // namespace tapbill

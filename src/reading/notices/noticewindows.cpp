@@ -1,5 +1,4 @@
 #include "reading/notices/noticewindows.h"
-#include "core/helpers/bookfilter.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/criteriapanel.h"
@@ -57,12 +56,6 @@ const QStringList &requiredColumns()
         u"cmonth"_s, u"sbxh"_s, u"zbxh"_s,  u"scbrq"_s,  u"yslb"_s,   u"cby"_s,    u"shyf"_s,  u"yhzh"_s,
         u"sbno"_s};
     return columns;
-}
-
-QString chosenCode(const DbLookupComboBox *box)
-{
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
 }
 
 } // namespace
@@ -215,7 +208,7 @@ void Ttzdfrm::build()
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
 
-    cbch->installEventFilter(this);
+    m_criteria->booksFollowArea(cbch, qhbh);
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
     disconnect(cmd_printer, &QToolButton::clicked, nullptr, nullptr);
     connect(cmd_printer, &QToolButton::clicked, this, [this] { printAllClick(); });
@@ -223,21 +216,6 @@ void Ttzdfrm::build()
     connect(Mu_prev, &QAction::triggered, this, [this] { previewClick(); });
     connect(N_design, &QAction::triggered, this, [this] { designClick(); });
     resize(1100, 680);
-}
-
-bool Ttzdfrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn && watched == cbch)
-        cbchEnter();
-    return Tbaseform_one1::eventFilter(watched, event);
-}
-
-void Ttzdfrm::cbchEnter()
-{
-    const QString area = chosenCode(qhbh);
-    if (area.isEmpty())
-        return;
-    narrowBooksToArea(m_books, area);
 }
 
 void Ttzdfrm::FormCreate()

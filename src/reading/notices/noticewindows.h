@@ -95,11 +95,8 @@ protected:
 
 private:
     void build();
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Opens the list with these arguments; a failure or a missing column is told.
     bool openList(const QVariantList &arguments, bool busy);
-    // The book box lists the chosen area's books.
-    void cbchEnter();
     // Shows the notice of `id` alone, runs `output`, then returns to the row the operator stood on.
     void onOneNotice(const std::function<void()> &output);
 
