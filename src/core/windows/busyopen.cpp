@@ -32,6 +32,9 @@ BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent, const QStri
         if (rows > 0)
             busy.setProgressText(u"已读取 %1 行"_s.arg(QLocale::c().toString(rows)));
     });
+    QObject::connect(&job, &BackgroundOpen::finishing, &busy, [&busy](qint64 done, qint64 rows) {
+        busy.setProgressText(u"已计算 %1 / %2 行"_s.arg(QLocale::c().toString(done), QLocale::c().toString(rows)));
+    });
     busy.Show();
     if (const QWidget *w = parent ? parent->window() : nullptr; w && w->isVisible())
         busy.move(w->geometry().center() - busy.rect().center());
@@ -83,7 +86,15 @@ BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &sql, const QVa
 BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
                                        QWidget *parent, ProcResult *result, QString *error)
 {
+    return RunProcedureWithBusyWindow(dataSet, name, params, RowsFinish(), parent, result, error);
+}
+
+BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
+                                       const RowsFinish &finish, QWidget *parent, ProcResult *result,
+                                       QString *error)
+{
     BackgroundOpen job;
+    job.setFinish(finish);
     BusyOutcome outcome = BusyOutcome::Failed;
     if (job.startProcedure(dataSet, name, params))
         outcome = WaitWithBusyWindow(job, parent);

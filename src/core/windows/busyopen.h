@@ -30,6 +30,11 @@ BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &sql, const QVa
 BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
                                        QWidget *parent = nullptr, ProcResult *result = nullptr,
                                        QString *error = nullptr);
+// The same with a step run over the rows off the interface thread before `dataSet` takes them (its
+// progress shown in the busy window; 取消 also stops it).
+BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
+                                       const RowsFinish &finish, QWidget *parent = nullptr,
+                                       ProcResult *result = nullptr, QString *error = nullptr);
 // A window's list drawn from a registered procedure, the arguments given in the order of its parameters:
 // closed, then filled behind the busy window when `busy` (at once otherwise). A failure is shown under
 // `failed` with the reason. True when the rows are in; false when it failed or the operator cancelled.

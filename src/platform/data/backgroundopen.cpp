@@ -47,10 +47,12 @@ struct BackgroundJob
     bool replaceStatement = false;
     QVariantMap statementParams;
     std::function<void()> tellClient; // queues the client's delivery; the client waits for it before it goes
+    RowsFinish rowsFinish;            // run over the rows once read
 
     // between the threads
     std::atomic<bool> stop{false};
     std::atomic<qint64> rows{0};
+    std::atomic<qint64> finishedRows{-1}; // rows the finishing step has dealt with; -1 before it starts
     QMutex mutex;
     std::unique_ptr<StatementCanceller> canceller; // under mutex
     bool over = false;                             // under mutex
@@ -71,6 +73,9 @@ struct BackgroundJob
 
     // On the worker thread, over its open connection.
     void run(Database &db);
+    // Reads the rows (or calls the procedure) on `db`, then runs the finishing step over them.
+    void read(Database &db, const std::function<bool(qint64)> &onRows);
+    void runFinish();
     // The worker is done with the job: the client hears of it on its own thread.
     void finish()
     {
@@ -101,32 +106,112 @@ void BackgroundJob::run(Database &db)
         canceller = db.dialect().canceller(db, &stop);
     }
     if (!stop.load()) {
-        if (kind == Kind::Query || viaStatement) {
-            ok = fetchRows(db, request, &fetched, [this](qint64 n) {
-                rows.store(n, std::memory_order_relaxed);
-                return !stop.load(std::memory_order_relaxed);
-            });
-            if (ok && viaStatement)
-                asProcedureRows(request, &fetched);
-        } else if (kind == Kind::Work) {
-            QString why;
-            ok = work(db, &why);
-            if (!ok) {
-                error = db.error();
-                if (!why.isEmpty())
-                    error.text = why;
-            }
-        } else {
-            ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
-        }
-        if (!ok && kind != Kind::Work)
-            error = db.error();
+        read(db, [this](qint64 n) {
+            rows.store(n, std::memory_order_relaxed);
+            return !stop.load(std::memory_order_relaxed);
+        });
     }
     {
         QMutexLocker lock(&mutex);
         canceller.reset();
     }
     db.setStopFlag(nullptr);
+}
+
+namespace {
+
+// The rows read into a store, as the data set will hold them.
+class StoredRows : public RowsOnTheWay
+{
+public:
+    explicit StoredRows(FetchedRows &rows)
+        : m_rows(rows)
+    {
+    }
+    int rowCount() const override { return m_rows.store ? m_rows.store->rows : 0; }
+    int column(const QString &name) const override
+    {
+        for (size_t i = 0; i < m_rows.columns.size(); ++i)
+            if (m_rows.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    QVariant value(int row, int column) const override { return m_rows.store->get(column, row); }
+    bool setValue(int row, int column, const QVariant &value) override
+    {
+        QVariant canonical;
+        if (!convertValue(m_rows.store->columns[size_t(column)].type, value, &canonical, nullptr))
+            return false;
+        m_rows.store->set(column, row, canonical);
+        return true;
+    }
+
+private:
+    FetchedRows &m_rows;
+};
+
+// A procedure's answer, which the data set types from its values.
+class AnsweredRows : public RowsOnTheWay
+{
+public:
+    explicit AnsweredRows(ProcResult &result)
+        : m_result(result)
+    {
+    }
+    int rowCount() const override { return int(m_result.rows.size()); }
+    int column(const QString &name) const override { return m_result.columnIndex(name); }
+    QVariant value(int row, int column) const override { return m_result.rows.at(row).value(column); }
+    bool setValue(int row, int column, const QVariant &value) override
+    {
+        QVariantList &r = m_result.rows[row];
+        if (column < 0 || column >= r.size())
+            return false;
+        r[column] = value;
+        return true;
+    }
+
+private:
+    ProcResult &m_result;
+};
+
+} // namespace
+
+void BackgroundJob::read(Database &db, const std::function<bool(qint64)> &onRows)
+{
+    if (kind == Kind::Query || viaStatement) {
+        ok = fetchRows(db, request, &fetched, onRows);
+        if (ok && viaStatement)
+            asProcedureRows(request, &fetched);
+    } else if (kind == Kind::Work) {
+        QString why;
+        ok = work(db, &why);
+        if (!ok) {
+            error = db.error();
+            if (!why.isEmpty())
+                error.text = why;
+        }
+        return;
+    } else {
+        ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
+    }
+    if (!ok)
+        error = db.error();
+    else if (rowsFinish && !stop.load())
+        runFinish();
+}
+
+void BackgroundJob::runFinish()
+{
+    finishedRows.store(0);
+    auto done = [this](qint64 n) {
+        finishedRows.store(n, std::memory_order_relaxed);
+        return !stop.load(std::memory_order_relaxed);
+    };
+    StoredRows stored(fetched);
+    AnsweredRows answered(result);
+    RowsOnTheWay &on = kind == Kind::Query || viaStatement ? static_cast<RowsOnTheWay &>(stored) : answered;
+    rows.store(on.rowCount());
+    rowsFinish(on, done);
 }
 
 namespace {
@@ -435,7 +520,8 @@ bool BackgroundOpen::startProcedure(DataSet *dataSet, const QString &name, const
     job->dataSet = dataSet;
     job->procedure = name;
     job->procParams = params;
-    job->viaStatement = dataSet && procedureStatementRequest(name, params, &job->request);
+    const Database *db = dataSet ? dataSet->database() : nullptr;
+    job->viaStatement = db && procedureStatementRequest(name, params, db->kind(), &job->request);
     return launch(std::move(job));
 }
 
@@ -464,22 +550,18 @@ bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
     m_error.clear();
     m_result = {};
     m_reported = -1;
+    m_finishReported = -1;
+    job->rowsFinish = std::move(m_finish);
+    m_finish = {};
     job->connection = db->params();
     job->catalogKey = db->catalogKey();
     m_job = job;
     if (!workerCanSee(*db)) {
         // Here and now, on this connection; the answer still comes from the event loop.
-        if (job->kind == BackgroundJob::Kind::Work) {
+        if (job->kind == BackgroundJob::Kind::Work)
             job->run(*db);
-        } else if (job->kind == BackgroundJob::Kind::Query || job->viaStatement) {
-            job->ok = fetchRows(*db, job->request, &job->fetched);
-            if (job->ok && job->viaStatement)
-                asProcedureRows(job->request, &job->fetched);
-        } else {
-            job->ok = ProcedureRegistry::instance().call(*db, job->procedure, job->procParams, &job->result);
-        }
-        if (!job->ok && job->kind != BackgroundJob::Kind::Work)
-            job->error = db->error();
+        else
+            job->read(*db, {});
         QMetaObject::invokeMethod(this, &BackgroundOpen::deliver, Qt::QueuedConnection);
         return true;
     }
@@ -507,6 +589,11 @@ void BackgroundOpen::poll()
     if (n != m_reported) {
         m_reported = n;
         emit progress(n);
+    }
+    const qint64 f = m_job->finishedRows.load(std::memory_order_relaxed);
+    if (f >= 0 && f != m_finishReported) {
+        m_finishReported = f;
+        emit finishing(f, n);
     }
 }
 
