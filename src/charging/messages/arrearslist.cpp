@@ -1,13 +1,13 @@
 #include "charging/messages/arrearslist.h"
-#include "core/helpers/bookfilter.h"
 
 #include "charging/messages/arrears_batch_service.h"
 #include "charging/unpaid/unpaidledger.h"
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/printmenu.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
+#include "core/rules/notice_arguments.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
@@ -41,17 +41,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kProcedure = u"N_dxcrea"_s;
-
-QString boxText(const QLineEdit *box)
-{
-    return box->text().trimmed();
-}
-
-QString chosen(const DbLookupComboBox *box)
-{
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
 
 } // namespace
 
@@ -87,6 +76,7 @@ Tdxcreafrm::Tdxcreafrm(QWidget *parent)
 
     auto *criteriaPanel = new QWidget(this);
     criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    m_criteria = new CriteriaPanel(this);
     FormBuilder criteriaBuilder(criteriaPanel);
     criteriaBuilder.layout()->setContentsMargins(4, 2, 4, 2);
     std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 0, 1});
@@ -97,50 +87,40 @@ Tdxcreafrm::Tdxcreafrm(QWidget *parent)
     CHK_shyf = range.makeCheck<QCheckBox>(u"CHK_shyf"_s, u"所属月份"_s);
     CHK_shyf->setChecked(true);
     CHK_shyf->setEnabled(false);
-    cyear = range.make<QSpinBox>(u"cyear"_s);
-    cyear->setRange(1999, 2050);
-    cmonth = range.make<QComboBox>(u"cmonth"_s);
+    const CriteriaPanel::Period period = m_criteria->makePeriod(range);
+    cyear = period.year;
+    cmonth = period.month;
     cmonth->setMinimumWidth(56);
-    for (int m = 1; m <= 12; ++m)
-        cmonth->addItem(QString::number(m));
-    range.place(CHK_shyf, range.cell({cyear, range.label(u"年"_s), cmonth, range.label(u"月"_s)}, -1));
+    range.place(CHK_shyf, m_criteria->periodCell(range, period));
     rq = range.add<QDateEdit>(u"rq"_s, u"罚款日期"_s);
-    zbbh = range.lookup(u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
-    qhbh = range.lookup(u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
-    cbch = range.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
-    jffs = range.lookup(u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s);
-    code1 = range.make<QLineEdit>(u"code1"_s);
-    code2 = range.make<QLineEdit>(u"code2"_s);
-    range.place(u"用户编号:从"_s, range.cell({code1, range.label(u"到"_s), code2}, -1), 2);
-    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s);
-    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s);
+    rq->setCalendarPopup(true);
+    rq->setDisplayFormat(u"yyyy-MM-dd"_s);
+    zbbh = m_criteria->lookup(range, u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
+    qhbh = m_criteria->lookup(range, u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
+    cbch = m_criteria->lookup(range, u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
+    jffs = m_criteria->lookup(range, u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s);
+    const CriteriaPanel::Range codes = m_criteria->codeRange(range, u"用户编号:从"_s, 2);
+    code1 = codes.from;
+    code2 = codes.to;
+    hm = m_criteria->text(range, u"hm"_s, u"户名"_s);
+    dz = m_criteria->text(range, u"dz"_s, u"地址"_s);
 
     FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 1);
     other.layout()->setVerticalSpacing(3);
     other.setLookupWidth(100);
-    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
-    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
-    other.place(cxCheckBox1, rate);
-    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
-    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    other.place(cxCheckBox2, sbKJ);
-    zbxh1 = other.make<QLineEdit>(u"zbxh1"_s);
-    zbxh2 = other.make<QLineEdit>(u"zbxh2"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2})
-        bound->setMaxLength(10);
-    other.place(u"抄表编号:从"_s, other.cell({zbxh1, other.label(u"到"_s), zbxh2}, -1));
-    CheckBox1 = other.makeCheck<QCheckBox>(u"CheckBox1"_s, u"抄表日期:"_s);
-    rq1 = other.make<QDateEdit>(u"rq1"_s);
-    rq2 = other.make<QDateEdit>(u"rq2"_s);
-    other.place(CheckBox1, other.cell({rq1, other.label(u"到"_s), rq2}, -1));
-    for (QDateEdit *date : {rq, rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
-    rq1->setEnabled(false);
-    rq2->setEnabled(false);
-    rate->setEnabled(false);
-    sbKJ->setEnabled(false);
+    rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate,
+                                    u"lb"_s, u"yhlb"_s);
+    sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,
+                                    u"sbxh"_s, u"sbxh"_s);
+    // The procedure compares the sequence numbers as typed.
+    const CriteriaPanel::Range sequences = m_criteria->sequenceRange(other, u"抄表编号:从"_s, 1, false);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    // The reading dates take no part in the list.
+    const CriteriaPanel::Dates readingDates = m_criteria->dateRange(other, u"CheckBox1"_s, u"抄表日期:"_s);
+    CheckBox1 = readingDates.tick;
+    rq1 = readingDates.from;
+    rq2 = readingDates.to;
 
     FormBuilder actions = std::move(panels[2]);
     actions.layout()->setContentsMargins(8, 8, 0, 4);
@@ -182,48 +162,14 @@ Tdxcreafrm::Tdxcreafrm(QWidget *parent)
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
 
-    code1->installEventFilter(this);
-    code2->installEventFilter(this);
-    cbch->installEventFilter(this);
+    m_criteria->booksFollowArea(cbch, qhbh);
     connect(cmd_getda, &QPushButton::clicked, this, [this] { cmd_getdaClick(); });
     connect(cmd_sadata, &QPushButton::clicked, this, [this] { cmd_sadataClick(); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-        rq1->setEnabled(on);
-        rq2->setEnabled(on);
-    });
-    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
-    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
     connect(m_list, &DataSet::rowsRemoved, this, [this] { updateSaveButton(); });
     connect(m_list, &DataSet::reset, this, [this] { updateSaveButton(); });
     // The ledger's commands follow the ledger, which may have been opened or emptied meanwhile.
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { UpdateToolbar(); });
     resize(1100, 680);
-}
-
-bool Tdxcreafrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut && (watched == code1 || watched == code2))
-        fillCode(static_cast<QLineEdit *>(watched));
-    else if (event->type() == QEvent::FocusIn && watched == cbch)
-        cbchEnter();
-    return Tbaseform_one1::eventFilter(watched, event);
-}
-
-void Tdxcreafrm::fillCode(QLineEdit *box)
-{
-    Tdataform &dm = dataform();
-    if (!box->text().isEmpty())
-        box->setText(CodeZeroPad(box->text(), dm.syscscodelen(), dm.syscsLauto()));
-}
-
-void Tdxcreafrm::cbchEnter()
-{
-    const QString area = chosen(qhbh);
-    if (area.isEmpty()) {
-        m_books->setFiltered(false);
-        return;
-    }
-    narrowBooksToArea(m_books, area);
 }
 
 void Tdxcreafrm::FormCreate()
@@ -241,13 +187,8 @@ void Tdxcreafrm::FormCreate()
     const QDate today = Clock::today();
     cyear->setValue(today.year());
     cmonth->setCurrentText(QString::number(today.month()));
-    if (const int codelen = dataform().syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    m_criteria->open();
     rq->setDate(today);
-    rq1->setDate(today);
-    rq2->setDate(today);
     // Opened once with arguments that select nothing, so that the grid knows its columns.
     QVariantList empty{1999, 1};
     for (int i = 0; i < 12; ++i)
@@ -311,26 +252,7 @@ void Tdxcreafrm::N_trueClick() { }
 
 QVariantList Tdxcreafrm::listArguments() const
 {
-    const QString lower = boxText(code1);
-    QString upper = boxText(code2);
-    // Only the lower number typed: that one customer.
-    if (upper.isEmpty())
-        upper = lower;
-    return {cyear->value(),
-            cmonth->currentText().trimmed().toInt(),
-            chosen(zbbh),
-            chosen(qhbh),
-            chosen(cbch),
-            boxText(hm),
-            boxText(dz),
-            lower,
-            upper,
-            chosen(jffs),
-            cxCheckBox1->isChecked() ? chosen(rate) : QString(),
-            cxCheckBox2->isChecked() ? chosen(sbKJ) : QString(),
-            boxText(zbxh1),
-            boxText(zbxh2),
-            QDateTime(rq->date(), QTime())};
+    return noticeListArguments(m_criteria->value(), rq->date());
 }
 
 bool Tdxcreafrm::openList(const QVariantList &arguments, bool busy)
@@ -343,8 +265,7 @@ bool Tdxcreafrm::openList(const QVariantList &arguments, bool busy)
 
 void Tdxcreafrm::cmd_getdaClick()
 {
-    fillCode(code1);
-    fillCode(code2);
+    m_criteria->fill();
     openList(listArguments(), true);
     UpdateToolbar();
 }

@@ -20,6 +20,7 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DbLookupComboBox;
 class Twjglfrm;
@@ -78,14 +79,12 @@ public:
     QAction *N_design;
 
 private:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void fillCode(QLineEdit *box);
-    void cbchEnter();
     bool openList(const QVariantList &arguments, bool busy);
     void updateSaveButton();
     // The unpaid-bill ledger when it is open and stands on a bill.
     Twjglfrm *ledgerWithBill() const;
 
+    CriteriaPanel *m_criteria = nullptr;
     DataSet *m_list = nullptr;
     DataSet *m_books = nullptr; // this window's own view of the reading books
     Report m_report;

@@ -2,9 +2,8 @@
 
 #include "charging/services/paid_ledger_service.h"
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
-#include "core/rules/reading_sequence.h"
 #include "core/session/session.h"
 #include "core/settings/systemini.h"
 #include "core/windows/windowregistry.h"
@@ -42,37 +41,30 @@ Tyjglfrm::Tyjglfrm(QWidget *parent)
     setWindowTitle(u"已交资料管理"_s);
     CustomerLists &lists = customerLists();
 
+    m_criteria = new CriteriaPanel(this);
     FormBuilder range = addGroup(u"GroupBox2"_s, u"查询范围"_s, true);
     range.setColumns(2);
-    code1 = range.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
-    code2 = range.add<QLineEdit>(u"code2"_s, u"到"_s);
-    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
-    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
-    cyear = range.make<QSpinBox>(u"cyear"_s);
-    cyear->setRange(1999, 2050);
-    cmonth = range.make<QComboBox>(u"cmonth"_s);
-    for (int m = 1; m <= 12; ++m)
-        cmonth->addItem(QString::number(m).rightJustified(2, u'0'));
-    range.place(u"所属"_s, range.cell({cyear, range.label(u"年"_s), cmonth, range.label(u"月"_s)}, -1), 2,
-                u"lbl_cyear"_s);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(range, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
+    hm = m_criteria->text(range, u"hm"_s, u"户名"_s, 2);
+    dz = m_criteria->text(range, u"dz"_s, u"地址"_s, 2);
+    const CriteriaPanel::Period period = m_criteria->makePeriod(range, true);
+    cyear = period.year;
+    cmonth = period.month;
+    range.place(u"所属"_s, m_criteria->periodCell(range, period), 2, u"lbl_cyear"_s);
 
     FormBuilder other = addGroup(u"GroupBox3"_s, u"其他条件"_s, false);
     other.setColumns(2).setLookupWidth(90);
-    zbxh1 = other.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
-    zbxh2 = other.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2})
-        bound->setMaxLength(10);
-    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
-    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb;lb"_s);
-    rate->setEnabled(false);
-    other.place(cxCheckBox1, rate, 2);
-    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
-    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    sbKJ->setEnabled(false);
-    other.place(cxCheckBox2, sbKJ, 2);
-    cxCheckBox3 = other.makeCheck<QCheckBox>(u"cxCheckBox3"_s, u"收款方式"_s);
-    jffs = other.makeLookup(u"jffs"_s, lists.jffs, u"d1"_s, u"d2"_s);
-    other.place(cxCheckBox3, jffs, 2);
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(other, u"抄表编号:从"_s);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
+                                    u"yhlb;lb"_s, 2);
+    sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,
+                                    u"sbxh"_s, u"sbxh"_s, 2);
+    jffs = m_criteria->tickedLookup(other, cxCheckBox3, u"cxCheckBox3"_s, u"收款方式"_s, u"jffs"_s, lists.jffs, u"d1"_s,
+                                    u"d2"_s, 2);
 
     GridColumns columns;
     columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
@@ -115,9 +107,6 @@ Tyjglfrm::Tyjglfrm(QWidget *parent)
 
     connect(N_jzwj, &QAction::triggered, this, [this] { N_jzwjClick(); });
     connect(prt, &QAction::triggered, this, [this] { prtClick(); });
-    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
-    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
-    connect(cxCheckBox3, &QCheckBox::toggled, jffs, &QWidget::setEnabled);
     resize(1200, 700);
 }
 
@@ -138,10 +127,7 @@ void Tyjglfrm::FormCreate()
         fixed->setDisplayFormat(u",0.00"_s);
     const std::optional<int> multiplier = dm.syscs1Parameter(u"001"_s);
     DBGridEh1->setColumnVisible(u"bs"_s, !(multiplier && *multiplier == 0));
-    if (const int codelen = dm.syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    m_criteria->open();
     setWindowState(windowState() | Qt::WindowMaximized);
     // The tree stood on its first node while the window was made: that node's payments of this month.
     if (chk_auto->isChecked())
@@ -167,31 +153,26 @@ void Tyjglfrm::UpdateToolbar()
 
 PaidSearch Tyjglfrm::criteria() const
 {
+    const SearchCriteria c = m_criteria->value();
     PaidSearch s;
-    s.year = cyear->value();
-    s.month = cmonth->currentIndex() + 1;
+    s.year = c.year.value_or(0);
+    s.month = c.month.value_or(0);
     s.book = chosenBook();
-    s.code1 = code1->text().trimmed();
-    s.code2 = code2->text().trimmed();
-    s.jffs = tickedKey(cxCheckBox3, jffs).trimmed();
-    s.zbxh1 = zbxh1->text().trimmed();
-    s.zbxh2 = zbxh2->text().trimmed();
-    s.hm = hm->text().trimmed();
-    s.dz = dz->text().trimmed();
-    s.yslb = tickedKey(cxCheckBox1, rate).trimmed();
-    s.sbxh = tickedKey(cxCheckBox2, sbKJ).trimmed();
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.jffs = c.key(u"jffs"_s);
+    s.zbxh1 = c.zbxh1;
+    s.zbxh2 = c.zbxh2;
+    s.hm = c.text(u"hm"_s);
+    s.dz = c.text(u"dz"_s);
+    s.yslb = c.key(u"rate"_s);
+    s.sbxh = c.key(u"sbKJ"_s);
     return s;
 }
 
 Tledgerbaseform::Statement Tyjglfrm::searchStatement()
 {
-    Tdataform &dm = dataform();
-    const int codelen = dm.syscscodelen();
-    const bool lauto = dm.syscsLauto();
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), codelen, lauto));
-    for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(SequenceZeroPad(box->text()));
+    m_criteria->fill();
     const UnpaidStatement st = paidSearchStatement(criteria(), Database::current()->dialect());
     return {st.sql, st.params};
 }

@@ -13,6 +13,7 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DbLookupComboBox;
 struct PaidSearch;
 
@@ -55,6 +56,9 @@ protected:
 
     QString editorName() const override;
     LedgerOutcome deleteCurrentBill() override;
+
+private:
+    CriteriaPanel *m_criteria = nullptr;
 
 };
 

@@ -2,9 +2,9 @@
 
 #include "charging/services/charging_lists.h"
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/settings/systemini.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
@@ -51,22 +51,24 @@ Tqtysglfrm::Tqtysglfrm(QWidget *parent)
     FormBuilder basic = std::move(panels[0]);
     basic.setColumns(2);
     basic.layout()->setVerticalSpacing(3);
-    rq1 = basic.add<QDateEdit>(u"rq1"_s, u"日期：从"_s);
-    rq2 = basic.add<QDateEdit>(u"rq2"_s, u"到"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-        date->setFixedWidth(104);
-    }
-    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
-    code2 = basic.add<QLineEdit>(u"code2"_s, u"到"_s);
-    zbxh1 = basic.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
-    zbxh2 = basic.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
+    m_criteria = new CriteriaPanel(this);
+    const CriteriaPanel::Dates dates = m_criteria->datePairs(basic, {}, {}, u"日期：从"_s);
+    rq1 = dates.from;
+    rq2 = dates.to;
+    rq1->setFixedWidth(104);
+    rq2->setFixedWidth(104);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(basic, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
+    // The entries carry no reading sequence: that range asks nothing.
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(basic, u"抄表编号:从"_s, false);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
     for (QLineEdit *bound : {code1, code2, zbxh1, zbxh2}) {
         bound->setFixedWidth(104);
         bound->setMaxLength(10);
     }
-    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+    hm = m_criteria->text(basic, u"hm"_s, u"户名"_s, 2);
 
     FormBuilder state = std::move(panels[1]);
     cxRadioGroup1 = new QGroupBox(u"审核状态"_s, criteriaPanel);
@@ -135,8 +137,8 @@ DataSet *Tqtysglfrm::qtsf() const
 
 void Tqtysglfrm::FormCreate()
 {
+    m_criteria->open();
     rq1->setDate(Clock::today().addDays(-30));
-    rq2->setDate(Clock::today());
     // The shared rows are read by the search below, not reopened by the base.
     main_dbf->setDataSet(nullptr);
     RightCode = u"C110"_s;
@@ -150,12 +152,13 @@ void Tqtysglfrm::FormCreate()
 
 ReceivableSearch Tqtysglfrm::criteria() const
 {
+    const SearchCriteria s = m_criteria->value();
     ReceivableSearch c;
-    c.rq1 = rq1->date();
-    c.rq2 = rq2->date();
-    c.code1 = code1->text().trimmed();
-    c.code2 = code2->text().trimmed();
-    c.hm = hm->text().trimmed();
+    c.rq1 = s.date1.value_or(QDate());
+    c.rq2 = s.date2.value_or(QDate());
+    c.code1 = s.code1;
+    c.code2 = s.code2;
+    c.hm = s.text(u"hm"_s);
     c.state = rb_open->isChecked()        ? ReceivableSearch::State::Open
               : rb_collected->isChecked() ? ReceivableSearch::State::Collected
                                           : ReceivableSearch::State::All;
@@ -168,12 +171,9 @@ void Tqtysglfrm::getdaClick()
     if (main_dbf->dataSet() != ds)
         return;
     Tdataform &dm = dataform();
-    const int codelen = dm.syscscodelen();
-    const bool lauto = dm.syscsLauto();
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), codelen, lauto));
-    // "到" takes "从" when left empty. The entries carry no reading sequence: that range asks nothing.
-    if (code2->text().trimmed().isEmpty() && !code1->text().trimmed().isEmpty())
+    m_criteria->fill();
+    // "到" takes "从" when left empty.
+    if (code2->text().isEmpty() && !code1->text().isEmpty())
         code2->setText(code1->text());
     if (zbxh2->text().trimmed().isEmpty() && !zbxh1->text().trimmed().isEmpty())
         zbxh2->setText(zbxh1->text());

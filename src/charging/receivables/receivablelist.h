@@ -15,6 +15,7 @@ class QRadioButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 
 // 其他应收款管理 (right C110), over the shared rows chargingLists().qtsf.
@@ -52,6 +53,7 @@ public:
     QPushButton *getda;
 
 private:
+    CriteriaPanel *m_criteria = nullptr;
     bool collected() const;
     // Sets the collection fields of the current row and stores it; a refused post is told and undone.
     void storeCollection(bool collect);

@@ -1,9 +1,9 @@
 #include "charging/registers/correctionlog.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/windows/busyopen.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
@@ -35,15 +35,14 @@ Tsfxgfrm::Tsfxgfrm(QWidget *parent)
     std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 1});
     FormBuilder basic = std::move(panels[0]);
     basic.setColumns(2);
-    rq1 = basic.add<QDateEdit>(u"rq1"_s, u"日期：从"_s);
-    rq2 = basic.add<QDateEdit>(u"rq2"_s, u"到"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
-    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
-    code2 = basic.add<QLineEdit>(u"code2"_s, u"到"_s);
-    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
+    m_criteria = new CriteriaPanel(this);
+    const CriteriaPanel::Dates dates = m_criteria->datePairs(basic, {}, {}, u"日期：从"_s);
+    rq1 = dates.from;
+    rq2 = dates.to;
+    const CriteriaPanel::Range codes = m_criteria->codePairs(basic, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
+    hm = m_criteria->text(basic, u"hm"_s, u"户名"_s, 2);
     FormBuilder actions = std::move(panels[1]);
     actions.addStretch();
     getda = actions.make<QPushButton>(u"getda"_s);
@@ -80,8 +79,8 @@ void Tsfxgfrm::FormCreate()
     main_dbf->setDataSet(nullptr);
     Tbaseform_one1::FormCreate();
     main_dbf->setDataSet(sfgz);
+    m_criteria->open();
     rq1->setDate(Clock::today().addDays(-30));
-    rq2->setDate(Clock::today());
     getdaClick();
 }
 
@@ -102,20 +101,20 @@ void Tsfxgfrm::UpdateToolbar()
 void Tsfxgfrm::getdaClick()
 {
     Tdataform &dm = dataform();
-    for (QLineEdit *box : {code1, code2})
-        if (!box->text().trimmed().isEmpty())
-            box->setText(CodeZeroPad(box->text().trimmed(), dm.syscscodelen(), dm.syscsLauto()));
-    if (code2->text().trimmed().isEmpty())
-        code2->setText(code1->text().trimmed());
+    m_criteria->fill();
+    // The boxes show the range searched.
+    if (code2->text().isEmpty())
+        code2->setText(code1->text());
     Database *db = dm.ADOConnection1();
     if (!db)
         return;
+    const SearchCriteria c = m_criteria->value();
     CorrectionLogSearch s;
-    s.rq1 = rq1->date();
-    s.rq2 = rq2->date();
-    s.code1 = code1->text().trimmed();
-    s.code2 = code2->text().trimmed();
-    s.hm = hm->text().trimmed();
+    s.rq1 = c.date1.value_or(QDate());
+    s.rq2 = c.date2.value_or(QDate());
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.hm = c.text(u"hm"_s);
     const UnpaidStatement st = correctionLogStatement(s, db->dialect());
     SearchWithBusyWindow(sfgz, st.sql, st.params, u"数据读取失败，请检查原因！"_s, this);
     UpdateToolbar();

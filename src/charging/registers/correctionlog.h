@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 
 class Tsfxgfrm : public Tbaseform_one1
@@ -32,6 +33,9 @@ public:
     QLineEdit *code2;
     QLineEdit *hm;
     QPushButton *getda;
+
+private:
+    CriteriaPanel *m_criteria = nullptr;
 };
 
 } // namespace tapbill

@@ -1,9 +1,9 @@
 #include "charging/registers/writtenoffform.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/windows/busyopen.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/clock.h"
@@ -26,18 +26,6 @@
 namespace tapbill {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString chosenKey(const QCheckBox *tick, const DbLookupComboBox *box)
-{
-    if (!tick->isChecked())
-        return {};
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
-
-} // namespace
 
 QList<GridColumn> TwrittenOffForm::billColumns(const QString &dateTitle, const QList<GridColumn> &afterDate)
 {
@@ -73,6 +61,7 @@ TwrittenOffForm::TwrittenOffForm(QWidget *parent)
 
     auto *criteriaPanel = new QWidget(this);
     criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    m_criteria = new CriteriaPanel(this);
     FormBuilder criteriaBuilder(criteriaPanel);
     criteriaBuilder.layout()->setContentsMargins(4, 2, 4, 2);
     std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 0, 1});
@@ -80,30 +69,29 @@ TwrittenOffForm::TwrittenOffForm(QWidget *parent)
     FormBuilder range = panels[0].group(u"GroupBox1"_s, u"查询范围"_s, 2);
     range.layout()->setVerticalSpacing(3);
     range.setLookupWidth(110);
-    code1 = range.make<QLineEdit>(u"code1"_s);
-    code2 = range.make<QLineEdit>(u"code2"_s);
-    range.place(u"用户编号:从"_s, range.cell({code1, range.label(u"到"_s), code2}, -1), 2);
-    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s);
-    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s);
-    cyear = range.add<QSpinBox>(u"cyear"_s, u"所属年份"_s);
-    cyear->setRange(1999, 2050);
-    cmonth = range.add<QComboBox>(u"cmonth"_s, u"月份"_s);
-    for (int m = 1; m <= 12; ++m)
-        cmonth->addItem(u"%1"_s.arg(m, 2, 10, QChar(u'0')));
-    zbxh = range.tickedLookup(CHK_zbxh, u"CHK_zbxh"_s, u"抄表册号"_s, u"zbxh"_s, m_books, u"bh"_s,
-                              u"bh;name"_s, 2);
-    zbxh1 = range.make<QLineEdit>(u"zbxh1"_s);
-    zbxh2 = range.make<QLineEdit>(u"zbxh2"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2})
-        bound->setMaxLength(10);
-    range.place(u"抄表编号:从"_s, range.cell({zbxh1, range.label(u"到"_s), zbxh2}, -1), 2);
+    const CriteriaPanel::Range codes = m_criteria->codeRange(range, u"用户编号:从"_s, 2);
+    code1 = codes.from;
+    code2 = codes.to;
+    hm = m_criteria->text(range, u"hm"_s, u"户名"_s);
+    dz = m_criteria->text(range, u"dz"_s, u"地址"_s);
+    const CriteriaPanel::Period period = m_criteria->makePeriod(range, true);
+    cyear = period.year;
+    cmonth = period.month;
+    range.place(u"所属年份"_s, cyear);
+    range.place(u"月份"_s, cmonth);
+    zbxh = m_criteria->tickedLookup(range, CHK_zbxh, u"CHK_zbxh"_s, u"抄表册号"_s, u"zbxh"_s, m_books, u"bh"_s,
+                                    u"bh;name"_s, 2);
+    // The search fills the sequence numbers itself; the boxes keep them as typed.
+    const CriteriaPanel::Range sequences = m_criteria->sequenceRange(range, u"抄表编号:从"_s, 2, false);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
 
     FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 1);
     other.setLookupWidth(110);
-    rate = other.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
-                              u"yhlb;lb"_s);
-    sbKJ = other.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s,
-                              u"sbxh"_s);
+    rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate,
+                                    u"lb"_s, u"yhlb;lb"_s);
+    sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,
+                                    u"sbxh"_s, u"sbxh"_s);
     other.addStretch();
 
     FormBuilder actions = std::move(panels[2]);
@@ -118,9 +106,6 @@ TwrittenOffForm::TwrittenOffForm(QWidget *parent)
     actions.addStretch();
     bodyLayout()->insertWidget(1, criteriaPanel);
 
-    connect(CHK_zbxh, &QCheckBox::toggled, zbxh, &QWidget::setEnabled);
-    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
-    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
     resize(1100, 680);
 }
@@ -136,10 +121,7 @@ void TwrittenOffForm::FormCreate()
     m_books = lists.cbch->clone(this);
     zbxh->setListDataSet(m_books);
     main_dbf->setDataSet(cbzl);
-    if (const int codelen = dataform().syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    m_criteria->open();
     const QDate today = Clock::today();
     cyear->setValue(today.year());
     cmonth->setCurrentIndex(today.month() - 1);
@@ -169,33 +151,31 @@ bool TwrittenOffForm::hasBill() const
 
 WrittenOffSearch TwrittenOffForm::criteria() const
 {
+    const SearchCriteria c = m_criteria->value();
     WrittenOffSearch s;
-    s.year = cyear->value();
-    s.month = cmonth->currentIndex() + 1;
-    if (CHK_zbxh->isChecked()) {
-        // Ticked with no book chosen: no condition.
-        if (const QString book = chosenKey(CHK_zbxh, zbxh); !book.isEmpty())
-            s.book = book;
-    }
-    s.code1 = code1->text().trimmed();
-    s.code2 = code2->text().trimmed();
-    s.zbxh1 = zbxh1->text().trimmed();
-    s.zbxh2 = zbxh2->text().trimmed();
-    s.hm = hm->text().trimmed();
-    s.dz = dz->text().trimmed();
-    s.yslb = chosenKey(cxCheckBox1, rate);
-    s.sbxh = chosenKey(cxCheckBox2, sbKJ);
+    s.year = c.year.value_or(0);
+    s.month = c.month.value_or(0);
+    // Ticked with no book chosen: no condition.
+    if (const QString book = c.key(u"zbxh"_s); !book.isEmpty())
+        s.book = book;
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.zbxh1 = c.zbxh1;
+    s.zbxh2 = c.zbxh2;
+    s.hm = c.text(u"hm"_s);
+    s.dz = c.text(u"dz"_s);
+    s.yslb = c.key(u"rate"_s);
+    s.sbxh = c.key(u"sbKJ"_s);
     return s;
 }
 
 void TwrittenOffForm::getdaClick()
 {
     Tdataform &dm = dataform();
-    for (QLineEdit *box : {code1, code2})
-        if (!box->text().trimmed().isEmpty())
-            box->setText(CodeZeroPad(box->text().trimmed(), dm.syscscodelen(), dm.syscsLauto()));
-    if (code2->text().trimmed().isEmpty())
-        code2->setText(code1->text().trimmed());
+    m_criteria->fill();
+    // The boxes show the range searched.
+    if (code2->text().isEmpty())
+        code2->setText(code1->text());
     Database *db = dm.ADOConnection1();
     if (!db)
         return;

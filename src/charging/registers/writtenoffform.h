@@ -15,6 +15,7 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DbLookupComboBox;
 class Dialect;
@@ -66,6 +67,7 @@ protected:
     virtual UnpaidStatement statement(const WrittenOffSearch &search, const Dialect &dialect) const = 0;
 
 private:
+    CriteriaPanel *m_criteria = nullptr;
     DataSet *m_books; // this window's own view of the reading books
 };
 

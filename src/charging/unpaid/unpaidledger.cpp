@@ -2,8 +2,8 @@
 
 #include "charging/services/unpaid_ledger_service.h"
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/session/session.h"
 #include "core/settings/systemini.h"
 #include "core/windows/windowregistry.h"
@@ -39,41 +39,32 @@ Twjglfrm::Twjglfrm(QWidget *parent)
     setWindowTitle(u"未交水费资料管理"_s);
     CustomerLists &lists = customerLists();
 
+    m_criteria = new CriteriaPanel(this);
     FormBuilder range = addGroup(u"GroupBox2"_s, u"查询范围"_s, true);
     range.setColumns(2);
-    code1 = range.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
-    code2 = range.add<QLineEdit>(u"code2"_s, u"到"_s);
-    CheckBox1 = range.makeCheck<QCheckBox>(u"CheckBox1"_s, u"抄表日期:"_s);
-    rq1 = range.make<QDateEdit>(u"rq1"_s);
-    rq2 = range.make<QDateEdit>(u"rq2"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-        date->setEnabled(false);
-    }
-    range.addWide(CheckBox1);
-    range.place(u"从"_s, rq1);
-    range.place(u"到"_s, rq2);
-    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
-    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(range, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
+    const CriteriaPanel::Dates readingDates = m_criteria->datePairs(range, u"CheckBox1"_s, u"抄表日期:"_s);
+    CheckBox1 = readingDates.tick;
+    rq1 = readingDates.from;
+    rq2 = readingDates.to;
+    hm = m_criteria->text(range, u"hm"_s, u"户名"_s, 2);
+    dz = m_criteria->text(range, u"dz"_s, u"地址"_s, 2);
     CHK_cbys = range.makeCheck<QCheckBox>(u"CHK_cbys"_s, u"阶梯超标用水户"_s);
     range.addWide(CHK_cbys);
 
     FormBuilder other = addGroup(u"GroupBox3"_s, u"其他条件"_s, false);
     other.setColumns(2).setLookupWidth(90);
-    zbxh1 = other.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
-    zbxh2 = other.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2})
-        bound->setMaxLength(10);
-    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
-    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb;lb"_s);
-    rate->setEnabled(false);
-    other.place(cxCheckBox1, rate, 2);
-    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
-    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    sbKJ->setEnabled(false);
-    other.place(cxCheckBox2, sbKJ, 2);
-    jffs = other.lookup(u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s, 2);
+    // The search fills the sequence numbers itself; the boxes keep them as typed.
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(other, u"抄表编号:从"_s, false);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
+                                    u"yhlb;lb"_s, 2);
+    sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,
+                                    u"sbxh"_s, u"sbxh"_s, 2);
+    jffs = m_criteria->lookup(other, u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s, 2);
 
     GridColumns columns;
     columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
@@ -110,12 +101,6 @@ Twjglfrm::Twjglfrm(QWidget *parent)
 
     connect(N_jz, &QAction::triggered, this, [this] { N_jzClick(); });
     connect(N_dz, &QAction::triggered, this, [this] { N_dzClick(); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-        rq1->setEnabled(on);
-        rq2->setEnabled(on);
-    });
-    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
-    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
     resize(1200, 700);
 }
 
@@ -128,12 +113,7 @@ void Twjglfrm::FormCreate()
         price->setDisplayFormat(PriceFormat);
     const std::optional<int> multiplier = dm.syscs1Parameter(u"001"_s);
     DBGridEh1->setColumnVisible(u"bs"_s, !(multiplier && *multiplier == 0));
-    if (const int codelen = dm.syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
-    rq1->setDate(Clock::today());
-    rq2->setDate(Clock::today());
+    m_criteria->open();
     setWindowState(windowState() | Qt::WindowMaximized);
     UpdateToolbar();
 }
@@ -159,34 +139,28 @@ void Twjglfrm::UpdateToolbar()
 
 UnpaidSearch Twjglfrm::criteria() const
 {
+    const SearchCriteria c = m_criteria->value();
     UnpaidSearch s;
     s.book = chosenBook();
-    s.jffs = tickedKey(nullptr, jffs).trimmed();
-    s.code1 = code1->text().trimmed();
-    s.code2 = code2->text().trimmed();
-    s.zbxh1 = zbxh1->text().trimmed();
-    s.zbxh2 = zbxh2->text().trimmed();
-    s.hm = hm->text().trimmed();
-    s.dz = dz->text().trimmed();
-    if (CheckBox1->isChecked()) {
-        s.rq1 = rq1->date();
-        s.rq2 = rq2->date();
-    }
-    s.yslb = tickedKey(cxCheckBox1, rate).trimmed();
-    s.sbxh = tickedKey(cxCheckBox2, sbKJ).trimmed();
+    s.jffs = c.key(u"jffs"_s);
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.zbxh1 = c.zbxh1;
+    s.zbxh2 = c.zbxh2;
+    s.hm = c.text(u"hm"_s);
+    s.dz = c.text(u"dz"_s);
+    s.rq1 = c.date1;
+    s.rq2 = c.date2;
+    s.yslb = c.key(u"rate"_s);
+    s.sbxh = c.key(u"sbKJ"_s);
     s.overFirstTier = CHK_cbys->isChecked();
     return s;
 }
 
 Tledgerbaseform::Statement Twjglfrm::searchStatement()
 {
-    Tdataform &dm = dataform();
-    const int codelen = dm.syscscodelen();
-    const bool lauto = dm.syscsLauto();
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), codelen, lauto));
-    Database *db = Database::current();
-    const UnpaidStatement st = unpaidSearchStatement(criteria(), db->dialect());
+    m_criteria->fill();
+    const UnpaidStatement st = unpaidSearchStatement(criteria(), Database::current()->dialect());
     return {st.sql, st.params};
 }
 

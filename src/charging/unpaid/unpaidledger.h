@@ -12,6 +12,7 @@ class QLineEdit;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DbLookupComboBox;
 struct UnpaidSearch;
 
@@ -55,6 +56,9 @@ protected:
 
     QString editorName() const override;
     LedgerOutcome deleteCurrentBill() override;
+
+private:
+    CriteriaPanel *m_criteria = nullptr;
 
 };
 

@@ -302,6 +302,29 @@ QString normaliseCustomerNumber(const QString &typed, int codelen, bool lauto)
     return CodeZeroPad(typed.toUpper(), codelen, lauto);
 }
 
+CustomerSearch customerSearchOf(const SearchCriteria &s)
+{
+    CustomerSearch c;
+    c.code1 = s.code1;
+    c.code2 = s.code2;
+    c.zbxh1 = s.zbxh1;
+    c.zbxh2 = s.zbxh2;
+    c.hm = s.text(u"hm"_s);
+    c.dz = s.text(u"dz"_s);
+    c.phone = s.text(u"phone"_s);
+    c.byDate = s.date1.has_value();
+    c.rq1 = s.date1.value_or(QDate());
+    c.rq2 = s.date2.value_or(QDate());
+    c.yslb = s.key(u"rate"_s);
+    c.sbxh = s.key(u"sbKJ"_s);
+    c.sbztbh = s.key(u"sbzt"_s);
+    c.zbbh = s.key(u"zbbh"_s);
+    c.qhbh = s.key(u"qhbh"_s);
+    c.jtbh = s.key(u"jtbh"_s);
+    c.wwflb = s.key(u"wwflb"_s);
+    return c;
+}
+
 SqlStatement customerSearchStatement(const CustomerSearch &c, const Dialect &dialect)
 {
     SqlStatement st;

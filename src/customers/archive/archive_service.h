@@ -5,6 +5,8 @@
 // statement of the archive list's search. Each change runs in one transaction; a failure leaves the
 // database as it was and says why. No widgets here: the windows call these.
 
+#include "core/rules/search_criteria.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantMap>
@@ -104,5 +106,10 @@ struct SqlStatement
 
 // The statement of the search: the archive's columns, every condition bound, in the order asked for.
 SqlStatement customerSearchStatement(const CustomerSearch &search, const Dialect &dialect);
+
+// The search as a window's criteria ask for it: the number and sequence ranges, the texts hm, dz and
+// phone, the dates while ticked, and the keys of the look-ups rate, sbKJ, sbzt, zbbh, qhbh, jtbh and
+// wwflb. What only one window asks (the book, the ticks of its own) the window adds.
+CustomerSearch customerSearchOf(const SearchCriteria &criteria);
 
 } // namespace tapbill

@@ -1,6 +1,7 @@
 #include "customers/archive/customerlist.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/reading_sequence.h"
@@ -78,6 +79,7 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     // --- criteria: the basic ones, the others, and the report kind with the search button
     auto *criteriaPanel = new QWidget(this);
     criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    m_criteria = new CriteriaPanel(this);
     FormBuilder criteria(criteriaPanel);
     criteria.layout()->setContentsMargins(4, 2, 4, 2);
     std::vector<FormBuilder> panels = criteria.beside({0, 1, 0});
@@ -86,13 +88,14 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     GroupBox1 = basic.groupBox();
     basic.layout()->setContentsMargins(6, 4, 6, 4);
     basic.layout()->setVerticalSpacing(3);
-    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
-    code2 = basic.add<QLineEdit>(u"code2"_s, u"到"_s);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(basic, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
     code1->setFixedWidth(90);
     code2->setFixedWidth(90);
-    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
-    dz = basic.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
-    phone = basic.add<QLineEdit>(u"phone"_s, u"电话"_s, 2);
+    hm = m_criteria->text(basic, u"hm"_s, u"户名"_s, 2);
+    dz = m_criteria->text(basic, u"dz"_s, u"地址"_s, 2);
+    phone = m_criteria->text(basic, u"phone"_s, u"电话"_s, 2);
 
     // Three criteria to a row, so that the whole panel and its search button fit a 1280-wide screen
     // beside the tree and the basic criteria: the sequence numbers and the service-life ticks, the
@@ -103,32 +106,34 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     other.layout()->setVerticalSpacing(3);
     other.layout()->setHorizontalSpacing(4);
     other.setLookupWidth(96).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    zbxh1 = other.make<QLineEdit>(u"zbxh1"_s);
-    zbxh2 = other.make<QLineEdit>(u"zbxh2"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2}) {
-        bound->setFixedWidth(90);
-        bound->setMaxLength(10);
-    }
-    other.place(u"抄表编号:从"_s, other.cell({zbxh1, other.label(u"到"_s), zbxh2}, -1), 2);
+    const CriteriaPanel::Range sequences = m_criteria->sequenceRange(other, u"抄表编号:从"_s, 2);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    zbxh1->setFixedWidth(90);
+    zbxh2->setFixedWidth(90);
     chk_syqd = other.makeCheck<QCheckBox>(u"chk_syqd"_s, u"使用期已到"_s);
     chk_syqg = other.makeCheck<QCheckBox>(u"chk_syqg"_s, u"使用期已过"_s);
     other.placeWhole(other.cell({chk_syqd, chk_syqg}, -1));
-    rate = other.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
-    sbKJ = other.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    sbzt = other.tickedLookup(cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, u"sbzt"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
-    zbbh = other.tickedLookup(CHK_zbbh, u"CHK_zbbh"_s, u"所属总表"_s, u"zbbh"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
-    qhbh = other.tickedLookup(Chk_qhbh, u"Chk_qhbh"_s, u"所属区域"_s, u"qhbh"_s, lists.qh, u"bh"_s, u"name"_s);
-    jtbh = other.tickedLookup(CHK_jt, u"CHK_jt"_s, u"阶梯用水"_s, u"jtbh"_s, lists.jtlb, u"bh"_s, u"name"_s);
-    wwflb = other.tickedLookup(chk_wwf, u"chk_wwf"_s, u"卫生费"_s, u"wwflb"_s, lists.wwflb, u"bh"_s, u"mc"_s);
-    CheckBox1 = other.makeCheck<QCheckBox>(u"CheckBox1"_s, u"申报日期查询"_s);
-    rq1 = other.make<QDateEdit>(u"rq1"_s);
-    rq2 = other.make<QDateEdit>(u"rq2"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-        date->setFixedWidth(100);
-        date->setEnabled(false);
-    }
+    rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
+                                    u"yhlb"_s);
+    sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,
+                                    u"sbxh"_s, u"sbxh"_s);
+    sbzt = m_criteria->tickedLookup(other, cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, u"sbzt"_s, lists.sbzt,
+                                    u"ztbh"_s, u"ztmc"_s);
+    zbbh = m_criteria->tickedLookup(other, CHK_zbbh, u"CHK_zbbh"_s, u"所属总表"_s, u"zbbh"_s, lists.zbzl, u"zbbh"_s,
+                                    u"zbmc"_s);
+    qhbh = m_criteria->tickedLookup(other, Chk_qhbh, u"Chk_qhbh"_s, u"所属区域"_s, u"qhbh"_s, lists.qh, u"bh"_s,
+                                    u"name"_s);
+    jtbh = m_criteria->tickedLookup(other, CHK_jt, u"CHK_jt"_s, u"阶梯用水"_s, u"jtbh"_s, lists.jtlb, u"bh"_s,
+                                    u"name"_s);
+    wwflb = m_criteria->tickedLookup(other, chk_wwf, u"chk_wwf"_s, u"卫生费"_s, u"wwflb"_s, lists.wwflb, u"bh"_s,
+                                     u"mc"_s);
+    const CriteriaPanel::Dates installed = m_criteria->makeDateRange(other, u"CheckBox1"_s, u"申报日期查询"_s);
+    CheckBox1 = installed.tick;
+    rq1 = installed.from;
+    rq2 = installed.to;
+    rq1->setFixedWidth(100);
+    rq2->setFixedWidth(100);
     other.placeWhole(other.cell({CheckBox1, rq1, other.label(u"到"_s), rq2}, -1), 2);
 
     FormBuilder actions = std::move(panels[2]);
@@ -213,16 +218,6 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     N6->setObjectName(u"N6"_s);
 
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { cxCheckBox1Click(); });
-    connect(cxCheckBox2, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
-    connect(chk_syqd, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
-    connect(chk_syqg, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
-    connect(cxCheckBox7, &QCheckBox::clicked, this, [this] { cxCheckBox7Click(); });
-    connect(CHK_zbbh, &QCheckBox::clicked, this, [this] { CHK_zbbhClick(); });
-    connect(Chk_qhbh, &QCheckBox::clicked, this, [this] { Chk_qhbhClick(); });
-    connect(CHK_jt, &QCheckBox::clicked, this, [this] { CHK_jtClick(); });
-    connect(chk_wwf, &QCheckBox::clicked, this, [this] { chk_wwfClick(); });
     connect(Mchgbh, &QAction::triggered, this, [this] { MchgbhClick(); });
     connect(Mu_prev, &QAction::triggered, this, [this] { Mu_prevClick(); });
     connect(N3, &QAction::triggered, this, [this] { N3Click(); });
@@ -241,18 +236,13 @@ void Tdnglfrm::FormCreate()
     RightCode = u"B010"_s;
     Tbaseform_one1::FormCreate();
     DBGridEh1->setColumnVisible(kMinimumColumn, dm.syscs1Parameter(u"DUZ"_s).has_value());
-    if (const int codelen = dm.syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    m_criteria->open();
     for (DataSet *list : {lists.jtlb, lists.dkyh, lists.jffs, m_books, lists.cbch, lists.qh, lists.ratesb, lists.rate, lists.pwlb,
                           lists.wwflb, lists.sblx, lists.cbzq, lists.gsfs, lists.gslb, lists.yflb, lists.zbzl, lists.sbzt})
         ReopenDataSet(list);
     DBTreeView1->expandAll();
     if (QTreeWidgetItem *top = DBTreeView1->topLevelItem(0))
         DBTreeView1->setCurrentItem(top);
-    rq1->setDate(Clock::today());
-    rq2->setDate(Clock::today());
     main_dbf->setDataSet(lists.jmda);
     if (!setJmdaStatement(defaultJmdaStatement()))
         ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, lists.jmda->lastError(), this);
@@ -272,28 +262,14 @@ void Tdnglfrm::UpdateToolbar()
 
 CustomerSearch Tdnglfrm::criteria() const
 {
-    CustomerSearch c;
+    CustomerSearch c = customerSearchOf(m_criteria->value());
     c.byBook = chk_cbch->isChecked();
     if (c.byBook)
         c.book = m_books->isActive() && !m_books->isEmpty() ? m_books->value(u"bh"_s).toString().trimmed() : QString();
-    c.code1 = code1->text();
-    c.code2 = code2->text();
-    c.zbxh1 = zbxh1->text();
-    c.zbxh2 = zbxh2->text();
-    c.hm = hm->text();
-    c.dz = dz->text();
-    c.phone = phone->text();
-    c.byDate = CheckBox1->isChecked();
+    // The service-life ticks count from the first date's year, ticked or not.
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = tickedKey(cxCheckBox1, rate);
-    c.sbxh = tickedKey(cxCheckBox2, sbKJ);
-    c.sbztbh = tickedKey(cxCheckBox7, sbzt);
-    c.zbbh = tickedKey(CHK_zbbh, zbbh);
-    c.qhbh = tickedKey(Chk_qhbh, qhbh);
     c.tiered = CHK_jt->isChecked();
-    c.jtbh = tickedKey(CHK_jt, jtbh);
-    c.wwflb = tickedKey(chk_wwf, wwflb);
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     return c;
@@ -305,12 +281,7 @@ void Tdnglfrm::getdaClick()
     CustomerLists &lists = customerLists();
     if (main_dbf->dataSet() != lists.jmda)
         return;
-    const int codelen = dm.syscscodelen();
-    const bool lauto = dm.syscsLauto();
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), codelen, lauto));
-    for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(SequenceZeroPad(box->text()));
+    m_criteria->fill();
     Database *db = dm.ADOConnection1();
     if (!db)
         return;
@@ -326,47 +297,6 @@ void Tdnglfrm::cbchChange()
     if (m_creating || !chk_auto->isChecked())
         return;
     getdaClick();
-}
-
-void Tdnglfrm::CheckBox1Click()
-{
-    rq1->setEnabled(CheckBox1->isChecked());
-    rq2->setEnabled(CheckBox1->isChecked());
-}
-
-void Tdnglfrm::cxCheckBox1Click()
-{
-    rate->setEnabled(cxCheckBox1->isChecked());
-}
-
-void Tdnglfrm::cxCheckBox2Click()
-{
-    sbKJ->setEnabled(cxCheckBox2->isChecked());
-}
-
-void Tdnglfrm::cxCheckBox7Click()
-{
-    sbzt->setEnabled(cxCheckBox7->isChecked());
-}
-
-void Tdnglfrm::CHK_zbbhClick()
-{
-    zbbh->setEnabled(CHK_zbbh->isChecked());
-}
-
-void Tdnglfrm::Chk_qhbhClick()
-{
-    qhbh->setEnabled(Chk_qhbh->isChecked());
-}
-
-void Tdnglfrm::CHK_jtClick()
-{
-    jtbh->setEnabled(CHK_jt->isChecked());
-}
-
-void Tdnglfrm::chk_wwfClick()
-{
-    wwflb->setEnabled(chk_wwf->isChecked());
 }
 
 void Tdnglfrm::cmd_newClick()

@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DataSource;
 class DbEdit;
@@ -40,14 +41,6 @@ public:
 
     void getdaClick(); // " 查找数据"
     void cbchChange();
-    void CheckBox1Click();
-    void cxCheckBox1Click();
-    void cxCheckBox2Click();
-    void cxCheckBox7Click();
-    void CHK_zbbhClick();
-    void Chk_qhbhClick();
-    void CHK_jtClick();
-    void chk_wwfClick();
     void Mu_prevClick();
     void N3Click();
     void N6Click();
@@ -109,6 +102,7 @@ private:
 
     DataSet *m_books;       // the tree: areas and books
     DataSource *m_booksSource;
+    CriteriaPanel *m_criteria = nullptr;
     Report m_report;
     bool m_creating = false;
 };

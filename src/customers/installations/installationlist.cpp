@@ -2,9 +2,9 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/datamodule/sharedlists.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/reading_sequence.h"
 #include "core/windows/windowregistry.h"
 #include "core/windows/busyopen.h"
 #include "customers/installations/installation_service.h"
@@ -61,6 +61,7 @@ Tdnaddglfrm::Tdnaddglfrm(QWidget *parent)
     // --- criteria above the grid
     auto *criteriaPanel = new QWidget(this);
     criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    m_criteria = new CriteriaPanel(this);
     FormBuilder criteriaBuilder(criteriaPanel);
     criteriaBuilder.layout()->setContentsMargins(4, 2, 4, 2);
     std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 1, 0});
@@ -68,34 +69,39 @@ Tdnaddglfrm::Tdnaddglfrm(QWidget *parent)
     FormBuilder basic = panels[0].group(u"GroupBox1"_s, u"基本条件"_s, 2);
     basic.layout()->setContentsMargins(6, 4, 6, 4);
     basic.layout()->setVerticalSpacing(3);
-    zbxh1 = basic.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
-    zbxh2 = basic.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
-    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
-    code2 = basic.add<QLineEdit>(u"code2"_s, u"到"_s);
+    // The list fills the numbers whatever the office's fill setting says.
+    m_criteria->setCodeFill(CriteriaPanel::CodeFill::Always);
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(basic, u"抄表编号:从"_s);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    const CriteriaPanel::Range codes = m_criteria->codePairs(basic, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
     for (QLineEdit *bound : {zbxh1, zbxh2, code1, code2}) {
         bound->setFixedWidth(96);
         bound->setMaxLength(10);
     }
-    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
-    dz = basic.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
-    phone = basic.add<QLineEdit>(u"phone"_s, u"电话"_s, 2);
+    hm = m_criteria->text(basic, u"hm"_s, u"户名"_s, 2);
+    dz = m_criteria->text(basic, u"dz"_s, u"地址"_s, 2);
+    phone = m_criteria->text(basic, u"phone"_s, u"电话"_s, 2);
 
     FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 2);
     other.layout()->setContentsMargins(6, 4, 6, 4);
     other.layout()->setVerticalSpacing(3);
     other.setLookupWidth(120).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    CheckBox1 = other.makeCheck<QCheckBox>(u"CheckBox1"_s, u"申报日期查询"_s);
-    rq1 = other.make<QDateEdit>(u"rq1"_s);
-    rq2 = other.make<QDateEdit>(u"rq2"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-        date->setFixedWidth(104);
-    }
+    const CriteriaPanel::Dates declared = m_criteria->makeDateRange(other, u"CheckBox1"_s, u"申报日期查询"_s);
+    CheckBox1 = declared.tick;
+    rq1 = declared.from;
+    rq2 = declared.to;
+    rq1->setFixedWidth(104);
+    rq2->setFixedWidth(104);
     other.placeWhole(other.cell({CheckBox1, rq1, other.label(u"到"_s), rq2}, -1), 2);
-    cbch = other.tickedLookup(CheckBox2, u"CheckBox2"_s, u"抄表册号"_s, u"cbch"_s, lists.cbjda, u"bh"_s, u"bh;name"_s, 2);
-    rate = other.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
-    sbKJ = other.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
+    cbch = m_criteria->tickedLookup(other, CheckBox2, u"CheckBox2"_s, u"抄表册号"_s, u"cbch"_s, lists.cbjda, u"bh"_s,
+                                    u"bh;name"_s, 2);
+    rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate,
+                                    u"lb"_s, u"yhlb"_s);
+    sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,
+                                    u"sbxh"_s, u"sbxh"_s);
     chk_syqd = other.makeCheck<QCheckBox>(u"chk_syqd"_s, u"使用期已到"_s);
     chk_syqg = other.makeCheck<QCheckBox>(u"chk_syqg"_s, u"使用期已过"_s);
     other.placeWhole(other.cell({chk_syqd, chk_syqg}, -1), 2);
@@ -154,10 +160,6 @@ Tdnaddglfrm::Tdnaddglfrm(QWidget *parent)
         a->setVisible(a == N_true);
 
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
-    connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { cxCheckBox1Click(); });
-    connect(cxCheckBox2, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
 
     resize(1100, 680);
 }
@@ -174,10 +176,10 @@ void Tdnaddglfrm::FormCreate()
     // The grid's look-ups and the criteria need these too, wherever they were left.
     for (DataSet *list : {lists.rate, lists.pwlb, lists.jffs, lists.cbzq, lists.zbzl})
         EnsureOpen(list);
+    m_criteria->open();
+    // The month's declarations, as the list opens.
     rq1->setDate(Clock::today().addDays(-30));
-    rq2->setDate(Clock::today());
     CheckBox1->setChecked(true);
-    CheckBox1Click();
     if (lists.cbjda->isActive() && !lists.cbjda->isEmpty())
         cbch->setKeyValue(lists.cbjda->value(u"bh"_s));
     main_dbf->setDataSet(jmda);
@@ -192,21 +194,13 @@ void Tdnaddglfrm::UpdateToolbar()
 
 CustomerSearch Tdnaddglfrm::criteria() const
 {
-    CustomerSearch c;
+    const SearchCriteria s = m_criteria->value();
+    CustomerSearch c = customerSearchOf(s);
     c.pendingOnly = true;
-    c.sequenceBook = tickedKey(CheckBox2, cbch).trimmed();
-    c.code1 = code1->text();
-    c.code2 = code2->text();
-    c.zbxh1 = zbxh1->text();
-    c.zbxh2 = zbxh2->text();
-    c.hm = hm->text();
-    c.dz = dz->text();
-    c.phone = phone->text();
-    c.byDate = CheckBox1->isChecked();
+    c.sequenceBook = s.key(u"cbch"_s);
+    // The service-life ticks count from the first date's year, ticked or not.
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = tickedKey(cxCheckBox1, rate).trimmed();
-    c.sbxh = tickedKey(cxCheckBox2, sbKJ).trimmed();
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     return c;
@@ -216,12 +210,7 @@ void Tdnaddglfrm::getdaClick()
 {
     if (main_dbf->dataSet() != jmda)
         return;
-    // The list fills the numbers whatever the office's fill setting says.
-    const int codelen = dataform().syscscodelen();
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), codelen, true));
-    for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(SequenceZeroPad(box->text()));
+    m_criteria->fill();
     Database *db = dataform().ADOConnection1();
     if (!db)
         return;
@@ -229,27 +218,6 @@ void Tdnaddglfrm::getdaClick()
     // The search reads the whole archive: behind the busy window, which can cancel it.
     SearchWithBusyWindow(jmda, st.sql, st.params, u"查询失败，请检查原因！"_s, this);
     UpdateToolbar();
-}
-
-void Tdnaddglfrm::CheckBox1Click()
-{
-    rq1->setEnabled(CheckBox1->isChecked());
-    rq2->setEnabled(CheckBox1->isChecked());
-}
-
-void Tdnaddglfrm::CheckBox2Click()
-{
-    cbch->setEnabled(CheckBox2->isChecked());
-}
-
-void Tdnaddglfrm::cxCheckBox1Click()
-{
-    rate->setEnabled(cxCheckBox1->isChecked());
-}
-
-void Tdnaddglfrm::cxCheckBox2Click()
-{
-    sbKJ->setEnabled(cxCheckBox2->isChecked());
 }
 
 void Tdnaddglfrm::jmdaNewRecord(DataSet &ds)

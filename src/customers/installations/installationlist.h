@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DbLookupComboBox;
 class Field;
@@ -32,10 +33,6 @@ public:
     void N_trueClick() override; // 审核
 
     void getdaClick(); // " 查找数据"
-    void CheckBox1Click();
-    void CheckBox2Click();
-    void cxCheckBox1Click();
-    void cxCheckBox2Click();
 
     // The list's own handlers.
     void jmdaNewRecord(DataSet &ds);
@@ -71,6 +68,7 @@ public:
     QPushButton *getda;
 
 private:
+    CriteriaPanel *m_criteria = nullptr;
     QString m_proposed;
 };
 

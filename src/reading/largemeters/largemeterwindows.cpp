@@ -1,6 +1,7 @@
 #include "reading/largemeters/largemeterwindows.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"
@@ -372,36 +373,39 @@ Tdbcbglfrm::Tdbcbglfrm(QWidget *parent)
     FormBuilder g = panel.group(u"GroupBox1"_s, u"查询范围"_s, 1);
     GroupBox1 = g.groupBox();
     g.layout()->setVerticalSpacing(4);
-    const auto pair = [&g](QLineEdit **low, QLineEdit **high, const QString &lowName, const QString &highName,
-                           const QString &caption, int length) {
-        *low = g.make<QLineEdit>(lowName);
-        *high = g.make<QLineEdit>(highName);
-        for (QLineEdit *box : {*low, *high})
-            box->setMaxLength(length);
+    // Large-meter windows fill customer numbers whatever the office's fill setting says.
+    m_criteria = new CriteriaPanel(this);
+    m_criteria->setCodeFill(CriteriaPanel::CodeFill::Always);
+    const auto placeRange = [&g](const CriteriaPanel::Range &range, const QString &caption) {
+        for (QLineEdit *box : {range.from, range.to})
+            box->setMaxLength(10);
         g.placeWhole(g.label(caption));
-        g.placeWhole(g.cell({g.label(u"从"_s), *low, g.label(u"到"_s), *high}, -1));
+        g.placeWhole(g.cell({g.label(u"从"_s), range.from, g.label(u"到"_s), range.to}, -1));
     };
-    pair(&zbxh1, &zbxh2, u"zbxh1"_s, u"zbxh2"_s, u"抄表编号"_s, 10);
-    pair(&code1, &code2, u"code1"_s, u"code2"_s, u"用户编号"_s, 10);
-    CheckBox1 = g.makeCheck<QCheckBox>(u"CheckBox1"_s, u"抄表日期查询"_s);
+    const CriteriaPanel::Range sequences = m_criteria->makeSequenceRange(g);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    placeRange(sequences, u"抄表编号"_s);
+    const CriteriaPanel::Range codes = m_criteria->makeCodeRange(g);
+    code1 = codes.from;
+    code2 = codes.to;
+    placeRange(codes, u"用户编号"_s);
+    const CriteriaPanel::Dates readingDates = m_criteria->makeDateRange(g, u"CheckBox1"_s, u"抄表日期查询"_s);
+    CheckBox1 = readingDates.tick;
+    rq1 = readingDates.from;
+    rq2 = readingDates.to;
     CheckBox1->setChecked(true);
     g.placeWhole(CheckBox1);
-    rq1 = g.make<QDateEdit>(u"rq1"_s);
-    rq2 = g.make<QDateEdit>(u"rq2"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
     g.placeWhole(g.cell({g.label(u"从"_s), rq1}, -1));
     g.placeWhole(g.cell({g.label(u"到"_s), rq2}, -1));
     CheckBox2 = g.makeCheck<QCheckBox>(u"CheckBox2"_s, u"抄表册号"_s);
     zbxh = g.makeLookup(u"zbxh"_s, lists.cbjda, u"bh"_s, u"name"_s);
-    zbxh->setEnabled(false);
+    m_criteria->addLookup(zbxh, CheckBox2);
     g.placeWhole(CheckBox2);
     g.placeWhole(zbxh);
     cxCheckBox2 = g.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
     sbKJ = g.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    sbKJ->setEnabled(false);
+    m_criteria->addLookup(sbKJ, cxCheckBox2);
     g.placeWhole(cxCheckBox2);
     g.placeWhole(sbKJ);
     getda = g.make<QPushButton>(u"getda"_s);
@@ -435,9 +439,6 @@ Tdbcbglfrm::Tdbcbglfrm(QWidget *parent)
     DBGridEh1->setFrozenColumns(2);
 
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    connect(CheckBox2, &QCheckBox::clicked, this, [this] { CheckBox2Click(); });
-    connect(cxCheckBox2, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
     resize(1100, 680);
 }
 
@@ -449,44 +450,36 @@ void Tdbcbglfrm::FormCreate()
     Tbaseform_one1::FormCreate();
     for (DataSet *list : {lists.cbjda, lists.ratesb, lists.cbyk})
         ReopenDataSet(list);
+    m_criteria->open();
+    // The last week's readings, as the list opens.
     rq1->setDate(Clock::today().addDays(-6));
-    rq2->setDate(Clock::today());
     const QVariant current = lists.cbjda->isActive() && !lists.cbjda->isEmpty() ? lists.cbjda->value(u"bh"_s) : QVariant();
     zbxh->setKeyValue(current);
-    CheckBox1Click();
     getdaClick();
 }
 
 LargeMeterReadingSearch Tdbcbglfrm::criteria() const
 {
+    const SearchCriteria c = m_criteria->value();
     LargeMeterReadingSearch s;
-    s.code1 = code1->text();
-    s.code2 = code2->text();
+    s.code1 = c.code1;
+    s.code2 = c.code2;
     s.codelen = dataform().syscscodelen();
-    s.zbxh1 = zbxh1->text();
-    s.zbxh2 = zbxh2->text();
-    if (CheckBox2->isChecked()) {
-        const QVariant book = zbxh->keyValue();
-        s.book = book.isValid() && !book.isNull() ? book.toString() : QString();
-    }
-    s.byDate = CheckBox1->isChecked();
+    s.zbxh1 = c.zbxh1;
+    s.zbxh2 = c.zbxh2;
+    if (CheckBox2->isChecked())
+        s.book = c.key(u"zbxh"_s);
+    s.byDate = c.date1.has_value();
     s.rq1 = rq1->date();
     s.rq2 = rq2->date();
-    if (cxCheckBox2->isChecked()) {
-        const QVariant calibre = sbKJ->keyValue();
-        s.sbxh = calibre.isValid() && !calibre.isNull() ? calibre.toString() : QString();
-    }
+    s.sbxh = c.key(u"sbKJ"_s);
     return s;
 }
 
 void Tdbcbglfrm::getdaClick()
 {
     // The boxes show the numbers as searched: filled, and an empty upper bound taking the lower one.
-    // Large-meter windows fill customer numbers whatever the office's fill setting says.
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), dataform().syscscodelen(), true));
-    for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(SequenceZeroPad(box->text()));
+    m_criteria->fill();
     if (code2->text().isEmpty())
         code2->setText(code1->text());
     if (zbxh2->text().isEmpty())
@@ -497,22 +490,6 @@ void Tdbcbglfrm::getdaClick()
     const SqlStatement st = largeMeterReadingSearchStatement(criteria(), db->dialect());
     SearchWithBusyWindow(cb_db, st.sql, st.params, u"数据读取失败，请检查原因！"_s, this);
     UpdateToolbar();
-}
-
-void Tdbcbglfrm::CheckBox1Click()
-{
-    rq1->setEnabled(CheckBox1->isChecked());
-    rq2->setEnabled(CheckBox1->isChecked());
-}
-
-void Tdbcbglfrm::CheckBox2Click()
-{
-    zbxh->setEnabled(CheckBox2->isChecked());
-}
-
-void Tdbcbglfrm::cxCheckBox2Click()
-{
-    sbKJ->setEnabled(cxCheckBox2->isChecked());
 }
 
 void Tdbcbglfrm::cmd_newClick()

@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DbDateEdit;
 class DbEdit;
@@ -97,9 +98,6 @@ public:
     void cmd_editClick() override;
     void DBGridEh1DblClick() override;
     void getdaClick(); // " 查找数据"
-    void CheckBox1Click();
-    void CheckBox2Click();
-    void cxCheckBox2Click();
 
     // What the boxes ask for now.
     LargeMeterReadingSearch criteria() const;
@@ -118,6 +116,9 @@ public:
     QCheckBox *cxCheckBox2; // 水表口经
     DbLookupComboBox *sbKJ;
     QPushButton *getda;
+
+private:
+    CriteriaPanel *m_criteria = nullptr;
 };
 
 // 大表用户资料维护 on a reading of the readings list (right B020). Saving posts the reading and moves

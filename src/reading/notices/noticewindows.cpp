@@ -1,11 +1,11 @@
 #include "reading/notices/noticewindows.h"
-#include "core/helpers/bookfilter.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/printmenu.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
+#include "core/rules/notice_arguments.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
@@ -58,17 +58,6 @@ const QStringList &requiredColumns()
     return columns;
 }
 
-QString boxText(const QLineEdit *box)
-{
-    return box->text().trimmed();
-}
-
-QString chosenCode(const DbLookupComboBox *box)
-{
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
-
 } // namespace
 
 void Ttzdfrm::setPrintSink(PrintSink sink)
@@ -116,6 +105,7 @@ void Ttzdfrm::build()
 
     auto *criteriaPanel = new QWidget(this);
     criteriaPanel->setObjectName(u"Panel_criteria"_s);
+    m_criteria = new CriteriaPanel(this);
     FormBuilder criteriaBuilder(criteriaPanel);
     criteriaBuilder.layout()->setContentsMargins(4, 2, 4, 2);
     std::vector<FormBuilder> panels = criteriaBuilder.beside({0, 0, 1});
@@ -123,54 +113,48 @@ void Ttzdfrm::build()
     FormBuilder range = panels[0].group(u"GroupBox1"_s, u"查询范围"_s, 2);
     range.layout()->setVerticalSpacing(3);
     range.setLookupWidth(110);
-    code1 = range.make<QLineEdit>(u"code1"_s);
-    code2 = range.make<QLineEdit>(u"code2"_s);
-    range.place(u"用户编号:从"_s, range.cell({code1, range.label(u"到"_s), code2}, -1), 2);
-    chk_cbrq = range.makeCheck<QCheckBox>(u"chk_cbrq"_s, u"抄表日期:"_s);
-    cbrq1 = range.make<QDateEdit>(u"cbrq1"_s);
-    cbrq2 = range.make<QDateEdit>(u"cbrq2"_s);
-    range.place(chk_cbrq, range.cell({cbrq1, range.label(u"到"_s), cbrq2}, -1), 2);
-    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s);
-    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s);
-    jffs = range.lookup(u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s);
-    zbbh = range.lookup(u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
-    qhbh = range.lookup(u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
-    cbch = range.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
+    const CriteriaPanel::Range codes = m_criteria->codeRange(range, u"用户编号:从"_s, 2);
+    code1 = codes.from;
+    code2 = codes.to;
+    // The reading dates take no part in the list.
+    const CriteriaPanel::Dates readingDates = m_criteria->dateRange(range, u"chk_cbrq"_s, u"抄表日期:"_s, 2);
+    chk_cbrq = readingDates.tick;
+    cbrq1 = readingDates.from;
+    cbrq2 = readingDates.to;
+    hm = m_criteria->text(range, u"hm"_s, u"户名"_s);
+    dz = m_criteria->text(range, u"dz"_s, u"地址"_s);
+    jffs = m_criteria->lookup(range, u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s);
+    zbbh = m_criteria->lookup(range, u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
+    qhbh = m_criteria->lookup(range, u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
+    cbch = m_criteria->lookup(range, u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
     chk_ny = range.makeCheck<QCheckBox>(u"chk_ny"_s, u"所属月份"_s);
     chk_ny->setChecked(true);
     chk_ny->setEnabled(false);
-    cyear = range.make<QSpinBox>(u"cyear"_s);
-    cyear->setRange(1999, 2050);
-    cmonth = range.make<QComboBox>(u"cmonth"_s);
+    const CriteriaPanel::Period period = m_criteria->makePeriod(range);
+    cyear = period.year;
+    cmonth = period.month;
     cmonth->setEditable(true);
     cmonth->setMinimumWidth(56);
-    for (int m = 1; m <= 12; ++m)
-        cmonth->addItem(QString::number(m));
-    range.place(chk_ny, range.cell({cyear, range.label(u"年"_s), cmonth, range.label(u"月"_s)}, -1));
+    range.place(chk_ny, m_criteria->periodCell(range, period));
     rq = range.add<QDateEdit>(u"rq"_s, u"罚款日期"_s);
-    for (QDateEdit *date : {cbrq1, cbrq2, rq}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
-    cbrq1->setEnabled(false);
-    cbrq2->setEnabled(false);
+    rq->setCalendarPopup(true);
+    rq->setDisplayFormat(u"yyyy-MM-dd"_s);
 
     FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 1);
     other.layout()->setVerticalSpacing(3);
     other.setLookupWidth(100);
-    zbxh1 = other.make<QLineEdit>(u"zbxh1"_s);
-    zbxh2 = other.make<QLineEdit>(u"zbxh2"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2})
-        bound->setMaxLength(10);
-    other.place(u"抄表编号:从"_s, other.cell({zbxh1, other.label(u"到"_s), zbxh2}, -1));
-    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
-    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
-    other.place(cxCheckBox1, rate);
-    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
-    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    other.place(cxCheckBox2, sbKJ);
-    rate->setEnabled(false);
-    sbKJ->setEnabled(false);
+    // The procedure compares the sequence numbers as typed.
+    const CriteriaPanel::Range sequences = m_criteria->sequenceRange(other, u"抄表编号:从"_s, 1, false);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    // The category and calibre count whenever a box holds one: the ticks only unlock them.
+    rate = other.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
+    sbKJ = other.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s,
+                              u"sbxh"_s);
+    m_criteria->addLookup(rate);
+    m_criteria->addLookup(sbKJ);
+    CriteriaPanel::tickEnables(cxCheckBox1, {rate});
+    CriteriaPanel::tickEnables(cxCheckBox2, {sbKJ});
 
     FormBuilder actions = std::move(panels[2]);
     actions.layout()->setContentsMargins(8, 8, 0, 4);
@@ -224,45 +208,14 @@ void Ttzdfrm::build()
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
 
-    code1->installEventFilter(this);
-    code2->installEventFilter(this);
-    cbch->installEventFilter(this);
+    m_criteria->booksFollowArea(cbch, qhbh);
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
-    connect(chk_cbrq, &QCheckBox::toggled, this, [this](bool on) {
-        cbrq1->setEnabled(on);
-        cbrq2->setEnabled(on);
-    });
-    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
-    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
     disconnect(cmd_printer, &QToolButton::clicked, nullptr, nullptr);
     connect(cmd_printer, &QToolButton::clicked, this, [this] { printAllClick(); });
     connect(N_print, &QAction::triggered, this, [this] { printAllClick(); });
     connect(Mu_prev, &QAction::triggered, this, [this] { previewClick(); });
     connect(N_design, &QAction::triggered, this, [this] { designClick(); });
     resize(1100, 680);
-}
-
-bool Ttzdfrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusOut && (watched == code1 || watched == code2))
-        fillCode(static_cast<QLineEdit *>(watched));
-    else if (event->type() == QEvent::FocusIn && watched == cbch)
-        cbchEnter();
-    return Tbaseform_one1::eventFilter(watched, event);
-}
-
-void Ttzdfrm::fillCode(QLineEdit *box)
-{
-    Tdataform &dm = dataform();
-    box->setText(CodeZeroPad(box->text(), dm.syscscodelen(), dm.syscsLauto()));
-}
-
-void Ttzdfrm::cbchEnter()
-{
-    const QString area = chosenCode(qhbh);
-    if (area.isEmpty())
-        return;
-    narrowBooksToArea(m_books, area);
 }
 
 void Ttzdfrm::FormCreate()
@@ -281,12 +234,7 @@ void Ttzdfrm::FormCreate()
     const QDate today = Clock::today();
     cyear->setValue(today.year());
     cmonth->setCurrentText(u"%1"_s.arg(today.month(), 2, 10, QChar(u'0')));
-    if (const int codelen = dataform().syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
-    cbrq1->setDate(today);
-    cbrq2->setDate(today);
+    m_criteria->open();
     rq->setDate(today);
     // Opened once with arguments that select nothing, so that the grid knows its columns.
     QVariantList empty{1, 1};
@@ -312,27 +260,7 @@ void Ttzdfrm::DBGridEh1DblClick() { }
 
 QVariantList Ttzdfrm::noticeArguments() const
 {
-    const QString lower = boxText(code1);
-    QString upper = boxText(code2);
-    // Only the lower number typed: one customer.
-    if (upper.isEmpty())
-        upper = lower;
-    // The category and calibre count whenever a box holds one: the tick boxes only unlock them.
-    return {cyear->text().toInt(),
-            cmonth->currentText().trimmed().toInt(),
-            chosenCode(zbbh),
-            chosenCode(qhbh),
-            chosenCode(cbch),
-            boxText(hm),
-            boxText(dz),
-            lower,
-            upper,
-            chosenCode(jffs),
-            chosenCode(rate),
-            chosenCode(sbKJ),
-            boxText(zbxh1),
-            boxText(zbxh2),
-            QDateTime(rq->date(), QTime())};
+    return noticeListArguments(m_criteria->value(), rq->date());
 }
 
 bool Ttzdfrm::openList(const QVariantList &arguments, bool busy)
@@ -355,8 +283,7 @@ bool Ttzdfrm::openList(const QVariantList &arguments, bool busy)
 
 void Ttzdfrm::getdaClick()
 {
-    fillCode(code1);
-    fillCode(code2);
+    m_criteria->fill();
     m_ids.clear();
     if (!openList(noticeArguments(), true)) {
         UpdateToolbar();

@@ -25,6 +25,7 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DbLookupComboBox;
 
@@ -94,15 +95,12 @@ protected:
 
 private:
     void build();
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Opens the list with these arguments; a failure or a missing column is told.
     bool openList(const QVariantList &arguments, bool busy);
-    void fillCode(QLineEdit *box);
-    // The book box lists the chosen area's books.
-    void cbchEnter();
     // Shows the notice of `id` alone, runs `output`, then returns to the row the operator stood on.
     void onOneNotice(const std::function<void()> &output);
 
+    CriteriaPanel *m_criteria = nullptr;
     QString m_procedure;
     DataSet *m_list = nullptr;
     DataSet *m_books = nullptr; // this window's own view of the reading books

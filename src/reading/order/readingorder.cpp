@@ -1,10 +1,9 @@
 #include "reading/order/readingorder.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
-#include "core/rules/reading_sequence.h"
 #include "core/windows/busyopen.h"
 #include "customers/archive/archive_service.h"
 #include "customers/refdata/nodetree.h"
@@ -105,30 +104,30 @@ Tcbxhglfrm::Tcbxhglfrm(QWidget *parent)
     criteria.layout()->setContentsMargins(4, 4, 4, 4);
     criteria.layout()->setVerticalSpacing(3);
     criteria.setLookupWidth(100);
-    code1 = criteria.make<QLineEdit>(u"code1"_s);
-    code2 = criteria.make<QLineEdit>(u"code2"_s);
-    criteria.place(u"用户编号:从"_s, criteria.cell({code1, criteria.label(u"到"_s), code2}, -1));
-    zbxh1 = criteria.make<QLineEdit>(u"zbxh1"_s);
-    zbxh2 = criteria.make<QLineEdit>(u"zbxh2"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2})
-        bound->setMaxLength(10);
-    criteria.place(u"抄表编号:从"_s, criteria.cell({zbxh1, criteria.label(u"到"_s), zbxh2}, -1));
-    hm = criteria.add<QLineEdit>(u"hm"_s, u"户名"_s);
-    dz = criteria.add<QLineEdit>(u"dz"_s, u"地址"_s);
-    phone = criteria.add<QLineEdit>(u"phone"_s, u"电话"_s);
-    CheckBox1 = criteria.makeCheck<QCheckBox>(u"CheckBox1"_s, u"申报日期查询"_s);
-    rq1 = criteria.make<QDateEdit>(u"rq1"_s);
-    rq2 = criteria.make<QDateEdit>(u"rq2"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-        date->setEnabled(false);
-    }
+    // The list's numbers are filled whatever the office's fill setting says.
+    m_criteria = new CriteriaPanel(this);
+    m_criteria->setCodeFill(CriteriaPanel::CodeFill::Always, kDefaultCodeLength);
+    const CriteriaPanel::Range codes = m_criteria->codeRange(criteria, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
+    const CriteriaPanel::Range sequences = m_criteria->sequenceRange(criteria, u"抄表编号:从"_s);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    hm = m_criteria->text(criteria, u"hm"_s, u"户名"_s);
+    dz = m_criteria->text(criteria, u"dz"_s, u"地址"_s);
+    phone = m_criteria->text(criteria, u"phone"_s, u"电话"_s);
+    const CriteriaPanel::Dates installed = m_criteria->makeDateRange(criteria, u"CheckBox1"_s, u"申报日期查询"_s);
+    CheckBox1 = installed.tick;
+    rq1 = installed.from;
+    rq2 = installed.to;
     criteria.placeWhole(CheckBox1);
     criteria.place(u"从"_s, criteria.cell({rq1, criteria.label(u"到"_s), rq2}, -1));
-    rate = criteria.tickedLookup(cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s, u"yhlb"_s);
-    sbKJ = criteria.tickedLookup(cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    sbzt = criteria.tickedLookup(cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, u"sbzt"_s, lists.sbzt, u"ztbh"_s, u"ztmc"_s);
+    rate = m_criteria->tickedLookup(criteria, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate,
+                                    u"lb"_s, u"yhlb"_s);
+    sbKJ = m_criteria->tickedLookup(criteria, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,
+                                    u"sbxh"_s, u"sbxh"_s);
+    sbzt = m_criteria->tickedLookup(criteria, cxCheckBox7, u"cxCheckBox7"_s, u"用户状态"_s, u"sbzt"_s, lists.sbzt,
+                                    u"ztbh"_s, u"ztmc"_s);
     chk_syqd = criteria.makeCheck<QCheckBox>(u"chk_syqd"_s, u"使用期已到"_s);
     chk_syqg = criteria.makeCheck<QCheckBox>(u"chk_syqg"_s, u"使用期已过"_s);
     criteria.placeWhole(criteria.cell({chk_syqd, chk_syqg}, -1));
@@ -158,10 +157,6 @@ Tcbxhglfrm::Tcbxhglfrm(QWidget *parent)
     DBGridEh1->setSortOnTitleClick(false);
 
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
-    connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    connect(cxCheckBox1, &QCheckBox::clicked, this, [this] { cxCheckBox1Click(); });
-    connect(cxCheckBox2, &QCheckBox::clicked, this, [this] { cxCheckBox2Click(); });
-    connect(cxCheckBox7, &QCheckBox::clicked, this, [this] { cxCheckBox7Click(); });
     connect(cmd_renumber, &QToolButton::clicked, this, [this] { renumberListedClick(); });
     connect(cmd_renumberCode, &QToolButton::clicked, this, [this] { renumberByCodeClick(); });
     connect(N_renumber, &QAction::triggered, this, [this] { renumberListedClick(); });
@@ -185,8 +180,7 @@ void Tcbxhglfrm::FormCreate()
     DBTreeView1->expandAll();
     if (QTreeWidgetItem *top = DBTreeView1->topLevelItem(0))
         DBTreeView1->setCurrentItem(top);
-    rq1->setDate(Clock::today());
-    rq2->setDate(Clock::today());
+    m_criteria->open();
     main_dbf->setDataSet(lists.jmda);
     if (!setJmdaStatement(defaultJmdaStatement()))
         ReportFailed(kArchiveReadFailed, lists.jmda->lastError(), this);
@@ -237,30 +231,16 @@ bool Tcbxhglfrm::search()
     CustomerLists &lists = customerLists();
     if (main_dbf->dataSet() != lists.jmda)
         return false;
-    const int codelen = dm.syscscodelen() > 0 ? dm.syscscodelen() : kDefaultCodeLength;
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), codelen, true));
-    for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(SequenceZeroPad(box->text()));
+    const SearchCriteria typed = m_criteria->take();
     Database *db = dm.ADOConnection1();
     if (!db)
         return false;
-    CustomerSearch c;
+    CustomerSearch c = customerSearchOf(typed);
     c.byBook = true;
     c.book = currentBook();
-    c.code1 = code1->text();
-    c.code2 = code2->text();
-    c.zbxh1 = zbxh1->text();
-    c.zbxh2 = zbxh2->text();
-    c.hm = hm->text();
-    c.dz = dz->text();
-    c.phone = phone->text();
-    c.byDate = CheckBox1->isChecked();
+    // The service-life ticks count from the first date's year, ticked or not.
     c.rq1 = rq1->date();
     c.rq2 = rq2->date();
-    c.yslb = tickedKey(cxCheckBox1, rate);
-    c.sbxh = tickedKey(cxCheckBox2, sbKJ);
-    c.sbztbh = tickedKey(cxCheckBox7, sbzt);
     c.lifeDue = chk_syqd->isChecked();
     c.lifeOver = chk_syqg->isChecked();
     c.order = orderMode == OrderMode::Id ? CustomerOrder::BookPosition : CustomerOrder::BookCode;
@@ -281,27 +261,6 @@ void Tcbxhglfrm::cbchChange()
     if (m_creating || !chk_auto->isChecked())
         return;
     search();
-}
-
-void Tcbxhglfrm::CheckBox1Click()
-{
-    rq1->setEnabled(CheckBox1->isChecked());
-    rq2->setEnabled(CheckBox1->isChecked());
-}
-
-void Tcbxhglfrm::cxCheckBox1Click()
-{
-    rate->setEnabled(cxCheckBox1->isChecked());
-}
-
-void Tcbxhglfrm::cxCheckBox2Click()
-{
-    sbKJ->setEnabled(cxCheckBox2->isChecked());
-}
-
-void Tcbxhglfrm::cxCheckBox7Click()
-{
-    sbzt->setEnabled(cxCheckBox7->isChecked());
 }
 
 void Tcbxhglfrm::cmd_refreshClick()

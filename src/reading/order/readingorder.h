@@ -16,6 +16,7 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DataSource;
 class DbLookupComboBox;
@@ -43,10 +44,6 @@ public:
 
     void getdaClick(); // " 查找数据"
     void cbchChange();
-    void CheckBox1Click();
-    void cxCheckBox1Click();
-    void cxCheckBox2Click();
-    void cxCheckBox7Click();
     void renumberListedClick(); // 抄表ID重排(按当前顺序)
     void renumberByCodeClick(); // 抄表ID重排(按用户编号)
 
@@ -95,6 +92,7 @@ private:
     bool readMaxCbid();
     bool renumberListed();
 
+    CriteriaPanel *m_criteria = nullptr;
     DataSet *m_books;
     DataSource *m_booksSource;
     bool m_creating = false;

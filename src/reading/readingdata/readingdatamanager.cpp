@@ -1,9 +1,8 @@
 #include "reading/readingdata/readingdatamanager.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
-#include "core/rules/reading_sequence.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
@@ -62,6 +61,7 @@ Tmycbglfrm::Tmycbglfrm(QWidget *parent)
 
     // --- the left panel: the tree above the criteria and the search button
     BookSearchPanel panel = BookSearchPanel::begin(this, cbjda);
+    m_criteria = new CriteriaPanel(this);
     Panel_left = panel.panel;
     GroupBox1 = panel.treeBox;
     chk_cbch = panel.byBook;
@@ -71,47 +71,34 @@ Tmycbglfrm::Tmycbglfrm(QWidget *parent)
 
     FormBuilder range = addGroup(GroupBox2, u"GroupBox2"_s, u"查询范围"_s, true);
     range.setColumns(2);
-    code1 = range.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
-    code2 = range.add<QLineEdit>(u"code2"_s, u"到"_s);
-    CheckBox1 = range.makeCheck<QCheckBox>(u"CheckBox1"_s, u"抄表日期:"_s);
-    rq1 = range.make<QDateEdit>(u"rq1"_s);
-    rq2 = range.make<QDateEdit>(u"rq2"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-        date->setEnabled(false);
-    }
-    range.addWide(CheckBox1);
-    range.place(u"从"_s, rq1);
-    range.place(u"到"_s, rq2);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(range, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
+    const CriteriaPanel::Dates readingDates = m_criteria->datePairs(range, u"CheckBox1"_s, u"抄表日期:"_s);
+    CheckBox1 = readingDates.tick;
+    rq1 = readingDates.from;
+    rq2 = readingDates.to;
     CheckBox2 = range.makeCheck<QCheckBox>(u"CheckBox2"_s, u"所属"_s);
     CheckBox2->setChecked(true);
-    cyear = range.make<QSpinBox>(u"cyear"_s);
-    cyear->setRange(1999, 2050);
-    cmonth = range.make<QComboBox>(u"cmonth"_s);
+    const CriteriaPanel::Period period = m_criteria->makePeriod(range);
+    cyear = period.year;
+    cmonth = period.month;
     cmonth->setEditable(true);
-    for (int m = 1; m <= 12; ++m)
-        cmonth->addItem(QString::number(m));
-    range.place(CheckBox2, range.cell({cyear, range.label(u"年"_s), cmonth, range.label(u"月"_s)}, -1), 2);
-    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
-    dz = range.add<QLineEdit>(u"dz"_s, u"地址"_s, 2);
+    range.place(CheckBox2, m_criteria->periodCell(range, period), 2);
+    hm = m_criteria->text(range, u"hm"_s, u"户名"_s, 2);
+    dz = m_criteria->text(range, u"dz"_s, u"地址"_s, 2);
 
     FormBuilder other = addGroup(GroupBox3, u"GroupBox3"_s, u"其他条件"_s, false);
     other.setColumns(2).setLookupWidth(90);
-    zbxh1 = other.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
-    zbxh2 = other.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2})
-        bound->setMaxLength(10);
-    cxCheckBox1 = other.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"用水性质"_s);
-    rate = other.makeLookup(u"rate"_s, lists.rate, u"lb"_s, u"yhlb;lb"_s);
-    rate->setEnabled(false);
-    other.place(cxCheckBox1, rate, 2);
+    const CriteriaPanel::Range sequences = m_criteria->sequencePairs(other, u"抄表编号:从"_s);
+    zbxh1 = sequences.from;
+    zbxh2 = sequences.to;
+    rate = m_criteria->tickedLookup(other, cxCheckBox1, u"cxCheckBox1"_s, u"用水性质"_s, u"rate"_s, lists.rate, u"lb"_s,
+                                    u"yhlb;lb"_s, 2);
     // The calibre is chosen from the calibre list, so that only a calibre that exists is asked for.
-    cxCheckBox2 = other.makeCheck<QCheckBox>(u"cxCheckBox2"_s, u"水表口经"_s);
-    sbKJ = other.makeLookup(u"sbKJ"_s, lists.ratesb, u"sbxh"_s, u"sbxh"_s);
-    sbKJ->setEnabled(false);
-    other.place(cxCheckBox2, sbKJ, 2);
-    jffs = other.lookup(u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s, 2);
+    sbKJ = m_criteria->tickedLookup(other, cxCheckBox2, u"cxCheckBox2"_s, u"水表口经"_s, u"sbKJ"_s, lists.ratesb,
+                                    u"sbxh"_s, u"sbxh"_s, 2);
+    jffs = m_criteria->lookup(other, u"jffs"_s, u"收款方式"_s, lists.jffs, u"d1"_s, u"d2"_s, 2);
 
     panel.finish(this, 260);
     getda = panel.search;
@@ -155,12 +142,6 @@ Tmycbglfrm::Tmycbglfrm(QWidget *parent)
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(cbjda, &DataSet::currentChanged, this, [this] { treeMoved(); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-        rq1->setEnabled(on);
-        rq2->setEnabled(on);
-    });
-    connect(cxCheckBox1, &QCheckBox::toggled, rate, &QWidget::setEnabled);
-    connect(cxCheckBox2, &QCheckBox::toggled, sbKJ, &QWidget::setEnabled);
     m_recalc->setReport([this](BillIssues issues) { reportRecalc(issues); });
     resize(1200, 700);
 }
@@ -188,10 +169,7 @@ void Tmycbglfrm::FormCreate()
     const QDate today = Clock::today();
     cyear->setValue(today.year());
     cmonth->setEditText(u"%1"_s.arg(today.month(), 2, 10, QChar(u'0')));
-    if (const int codelen = dm.syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    m_criteria->open();
     for (DataSet *list : {lists.pwlb, lists.ratesb, lists.rate, lists.cbyk, lists.skfs, lists.sbzt, lists.jffs})
         if (list)
             ReopenDataSet(list);
@@ -211,8 +189,6 @@ void Tmycbglfrm::FormCreate()
     DBTreeView1->expandAll();
     if (QTreeWidgetItem *top = DBTreeView1->topLevelItem(0))
         DBTreeView1->setCurrentItem(top);
-    rq1->setDate(today);
-    rq2->setDate(today);
     setWindowState(windowState() | Qt::WindowMaximized);
     UpdateToolbar();
     m_creating = false;
@@ -253,32 +229,21 @@ void Tmycbglfrm::treeMoved()
 
 std::optional<ReadingDataSearch> Tmycbglfrm::criteria()
 {
-    Tdataform &dm = dataform();
-    const int codelen = dm.syscscodelen();
-    const bool lauto = dm.syscsLauto();
-    for (QLineEdit *box : {code1, code2}) {
-        if (!box->text().trimmed().isEmpty())
-            box->setText(CodeZeroPad(box->text().trimmed(), codelen, lauto));
-    }
-    for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(SequenceZeroPad(box->text()));
-
+    const SearchCriteria c = m_criteria->take();
     ReadingDataSearch s;
     if (chk_cbch->isChecked())
         s.book = cbjda->isActive() && !cbjda->isEmpty() ? cbjda->value(u"bh"_s).toString().trimmed() : QString();
-    s.jffs = tickedKey(nullptr, jffs).trimmed();
-    s.code1 = code1->text().trimmed();
-    s.code2 = code2->text().trimmed();
-    s.zbxh1 = zbxh1->text().trimmed();
-    s.zbxh2 = zbxh2->text().trimmed();
-    s.hm = hm->text().trimmed();
-    s.dz = dz->text().trimmed();
-    if (CheckBox1->isChecked()) {
-        s.rq1 = rq1->date();
-        s.rq2 = rq2->date();
-    }
-    s.yslb = tickedKey(cxCheckBox1, rate).trimmed();
-    s.sbxh = tickedKey(cxCheckBox2, sbKJ).trimmed();
+    s.jffs = c.key(u"jffs"_s);
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.zbxh1 = c.zbxh1;
+    s.zbxh2 = c.zbxh2;
+    s.hm = c.text(u"hm"_s);
+    s.dz = c.text(u"dz"_s);
+    s.rq1 = c.date1;
+    s.rq2 = c.date2;
+    s.yslb = c.key(u"rate"_s);
+    s.sbxh = c.key(u"sbKJ"_s);
     if (CheckBox2->isChecked()) {
         bool ok = false;
         const int month = cmonth->currentText().trimmed().toInt(&ok);

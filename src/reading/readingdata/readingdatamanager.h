@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DbLookupComboBox;
 class DbNodeTree;
@@ -100,6 +101,8 @@ private:
     bool hasBill() const;
     bool editorAvailable() const;
     void openEditor();
+
+    CriteriaPanel *m_criteria = nullptr;
 
     std::unique_ptr<LedgerRecalc> m_recalc;
     QVBoxLayout *m_groups;

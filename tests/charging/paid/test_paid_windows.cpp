@@ -96,6 +96,34 @@ private slots:
         QCOMPARE(listed(w->cbzl), QList<int>{3});
     }
 
+    // A ticked criterion's box stays locked until its tick is on, and is locked again with it.
+    void ticksUnlockTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("tick");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("water-use class") << u"cxCheckBox1"_s << u"rate"_s;
+        QTest::newRow("calibre") << u"cxCheckBox2"_s << u"sbKJ"_s;
+        QTest::newRow("payment method") << u"cxCheckBox3"_s << u"jffs"_s;
+    }
+    void ticksUnlockTheirBoxes()
+    {
+        QFETCH(QString, tick);
+        QFETCH(QString, box);
+        FixedClock clock(Today);
+        TAPBILL_OPEN_OFFICE(t, seedPaidOffice);
+        QVERIFY(t.logIn({{u"C030"_s, AllRights}}));
+        auto w = t.open<Tyjglfrm>(kLedger);
+        auto *check = w->findChild<QCheckBox *>(tick);
+        auto *lookup = w->findChild<DbLookupComboBox *>(box);
+        QVERIFY(check && lookup);
+        QVERIFY(!check->isChecked());
+        QVERIFY(!lookup->isEnabled());
+        check->click();
+        QVERIFY(lookup->isEnabled());
+        check->click();
+        QVERIFY(!lookup->isEnabled());
+    }
+
     void deleteAsksFirst_data()
     {
         QTest::addColumn<bool>("yes");

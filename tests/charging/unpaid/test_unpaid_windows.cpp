@@ -19,7 +19,9 @@
 #include "unpaidoffice.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -109,6 +111,33 @@ private slots:
         w->getda->click();
         QCOMPARE(w->code1->text(), u"00000123"_s);
         QCOMPARE(listed(w->cbzl), (QList<int>{7, 1, 2}));
+    }
+
+    // Leaving a customer-number box fills the number at once, as the search will take it.
+    void customerNumberFilledOnLeaving_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lower bound") << u"code1"_s << u"123"_s << u"00000123"_s;
+        QTest::newRow("upper bound") << u"code2"_s << u" 45 "_s << u"00000045"_s;
+        QTest::newRow("empty stays empty") << u"code1"_s << QString() << QString();
+    }
+    void customerNumberFilledOnLeaving()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, seed);
+        QVERIFY(t.logIn({{u"C020"_s, AllRights}}));
+        auto w = t.open<Twjglfrm>(kLedger);
+        auto *line = w->findChild<QLineEdit *>(box);
+        QVERIFY(line);
+        line->setText(typed);
+        QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(line, &leaving);
+        QCOMPARE(line->text(), shown);
     }
 
     void rightsOfThePopup_data()

@@ -317,6 +317,13 @@ private slots:
         QCOMPARE(books->recordCount(), 1);
         QCOMPARE(books->value(u"bh"_s).toString(), u"0201"_s);
         QVERIFY(customerLists().cbch->recordCount() > 1);
+
+        // No area chosen any more: entering the box lists every book again.
+        w->qhbh->setKeyValue(QVariant());
+        w->hm->setFocus();
+        w->cbch->setFocus();
+        QApplication::processEvents();
+        QCOMPARE(w->cbch->listDataSet()->recordCount(), customerLists().cbch->recordCount());
     }
 
     // ---------------------------------------------------------------- reading books
