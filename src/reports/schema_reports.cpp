@@ -144,6 +144,15 @@ void registerReportTables()
                                     u"jffs"_s, u"cby"_s, u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s},
                                    false,
                                    {}});
+    // The annual report by class: the same bills in class order, with each class's customers in order,
+    // so that neither database sorts the year's bills to sum them by class and count the households.
+    // No month: the by-month index serves the reports of a month.
+    reg.addIndex(u"cb"_s, IndexDef{u"ix_cb_reports_by_class"_s,
+                                   {u"cyear"_s, u"yslb"_s, u"code"_s, u"yjbz"_s, u"sysl"_s, u"sfje"_s, u"pwje"_s,
+                                    u"wwf"_s, u"qt1"_s, u"autoc"_s, u"cbbz"_s, u"cnje"_s, u"jffs"_s, u"cby"_s,
+                                    u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s},
+                                   false,
+                                   {}});
     // The bills still owed, by customer and period: the arrears reports list a tenth of the bills in
     // this order.
     reg.addIndex(u"cb"_s, partialIndex(u"ix_cb_owed"_s, {u"code"_s, u"cyear"_s, u"cmonth"_s}, u"yjbz = '0'"_s));
