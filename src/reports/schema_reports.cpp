@@ -125,9 +125,10 @@ void registerReportTables()
     // column a report reads would be worse than none: SQLite would walk it and fetch the bills from the
     // table one by one.
     //
-    // None of them slows the month's generation: its rows (nothing to pay yet) go to the end of the
-    // by-month index and into neither of the others. A payment adds its bills to the paid index, takes
-    // them from the owed one and changes the by-month entries in place.
+    // The month's generation writes little into them: its rows (nothing to pay yet) go to the end of the
+    // by-month index, into neither the paid nor the owed one, and into the by-class index one entry a
+    // bill beside the customer's earlier months. A payment adds its bills to the paid index, takes them
+    // from the owed one and changes the by-month and by-class entries in place.
     reg.addIndex(u"cb"_s, partialIndex(u"ix_cb_paid_by_class"_s,
                                        {u"yslb"_s, u"code"_s, u"yjbz"_s, u"jkrq"_s,
                                         // the amounts

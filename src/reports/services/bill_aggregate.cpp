@@ -225,38 +225,8 @@ QString groupFigures(const BillReport &report, const QString &conditions, Databa
     const QString shown = g.plainKey ? key : u"COALESCE("_s + key + u", '')"_s;
     const QString shownPart = g.plainKey ? u"p.k"_s : u"COALESCE(p.k, '')"_s;
     bool splittable = true;
-    const ReportMeasure *counted = nullptr;
-    int distinctCount = 0;
-    for (const ReportMeasure &m : report.columns) {
+    for (const ReportMeasure &m : report.columns)
         splittable = splittable && m.merge != MeasureMerge::None;
-        if (m.merge == MeasureMerge::Distinct) {
-            counted = &m;
-            ++distinctCount;
-        }
-    }
-    // SQLite with one value counted over more than a month: summed first by the key and that value, then by the key. The pairs
-    // come in the order of an index that leads with the key and the customer, so that neither step
-    // sorts or remembers the year's bills, and counting the different values is counting the pairs.
-    // A month's bills are few enough to sort: there the index of the month serves better.
-    const bool pairsFirst = kind == Database::Kind::SQLite && wide && splittable && distinctCount == 1;
-    QString pairs;
-    if (pairsFirst) {
-        QStringList inner{key + u" AS k"_s, counted->distinctOf + u" AS v"_s};
-        QStringList middle{u"i.k AS k"_s};
-        for (const ReportMeasure &m : report.columns) {
-            if (m.merge == MeasureMerge::Sum) {
-                inner << m.expression + u" AS "_s + m.column;
-                middle << u"SUM(i."_s + m.column + u") AS "_s + m.column;
-            } else {
-                // The pairs are different already; a Null value is no value, as in COUNT(DISTINCT).
-                middle << u"COUNT(i.v) AS "_s + m.column;
-            }
-        }
-        pairs = u"SELECT "_s + middle.join(u", "_s) + u" FROM (SELECT "_s + inner.join(u", "_s) + from + u" GROUP BY "_s
-            + key + u", "_s + counted->distinctOf + u") i GROUP BY i.k"_s;
-        if (g.plainKey)
-            return pairs;
-    }
     if (!splittable || (g.plainKey && kind == Database::Kind::SQLite) || (kind == Database::Kind::PostgreSQL && !wide)) {
         // Summed in one step by the key as shown.
         QStringList select{shown + u" AS k"_s};
@@ -279,8 +249,6 @@ QString groupFigures(const BillReport &report, const QString &conditions, Databa
             const QString twice = u"(SELECT COUNT(*) FROM ("_s + part + u" IS NULL INTERSECT "_s + part + u" = '') o)"_s;
             outer << u"CASE WHEN COUNT(*) > 1 THEN SUM(r.%1) - %2 ELSE SUM(r.%1) END AS %1"_s.arg(m.column, twice);
         }
-        if (pairsFirst)
-            return u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + pairs + u") r GROUP BY COALESCE(r.k, '')"_s;
         return u"SELECT "_s + outer.join(u", "_s) + u" FROM (SELECT "_s + inner.join(u", "_s) + from + u" GROUP BY "_s
             + key + u") r GROUP BY COALESCE(r.k, '')"_s;
     }

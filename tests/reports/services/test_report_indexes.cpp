@@ -172,9 +172,8 @@ private slots:
             const bool readsBills = step.contains(u"SCAN b"_s) || step.contains(u"SEARCH b"_s);
             QVERIFY2(!readsBills || step.contains(u"COVERING INDEX"_s), qPrintable(shown));
         }
-        // The bills come in the order they are summed in: what is sorted is the customers' sums at most,
-        // never the bills, and no customer is remembered apart to be counted.
-        QVERIFY2(plan.filter(u"TEMP B-TREE FOR count(DISTINCT)"_s).isEmpty(), qPrintable(shown));
+        // The bills come in the order they are summed in: what is sorted is the groups' figures at most,
+        // never the bills.
         for (int i = 0; i + 1 < plan.size(); ++i) {
             const bool readsBills = plan.at(i).contains(u"SCAN b"_s) || plan.at(i).contains(u"SEARCH b"_s);
             QVERIFY2(!readsBills || !plan.at(i + 1).contains(u"TEMP B-TREE FOR GROUP BY"_s), qPrintable(shown));
