@@ -493,8 +493,11 @@ std::optional<float> Thandfrm::period() const
     const QDateTime date = readingDate();
     if (!date.isValid() || !tmpcb->isActive())
         return std::nullopt;
+    // A row without a previous reading date has no period yet (the computation's day 0 is no date).
     const Field *f = tmpcb->field(u"scbrq"_s);
-    return periodDays(f ? f->asDateTime() : QDateTime(), date);
+    if (!f || !f->asDateTime().isValid())
+        return std::nullopt;
+    return periodDays(f->asDateTime(), date);
 }
 
 void Thandfrm::focusTo(QWidget *w)
@@ -536,6 +539,7 @@ bool Thandfrm::freshRow(const Kept &kept)
     m_loadedState = u"0"_s;
     m_periodWasEmpty = false;
     refreshKind();
+    scbrqPropertiesChange();
     return true;
 }
 
@@ -562,6 +566,8 @@ bool Thandfrm::openExistingRow(qint64 id)
         return false;
     }
     refreshKind();
+    // The row came with its previous reading date: the days follow it, not the row shown before.
+    scbrqPropertiesChange();
     return true;
 }
 

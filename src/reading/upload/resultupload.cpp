@@ -28,7 +28,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +48,15 @@ QLineEdit *counter(const QString &name, QWidget *parent)
     e->setMaximumWidth(70);
     e->setAlignment(Qt::AlignRight);
     return e;
+}
+
+// Lets go of a data set on a thread of the pool: twenty thousand fetched records take a noticeable
+// moment to free, which the interface thread need not wait for.
+void releaseRecordsOffThread(DataSet *records)
+{
+    records->setParent(nullptr);
+    records->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([records] { delete records; });
 }
 
 // A list of what was left out, short enough for one box.
@@ -239,11 +252,20 @@ void Tcbinfrm::updateDelete()
 
 void Tcbinfrm::cmd_runClick()
 {
-    // 1.-2. Nothing of an earlier fetch stays in reach.
+    // 1.-2. Nothing of an earlier fetch stays in reach: the grid shows an empty data set at once and the
+    // earlier one goes away off the interface thread.
     m_fetched = false;
     cmd_up->setEnabled(false);
+    const auto showRecords = [this](DataSet *records) {
+        DataSet *previous = Tcb;
+        Tcb = records;
+        Tcb->setParent(this);
+        Tcb->setObjectName(u"Tcb"_s);
+        main_dbf->setDataSet(Tcb);
+        return previous;
+    };
+    releaseRecordsOffThread(showRecords(new DataSet(this)));
     updateDelete();
-    Tcb->close();
     const QString path = fetchedTablePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (QFile::exists(path) && !QFile::remove(path)) {
@@ -255,24 +277,33 @@ void Tcbinfrm::cmd_runClick()
         return;
     // 4.-5. The records read and marked off the interface thread: a long table keeps the window
     // answering, and 取消 stops it.
+    // The records are typed into a data set of their own there too, handed to this thread when ready.
     FetchedTable fetched;
     QString error;
+    QThread *const interfaceThread = thread();
+    DataSet *records = nullptr;
     const BusyOutcome marked = RunFileWorkWithBusyWindow(
         [&](FileWorkControl &control) {
-            return markFetchedTable(path, &fetched, &error, [&control](qint64 done) {
-                control.setDone(done);
-                return !control.stopRequested();
-            });
+            if (!markFetchedTable(path, &fetched, &error, [&control](qint64 done) {
+                    control.setDone(done);
+                    return !control.stopRequested();
+                }))
+                return false;
+            auto held = std::make_unique<DataSet>();
+            held->openResult(fetched.rows);
+            held->moveToThread(interfaceThread);
+            records = held.release();
+            return true;
         },
         this, u"正在读取抄表数据"_s, u"已读取 %1 条"_s);
-    if (marked == BusyOutcome::Cancelled)
-        return;
     if (marked != BusyOutcome::Opened) {
-        showFailure(this, u"数据下载到DBF文件失败！"_s, error);
+        if (records)
+            releaseRecordsOffThread(records);
+        if (marked != BusyOutcome::Cancelled)
+            showFailure(this, u"数据下载到DBF文件失败！"_s, error);
         return;
     }
-    Tcb->setFiltered(false);
-    Tcb->openResult(fetched.rows);
+    delete showRecords(records);
     // 6.
     zhs->setText(QString::number(fetched.counts.total));
     ych->setText(QString::number(fetched.counts.read));
@@ -347,16 +378,11 @@ void Tcbinfrm::cmd_upClick()
     context.cby = reader.toString().trimmed();
     context.jby = OperatorCode.trimmed();
     const QStringList fields = Tcb->fieldNames();
-    QList<QVariantList> records;
-    records.reserve(Tcb->recordCount());
-    for (int row = 0; row < Tcb->recordCount(); ++row) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (int f = 0; f < fields.size(); ++f)
-            values.append(Tcb->valueAt(row, f));
-        records.append(std::move(values));
-    }
-
+    // The worker reads the records from its own copy of the data set, which shares the rows until one
+    // side changes one (nothing does while the busy window is up): twenty thousand records copied
+    // value by value would hold up the interface thread.
+    std::unique_ptr<DataSet> shown(Tcb->clone());
+    const QString filter = Tcb->isFiltered() ? Tcb->filter() : QString();
     // 2., 4.-6. The reading days, the staging and the carrying into the month's bills, off the
     // interface thread behind the busy window.
     UploadOutcome outcome;
@@ -364,6 +390,19 @@ void Tcbinfrm::cmd_upClick()
     QString error;
     const BusyOutcome busy = RunWorkWithBusyWindow(
         [&](Database &db, QString *) {
+            if (!filter.isEmpty()) {
+                shown->setFilter(filter);
+                shown->setFiltered(true);
+            }
+            QList<QVariantList> records;
+            records.reserve(shown->recordCount());
+            for (int row = 0; row < shown->recordCount(); ++row) {
+                QVariantList values;
+                values.reserve(fields.size());
+                for (int f = 0; f < fields.size(); ++f)
+                    values.append(shown->valueAt(row, f));
+                records.append(std::move(values));
+            }
             outcome = uploadReadings(db, fields, records, context);
             // Twenty thousand records are let go here rather than on the interface thread afterwards.
             records = {};
