@@ -62,6 +62,8 @@ inline void printPlan(Database &db, const QString &sql, const QVariantMap &param
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         text.replace(u':' + it.key(),
                      u'\'' + it.value().toString().replace(QStringLiteral("'"), QStringLiteral("''")) + u'\'');
+    if (qEnvironmentVariableIsSet("TAPBILL_BENCH_SQL"))
+        std::printf("  statement: %s\n", qUtf8Printable(text));
     QSqlQuery q = db.newQuery();
     if (!q.exec((db.kind() == Database::Kind::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ")
                                                       : QStringLiteral("EXPLAIN "))

@@ -125,9 +125,10 @@ void registerReportTables()
     // column a report reads would be worse than none: SQLite would walk it and fetch the bills from the
     // table one by one.
     //
-    // None of them slows the month's generation: its rows (nothing to pay yet) go to the end of the
-    // by-month index and into neither of the others. A payment adds its bills to the paid index, takes
-    // them from the owed one and changes the by-month entries in place.
+    // The month's generation writes little into them: its rows (nothing to pay yet) go to the end of the
+    // by-month index, into neither the paid nor the owed one, and into the by-class index one entry a
+    // bill beside the customer's earlier months. A payment adds its bills to the paid index, takes them
+    // from the owed one and changes the by-month and by-class entries in place.
     reg.addIndex(u"cb"_s, partialIndex(u"ix_cb_paid_by_class"_s,
                                        {u"yslb"_s, u"code"_s, u"yjbz"_s, u"jkrq"_s,
                                         // the amounts
@@ -142,6 +143,15 @@ void registerReportTables()
                                    {u"cyear"_s, u"cmonth"_s, u"code"_s, u"yjbz"_s, u"sysl"_s, u"sfje"_s, u"pwje"_s,
                                     u"wwf"_s, u"qt1"_s, u"autoc"_s, u"cbbz"_s, u"cnje"_s, u"zje"_s, u"yslb"_s,
                                     u"jffs"_s, u"cby"_s, u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s},
+                                   false,
+                                   {}});
+    // The annual report by class: the same bills in class order, with each class's customers in order,
+    // so that neither database sorts the year's bills to sum them by class and count the households.
+    // No month: the by-month index serves the reports of a month.
+    reg.addIndex(u"cb"_s, IndexDef{u"ix_cb_reports_by_class"_s,
+                                   {u"cyear"_s, u"yslb"_s, u"code"_s, u"yjbz"_s, u"sysl"_s, u"sfje"_s, u"pwje"_s,
+                                    u"wwf"_s, u"qt1"_s, u"autoc"_s, u"cbbz"_s, u"cnje"_s, u"jffs"_s, u"cby"_s,
+                                    u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s},
                                    false,
                                    {}});
     // The bills still owed, by customer and period: the arrears reports list a tenth of the bills in

@@ -215,7 +215,11 @@ QVariant typed(ValueType type, const QVariant &v)
 QString groupFigures(const BillReport &report, const QString &conditions, Database::Kind kind, bool wide)
 {
     const ReportGroup &g = *report.group;
-    const QString key = u"b."_s + g.keyColumn;
+    // One billing month: its bills are a range of the by-month index. Grouped by the bare column, SQLite
+    // (without statistics) would rather walk the whole year in an index that leads with the key, for
+    // its order, and fetch every bill from the table; the unary plus leaves it the month's range.
+    const bool oneMonth = kind == Database::Kind::SQLite && report.period == BillPeriod::BillingMonth;
+    const QString key = (oneMonth ? u"+b."_s : u"b."_s) + g.keyColumn;
     const QString from = u" FROM cb b WHERE "_s + conditions;
     // The key as shown: a code without Null, or the number itself.
     const QString shown = g.plainKey ? key : u"COALESCE("_s + key + u", '')"_s;

@@ -21,7 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kReportIndexes{u"ix_cb_paid_by_class"_s, u"ix_cb_reports_by_month"_s, u"ix_cb_owed"_s};
+const QStringList kReportIndexes{u"ix_cb_paid_by_class"_s, u"ix_cb_reports_by_month"_s, u"ix_cb_reports_by_class"_s,
+                                 u"ix_cb_owed"_s};
 
 QSet<QString> indexesOfBills(Database &db)
 {
@@ -120,25 +121,63 @@ private slots:
         QTest::newRow("receivable by book, a month") << u"N_ysytjcbch"_s << annual << byMonth;
     }
 
-    // The annual report by month reads the by-month index alone, in its order.
-    void annualReadsTheByMonthIndexAlone()
+    // The annual report reads its index alone, in its order: the year's bills are neither sorted nor
+    // kept aside to be summed by month or class and to count the households. With every criterion the
+    // index still holds all the statement reads.
+    void annualReadsItsIndexAlone_data()
     {
+        QTest::addColumn<bool>("byClass");
+        QTest::addColumn<bool>("withMoney");
+        QTest::addColumn<bool>("criteria");
+        QTest::addColumn<QString>("index");
+        const QString byMonth = u"ix_cb_reports_by_month"_s;
+        const QString byClass = u"ix_cb_reports_by_class"_s;
+        QTest::newRow("by month, money") << false << true << false << byMonth;
+        QTest::newRow("by month, volume") << false << false << false << byMonth;
+        QTest::newRow("by class, money") << true << true << false << byClass;
+        QTest::newRow("by class, volume") << true << false << false << byClass;
+        QTest::newRow("by class, every criterion") << true << true << true << byClass;
+    }
+
+    void annualReadsItsIndexAlone()
+    {
+        QFETCH(bool, byClass);
+        QFETCH(bool, withMoney);
+        QFETCH(bool, criteria);
+        QFETCH(QString, index);
         if (currentDialect() != Database::Kind::SQLite)
             QSKIP("PostgreSQL chooses by its statistics");
         TAPBILL_OPEN_TEST_DB(t, "full", installFullSchema);
         ProcParams p;
         p.set(u"cyear"_s, 2024);
+        if (criteria) {
+            const QStringList names{u"jffs"_s, u"cby"_s,  u"bh1"_s, u"bh2"_s,  u"qhbh"_s,
+                                    u"cbch"_s, u"sky"_s, u"yslb"_s, u"sbxh"_s, u"zbbh"_s};
+            for (const QString &name : names)
+                p.set(name, u"01"_s);
+        }
         QString sql;
         QVariantMap bound;
         QString error;
-        QVERIFY2(annualReportStatement(p, false, true, Database::Kind::SQLite, &sql, &bound, &error), qPrintable(error));
+        QVERIFY2(annualReportStatement(p, byClass, withMoney, Database::Kind::SQLite, &sql, &bound, &error),
+                 qPrintable(error));
         QSqlQuery q;
         QVERIFY2(t->exec(u"EXPLAIN QUERY PLAN "_s + sql, bound, &q), qPrintable(t->error().text));
         QStringList plan;
         while (q.next())
             plan << q.value(q.record().indexOf(u"detail"_s)).toString();
-        QVERIFY2(plan.filter(u"COVERING INDEX ix_cb_reports_by_month"_s).size() == 1, qPrintable(plan.join(u"\n"_s)));
-        QVERIFY2(plan.filter(u"TEMP B-TREE FOR GROUP BY"_s).isEmpty(), qPrintable(plan.join(u"\n"_s)));
+        const QString shown = plan.join(u"\n"_s);
+        QVERIFY2(plan.filter(u"COVERING INDEX "_s + index).size() >= 1, qPrintable(shown));
+        for (const QString &step : plan) {
+            const bool readsBills = step.contains(u"SCAN b"_s) || step.contains(u"SEARCH b"_s);
+            QVERIFY2(!readsBills || step.contains(u"COVERING INDEX"_s), qPrintable(shown));
+        }
+        // The bills come in the order they are summed in: what is sorted is the groups' figures at most,
+        // never the bills.
+        for (int i = 0; i + 1 < plan.size(); ++i) {
+            const bool readsBills = plan.at(i).contains(u"SCAN b"_s) || plan.at(i).contains(u"SEARCH b"_s);
+            QVERIFY2(!readsBills || !plan.at(i + 1).contains(u"TEMP B-TREE FOR GROUP BY"_s), qPrintable(shown));
+        }
     }
 
     void yearWideReportsReadTheirIndexAlone()
