@@ -1,5 +1,6 @@
 #include "reports/largemeters/largemetertrendforms.h"
 
+#include "core/forms/focusleave.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
@@ -12,7 +13,6 @@
 #include "platform/data/procedure_registry.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
-#include "reading/largemeters/largemeterwindows.h"
 
 #include <QCategoryAxis>
 #include <QBarSeries>
