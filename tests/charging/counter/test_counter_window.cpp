@@ -11,6 +11,7 @@
 #include "counteroffice.h"
 #include "fakedevices.h"
 #include "platform/data/clock.h"
+#include "platform/report/printhook.h"
 #include "platform/report/reportcanvas.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -122,10 +123,11 @@ private slots:
     {
         registerCounterWindows();
         setCounterDevicesFactory([] { return std::make_unique<FakeCounterDevices>(); });
-        Tqtsfprtfrm::setDocumentSink([](Report &report, const QString &name) {
+        setPrintHook([](const PrintJob &job) {
             RecordingCanvas canvas;
-            report.render(canvas);
-            g_printed.append({name, report.variables(), canvas.textStrings()});
+            job.report.render(canvas);
+            g_printed.append({job.templateName, job.report.variables(), canvas.textStrings()});
+            return true;
         });
         m_folder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
@@ -138,7 +140,7 @@ private slots:
     void cleanupTestCase()
     {
         setCounterDevicesFactory({});
-        Tqtsfprtfrm::setDocumentSink({});
+        setPrintHook({});
         Database::setProgramFolder(m_folder);
         m_clock.reset();
     }
