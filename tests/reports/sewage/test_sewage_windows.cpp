@@ -17,6 +17,7 @@
 #include "reports/sewage/sewage_procedures.h"
 #include "reports/sewage/sewage_windows.h"
 #include "reports/sewage/sewagereports.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -91,25 +92,16 @@ Money footerAmount(DataGrid *grid, const QString &field)
 
 } // namespace
 
-class TestSewageWindows : public QObject
+class TestSewageWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase()
+public:
+    TestSewageWindows()
+        : ReportWindowTestBase(registerSewageReportWindows, registerAll)
     {
-        registerSewageReportWindows();
-        m_folder = Database::programFolder();
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
-    void init()
-    {
-        g_calls.clear();
-        registerAll();
-    }
-    void cleanup() { registerAll(); }
 
+private slots:
     void opening()
     {
         FixedClock clock(kToday);
@@ -351,8 +343,6 @@ private slots:
         QVERIFY(!waitform() || !waitform()->isVisible());
     }
 
-private:
-    QString m_folder;
 };
 
 QTEST_MAIN(TestSewageWindows)
