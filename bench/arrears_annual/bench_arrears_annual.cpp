@@ -1,17 +1,21 @@
 // The arrears and annual reports over the generated office (tools/gendata, 200,000 customers, the bills
-// of 2012): arrears kind 5 with the default dates (every unpaid bill read up to today, with the late fees
-// recomputed through the window) and kind 6, and annual kind 1 over the year 2012. Each is timed as its procedure alone and through the window's run (the
-// rows in the kind's data set, its grid and footers), against the bare SELECT of the same figures over
-// the same rows through a plain forward-only QSqlQuery in the same run. Prints ratios and the absolute
-// times (best of the rounds); the target is the procedure within 1.5 times the bare SELECT. SQLite
-// always, PostgreSQL when TAPBILL_TEST_PG names a server. The office is kept between runs.
+// of 2012): arrears kind 5 with the default dates (every unpaid bill read up to today, the late fees
+// recomputed through the window) and kind 6, and annual kinds 1 and 2 over the year 2012. Each is timed
+// as its procedure opened in a data set alone and through the window's run (the rows in the kind's data
+// set, its grid and footers), against the bare baseline: the set-based statement the procedure hands
+// the database, read through a plain forward-only QSqlQuery in the same run. Prints the plans, the
+// ratios and the absolute times (best of the rounds), and the longest pause of the interface thread
+// during the window's runs. Targets: the procedure within 1.2 times the bare SELECT and within 2 s; no
+// pause over 100 ms. SQLite always, PostgreSQL when TAPBILL_TEST_PG names a server. The office is kept
+// between runs.
 //
-//   bench_arrears_annual [customers]
+//   bench_arrears_annual [customers]     (TAPBILL_BENCH_ONLY=<part of a label> runs only the cases it names)
 
 #include "benchsupport/baretiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 #include "benchsupport/reportwindowtiming.h"
+#include "benchsupport/searchtiming.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/windows/windowregistry.h"
@@ -51,52 +55,63 @@ struct Case
     bool annual;
     int xh;
     QString procedure;
-    QString bareSql; // the same figures, plainly
 };
-
-const QString kOwed = u" FROM cb WHERE yjbz = '0' AND COALESCE(cbrq, cbrq) >= '1900-01-01 00:00:00' "
-                      "AND COALESCE(cbrq, cbrq) < '2100-01-01 00:00:00'"_s;
 
 QList<Case> cases()
 {
     return {
-        {"arrears kind 5 (detail), every unpaid bill", false, 5, u"N_QJmxb"_s,
-         u"SELECT code, hm, syxzds, byxzds, sysl, price, sfje, cnje, zje, cbrq, jkrq, cby, sky, yslb, pwlb, pwdj, pwje, "
-         "bj, zbxh, yhlb, bz, wwf, cyear, cmonth, cnj, cnjts, qt1, sbxh, (SELECT j.hand FROM jmda j WHERE j.code = cb.code) "
-         "AS hand"_s + kOwed + u" ORDER BY code, cyear, cmonth"_s},
-        {"arrears kind 6 (per customer), every unpaid bill", false, 6, u"N_QJQS"_s,
-         u"SELECT g.*, j.hm, j.dz, j.phone FROM (SELECT code, SUM(sysl) AS sysl, SUM(sfje) AS sfje, SUM(cnje) AS cnje, "
-         "SUM(pwje) AS pwje, SUM(zje) AS zje, SUM(qt1) AS qt1, COUNT(*) AS hs, MIN(cbrq) AS mincbrq, MAX(cbrq) AS maxcbrq"_s
-             + kOwed + u" GROUP BY code) g LEFT JOIN jmda j ON j.code = g.code ORDER BY g.code"_s},
-        {"annual kind 1 (by month), 2012", true, 1, u"N_nb1"_s,
-         u"SELECT cmonth, SUM(sysl), SUM(CASE WHEN yjbz = '1' THEN sysl ELSE 0 END), SUM(sfje), "
-         "SUM(CASE WHEN yjbz = '1' THEN sfje ELSE 0 END), SUM(pwje), SUM(CASE WHEN yjbz = '1' THEN pwje ELSE 0 END), "
-         "SUM(wwf + qt1), SUM(CASE WHEN yjbz = '1' THEN wwf + qt1 ELSE 0 END), SUM(CASE WHEN yjbz = '1' THEN cnje ELSE 0 END), "
-         "COUNT(DISTINCT code) FROM cb WHERE cyear = 2012 GROUP BY cmonth ORDER BY cmonth"_s},
+        {"arrears kind 5 (detail), every unpaid bill", false, 5, u"N_QJmxb"_s},
+        {"arrears kind 6 (per customer), every unpaid bill", false, 6, u"N_QJQS"_s},
+        {"annual kind 1 (by month), 2012", true, 1, u"N_nb1"_s},
+        {"annual kind 2 (by class), 2012", true, 2, u"N_nb2"_s},
     };
 }
 
-using bench::bare;
-using bench::best;
-
-double alone(Database &db, const Case &c, int *rows)
+QVariantList arguments(const Case &c)
 {
     const QVariant n;
-    const QVariantList args = c.annual ? QVariantList{n, n, 2012, 6, n, n, n, n, n, n, n, n}
-                                       : QVariantList{n, n, QDate(1900, 1, 1), QDate(2099, 12, 31), n, n, n, n, n, n, n, n};
+    return c.annual ? QVariantList{n, n, 2012, 6, n, n, n, n, n, n, n, n}
+                    : QVariantList{n, n, QDate(1900, 1, 1), QDate(2099, 12, 31), n, n, n, n, n, n, n, n};
+}
+
+// The set-based statement the procedure hands the database, with its values: the bare baseline does
+// exactly that work and reads every value of every row.
+bool bareStatement(Database &db, const Case &c, QString *sql, QVariantMap *params)
+{
+    if (!c.annual)
+        return bench::procedureStatement(c.procedure, arguments(c), db.kind(), sql, params);
+    const QStringList names = annualReportParameters();
+    ProcParams p;
+    const QVariantList args = arguments(c);
+    for (int i = 0; i < names.size() && i < args.size(); ++i)
+        p.set(names.at(i), args.at(i));
+    QString error;
+    return annualReportStatement(p, c.xh == 2 || c.xh == 4, c.xh <= 2, db.kind(), sql, params, &error);
+}
+
+// The procedure opened in a data set alone, as the windows and every other caller open it.
+double alone(Database &db, const Case &c, int *rows)
+{
+    const QStringList names = ProcedureRegistry::instance().parameters(c.procedure);
+    const QVariantList args = arguments(c);
+    ProcParams params;
+    for (int i = 0; i < names.size() && i < args.size(); ++i)
+        params.set(names.at(i), args.at(i));
     QElapsedTimer t;
     t.start();
-    ProcResult result;
-    if (!ProcedureRegistry::instance().callPositional(db, c.procedure, args, &result)) {
-        std::printf("%s failed: %s\n", qUtf8Printable(c.procedure), qUtf8Printable(db.error().text));
+    DataSet ds;
+    ds.setDatabase(&db);
+    if (!ds.openProcedure(c.procedure, params)) {
+        std::printf("%s failed: %s\n", qUtf8Printable(c.procedure), qUtf8Printable(ds.lastError()));
         return -1;
     }
-    *rows = int(result.rows.size());
+    *rows = ds.recordCount();
     return t.nsecsElapsed() / 1e6;
 }
 
-// Through the window: criteria, 计算, the rows in the grid and the footers drawn.
-double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
+// Through the window: criteria, 计算, the rows in the grid and the footers drawn (the detail's late fees
+// recomputed on the way in).
+double throughWindow(const Case &c, TGroupedReportForm *w, int *rows, double *pause)
 {
     if (c.annual) {
         w->cyear->setValue(2012);
@@ -104,7 +119,7 @@ double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
         w->rq1->setDate(QDate(1900, 1, 1));
         w->rq2->setDate(QDate(2099, 12, 31));
     }
-    return bench::windowRun(w, c.xh, rows);
+    return bench::windowRun(w, c.xh, rows, pause);
 }
 
 bool run(const char *label, Database &db, int customers)
@@ -117,33 +132,32 @@ bool run(const char *label, Database &db, int customers)
     setDataform(&module);
     std::unique_ptr<TGroupedReportForm> arrears(CreateForm<TR_qjtjfrm>());
     std::unique_ptr<TGroupedReportForm> annual(CreateForm<TR_nbfrm>());
+    const QString only = qEnvironmentVariable("TAPBILL_BENCH_ONLY");
     bool ok = true;
     for (const Case &c : cases()) {
+        if (!only.isEmpty() && !QString::fromLatin1(c.label).contains(only))
+            continue;
         TGroupedReportForm *w = c.annual ? annual.get() : arrears.get();
-        std::vector<double> bareMs, aloneMs, windowMs;
-        int bareRows = 0, aloneRows = 0, windowRows = 0;
-        for (int round = 0; round < kRounds && ok; ++round) {
-            bareMs.push_back(bare(db, c.bareSql, &bareRows));
-            aloneMs.push_back(alone(db, c, &aloneRows));
-            windowMs.push_back(throughWindow(c, w, &windowRows));
-            ok = bareMs.back() >= 0 && aloneMs.back() >= 0 && windowMs.back() >= 0;
+        QString sql;
+        QVariantMap params;
+        if (!bareStatement(db, c, &sql, &params)) {
+            std::printf("%s: no statement\n", c.label);
+            return false;
         }
+        std::printf("-- %s, plan of the bare SELECT:\n", c.label);
+        bench::printPlan(db, sql, params);
+        ok = bench::timeReportCase(
+            c.label, kRounds, false,
+            [&](int *rows) {
+                long n = 0;
+                const double ms = bench::bareBound(db, sql, params, &n);
+                *rows = int(n);
+                return ms;
+            },
+            [&](int *rows) { return alone(db, c, rows); },
+            [&](int *rows, double *pause) { return throughWindow(c, w, rows, pause); }, 1.2);
         if (!ok)
             break;
-        const double b = best(bareMs), a = best(aloneMs), win = best(windowMs);
-        std::printf("%s: rows %d / %d / %d\n", c.label, bareRows, aloneRows, windowRows);
-        std::printf("  bare SELECT:              %8.0f ms\n", b);
-        std::printf("  procedure alone:          %8.0f ms   ratio %.2f (target 1.5)\n", a, a / b);
-        std::printf("  through the window:       %8.0f ms   ratio %.2f%s\n", win, win / b,
-                    c.xh == 5 ? " (with the late-fee recomputation)" : "");
-        if (c.xh == 5) {
-            auto *form = static_cast<TR_qjtjfrm *>(w);
-            QElapsedTimer t;
-            t.start();
-            form->recomputeLateFees(form->kindDataSet(5));
-            std::printf("  the recomputation alone:  %8.0f ms over %d rows\n", t.nsecsElapsed() / 1e6,
-                        form->kindDataSet(5)->recordCount());
-        }
     }
     arrears.reset();
     annual.reset();

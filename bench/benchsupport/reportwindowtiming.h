@@ -7,12 +7,16 @@
 #include "benchsupport/baretiming.h"
 
 #include "platform/data/dataset.h"
+#include "platform/data/procedure_registry.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "reports/frame/groupedreportform.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <functional>
@@ -20,14 +24,36 @@
 
 namespace tapbill::bench {
 
+// Runs `work` while a timer ticks on the interface thread every 10 ms: the longest gap between its ticks
+// (milliseconds) is how long an operator's key or click would have waited meanwhile.
+inline double longestPauseDuring(const std::function<void()> &work)
+{
+    QElapsedTimer tick;
+    double pause = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        pause = std::max(pause, tick.nsecsElapsed() / 1e6);
+        tick.restart();
+    });
+    tick.start();
+    probe.start();
+    work();
+    probe.stop();
+    return std::max(pause, tick.nsecsElapsed() / 1e6);
+}
+
 // Milliseconds for kind `xh` run through the window with the criteria already set, -1 when it fails
-// or draws no footer; `rows` gets the data set's rows.
-inline double windowRun(TGroupedReportForm *w, int xh, int *rows)
+// or draws no footer; `rows` gets the data set's rows, `pause` the longest gap between the ticks of a
+// timer on the interface thread meanwhile.
+inline double windowRun(TGroupedReportForm *w, int xh, int *rows, double *pause = nullptr)
 {
     w->repname->setKeyValue(xh);
     QElapsedTimer t;
     t.start();
-    w->cmd_run->click();
+    const double longest = longestPauseDuring([w] { w->cmd_run->click(); });
+    if (pause)
+        *pause = longest;
     DataGrid *grid = w->kindGrid(xh);
     QString footer;
     for (int i = 0; i < grid->columnCount(); ++i)
@@ -43,27 +69,55 @@ inline double windowRun(TGroupedReportForm *w, int xh, int *rows)
 
 // One measure of a round: milliseconds (-1 when it failed), the rows it read into `rows`.
 using Measure = std::function<double(int *rows)>;
+// The window's run: as a Measure, with the longest pause of the interface thread into `pause`.
+using WindowMeasure = std::function<double(int *rows, double *pause)>;
 
 // The bare SELECT, the procedure or statement alone and the window run, one after another for each
-// round; prints the best of each with its ratio to the bare SELECT. False when a measure failed.
+// round; prints the best of each with its ratio to the bare SELECT, and the longest pause of the
+// interface thread during the window's runs (target: none over 100 ms). False when a measure failed.
 inline bool timeReportCase(const char *label, int rounds, bool statementAlone, const Measure &bareRun,
-                           const Measure &aloneRun, const Measure &windowRun)
+                           const Measure &aloneRun, const WindowMeasure &windowRun, double target = 1.5)
 {
     std::vector<double> bareMs, aloneMs, windowMs;
     int bareRows = 0, aloneRows = 0, windowRows = 0;
+    double pause = 0;
     for (int round = 0; round < rounds; ++round) {
         bareMs.push_back(bareRun(&bareRows));
         aloneMs.push_back(aloneRun(&aloneRows));
-        windowMs.push_back(windowRun(&windowRows));
+        double p = 0;
+        windowMs.push_back(windowRun(&windowRows, &p));
+        pause = std::max(pause, p);
         if (bareMs.back() < 0 || aloneMs.back() < 0 || windowMs.back() < 0)
             return false;
     }
     const double b = best(bareMs), a = best(aloneMs), win = best(windowMs);
     std::printf("%s: rows %d / %d / %d\n", label, bareRows, aloneRows, windowRows);
     std::printf("  bare SELECT:              %8.0f ms\n", b);
-    std::printf("  %-25s %8.0f ms   ratio %.2f (target 1.5)\n", statementAlone ? "statement alone:" : "procedure alone:",
-                a, a / b);
+    std::printf("  %-25s %8.0f ms   ratio %.2f (target %.1f)\n",
+                statementAlone ? "statement alone:" : "procedure alone:", a, a / b, target);
     std::printf("  through the window:       %8.0f ms   ratio %.2f\n", win, win / b);
+    std::printf("  longest pause of the interface thread: %.0f ms (target 100)\n", pause);
+    return true;
+}
+
+// The statement form of a registered procedure with these arguments by position, its values written
+// into the text: the bare SELECT of exactly the work the procedure asks of the database.
+inline bool procedureStatement(const QString &procedure, const QVariantList &args, Database::Kind kind, QString *sql,
+                               QVariantMap *params)
+{
+    const ProcedureRegistry::StatementBuilder build = ProcedureRegistry::instance().statementOf(procedure);
+    if (!build)
+        return false;
+    const QStringList names = ProcedureRegistry::instance().parameters(procedure);
+    ProcParams p;
+    for (int i = 0; i < names.size() && i < args.size(); ++i)
+        p.set(names.at(i), args.at(i));
+    ProcedureRegistry::Statement st;
+    QString error;
+    if (!build(p, kind, st, error))
+        return false;
+    *sql = st.sql;
+    *params = st.params;
     return true;
 }
 

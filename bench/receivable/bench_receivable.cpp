@@ -112,7 +112,7 @@ double alone(Database &db, const Case &c, TGroupedReportForm *w, int *rows)
 }
 
 // Through the window: criteria, 计算, the rows in the grid and the footers drawn.
-double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
+double throughWindow(const Case &c, TGroupedReportForm *w, int *rows, double *pause)
 {
     if (c.monthly) {
         w->cyear->setValue(2012);
@@ -121,7 +121,7 @@ double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
         w->rq1->setDate(kFirst);
         w->rq2->setDate(kLast);
     }
-    return bench::windowRun(w, c.xh, rows);
+    return bench::windowRun(w, c.xh, rows, pause);
 }
 
 bool run(const char *label, Database &db, int customers)
@@ -139,7 +139,7 @@ bool run(const char *label, Database &db, int customers)
         TGroupedReportForm *w = c.monthly ? monthly.get() : daily.get();
         ok = bench::timeReportCase(
             c.label, kRounds, c.procedure.isEmpty(), [&](int *rows) { return bare(db, c.bareSql, rows); },
-            [&](int *rows) { return alone(db, c, w, rows); }, [&](int *rows) { return throughWindow(c, w, rows); });
+            [&](int *rows) { return alone(db, c, w, rows); }, [&](int *rows, double *pause) { return throughWindow(c, w, rows, pause); });
         if (!ok)
             break;
     }

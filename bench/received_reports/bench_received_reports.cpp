@@ -13,6 +13,7 @@
 #include "benchsupport/reportwindowtiming.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
+#include "benchsupport/searchtiming.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/windows/windowregistry.h"
@@ -69,11 +70,10 @@ QList<Case> cases()
          u"SELECT skfsbh, "_s + kMeasures + kMonthly
              + u", COUNT(DISTINCT code || lsh || CAST(jkrq AS VARCHAR(40)) || sky) AS fszs FROM cb"_s + kJune
              + u" GROUP BY skfsbh ORDER BY skfsbh"_s},
-        {"daily kind 1 (class), the year", 0, 1, u"N_rsrate"_s,
-         u"SELECT yslb, "_s + kMeasures
-             + u" FROM cb WHERE yjbz = '1' AND jkrq >= '2012-01-01 00:00:00' AND jkrq < '2013-01-01 00:00:00' "
-               "GROUP BY yslb ORDER BY yslb"_s,
-         true},
+        // A plain range over the year would walk the payment-date index on SQLite (three times slower
+        // than reading the table), which the procedure avoids: the baseline is the procedure's own
+        // set-based statement, read bare.
+        {"daily kind 1 (class), the year", 0, 1, u"N_rsrate"_s, QString(), true},
         {"daily kind 5 (detail), June", 0, 5, u"N_rsrmxb"_s,
          u"SELECT code, hm, syxzds, byxzds, sysl, price, sfje, cnje, zje, cbrq, jkrq, sky, yslb, pwlb, pwdj, pwje, "
          "bj, zbxh, yhlb, bz, lsh, sf_no, wf_no, wwf + qt1 AS wwf1 FROM cb"_s
@@ -135,7 +135,7 @@ double alone(Database &db, const Case &c, TGroupedReportForm *w, int *rows)
 }
 
 // Through the window: criteria, 计算, the rows in the grid and the footers drawn.
-double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
+double throughWindow(const Case &c, TGroupedReportForm *w, int *rows, double *pause)
 {
     if (c.window != 0) {
         w->cyear->setValue(2012);
@@ -144,7 +144,7 @@ double throughWindow(const Case &c, TGroupedReportForm *w, int *rows)
         w->rq1->setDate(c.wholeYear ? QDate(2012, 1, 1) : kFirst);
         w->rq2->setDate(c.wholeYear ? QDate(2012, 12, 31) : kLast);
     }
-    return bench::windowRun(w, c.xh, rows);
+    return bench::windowRun(w, c.xh, rows, pause);
 }
 
 bool run(const char *label, Database &db, int customers)
@@ -164,9 +164,24 @@ bool run(const char *label, Database &db, int customers)
         if (!only.isEmpty() && !QString::fromLatin1(c.label).contains(only))
             continue;
         TGroupedReportForm *w = c.window == 0 ? daily.get() : c.window == 1 ? monthly.get() : sanitation.get();
+        QString bareSql = c.bareSql;
+        QVariantMap bareParams;
+        if (bareSql.isEmpty() && !bench::procedureStatement(c.procedure, arguments(c), db.kind(), &bareSql, &bareParams)) {
+            std::printf("%s has no statement form\n", qUtf8Printable(c.procedure));
+            return false;
+        }
+        std::printf("-- %s, plan of the bare SELECT:\n", c.label);
+        bench::printPlan(db, bareSql, bareParams);
         ok = bench::timeReportCase(
-            c.label, kRounds, c.procedure.isEmpty(), [&](int *rows) { return bare(db, c.bareSql, rows); },
-            [&](int *rows) { return alone(db, c, w, rows); }, [&](int *rows) { return throughWindow(c, w, rows); });
+            c.label, kRounds, c.procedure.isEmpty(),
+            [&](int *rows) {
+                long n = 0;
+                const double ms = bench::bareBound(db, bareSql, bareParams, &n);
+                *rows = int(n);
+                return ms;
+            },
+            [&](int *rows) { return alone(db, c, w, rows); },
+            [&](int *rows, double *pause) { return throughWindow(c, w, rows, pause); });
         if (!ok)
             break;
     }

@@ -1,6 +1,10 @@
-// A 2,000-row list report written to PDF through the engine, against the same texts painted at the same
-// places with a bare QPainter loop on a QPdfWriter, in the same run. Prints both times and the ratio.
+// A list report written to PDF through the engine, against the same texts painted at the same places
+// with a bare QPainter loop on a QPdfWriter, in the same run: on the calling thread (Report::exportPdf)
+// and off the interface thread behind the busy window (ExportPdfWithBusyWindow), the latter with the
+// longest gap between the ticks of a timer on the interface thread meanwhile (target: none over
+// 100 ms). Prints the times, the ratios and the pauses, for 2,000 rows and for 20,000.
 
+#include "core/windows/busyexport.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcanvas.h"
 
@@ -9,8 +13,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 using namespace tapbill;
@@ -18,7 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kRows = 2000;
 constexpr int kRuns = 5;
 
 struct Column
@@ -39,12 +44,12 @@ const Column kColumns[] = {
     {161, 29, u"抄表日期", u"[cbrq:yyyy-mm-dd]", Qt::AlignCenter},
 };
 
-std::shared_ptr<MemoryReportTable> makeRows()
+std::shared_ptr<MemoryReportTable> makeRows(int rowCount)
 {
     static const QStringList surnames{u"王"_s, u"李"_s, u"张"_s, u"刘"_s, u"陈"_s, u"杨"_s, u"赵"_s, u"黄"_s};
     static const QStringList given{u"建国"_s, u"秀英"_s, u"志强"_s, u"桂兰"_s, u"海燕"_s, u"国庆"_s};
     auto t = std::make_shared<MemoryReportTable>(QStringList{u"code"_s, u"hm"_s, u"dz"_s, u"sysl"_s, u"sfje"_s, u"cbrq"_s});
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rowCount; ++i) {
         const QString name = surnames[i % surnames.size()] + given[i % given.size()];
         t->addRow({QVariant(u"%1"_s.arg(i + 1, 8, 10, QChar(u'0'))), QVariant(name),
                    QVariant(u"城关镇解放路%1号%2单元"_s.arg(i % 300 + 1).arg(i % 6 + 1)), QVariant(qlonglong(i % 57)),
@@ -98,6 +103,7 @@ ReportTemplate makeTemplate()
 // The same texts at the same places, painted directly: no layout, no expressions.
 void bareLoop(const QString &path, const MemoryReportTable &rows)
 {
+    const int rowCount = rows.rowCount();
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setPageLayout(reportPageLayout(ReportPageSetup{}));
@@ -107,7 +113,7 @@ void bareLoop(const QString &path, const MemoryReportTable &rows)
     const QFont big = reportQFont(ReportFont{u"黑体"_s, 16, true});
     const int perPage = int((297 - 20 - 6 - 6) / 5); // rows under the page header, above the footer
     int page = 0;
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < rowCount; ++r) {
         const int onPage = r % perPage;
         if (onPage == 0) {
             if (page++ > 0)
@@ -141,19 +147,32 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Runs `work` while a timer ticks on this thread every 10 ms; answers the longest gap between ticks.
+double longestPause(const std::function<void()> &work)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const auto rows = makeRows();
+    QElapsedTimer tick;
+    double pause = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        pause = std::max(pause, tick.nsecsElapsed() / 1e6);
+        tick.restart();
+    });
+    tick.start();
+    probe.start();
+    work();
+    probe.stop();
+    return std::max(pause, tick.nsecsElapsed() / 1e6);
+}
+
+bool measure(int rowCount, QTemporaryDir &dir)
+{
+    const auto rows = makeRows(rowCount);
     Report report;
     report.setTemplate(makeTemplate());
     report.setTable(rows);
 
-    std::vector<double> engine, bare;
+    std::vector<double> engine, bare, busy, pauses, pausesSync;
     int pages = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
@@ -161,17 +180,42 @@ int main(int argc, char *argv[])
         bareLoop(dir.filePath(u"bare.pdf"_s), *rows);
         bare.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        if (!report.exportPdf(dir.filePath(u"engine.pdf"_s))) {
-            std::fprintf(stderr, "export failed: %s\n", qPrintable(report.errorString()));
-            return 1;
-        }
+        bool ok = false;
+        pausesSync.push_back(longestPause([&] { ok = report.exportPdf(dir.filePath(u"engine.pdf"_s)); }));
         engine.push_back(t.nsecsElapsed() / 1e6);
+        if (!ok) {
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(report.errorString()));
+            return false;
+        }
         pages = report.pageCount();
+        t.restart();
+        ReportPdfExport::Outcome outcome = ReportPdfExport::Outcome::Failed;
+        pauses.push_back(longestPause([&] { outcome = ExportPdfWithBusyWindow(report, dir.filePath(u"busy.pdf"_s)); }));
+        busy.push_back(t.nsecsElapsed() / 1e6);
+        if (outcome != ReportPdfExport::Outcome::Written) {
+            std::fprintf(stderr, "export behind the busy window failed\n");
+            return false;
+        }
     }
-    const double e = median(engine), b = median(bare);
-    std::printf("rows %d, pages %d, runs %d (medians)\n", kRows, pages, kRuns);
-    std::printf("bare QPainter loop : %8.1f ms\n", b);
-    std::printf("report engine      : %8.1f ms\n", e);
-    std::printf("ratio engine/bare  : %8.2f\n", e / b);
+    const double e = median(engine), b = median(bare), w = median(busy);
+    std::printf("rows %d, pages %d, runs %d (medians)\n", rowCount, pages, kRuns);
+    std::printf("bare QPainter loop            : %8.1f ms\n", b);
+    std::printf("report engine, calling thread : %8.1f ms   ratio %.2f   longest pause %.0f ms\n", e, e / b,
+                *std::max_element(pausesSync.begin(), pausesSync.end()));
+    std::printf("report engine, busy window    : %8.1f ms   ratio %.2f   longest pause %.0f ms (target 100)\n", w,
+                w / b, *std::max_element(pauses.begin(), pauses.end()));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    for (int rows : {2000, 20000})
+        if (!measure(rows, dir))
+            return 1;
     return 0;
 }

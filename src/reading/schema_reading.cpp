@@ -132,13 +132,19 @@ void registerReadingTables()
     TableDef cbtmp{u"cbtmp"_s};
     cbtmp.columns = billColumns();
     cbtmp.columns.append(workstationColumn());
+    // What the carrying decided for a staged row before it writes the bills: the generated row it
+    // fills (none: a new row), and whether it is the reading the customer's archive moves to.
+    cbtmp.columns.append(col::bigInt(u"hd_cbid"_s));
+    cbtmp.columns.append(col::flag(u"hd_jmda"_s));
     cbtmp.indexes = {index({u"wsid"_s, u"zbxh"_s})};
     reg.addTable(cbtmp);
 
     TableDef cbDbTmp{u"cb_dbtmp"_s};
     cbDbTmp.columns = {identity(), workstationColumn(), text(u"code"_s, 10), dateTime(u"cbrq"_s), whole(u"syxzds"_s),
                        whole(u"byxzds"_s), whole(u"sysl"_s), text(u"cby"_s, 10), whole(u"rysl"_s),
-                       dateTime(u"scbrq"_s), whole(u"srysl"_s), text(u"zbxh"_s, 10), text(u"sbxh"_s, 6)};
+                       dateTime(u"scbrq"_s), whole(u"srysl"_s), text(u"zbxh"_s, 10), text(u"sbxh"_s, 6),
+                       // "换表" for a reading the reader marked as a meter change.
+                       text(u"zt"_s, 20)};
     cbDbTmp.indexes = {index({u"wsid"_s, u"zbxh"_s})};
     reg.addTable(cbDbTmp);
 

@@ -117,6 +117,37 @@ void registerReportTables()
     }
     reg.addSeed(kinds);
 
+    // Indexes the reports read instead of the bills. A year's report sums every bill of the year: read
+    // from the table that is a gigabyte for 200,000 customers. Each index holds every column its reports
+    // read (the period, the state, the criteria and the amounts), so the database reads the index alone,
+    // a fraction of the table, and in the order of its first columns, so that the bills come summed by
+    // class (or by month) with each group's customers in order and nothing is sorted. An index lacking a
+    // column a report reads would be worse than none: SQLite would walk it and fetch the bills from the
+    // table one by one.
+    //
+    // None of them slows the month's generation: its rows (nothing to pay yet) go to the end of the
+    // by-month index and into neither of the others. A payment adds its bills to the paid index, takes
+    // them from the owed one and changes the by-month entries in place.
+    reg.addIndex(u"cb"_s, partialIndex(u"ix_cb_paid_by_class"_s,
+                                       {u"yslb"_s, u"code"_s, u"yjbz"_s, u"jkrq"_s,
+                                        // the amounts
+                                        u"sysl"_s, u"sfje"_s, u"cnje"_s, u"pwje"_s, u"wwf"_s, u"qt1"_s, u"zje"_s,
+                                        u"autoc"_s, u"cbbz"_s, u"jtbj"_s, u"price"_s, u"j2bl"_s, u"j2sl"_s,
+                                        u"j3bl"_s, u"j3sl"_s, u"ysds"_s, u"jmsy"_s,
+                                        // the criteria, the other groups and the receipts
+                                        u"jffs"_s, u"cby"_s, u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s,
+                                        u"yhbh"_s, u"sf_no"_s, u"skfsbh"_s, u"lsh"_s},
+                                       u"yjbz = '1'"_s));
+    reg.addIndex(u"cb"_s, IndexDef{u"ix_cb_reports_by_month"_s,
+                                   {u"cyear"_s, u"cmonth"_s, u"code"_s, u"yjbz"_s, u"sysl"_s, u"sfje"_s, u"pwje"_s,
+                                    u"wwf"_s, u"qt1"_s, u"autoc"_s, u"cbbz"_s, u"cnje"_s, u"zje"_s, u"yslb"_s,
+                                    u"jffs"_s, u"cby"_s, u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s},
+                                   false,
+                                   {}});
+    // The bills still owed, by customer and period: the arrears reports list a tenth of the bills in
+    // this order.
+    reg.addIndex(u"cb"_s, partialIndex(u"ix_cb_owed"_s, {u"code"_s, u"cyear"_s, u"cmonth"_s}, u"yjbz = '0'"_s));
+
     // The report procedures live with the report tables.
     registerReceivableProcedures();
     registerReceivedProcedures();

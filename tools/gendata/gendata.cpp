@@ -89,6 +89,15 @@ const Calibre &calibreOf(const QString &code)
     return kCalibres[0];
 }
 
+// What a meter shows `volume` m³ after `previous`. Past its highest reading `rollOver` it starts again
+// from 0, the step from the highest reading to 0 counting nothing, as the bill computation counts it:
+// from the two readings it finds `volume` again.
+qint64 readingAfter(qint64 previous, qint64 volume, qint64 rollOver)
+{
+    const qint64 reading = previous + volume;
+    return reading > rollOver ? reading - rollOver : reading;
+}
+
 Money yuan(const char *text)
 {
     return Money::parse(QString::fromLatin1(text)).value();
@@ -349,6 +358,8 @@ bool Generator::referenceLists()
               "('LXR', '容积式水表', '杭州', 8, 260), ('LXL', '水平螺翼式水表', '上海', 10, 900)"_s)
         || !exec(u"INSERT INTO hbyy (bh, yymc) VALUES ('01', '水表损坏'), ('02', '使用期到'), ('03', '口径变更')"_s)
         || !exec(u"INSERT INTO qtxm (bh, name) VALUES ('01', '接水工程费'), ('02', '补办磁卡费')"_s)
+        // Site QVA: collection files in its layout, result files read as text or as a spreadsheet.
+        || !exec(u"UPDATE syscs1 SET name = 'QVA' WHERE bh = 'DW'"_s)
         || !exec(u"INSERT INTO dkyh (yhbh, yhmc, filetype, lock) VALUES ('1', '中国工商银行', '.xls', 0), "
                  "('2', '中国农业银行', '.txt', 0), ('3', '中国建设银行', '.xls', 0)"_s)
         || !exec(u"INSERT INTO kkyy (bh, name) VALUES ('1', '扣款成功'), ('2', '余额不足'), ('3', '帐户不符')"_s)
@@ -540,10 +551,7 @@ bool Generator::writeBills()
                     previous = changeMeter(c, readOn, previous, partial, true);
                 }
                 const qint64 metered = volume - partial;
-                const qint64 rollOver = calibreOf(c.sbxh).rollOver;
-                qint64 current = previous + metered;
-                if (current > rollOver)
-                    current -= rollOver + 1;
+                const qint64 current = readingAfter(previous, metered, calibreOf(c.sbxh).rollOver);
                 const Money price = m_prices.value(c.yslb);
                 Money water;
                 Money t1, t2, t3;
@@ -698,10 +706,7 @@ qint64 Generator::changeMeter(Customer &c, const QDate &readOn, qint64 previous,
             ++i;
         calibre = QString::fromUtf16(kCalibres[i == 0 ? 1 : chance(50) && i + 1 < int(std::size(kCalibres)) ? i + 1 : i - 1].code);
     }
-    const qint64 oldRollOver = calibreOf(c.sbxh).rollOver;
-    qint64 finalReading = previous + partial;
-    if (finalReading > oldRollOver)
-        finalReading -= oldRollOver + 1;
+    const qint64 finalReading = readingAfter(previous, partial, calibreOf(c.sbxh).rollOver);
     const qint64 firstReading = chance(90) ? 0 : pick(10);
     const QString number = u"H%1%2"_s.arg(changedOn.year()).arg(++m_newMeters, 6, 10, QChar(u'0'));
     const bool company = c.yslb != u"1"_s;
@@ -816,9 +821,7 @@ bool Generator::writeLargeMeters()
                 const QDate on = p.from.addDays(d + 1);
                 const qint64 upTo = sum > 0 ? p.volume * cumulative / sum : p.volume;
                 const qint64 volume = upTo - spread;
-                qint64 reading = readAt + volume;
-                if (reading > rollOver)
-                    reading -= rollOver + 1;
+                const qint64 reading = readingAfter(readAt, volume, rollOver);
                 const qint64 span = readFrom.daysTo(on);
                 const qint64 daily = (volume + span / 2) / span;
                 readings.append({c.code, c.zbxh, day(on), day(readFrom), readAt, reading, volume, daily, previousDaily,

@@ -2,6 +2,7 @@
 
 #include "charging/services/operator_counters.h"
 #include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "customers/archive/archive_service.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
@@ -67,10 +68,10 @@ DebitBillCriteria normaliseDebitCriteria(DebitBillCriteria c, int codelen, bool 
 {
     c.code1 = CodeZeroPad(c.code1, codelen, lauto);
     c.code2 = CodeZeroPad(c.code2, codelen, lauto);
-    c.zbxh1 = fillReadingSequence(c.zbxh1);
-    c.zbxh2 = fillReadingSequence(c.zbxh2);
-    c.ytbh1 = fillReadingSequence(c.ytbh1);
-    c.ytbh2 = fillReadingSequence(c.ytbh2);
+    c.zbxh1 = SequenceZeroPad(c.zbxh1);
+    c.zbxh2 = SequenceZeroPad(c.zbxh2);
+    c.ytbh1 = SequenceZeroPad(c.ytbh1);
+    c.ytbh2 = SequenceZeroPad(c.ytbh2);
     return c;
 }
 

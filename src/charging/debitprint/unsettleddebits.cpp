@@ -1,5 +1,6 @@
 #include "charging/debitprint/unsettleddebits.h"
 
+#include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tapbill {
 
@@ -144,6 +147,9 @@ void Tyhxjqmxfrm::FormCreate()
 {
     main_dbf->setDataSet(m_temp);
     Tbaseform::FormCreate();
+    // An office with longer numbers than eight types them in full.
+    for (QLineEdit *box : {code1, code2})
+        box->setMaxLength(std::max(box->maxLength(), dataform().syscscodelen()));
     rq2->setDate(Clock::today());
     for (DataSet *list : {m_books, m_masters, m_rates, m_sizes})
         ReopenDataSet(list);
@@ -153,10 +159,15 @@ void Tyhxjqmxfrm::FormCreate()
 
 void Tyhxjqmxfrm::cmd_runClick()
 {
-    QString from = CodeZeroPad(code1->text(), 8, true);
-    QString to = CodeZeroPad(code2->text(), 8, true);
+    // The list fills the numbers whatever the office's fill setting says.
+    const int codelen = dataform().syscscodelen();
+    QString from = CodeZeroPad(code1->text(), codelen, true);
+    QString to = CodeZeroPad(code2->text(), codelen, true);
     if (to.isEmpty())
         to = from;
+    // A number filled beyond what the box lets the operator type widens the box rather than be cut.
+    for (QLineEdit *box : {code1, code2})
+        box->setMaxLength(std::max(box->maxLength(), codelen));
     code1->setText(from);
     code2->setText(to);
     ProcParams p;

@@ -4,6 +4,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "core/session/session.h"
 #include "core/settings/systemini.h"
 #include "core/windows/windowregistry.h"
@@ -190,8 +191,7 @@ Tledgerbaseform::Statement Tyjglfrm::searchStatement()
     for (QLineEdit *box : {code1, code2})
         box->setText(CodeZeroPad(box->text(), codelen, lauto));
     for (QLineEdit *box : {zbxh1, zbxh2})
-        if (!box->text().trimmed().isEmpty())
-            box->setText(box->text().trimmed().leftJustified(10, u'0'));
+        box->setText(SequenceZeroPad(box->text()));
     const UnpaidStatement st = paidSearchStatement(criteria(), Database::current()->dialect());
     return {st.sql, st.params};
 }

@@ -17,13 +17,6 @@ namespace tapbill {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Entry numbers are eight characters, whatever the configured code length.
-constexpr int kNumberWidth = 8;
-
-} // namespace
-
 Tqtyseditfrm::Tqtyseditfrm(QWidget *parent)
     : Tbaseform_one2(parent)
 {
@@ -31,7 +24,7 @@ Tqtyseditfrm::Tqtyseditfrm(QWidget *parent)
     FormBuilder &b = editors();
     b.setLabelPrefix(u"lbl_"_s).setColumns(2).setLookupWidth(130);
     new_->setDataField(u"code"_s);
-    new_->setMaxLength(kNumberWidth);
+    new_->setMaxLength(8);
     b.place(u"用户编号"_s, new_);
     oldhm = b.bind<DbEdit>(u"oldhm"_s, u"hm"_s, u"户名"_s);
     oldhm->setEnabled(false);
@@ -75,7 +68,8 @@ bool Tqtyseditfrm::takeCustomer(bool *known)
     const QString typed = ds->value(u"code"_s).toString().trimmed();
     if (typed.isEmpty())
         return false;
-    const QString code = CodeZeroPad(typed, kNumberWidth, true);
+    // The entry fills the number whatever the office's fill setting says.
+    const QString code = CodeZeroPad(typed, dataform().syscscodelen(), true);
     if (code != ds->value(u"code"_s).toString())
         ds->setValue(u"code"_s, code);
     Database *db = ds->database();

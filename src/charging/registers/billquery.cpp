@@ -5,6 +5,7 @@
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "core/windows/busyopen.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
@@ -229,11 +230,11 @@ void Tsearchfrm::getdaClick()
     Tdataform &dm = dataform();
     if (!code1->text().trimmed().isEmpty())
         code1->setText(CodeZeroPad(code1->text().trimmed(), dm.syscscodelen(), dm.syscsLauto()));
-    const QString sequence = zbxh1->text().trimmed();
-    if (!sequence.isEmpty() && sequence.size() < 8) {
+    const QString sequence = SequenceZeroPad(zbxh1->text());
+    if (sequence != zbxh1->text()) {
         // Typed up to eight characters; the filled text of ten is shown as searched.
-        zbxh1->setMaxLength(10);
-        zbxh1->setText(singleCustomerSequence(sequence));
+        zbxh1->setMaxLength(kReadingSequenceLength);
+        zbxh1->setText(sequence);
     }
     Database *db = dm.ADOConnection1();
     if (!db)

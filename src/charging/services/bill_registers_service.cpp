@@ -1,5 +1,6 @@
 #include "charging/services/bill_registers_service.h"
 
+#include "core/rules/reading_sequence.h"
 #include "customers/archive/archive_service.h"
 #include "charging/rules/exempt_days.h"
 #include "platform/data/database.h"
@@ -51,8 +52,8 @@ UnpaidStatement writtenOffStatement(const QString &from, const WrittenOffSearch 
         b.st.sql += u" and substr(a.zbxh, 1, %1) = "_s.arg(book.size()) + b.bind(u"book"_s, book);
     }
     b.range(u"a.code"_s, u"code"_s, s.code1, s.code2);
-    const QString zbxh1 = s.zbxh1.isEmpty() ? QString() : fillReadingSequence(s.zbxh1);
-    const QString zbxh2 = s.zbxh2.isEmpty() ? QString() : fillReadingSequence(s.zbxh2);
+    const QString zbxh1 = s.zbxh1.isEmpty() ? QString() : SequenceZeroPad(s.zbxh1);
+    const QString zbxh2 = s.zbxh2.isEmpty() ? QString() : SequenceZeroPad(s.zbxh2);
     b.range(u"a.zbxh"_s, u"zbxh"_s, zbxh1, zbxh2);
     if (!s.hm.isEmpty())
         b.st.sql += u" and "_s + dialect.containsCondition(u"a.hm"_s, b.bind(u"hm"_s, likeContainsPattern(s.hm)));
@@ -115,13 +116,6 @@ QString singleCustomerProblem(const SingleCustomerSearch &s)
     return {};
 }
 
-QString singleCustomerSequence(const QString &typed)
-{
-    if (typed.isEmpty() || typed.size() >= 8)
-        return typed;
-    return typed.leftJustified(10, u'0');
-}
-
 UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &s, const Dialect &dialect)
 {
     StatementBuilder b;
@@ -146,7 +140,7 @@ UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &s, const Dia
     if (!s.code.isEmpty())
         b.st.sql += u" and a.code = "_s + b.bind(u"code"_s, s.code);
     if (!s.zbxh.isEmpty())
-        b.st.sql += u" and a.zbxh = "_s + b.bind(u"zbxh"_s, singleCustomerSequence(s.zbxh));
+        b.st.sql += u" and a.zbxh = "_s + b.bind(u"zbxh"_s, SequenceZeroPad(s.zbxh));
     if (!s.hm.isEmpty())
         b.st.sql += u" and "_s + dialect.containsCondition(u"a.hm"_s, b.bind(u"hm"_s, likeContainsPattern(s.hm)));
     b.st.sql += u" order by a.code, a.cyear, a.cmonth"_s;

@@ -59,16 +59,13 @@ struct SingleCustomerSearch
     BillQueryKind kind = BillQueryKind::Unpaid;
     QString code; // already filled
     QString hm;
-    QString zbxh; // as typed: see singleCustomerSequence
+    QString zbxh; // as typed (right-filled to ten here)
     QDate rq1, rq2;            // Readings: reading dates, both days whole
     int cyear1 = 0, cyear2 = 0; // Paid: years of the reading date
 };
 
 // "请输入用户编号或抄表序号或户名！" when number, name and reading sequence are all empty; else empty.
 QString singleCustomerProblem(const SingleCustomerSearch &search);
-// A reading sequence shorter than eight characters is right-filled with '0' to ten; one of eight
-// (or more) is used as typed.
-QString singleCustomerSequence(const QString &typed);
 UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &search, const Dialect &dialect);
 
 // The estimate an unpaid bill shows in the query: LateFeePolicy::singleCustomerQuery() to `today`.

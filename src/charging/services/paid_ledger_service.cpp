@@ -1,5 +1,6 @@
 #include "charging/services/paid_ledger_service.h"
 
+#include "core/rules/reading_sequence.h"
 #include "customers/archive/archive_service.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
@@ -52,9 +53,9 @@ UnpaidStatement paidSearchStatement(const PaidSearch &s, const Dialect &dialect)
     if (!s.jffs.isEmpty())
         st.sql += u" and a.jffs = "_s + bind(u"jffs"_s, s.jffs);
     if (!s.zbxh1.isEmpty() || !s.zbxh2.isEmpty()) {
-        st.sql += u" and a.zbxh >= "_s + bind(u"zbxh1"_s, s.zbxh1.isEmpty() ? u""_s : fillReadingSequence(s.zbxh1));
+        st.sql += u" and a.zbxh >= "_s + bind(u"zbxh1"_s, s.zbxh1.isEmpty() ? u""_s : SequenceZeroPad(s.zbxh1));
         st.sql += u" and a.zbxh <= "_s
-            + bind(u"zbxh2"_s, fillReadingSequence(s.zbxh2.isEmpty() ? s.zbxh1 : s.zbxh2));
+            + bind(u"zbxh2"_s, SequenceZeroPad(s.zbxh2.isEmpty() ? s.zbxh1 : s.zbxh2));
     }
     if (!s.hm.isEmpty())
         st.sql += u" and "_s + dialect.containsCondition(u"a.hm"_s, bind(u"hm"_s, likeContainsPattern(s.hm)));

@@ -1,6 +1,7 @@
 #include "charging/services/unpaid_ledger_service.h"
 
 #include "charging/services/operator_counters.h"
+#include "core/rules/reading_sequence.h"
 #include "customers/archive/archive_service.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
@@ -76,9 +77,9 @@ UnpaidStatement unpaidSearchStatement(const UnpaidSearch &s, const Dialect &dial
     if (!s.code1.isEmpty() || !s.code2.isEmpty())
         st.sql += u" and a.code <= "_s + bind(u"code2"_s, s.code2.isEmpty() ? s.code1 : s.code2);
     if (!s.zbxh1.isEmpty())
-        st.sql += u" and a.zbxh >= "_s + bind(u"zbxh1"_s, fillReadingSequence(s.zbxh1));
+        st.sql += u" and a.zbxh >= "_s + bind(u"zbxh1"_s, SequenceZeroPad(s.zbxh1));
     if (!s.zbxh1.isEmpty() || !s.zbxh2.isEmpty())
-        st.sql += u" and a.zbxh <= "_s + bind(u"zbxh2"_s, fillReadingSequence(s.zbxh2.isEmpty() ? s.zbxh1 : s.zbxh2));
+        st.sql += u" and a.zbxh <= "_s + bind(u"zbxh2"_s, SequenceZeroPad(s.zbxh2.isEmpty() ? s.zbxh1 : s.zbxh2));
     if (!s.hm.isEmpty())
         st.sql += u" and "_s + dialect.containsCondition(u"a.hm"_s, bind(u"hm"_s, likeContainsPattern(s.hm)));
     if (!s.dz.isEmpty())

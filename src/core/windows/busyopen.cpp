@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
-BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent, const QString &doing)
 {
     QEventLoop loop;
     QObject::connect(&job, &BackgroundOpen::finished, &loop, [&loop] { loop.quit(); });
@@ -23,7 +23,7 @@ BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
     Twaitform busy(parent ? parent->window() : nullptr);
     busy.setCancellable(true);
     busy.setWindowModality(Qt::ApplicationModal);
-    busy.setProgressText(u"正在读取"_s);
+    busy.setProgressText(doing.isEmpty() ? u"正在读取"_s : doing);
     QObject::connect(&busy, &Twaitform::cancelRequested, &job, [&job, &busy] {
         busy.setProgressText(u"正在取消"_s);
         job.cancel();
@@ -31,6 +31,9 @@ BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent)
     QObject::connect(&job, &BackgroundOpen::progress, &busy, [&busy](qint64 rows) {
         if (rows > 0)
             busy.setProgressText(u"已读取 %1 行"_s.arg(QLocale::c().toString(rows)));
+    });
+    QObject::connect(&job, &BackgroundOpen::finishing, &busy, [&busy](qint64 done, qint64 rows) {
+        busy.setProgressText(u"已计算 %1 / %2 行"_s.arg(QLocale::c().toString(done), QLocale::c().toString(rows)));
     });
     busy.Show();
     if (const QWidget *w = parent ? parent->window() : nullptr; w && w->isVisible())
@@ -83,7 +86,15 @@ BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &sql, const QVa
 BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
                                        QWidget *parent, ProcResult *result, QString *error)
 {
+    return RunProcedureWithBusyWindow(dataSet, name, params, RowsFinish(), parent, result, error);
+}
+
+BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
+                                       const RowsFinish &finish, QWidget *parent, ProcResult *result,
+                                       QString *error)
+{
     BackgroundOpen job;
+    job.setFinish(finish);
     BusyOutcome outcome = BusyOutcome::Failed;
     if (job.startProcedure(dataSet, name, params))
         outcome = WaitWithBusyWindow(job, parent);

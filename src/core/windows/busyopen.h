@@ -30,12 +30,18 @@ BusyOutcome SearchWithBusyWindow(DataSet *dataSet, const QString &sql, const QVa
 BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
                                        QWidget *parent = nullptr, ProcResult *result = nullptr,
                                        QString *error = nullptr);
+// The same with a step run over the rows off the interface thread before `dataSet` takes them (its
+// progress shown in the busy window; 取消 also stops it).
+BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, const ProcParams &params,
+                                       const RowsFinish &finish, QWidget *parent = nullptr,
+                                       ProcResult *result = nullptr, QString *error = nullptr);
 // A window's list drawn from a registered procedure, the arguments given in the order of its parameters:
 // closed, then filled behind the busy window when `busy` (at once otherwise). A failure is shown under
 // `failed` with the reason. True when the rows are in; false when it failed or the operator cancelled.
 bool OpenProcedureList(DataSet *dataSet, const QString &name, const QVariantList &arguments, bool busy,
                        const QString &failed, QWidget *parent);
-// Shows the busy window for a job already started and waits for it.
-BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent = nullptr);
+// Shows the busy window for a job already started and waits for it; `doing` is the line shown until
+// rows arrive ("正在读取" when empty).
+BusyOutcome WaitWithBusyWindow(BackgroundOpen &job, QWidget *parent = nullptr, const QString &doing = {});
 
 } // namespace tapbill

@@ -302,14 +302,6 @@ QString normaliseCustomerNumber(const QString &typed, int codelen, bool lauto)
     return CodeZeroPad(typed.toUpper(), codelen, lauto);
 }
 
-QString fillReadingSequence(const QString &typed)
-{
-    const QString s = typed.trimmed();
-    if (s.isEmpty() || s.size() >= 10)
-        return s;
-    return s + QString(10 - s.size(), u'0');
-}
-
 SqlStatement customerSearchStatement(const CustomerSearch &c, const Dialect &dialect)
 {
     SqlStatement st;

@@ -64,10 +64,6 @@ QString normaliseCustomerNumber(const QString &typed, int codelen, bool lauto);
 
 // --- the archive list's search
 
-// A reading sequence number typed into a look-up box: blanks removed and, when shorter than ten
-// characters, right-filled with '0' to ten (a book's four characters select the book's first number).
-QString fillReadingSequence(const QString &typed);
-
 // The order of the rows a search lists.
 enum class CustomerOrder {
     Code,         // by customer number (the archive list)

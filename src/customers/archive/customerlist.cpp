@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "core/windows/busyopen.h"
 #include "customers/refdata/nodetree.h"
 #include "platform/data/clock.h"
@@ -309,7 +310,7 @@ void Tdnglfrm::getdaClick()
     for (QLineEdit *box : {code1, code2})
         box->setText(CodeZeroPad(box->text(), codelen, lauto));
     for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(fillReadingSequence(box->text()));
+        box->setText(SequenceZeroPad(box->text()));
     Database *db = dm.ADOConnection1();
     if (!db)
         return;

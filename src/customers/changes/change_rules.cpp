@@ -1,6 +1,7 @@
 #include "customers/changes/change_rules.h"
 
 #include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "platform/data/sqltext.h"
@@ -69,8 +70,8 @@ ChangeSearch fillChangeSearch(const ChangeKind &kind, ChangeSearch s, int codele
     if (s.code2.isEmpty() && !s.code1.isEmpty())
         s.code2 = s.code1;
     if (kind.fillSequence) {
-        s.zbxh1 = fillReadingSequence(s.zbxh1);
-        s.zbxh2 = fillReadingSequence(s.zbxh2);
+        s.zbxh1 = SequenceZeroPad(s.zbxh1);
+        s.zbxh2 = SequenceZeroPad(s.zbxh2);
     } else {
         s.zbxh1 = s.zbxh1.trimmed();
         s.zbxh2 = s.zbxh2.trimmed();

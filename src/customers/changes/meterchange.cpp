@@ -2,6 +2,7 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "customers/archive/archive_service.h"
 #include "customers/queries/boxexit.h"
 #include "customers/services/customer_lists.h"
@@ -195,7 +196,7 @@ void Thbeditfrm::zbxhExit()
         return;
     if (QApplication::focusWidget() == cmd_undo)
         return;
-    const QString typed = fillReadingSequence(zbxh->text());
+    const QString typed = SequenceZeroPad(zbxh->text());
     zbxh->setText(typed);
     QVariantMap customer;
     if (!lookUp(u"select * from jmda where zbxh = :zbxh order by code"_s, u"zbxh"_s, typed, &customer))

@@ -22,8 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kNumberWidth = 8;
-
 // A number the row holds that is missing or not above (strictly: not at least) `floor`.
 bool numberBelow(const DataSet *ds, const QString &name, double floor, bool strictly)
 {
@@ -250,9 +248,11 @@ void Tdnaddeditfrm::cmd_saveClick()
         return;
     const bool inserting = ds->state() == DataSet::State::Insert;
     if (inserting) {
+        // A typed number is filled whatever the office's fill setting says.
         const QString typed = new_->text().trimmed();
-        if (typed.size() < kNumberWidth)
-            ds->setValue(u"code"_s, CodeZeroPad(typed, kNumberWidth, true));
+        const QString filled = CodeZeroPad(typed, dataform().syscscodelen(), true);
+        if (filled != typed)
+            ds->setValue(u"code"_s, filled);
         // A number left as proposed is no choice of the operator's: when another workstation has
         // taken it meanwhile, the row goes on with the next free one instead of being refused.
         auto *list = WindowRegistry::instance().windowAs<Tdnaddglfrm>(u"Tdnaddglfrm"_s);

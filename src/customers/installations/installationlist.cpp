@@ -4,6 +4,7 @@
 #include "core/datamodule/sharedlists.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "core/windows/windowregistry.h"
 #include "core/windows/busyopen.h"
 #include "customers/installations/installation_service.h"
@@ -35,8 +36,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kEditor = u"Tdnaddeditfrm"_s;
-// Numbers of new installations have eight digits, whatever the zero-fill setting says.
-constexpr int kListNumberWidth = 8;
 
 } // namespace
 
@@ -217,10 +216,12 @@ void Tdnaddglfrm::getdaClick()
 {
     if (main_dbf->dataSet() != jmda)
         return;
+    // The list fills the numbers whatever the office's fill setting says.
+    const int codelen = dataform().syscscodelen();
     for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), kListNumberWidth, true));
+        box->setText(CodeZeroPad(box->text(), codelen, true));
     for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(fillReadingSequence(box->text()));
+        box->setText(SequenceZeroPad(box->text()));
     Database *db = dataform().ADOConnection1();
     if (!db)
         return;

@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "customers/mailing/mailing_service.h"
 #include "customers/mailing/mailinglist.h"
 #include "customers/services/customer_lists.h"
@@ -182,7 +183,7 @@ void Tyhinputfrm::zbxhExit()
     const QString typed = zbxh->text().trimmed();
     if (typed.isEmpty())
         return;
-    const QString number = fillReadingSequence(typed);
+    const QString number = SequenceZeroPad(typed);
     zbxh->setText(number);
     if (loaded() && m_customer->value(u"zbxh"_s).toString() == number)
         return;
@@ -266,7 +267,7 @@ void Tyhinputfrm::ytbhExit()
 
 bool Tyhinputfrm::applyMailingKey()
 {
-    const QString key = fillMailingKey(ytbh->text());
+    const QString key = SequenceZeroPad(ytbh->text());
     ytbh->setText(key);
     if (key.isEmpty() || key == m_customer->value(u"ytbh"_s).toString().trimmed())
         return true;

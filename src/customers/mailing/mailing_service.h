@@ -18,12 +18,6 @@ namespace tapbill {
 class Database;
 class Dialect;
 
-// A mailing key as typed: blanks removed and right-filled with '0' to ten characters.
-inline QString fillMailingKey(const QString &typed)
-{
-    return fillReadingSequence(typed);
-}
-
 // What the record list searches by; empty texts are no condition.
 struct MailingSearch
 {

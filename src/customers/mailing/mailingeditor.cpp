@@ -1,6 +1,7 @@
 #include "customers/mailing/mailingeditor.h"
 
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "customers/mailing/mailing_service.h"
 #include "customers/mailing/mailinglist.h"
 #include "customers/services/customer_lists.h"
@@ -130,7 +131,7 @@ bool Tyteditfrm::storeFilledKey()
     if (!new_->commit())
         return false;
     const QString stored = ds->value(u"zbxh"_s).toString();
-    const QString key = fillMailingKey(stored);
+    const QString key = SequenceZeroPad(stored);
     return key == stored || ds->setValue(u"zbxh"_s, key);
 }
 

@@ -4,6 +4,7 @@
 #include "core/datamodule/sharedlists.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
@@ -199,7 +200,7 @@ void Tytglfrm::getdaClick()
     if (m_records->isEditing())
         return;
     for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(fillMailingKey(box->text()));
+        box->setText(SequenceZeroPad(box->text()));
     Database *db = m_records->database() ? m_records->database() : Database::current();
     if (!db)
         return;

@@ -1,6 +1,7 @@
 #include "customers/mailing/mailingrenumber.h"
 
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "customers/mailing/mailing_service.h"
 #include "customers/mailing/mailinglist.h"
 #include "platform/data/database.h"
@@ -88,7 +89,7 @@ bool Tytbhchfrm::eventFilter(QObject *watched, QEvent *event)
 
 void Tytbhchfrm::zbxh1Exit()
 {
-    zbxh1->setText(fillMailingKey(zbxh1->text()));
+    zbxh1->setText(SequenceZeroPad(zbxh1->text()));
 }
 
 void Tytbhchfrm::cmd_saveClick()

@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "core/windows/windowregistry.h"
 #include "customers/archive/archive_service.h"
 #include "customers/queries/boxexit.h"
@@ -139,7 +140,7 @@ void Tdcdjbfrm::codeExit()
 
 void Tdcdjbfrm::zbxhExit()
 {
-    const QString number = fillReadingSequence(zbxh->text());
+    const QString number = SequenceZeroPad(zbxh->text());
     if (number.isEmpty())
         return;
     zbxh->setText(number);

@@ -4,6 +4,7 @@
 #include "core/datamodule/sharedlists.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "core/windows/windowregistry.h"
 #include "customers/archive/archive_service.h"
 #include "customers/queries/boxexit.h"
@@ -25,8 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The form's numbers have eight digits, whatever the zero-fill setting says.
-constexpr int kNumberWidth = 8;
 const QString kLookupColumns = u"select code,hm,zbxh,dz,phone,hand,xtl,mail,dtbj from jmda where "_s;
 
 } // namespace
@@ -134,7 +133,8 @@ void Ttcdjbfrm::codeExit()
     QString number = code->text().trimmed();
     if (number.isEmpty())
         return;
-    number = CodeZeroPad(number, kNumberWidth, true);
+    // The form fills the number whatever the office's fill setting says.
+    number = CodeZeroPad(number, dataform().syscscodelen(), true);
     code->setText(number);
     if (Tjmda->isActive() && !Tjmda->isEmpty() && Tjmda->value(u"code"_s).toString() == number)
         return;
@@ -147,7 +147,7 @@ void Ttcdjbfrm::codeExit()
 
 void Ttcdjbfrm::zbxhExit()
 {
-    const QString number = fillReadingSequence(zbxh->text());
+    const QString number = SequenceZeroPad(zbxh->text());
     if (number.isEmpty())
         return;
     zbxh->setText(number);

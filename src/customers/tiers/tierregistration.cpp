@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/reading_sequence.h"
 #include "customers/archive/archive_service.h"
 #include "customers/services/customer_lists.h"
 #include "customers/tiers/tier_service.h"
@@ -278,7 +279,7 @@ void Tjttcbfrm::zbxhExit()
     const QString typed = zbxh->text().trimmed();
     if (typed.isEmpty())
         return;
-    const QString sequence = fillReadingSequence(typed);
+    const QString sequence = SequenceZeroPad(typed);
     zbxh->setText(sequence);
     if (customerLoaded() && m_customer->value(u"zbxh"_s).toString().trimmed() == sequence)
         return;

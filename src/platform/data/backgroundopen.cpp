@@ -32,7 +32,7 @@ namespace tapbill {
 
 struct BackgroundJob
 {
-    enum class Kind { Query, Procedure };
+    enum class Kind { Query, Procedure, Work };
     Kind kind = Kind::Query;
     bool viaStatement = false; // a procedure read through its statement form into `fetched`
 
@@ -42,14 +42,17 @@ struct BackgroundJob
     FetchRequest request;
     QString procedure;
     ProcParams procParams;
+    BackgroundOpen::Work work;
     QPointer<DataSet> dataSet;
     bool replaceStatement = false;
     QVariantMap statementParams;
     std::function<void()> tellClient; // queues the client's delivery; the client waits for it before it goes
+    RowsFinish rowsFinish;            // run over the rows once read
 
     // between the threads
     std::atomic<bool> stop{false};
     std::atomic<qint64> rows{0};
+    std::atomic<qint64> finishedRows{-1}; // rows the finishing step has dealt with; -1 before it starts
     QMutex mutex;
     std::unique_ptr<StatementCanceller> canceller; // under mutex
     bool over = false;                             // under mutex
@@ -70,6 +73,9 @@ struct BackgroundJob
 
     // On the worker thread, over its open connection.
     void run(Database &db);
+    // Reads the rows (or calls the procedure) on `db`, then runs the finishing step over them.
+    void read(Database &db, const std::function<bool(qint64)> &onRows);
+    void runFinish();
     // The worker is done with the job: the client hears of it on its own thread.
     void finish()
     {
@@ -100,24 +106,112 @@ void BackgroundJob::run(Database &db)
         canceller = db.dialect().canceller(db, &stop);
     }
     if (!stop.load()) {
-        if (kind == Kind::Query || viaStatement) {
-            ok = fetchRows(db, request, &fetched, [this](qint64 n) {
-                rows.store(n, std::memory_order_relaxed);
-                return !stop.load(std::memory_order_relaxed);
-            });
-            if (ok && viaStatement)
-                asProcedureRows(request, &fetched);
-        } else {
-            ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
-        }
-        if (!ok)
-            error = db.error();
+        read(db, [this](qint64 n) {
+            rows.store(n, std::memory_order_relaxed);
+            return !stop.load(std::memory_order_relaxed);
+        });
     }
     {
         QMutexLocker lock(&mutex);
         canceller.reset();
     }
     db.setStopFlag(nullptr);
+}
+
+namespace {
+
+// The rows read into a store, as the data set will hold them.
+class StoredRows : public RowsOnTheWay
+{
+public:
+    explicit StoredRows(FetchedRows &rows)
+        : m_rows(rows)
+    {
+    }
+    int rowCount() const override { return m_rows.store ? m_rows.store->rows : 0; }
+    int column(const QString &name) const override
+    {
+        for (size_t i = 0; i < m_rows.columns.size(); ++i)
+            if (m_rows.columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    QVariant value(int row, int column) const override { return m_rows.store->get(column, row); }
+    bool setValue(int row, int column, const QVariant &value) override
+    {
+        QVariant canonical;
+        if (!convertValue(m_rows.store->columns[size_t(column)].type, value, &canonical, nullptr))
+            return false;
+        m_rows.store->set(column, row, canonical);
+        return true;
+    }
+
+private:
+    FetchedRows &m_rows;
+};
+
+// A procedure's answer, which the data set types from its values.
+class AnsweredRows : public RowsOnTheWay
+{
+public:
+    explicit AnsweredRows(ProcResult &result)
+        : m_result(result)
+    {
+    }
+    int rowCount() const override { return int(m_result.rows.size()); }
+    int column(const QString &name) const override { return m_result.columnIndex(name); }
+    QVariant value(int row, int column) const override { return m_result.rows.at(row).value(column); }
+    bool setValue(int row, int column, const QVariant &value) override
+    {
+        QVariantList &r = m_result.rows[row];
+        if (column < 0 || column >= r.size())
+            return false;
+        r[column] = value;
+        return true;
+    }
+
+private:
+    ProcResult &m_result;
+};
+
+} // namespace
+
+void BackgroundJob::read(Database &db, const std::function<bool(qint64)> &onRows)
+{
+    if (kind == Kind::Query || viaStatement) {
+        ok = fetchRows(db, request, &fetched, onRows);
+        if (ok && viaStatement)
+            asProcedureRows(request, &fetched);
+    } else if (kind == Kind::Work) {
+        QString why;
+        ok = work(db, &why);
+        if (!ok) {
+            error = db.error();
+            if (!why.isEmpty())
+                error.text = why;
+        }
+        return;
+    } else {
+        ok = ProcedureRegistry::instance().call(db, procedure, procParams, &result);
+    }
+    if (!ok)
+        error = db.error();
+    else if (rowsFinish && !stop.load())
+        runFinish();
+}
+
+void BackgroundJob::runFinish()
+{
+    finishedRows.store(0);
+    auto done = [this](qint64 n) {
+        finishedRows.store(n, std::memory_order_relaxed);
+        return !stop.load(std::memory_order_relaxed);
+    };
+    StoredRows stored(fetched);
+    AnsweredRows answered(result);
+    RowsOnTheWay &on = kind == Kind::Query || viaStatement ? static_cast<RowsOnTheWay &>(stored) : answered;
+    rows.store(on.rowCount());
+    rowsFinish(on, done);
 }
 
 namespace {
@@ -426,7 +520,18 @@ bool BackgroundOpen::startProcedure(DataSet *dataSet, const QString &name, const
     job->dataSet = dataSet;
     job->procedure = name;
     job->procParams = params;
-    job->viaStatement = dataSet && procedureStatementRequest(name, params, &job->request);
+    const Database *db = dataSet ? dataSet->database() : nullptr;
+    job->viaStatement = db && procedureStatementRequest(name, params, db->kind(), &job->request);
+    return launch(std::move(job));
+}
+
+bool BackgroundOpen::startWork(Work work)
+{
+    if (m_job || !work)
+        return false;
+    auto job = std::make_shared<BackgroundJob>();
+    job->kind = BackgroundJob::Kind::Work;
+    job->work = std::move(work);
     return launch(std::move(job));
 }
 
@@ -445,20 +550,18 @@ bool BackgroundOpen::launch(std::shared_ptr<BackgroundJob> job)
     m_error.clear();
     m_result = {};
     m_reported = -1;
+    m_finishReported = -1;
+    job->rowsFinish = std::move(m_finish);
+    m_finish = {};
     job->connection = db->params();
     job->catalogKey = db->catalogKey();
     m_job = job;
     if (!workerCanSee(*db)) {
         // Here and now, on this connection; the answer still comes from the event loop.
-        if (job->kind == BackgroundJob::Kind::Query || job->viaStatement) {
-            job->ok = fetchRows(*db, job->request, &job->fetched);
-            if (job->ok && job->viaStatement)
-                asProcedureRows(job->request, &job->fetched);
-        } else {
-            job->ok = ProcedureRegistry::instance().call(*db, job->procedure, job->procParams, &job->result);
-        }
-        if (!job->ok)
-            job->error = db->error();
+        if (job->kind == BackgroundJob::Kind::Work)
+            job->run(*db);
+        else
+            job->read(*db, {});
         QMetaObject::invokeMethod(this, &BackgroundOpen::deliver, Qt::QueuedConnection);
         return true;
     }
@@ -487,6 +590,11 @@ void BackgroundOpen::poll()
         m_reported = n;
         emit progress(n);
     }
+    const qint64 f = m_job->finishedRows.load(std::memory_order_relaxed);
+    if (f >= 0 && f != m_finishReported) {
+        m_finishReported = f;
+        emit finishing(f, n);
+    }
 }
 
 void BackgroundOpen::deliver()
@@ -512,7 +620,7 @@ void BackgroundOpen::deliver()
     }
     m_outcome = job->ok ? Outcome::Opened : Outcome::Failed;
     m_error = job->ok ? QString() : job->error.text;
-    if (!ds && job->kind == BackgroundJob::Kind::Procedure) {
+    if (!ds && job->kind != BackgroundJob::Kind::Query) {
         m_result = std::move(job->result);
         emit finished(m_outcome);
         return;

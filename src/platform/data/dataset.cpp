@@ -493,7 +493,7 @@ bool DataSet::open()
         if (!db || !db->isOpen())
             return d->fail(QStringLiteral("数据库没有连接"));
         FetchRequest request;
-        if (procedureStatementRequest(d->procName, d->procParams, &request)) {
+        if (procedureStatementRequest(d->procName, d->procParams, db->kind(), &request)) {
             FetchedRows rows;
             if (!fetchRows(*db, request, &rows)) {
                 d->takeDbError();

@@ -753,13 +753,14 @@ bool DataSetPrivate::openQuery()
     return true;
 }
 
-bool procedureStatementRequest(const QString &procedure, const ProcParams &params, FetchRequest *out)
+bool procedureStatementRequest(const QString &procedure, const ProcParams &params, Database::Kind kind,
+                               FetchRequest *out)
 {
     const ProcedureRegistry::StatementBuilder build = ProcedureRegistry::instance().statementOf(procedure);
     ProcedureRegistry::Statement statement;
     QString error;
     // A statement the parameters do not make is left to the procedure, which reports why.
-    if (!build || !build(params, statement, error))
+    if (!build || !build(params, kind, statement, error))
         return false;
     *out = {};
     out->sql = statement.sql;

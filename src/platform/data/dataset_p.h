@@ -119,7 +119,8 @@ bool fetchRows(Database &db, const FetchRequest &request, FetchedRows *out,
 // The request that reads the rows of a procedure registered with its statement form, when it has one
 // and these parameters make it; after fetchRows, asProcedureRows() makes the rows look as the
 // procedure's own answer would (columns typed as it types them, bound to no table).
-bool procedureStatementRequest(const QString &procedure, const ProcParams &params, FetchRequest *out);
+bool procedureStatementRequest(const QString &procedure, const ProcParams &params, Database::Kind kind,
+                               FetchRequest *out);
 void asProcedureRows(const FetchRequest &request, FetchedRows *rows);
 
 struct LookupIndex

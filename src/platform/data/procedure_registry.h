@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "platform/data/database.h"
 #include "platform/data/field.h"
 
 #include <functional>
@@ -63,8 +64,10 @@ public:
         QVariantMap params;
         QHash<QString, FieldType> types; // lower-case column name → type
     };
-    // Returns false with `error` set when the parameters make no statement.
-    using StatementBuilder = std::function<bool(const ProcParams &params, Statement &out, QString &error)>;
+    // Returns false with `error` set when the parameters make no statement. `kind` is the database it
+    // will run on: the two planners read some conditions differently.
+    using StatementBuilder =
+        std::function<bool(const ProcParams &params, Database::Kind kind, Statement &out, QString &error)>;
 
     static ProcedureRegistry &instance();
 

@@ -59,7 +59,7 @@ QList<IndexDef> TableDef::allIndexes() const
         const bool keyIsIdentity = primaryKey.size() == 1
             && primaryKey.first().compare(identityColumn()->name, Qt::CaseInsensitive) == 0;
         if (!keyIsIdentity)
-            out.append(IndexDef{QStringLiteral("uk_") + name.toLower(), primaryKey, true});
+            out.append(IndexDef{QStringLiteral("uk_") + name.toLower(), primaryKey, true, {}});
     }
     for (IndexDef ix : indexes) {
         if (ix.name.isEmpty()) {
@@ -224,7 +224,12 @@ ColumnDef required(ColumnDef c)
 
 IndexDef index(QStringList columns, bool unique)
 {
-    return IndexDef{{}, std::move(columns), unique};
+    return IndexDef{{}, std::move(columns), unique, {}};
+}
+
+IndexDef partialIndex(const QString &name, QStringList columns, const QString &where)
+{
+    return IndexDef{name, std::move(columns), false, where};
 }
 
 } // namespace col

@@ -37,6 +37,9 @@ struct IndexDef
     QString name; // empty: ix_<table>_<columns>
     QStringList columns;
     bool unique = false;
+    // A condition on the table's own columns with constants only: the index then holds only the rows
+    // that meet it (both databases use it where a statement's condition says the same, written alike).
+    QString where;
 };
 
 // A table of the office database, declared once by the subsystem that owns it; the schema step
@@ -125,6 +128,8 @@ ColumnDef withDefault(ColumnDef c, const QVariant &value);
 ColumnDef required(ColumnDef c);
 // An index over the columns, named by the schema step (ix_<table>_<columns>).
 IndexDef index(QStringList columns, bool unique = false);
+// An index of the rows meeting `where` only, under its own name.
+IndexDef partialIndex(const QString &name, QStringList columns, const QString &where);
 } // namespace col
 
 // A value read from the database, converted to the type a declared column gives it: Money for

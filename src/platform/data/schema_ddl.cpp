@@ -104,8 +104,9 @@ QString createIndex(const Dialect &, const TableDef &table, const IndexDef &inde
             }
         }
     }
-    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), q(ix.name), q(table.name), columnList(ix.columns));
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)%5")
+        .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), q(ix.name), q(table.name), columnList(ix.columns),
+             ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where);
 }
 
 QString dropIndex(const Dialect &, const IndexDef &index)

@@ -34,6 +34,71 @@ bool hasDbfSuffix(const QString &path)
     return QFileInfo(path).suffix() == u"dbf"_s || QFileInfo(path).suffix() == u"DBF"_s;
 }
 
+// What a dBase III header says of its file.
+struct DbfHeader
+{
+    quint32 records = 0;
+    qint64 headerLength = 0;
+    qint64 recordLength = 0;
+    int fields = 0;
+    int driver = 0;
+};
+
+// Reads the header of the file at `path` and checks it against the file: the field descriptors (32
+// bytes each after the first 32) end with a carriage return that ends the header, the record length
+// is the deleted mark and the fields' widths, and the records counted fill the file up to its end or
+// up to one end-of-file mark (0x1A), which some writers put there and others do not. Answers what is
+// wrong, or nothing.
+QString headerDamage(const QString &path, DbfHeader *out)
+{
+    QFile raw(path);
+    if (!raw.open(QIODevice::ReadOnly))
+        return u"文件读不出"_s;
+    const qint64 size = raw.size();
+    const QByteArray fixed = raw.read(32);
+    if (fixed.size() < 32)
+        return u"文件头不完整"_s;
+    const auto number = [&](int at, int bytes) {
+        quint32 v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = (v << 8) | quint8(fixed.at(at + i));
+        return v;
+    };
+    DbfHeader h;
+    h.records = number(4, 4);
+    h.headerLength = number(8, 2);
+    h.recordLength = number(10, 2);
+    h.driver = quint8(fixed.at(kDriverOffset));
+    if (h.headerLength < 33 || h.headerLength > size)
+        return u"文件头长度 %1 字节不对"_s.arg(h.headerLength);
+    const QByteArray descriptors = raw.read(h.headerLength - 32);
+    if (descriptors.size() != h.headerLength - 32)
+        return u"文件头不完整"_s;
+    qint64 at = 0;
+    qint64 widths = 0;
+    while (at < descriptors.size() && descriptors.at(at) != '\r') {
+        if (at + 32 > descriptors.size())
+            break;
+        widths += quint8(descriptors.at(at + 16));
+        ++h.fields;
+        at += 32;
+    }
+    if (at + 1 != descriptors.size() || descriptors.at(at) != '\r')
+        return u"文件头长度 %1 字节与 %2 个字段不符"_s.arg(h.headerLength).arg(h.fields);
+    if (h.recordLength != widths + 1)
+        return u"记录长度 %1 字节与字段宽度之和 %2 字节不符"_s.arg(h.recordLength).arg(widths + 1);
+    const qint64 expected = h.headerLength + qint64(h.records) * h.recordLength;
+    bool fits = size == expected;
+    if (size == expected + 1) {
+        char last = 0;
+        fits = raw.seek(expected) && raw.getChar(&last) && last == '\x1A';
+    }
+    if (!fits)
+        return u"文件头记载 %1 条记录，应有 %2 字节，文件却有 %3 字节"_s.arg(h.records).arg(expected).arg(size);
+    *out = h;
+    return {};
+}
+
 } // namespace
 
 struct DbfTable::Private
@@ -126,6 +191,12 @@ bool DbfTable::open(const QString &path, Mode mode)
         return fail(u"文件 %1 正被其他程序使用"_s.arg(fileName(path)));
     }
     d->lockFd = fd;
+    // A header that does not describe the file is refused before anything walks the records it claims.
+    DbfHeader header;
+    if (const QString damage = headerDamage(path, &header); !damage.isEmpty()) {
+        d->release();
+        return fail(u"文件 %1 已损坏：%2"_s.arg(path, damage));
+    }
     d->handle = DBFOpen(QFile::encodeName(path).constData(), mode == Mode::Read ? "rb" : "rb+");
     if (!d->handle) {
         d->release();
@@ -154,12 +225,16 @@ bool DbfTable::open(const QString &path, Mode mode)
         offset += width;
     }
     d->recordLength = offset;
-    QFile raw(path);
-    if (raw.open(QIODevice::ReadOnly)) {
-        const QByteArray header = raw.read(32);
-        if (header.size() == 32)
-            d->driver = quint8(header.at(kDriverOffset));
+    // shapelib reads the same header: it must see the fields counted above.
+    if (n != header.fields || d->recordLength != header.recordLength) {
+        d->release();
+        d->fields.clear();
+        d->offsets.clear();
+        d->byName.clear();
+        d->path.clear();
+        return fail(u"文件 %1 已损坏：字段说明读不出"_s.arg(path));
     }
+    d->driver = header.driver;
     return true;
 }
 

@@ -30,7 +30,9 @@ struct DbfField
 // them, D as QDate, L as bool; a blank field reads as a null QVariant. Values written: null or an
 // invalid QVariant leaves the field blank.
 //
-// Only files named *.dbf are opened or made.
+// Only files named *.dbf are opened or made. A file whose header does not describe it (a record count
+// the file's size does not hold, a header or record length that does not fit the field list) is
+// refused when opened, with the file named in errorText().
 //
 // Records marked deleted stay in the file but are invisible to visibleRecords(); pack() rewrites the
 // file without them.

@@ -95,8 +95,7 @@ bool Report::prepare()
     invalidate();
     if (!m_hasTemplate)
         return fail(u"没有载入报表格式文件"_s);
-    m_renderer = std::make_unique<ReportRenderer>(m_template, m_variables, m_table.get(), tableName(),
-                                                  m_path.isEmpty() ? reportsFolder() : QFileInfo(m_path).absolutePath());
+    m_renderer = std::make_unique<ReportRenderer>(m_template, m_variables, m_table.get(), tableName(), templateFolder());
     m_renderer->prepare();
     return true;
 }
@@ -174,30 +173,60 @@ bool Report::exportPdf(const QString &path)
 {
     if (!prepare())
         return false;
+    QString error;
+    if (!writeReportPdf(*m_renderer, m_template, pdfTitle(), path, {}, &error))
+        return fail(error);
+    return true;
+}
+
+QString Report::pdfTitle() const
+{
+    return m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title;
+}
+
+QString Report::templateFolder() const
+{
+    return m_path.isEmpty() ? reportsFolder() : QFileInfo(m_path).absolutePath();
+}
+
+bool writeReportPdf(const ReportRenderer &renderer, const ReportTemplate &tpl, const QString &title,
+                    const QString &path, const std::function<bool(int pagesDone)> &onPage, QString *error)
+{
+    auto failed = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(u"不能写入文件：%1（%2）"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        return failed(u"不能写入文件：%1（%2）"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(600);
-        writer.setPageLayout(pageLayout());
-        writer.setTitle(m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title);
+        writer.setPageLayout(reportPageLayout(tpl.page));
+        writer.setTitle(title);
         writer.setCreator(u"tapbill"_s);
         QPainter painter;
         if (!painter.begin(&writer)) {
             file.cancelWriting();
-            return fail(u"不能生成PDF文件：%1"_s.arg(QDir::toNativeSeparators(path)));
+            return failed(u"不能生成PDF文件：%1"_s.arg(QDir::toNativeSeparators(path)));
         }
         PainterCanvas canvas(&painter, writer.resolution());
-        for (int i = 0; i < m_renderer->pageCount(); ++i) {
+        for (int i = 0; i < renderer.pageCount(); ++i) {
             if (i > 0)
                 writer.newPage();
-            m_renderer->renderPage(i, canvas);
+            renderer.renderPage(i, canvas);
+            if (onPage && !onPage(i + 1)) {
+                // Stopped: the file is not written (QSaveFile leaves what was there).
+                painter.end();
+                file.cancelWriting();
+                return failed(QString());
+            }
         }
         painter.end();
     }
     if (!file.commit())
-        return fail(u"不能写入文件：%1（%2）"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
+        return failed(u"不能写入文件：%1（%2）"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
     return true;
 }
 

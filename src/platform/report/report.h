@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -76,7 +77,8 @@ public:
     bool renderPage(int pageIndex, ReportCanvas &canvas);
     QImage renderPageImage(int pageIndex, double dpi = 96); // white paper
 
-    // Writes every page to a PDF file (written aside and moved into place when complete).
+    // Writes every page to a PDF file (written aside and moved into place when complete), on the calling
+    // thread. ReportPdfExport (reportpdfexport.h) does the same off the interface thread.
     bool exportPdf(const QString &path);
     // Prints to the default printer without a dialog, one job. With no printer installed it says so
     // (a warning box) and returns false; the caller goes on.
@@ -92,6 +94,11 @@ public:
     // The page as the template sets it (paper, orientation; the template places everything itself, so
     // the printer's margins are zero).
     QPageLayout pageLayout() const;
+
+    // The PDF document's title: the template's, else its file name.
+    QString pdfTitle() const;
+    // Where the template's pictures are looked for.
+    QString templateFolder() const;
 
 private:
     void invalidate();
@@ -115,5 +122,11 @@ bool openReportDesigner(QWidget *parent, const QString &templateFile, const Repo
 
 // The page layout of a template for printers and PDF writers.
 QPageLayout reportPageLayout(const ReportPageSetup &page);
+
+// Writes the pages a renderer laid out to a PDF file, aside and moved into place when complete. On any
+// thread. `onPage` hears each page drawn and answers false to stop: nothing is then written and the
+// answer is false with an empty `error`.
+bool writeReportPdf(const ReportRenderer &renderer, const ReportTemplate &tpl, const QString &title,
+                    const QString &path, const std::function<bool(int pagesDone)> &onPage, QString *error);
 
 } // namespace tapbill

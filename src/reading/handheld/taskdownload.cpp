@@ -4,6 +4,7 @@
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
+#include "core/windows/busywork.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
@@ -505,21 +506,38 @@ void Tcboutfrm::cmd_sendClick()
     // Every task row goes to the terminal, whatever the category shows.
     const bool filtered = Tjmda->isFiltered();
     Tjmda->setFiltered(false);
-    QList<QVariantMap> records;
-    records.reserve(Tjmda->recordCount());
+    const QList<QVariantList> rows = taskRowValues(Tjmda);
     const QStringList names = Tjmda->fieldNames();
-    const QString reader = readerCode();
-    for (int row = 0; row < Tjmda->recordCount(); ++row) {
-        QVariantMap values;
-        for (int f = 0; f < names.size(); ++f)
-            values.insert(names.at(f), Tjmda->valueAt(row, f));
-        records.append(ordinaryTaskRecord(values, reader));
-    }
     if (filtered)
         Tjmda->setFiltered(true);
 
-    const TaskFileResult written = writeTaskFile(ordinaryTemplatePath(), ordinaryTaskPath(), records);
+    // The records made and the file written off the interface thread, behind the busy window.
+    const QString reader = readerCode();
+    const QString templatePath = ordinaryTemplatePath();
+    const QString taskPath = ordinaryTaskPath();
+    TaskFileResult written;
+    const BusyOutcome busy = RunFileWorkWithBusyWindow(
+        [&](FileWorkControl &control) {
+            QList<QVariantMap> records;
+            records.reserve(rows.size());
+            for (const QVariantList &row : rows) {
+                QVariantMap values;
+                for (int f = 0; f < names.size() && f < row.size(); ++f)
+                    values.insert(names.at(f), row.at(f));
+                records.append(ordinaryTaskRecord(values, reader));
+            }
+            written = writeTaskFile(templatePath, taskPath, records, [&control](qint64 done) {
+                control.setDone(done);
+                return !control.stopRequested();
+            });
+            return written.outcome == TaskFileOutcome::Written;
+        },
+        this, u"正在写抄表文件"_s, u"已写入 %1 条"_s);
+    if (busy == BusyOutcome::Cancelled && written.outcome != TaskFileOutcome::Written)
+        return;
     switch (written.outcome) {
+    case TaskFileOutcome::Cancelled:
+        return;
     case TaskFileOutcome::TemplateMissing:
         ShowInfo(u"抄表机所需的抄表文件不存在！！"_s, this);
         return;

@@ -42,7 +42,8 @@ bool selectTaskBooks(Database &db, const QStringList &books, const QString &stim
     return true;
 }
 
-TaskFileResult writeTaskFile(const QString &templatePath, const QString &taskPath, const QList<QVariantMap> &records)
+TaskFileResult writeTaskFile(const QString &templatePath, const QString &taskPath, const QList<QVariantMap> &records,
+                             const std::function<bool(qint64 done)> &progress)
 {
     TaskFileResult result;
     auto outcome = [&](TaskFileOutcome o, const QString &detail) {
@@ -79,6 +80,11 @@ TaskFileResult writeTaskFile(const QString &templatePath, const QString &taskPat
             return outcome(TaskFileOutcome::OpenFailed, why);
         }
         for (const QVariantMap &r : records) {
+            if (progress && result.records % 500 == 0 && !progress(result.records)) {
+                table.close();
+                QFile::remove(aside);
+                return outcome(TaskFileOutcome::Cancelled, {});
+            }
             if (table.append(r) < 0) {
                 const QString why = table.errorText();
                 table.close();

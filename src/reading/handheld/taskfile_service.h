@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace tapbill {
 
 class Database;
@@ -22,6 +24,7 @@ enum class TaskFileOutcome {
     CopyFailed,      // the template could not be copied (or the old file not removed)
     OpenFailed,      // the copy (or the old file, held by another program) could not be opened
     RecordRefused,   // a value does not fit its field; nothing was put in place
+    Cancelled,       // stopped by the operator; nothing was put in place
 };
 
 struct TaskFileResult
@@ -34,7 +37,9 @@ struct TaskFileResult
 // Makes `taskPath` anew from `templatePath` with one record per element of `records` (field name →
 // value, as ordinaryTaskRecord() gives them). The records the template holds stay in the file marked
 // deleted. The file is built beside the task file and put in its place only when complete, so a
-// failure leaves the previous task file as it was.
-TaskFileResult writeTaskFile(const QString &templatePath, const QString &taskPath, const QList<QVariantMap> &records);
+// failure leaves the previous task file as it was. `progress`, when given, hears the records written
+// every few hundred; answering false stops the work (Cancelled).
+TaskFileResult writeTaskFile(const QString &templatePath, const QString &taskPath, const QList<QVariantMap> &records,
+                             const std::function<bool(qint64 done)> &progress = {});
 
 } // namespace tapbill

@@ -2,6 +2,7 @@
 
 #include "core/forms/formwidgets.h"
 #include "core/windows/waitform.h"
+#include "platform/data/dataset.h"
 #include "platform/widgets/messages.h"
 #include "reading/handheld/rules/exchange_rules.h"
 
@@ -57,6 +58,21 @@ TaskToolBar makeTaskToolBar(QWidget *parent)
     t.bar->addSeparator();
     t.bar->addWidget(t.back);
     return t;
+}
+
+QList<QVariantList> taskRowValues(const DataSet *rows)
+{
+    QList<QVariantList> values;
+    const int fields = rows->fieldCount();
+    values.reserve(rows->recordCount());
+    for (int row = 0; row < rows->recordCount(); ++row) {
+        QVariantList v;
+        v.reserve(fields);
+        for (int f = 0; f < fields; ++f)
+            v.append(rows->valueAt(row, f));
+        values.append(std::move(v));
+    }
+    return values;
 }
 
 int runTerminalTransfer(QWidget *window, PanelStatusBar *status, TransferDirection direction,

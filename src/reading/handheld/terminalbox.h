@@ -5,7 +5,9 @@
 
 #include "platform/outside/handheldterminal.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 class QComboBox;
 class QGroupBox;
@@ -13,6 +15,7 @@ class QWidget;
 
 namespace tapbill {
 
+class DataSet;
 class FlatToolBar;
 class ImageToolButton;
 class PanelStatusBar;
@@ -37,6 +40,10 @@ struct TaskToolBar
     ImageToolButton *back = nullptr;     // SpeedButton3
 };
 TaskToolBar makeTaskToolBar(QWidget *parent);
+
+// Every row `rows` shows, its values in its field order: a task's rows taken whole on the interface
+// thread, so that its file can be made off it.
+QList<QVariantList> taskRowValues(const DataSet *rows);
 
 // Moves `localPath` to or from the terminal as the settings box says. A rate text that is no number
 // shows "非法波特率" without calling the terminal. The result's text goes into the status bar's first

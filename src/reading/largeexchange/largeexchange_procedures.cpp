@@ -4,6 +4,7 @@
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 #include "reading/handheld/handheld_procedures.h"
+#include "reading/handheld/rules/exchange_rules.h"
 #include "reading/largeexchange/rules/largeexchange_rules.h"
 #include "reading/largemeters/largemeter_rules.h"
 #include "reading/largemeters/largemeter_service.h"
@@ -112,6 +113,7 @@ struct RegisterState
 {
     QDate cbrq;
     std::optional<qint64> rysl;
+    std::optional<qint64> sysl; // the volume of its latest reading
     bool moved = false;
     RegisterMove move;
 };
@@ -156,8 +158,8 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
         return false;
 
     QSqlQuery staged = db.newQuery();
-    if (!db.exec(u"SELECT t.code, t.cbrq, t.syxzds, t.byxzds, t.sysl, t.cby, t.zbxh, t.sbxh, "
-                 u"r.code AS rcode, r.cbrq AS rcbrq, r.rysl AS rrysl "
+    if (!db.exec(u"SELECT t.code, t.cbrq, t.syxzds, t.byxzds, t.sysl, t.cby, t.zbxh, t.sbxh, t.zt, "
+                 u"r.code AS rcode, r.cbrq AS rcbrq, r.rysl AS rrysl, r.sysl AS rsysl "
                  u"FROM cb_dbtmp t LEFT JOIN jmda_db r ON r.code = t.code WHERE t.wsid = :wsid ORDER BY t.id"_s,
                  ws, &staged))
         return false;
@@ -169,6 +171,8 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
         bool inRegister = false;
         QDate registerDate;
         std::optional<qint64> registerDaily;
+        std::optional<qint64> registerVolume;
+        bool meterChanged = false;
     };
     QList<Staged> rows;
     while (staged.next()) {
@@ -180,6 +184,8 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
         const QVariant registerDay = staged.value(u"rcbrq"_s);
         s.registerDate = registerDay.isNull() ? QDate() : Database::readDate(registerDay);
         s.registerDaily = wholeOrNothing(staged.value(u"rrysl"_s));
+        s.registerVolume = wholeOrNothing(staged.value(u"rsysl"_s));
+        s.meterChanged = staged.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged;
         s.row = {{u"code"_s, s.code},
                  {u"zbxh"_s, typed(staged.value(u"zbxh"_s), Kind::Text)},
                  {u"syxzds"_s, wholeOrNull(wholeOrNothing(staged.value(u"syxzds"_s)))},
@@ -205,16 +211,24 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
     QHash<QString, RegisterState> registers;
     QList<QVariantMap> readings;
     for (const Staged &s : rows) {
-        const std::optional<QString> refusal = stagedReadingRefusal(s.inRegister, s.cbrq, readDays.contains(dayKey(s.code, s.cbrq)));
-        if (refusal) {
+        auto found = registers.find(s.code);
+        if (found == registers.end())
+            found = registers.insert(s.code, RegisterState{s.registerDate, s.registerDaily, s.registerVolume, false, {}});
+        RegisterState &reg = found.value();
+        const std::optional<qint64> volume = wholeOrNothing(s.row.value(u"sysl"_s));
+        StagedCheck check;
+        check.inRegister = s.inRegister;
+        check.day = s.cbrq;
+        check.dayAlreadyRead = readDays.contains(dayKey(s.code, s.cbrq));
+        check.volume = volume.value_or(0);
+        check.lastVolume = reg.sysl.value_or(0);
+        check.rolledOver = wholeOrNothing(s.row.value(u"syxzds"_s)).value_or(0)
+            > wholeOrNothing(s.row.value(u"byxzds"_s)).value_or(0);
+        check.meterChanged = s.meterChanged;
+        if (const std::optional<QString> refusal = stagedReadingRefusal(check)) {
             result.addRow({s.code, *refusal});
             continue;
         }
-        auto found = registers.find(s.code);
-        if (found == registers.end())
-            found = registers.insert(s.code, RegisterState{s.registerDate, s.registerDaily, false, {}});
-        RegisterState &reg = found.value();
-        const std::optional<qint64> volume = wholeOrNothing(s.row.value(u"sysl"_s));
         QVariantMap reading = s.row;
         reading.insert(u"cbrq"_s, midnightOrNull(s.cbrq));
         reading.insert(u"scbrq"_s, midnightOrNull(reg.cbrq));
@@ -227,6 +241,7 @@ bool dbreadhd(Database &db, const ProcParams &, ProcResult &result, QString &err
         if (!reg.cbrq.isValid() || reg.cbrq <= s.cbrq) {
             reg.cbrq = s.cbrq;
             reg.rysl = daily;
+            reg.sysl = volume;
             reg.moved = true;
             reg.move = RegisterMove{s.code, s.cbrq, reading.value(u"byxzds"_s), reading.value(u"sysl"_s), daily,
                                     reading.value(u"syxzds"_s)};

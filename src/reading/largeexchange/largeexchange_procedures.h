@@ -12,8 +12,10 @@
 // N_dbreadhd records this workstation's staged rows of cb_dbtmp as large-meter readings (cb_db), in
 // file order, and moves the register forward with them as manual entry does. A staged row is not
 // recorded when its number is not in the register, its reading date is empty, or the customer already
-// has a reading of that day (one recorded earlier in the same run included). The staged rows are
-// emptied; the rows not recorded come back as (code, reason).
+// has a reading of that day (one recorded earlier in the same run included), nor when its volume came
+// from a roll-over or its row is marked "换表" (zt) and the volume is not below 1.5 times the register's
+// last volume (none: never below): such a reading is entered by hand. The staged rows are emptied; the
+// rows not recorded come back as (code, reason).
 
 namespace tapbill {
 

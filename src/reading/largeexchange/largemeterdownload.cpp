@@ -3,6 +3,7 @@
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
+#include "core/windows/busywork.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/dataset.h"
@@ -193,17 +194,33 @@ void Tdbcboutfrm::cmd_sendClick()
     }
     if (!Tjmda->isActive())
         return;
-    QList<QVariantMap> records;
-    records.reserve(Tjmda->recordCount());
+    const QList<QVariantList> rows = taskRowValues(Tjmda);
     const QStringList names = Tjmda->fieldNames();
-    for (int row = 0; row < Tjmda->recordCount(); ++row) {
-        QVariantMap values;
-        for (int f = 0; f < names.size(); ++f)
-            values.insert(names.at(f), Tjmda->valueAt(row, f));
-        records.append(largeMeterTaskRecord(values, reader));
-    }
-    const LargeTaskFileResult written = writeLargeMeterTaskFile(largeMeterTaskPath(), records);
+    // The records made and the file written off the interface thread, behind the busy window.
+    const QString path = largeMeterTaskPath();
+    LargeTaskFileResult written;
+    const BusyOutcome busy = RunFileWorkWithBusyWindow(
+        [&](FileWorkControl &control) {
+            QList<QVariantMap> records;
+            records.reserve(rows.size());
+            for (const QVariantList &row : rows) {
+                QVariantMap values;
+                for (int f = 0; f < names.size() && f < row.size(); ++f)
+                    values.insert(names.at(f), row.at(f));
+                records.append(largeMeterTaskRecord(values, reader));
+            }
+            written = writeLargeMeterTaskFile(path, records, [&control](qint64 done) {
+                control.setDone(done);
+                return !control.stopRequested();
+            });
+            return written.outcome == LargeTaskFileOutcome::Written;
+        },
+        this, u"正在写抄表文件"_s, u"已写入 %1 条"_s);
+    if (busy == BusyOutcome::Cancelled && written.outcome != LargeTaskFileOutcome::Written)
+        return;
     switch (written.outcome) {
+    case LargeTaskFileOutcome::Cancelled:
+        return;
     case LargeTaskFileOutcome::OpenFailed:
         ShowInfo(u"数据下载到DBF文件失败！"_s, this);
         return;

@@ -3,6 +3,7 @@
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
+#include "core/windows/busywork.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/database.h"
@@ -25,26 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tapbill {
-
-namespace {
-
-// A blank field of the file, typed as its field so that the grid knows the column.
-QVariant blankOf(const DbfField &field)
-{
-    switch (field.type) {
-    case 'N':
-    case 'F':
-        return field.decimals > 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(QMetaType::fromType<qint64>());
-    case 'D':
-        return QVariant(QMetaType::fromType<QDate>());
-    case 'L':
-        return QVariant(QMetaType::fromType<bool>());
-    default:
-        return QVariant(QMetaType::fromType<QString>());
-    }
-}
-
-} // namespace
 
 Tdbcbinfrm::Tdbcbinfrm(QWidget *parent)
     : Tbaseform(parent)
@@ -137,29 +118,35 @@ void Tdbcbinfrm::cmd_runClick()
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (runTerminalTransfer(this, StatusBar1, TransferDirection::Receive, path, terminal) != TransferCode::Ok)
         return;
-    // 3.
-    if (!m_table.open(path, DbfTable::Mode::Exclusive)) {
-        ShowInfo(u"读抄表数据失败！"_s, this);
+    // 3.-4. The file read off the interface thread; notes and volumes are worked out for the display
+    // only. The file stays held while the window works with it.
+    FetchedLargeMeterFile fetched;
+    bool opened = false;
+    QString error;
+    const BusyOutcome read = RunFileWorkWithBusyWindow(
+        [&](FileWorkControl &control) {
+            opened = m_table.open(path, DbfTable::Mode::Exclusive);
+            if (!opened) {
+                error = m_table.errorText();
+                return false;
+            }
+            return readFetchedLargeMeterFile(m_table, &fetched, &error, [&control](qint64 done) {
+                control.setDone(done);
+                return !control.stopRequested();
+            });
+        },
+        this, u"正在读取抄表数据"_s, u"已读取 %1 条"_s);
+    if (read == BusyOutcome::Cancelled)
+        return;
+    if (read != BusyOutcome::Opened) {
+        if (opened)
+            ReportFailed(u"读抄表数据失败！"_s, error, this);
+        else
+            showFailure(this, u"读抄表数据失败！"_s, error);
         return;
     }
-    // 4. Notes and volumes are worked out for the display only.
-    ProcResult shown;
-    const QList<DbfField> &fields = m_table.fields();
-    for (const DbfField &f : fields)
-        shown.columns.append(f.name);
-    for (int record : m_table.visibleRecords()) {
-        const QVariantMap values = m_table.record(record);
-        m_records.append(values);
-        const QVariantMap display = shownFetchedRecord(values);
-        QVariantList row;
-        row.reserve(fields.size());
-        for (const DbfField &f : fields) {
-            const QVariant v = display.value(f.name);
-            row.append(v.isValid() && !v.isNull() ? v : blankOf(f));
-        }
-        shown.addRow(std::move(row));
-    }
-    if (!Tcb->openResult(shown)) {
+    m_records = std::move(fetched.records);
+    if (!Tcb->openResult(fetched.shown)) {
         ReportFailed(u"读抄表数据失败！"_s, Tcb->lastError(), this);
         return;
     }
@@ -170,34 +157,33 @@ void Tdbcbinfrm::cmd_runClick()
 
 void Tdbcbinfrm::cmd_sendClick()
 {
-    Database *db = Database::current();
-    if (!db)
-        return;
-    // 1.-2. The read records; unread and stopped meters and impossible readings stay out.
-    QList<StagedReading> readings;
-    for (const QVariantMap &record : std::as_const(m_records))
-        if (const std::optional<StagedReading> r = stagedReading(record))
-            readings.append(*r);
-    // 3.
+    // 1.-4. Staged and recorded off the interface thread.
+    LargeUploadOutcome outcome;
+    bool ran = false;
     QString error;
-    if (!stageLargeMeterReadings(*db, readings, &error)) {
-        showFailure(this, u"处理数据失败(保存)！"_s, error);
+    const QList<QVariantMap> records = m_records;
+    const BusyOutcome busy = RunWorkWithBusyWindow(
+        [&](Database &db, QString *) {
+            outcome = uploadLargeMeterReadings(db, records);
+            ran = true;
+            return true;
+        },
+        this, &error, u"正在上传抄表数据"_s);
+    if (busy == BusyOutcome::Cancelled && !(ran && outcome.step == LargeUploadStep::Recorded))
+        return;
+    if (!ran || outcome.step == LargeUploadStep::SaveFailed) {
+        showFailure(this, u"处理数据失败(保存)！"_s, ran ? outcome.detail : error);
         return;
     }
-    // 4.
-    ProcResult refused;
-    const BusyOutcome outcome = RunProcedureWithBusyWindow(nullptr, u"N_dbreadhd"_s, ProcParams(), this, &refused, &error);
-    if (outcome == BusyOutcome::Cancelled)
-        return;
-    if (outcome == BusyOutcome::Failed) {
-        showFailure(this, u"处理数据失败(更新)！"_s, error);
+    if (outcome.step == LargeUploadStep::RecordFailed) {
+        showFailure(this, u"处理数据失败(更新)！"_s, outcome.detail);
         return;
     }
     // 5. Success says nothing, unless some rows were not recorded.
-    if (refused.rows.isEmpty())
+    if (outcome.refused.rows.isEmpty())
         return;
     QStringList lines{u"以下抄表数据未保存："_s};
-    for (const QVariantList &row : std::as_const(refused.rows))
+    for (const QVariantList &row : std::as_const(outcome.refused.rows))
         lines << row.value(0).toString() + u"  "_s + row.value(1).toString();
     showInformation(this, lines.join(u'\n'));
 }

@@ -2,24 +2,6 @@
 
 namespace tapbill {
 
-QString fillLargeMeterCode(const QString &typed)
-{
-    const QString s = typed.trimmed();
-    if (s.isEmpty() || s.size() >= kLargeMeterCodeLength)
-        return s;
-    return QString(kLargeMeterCodeLength - s.size(), u'0') + s;
-}
-
-QString fillLargeMeterSequence(const QString &typed)
-{
-    constexpr int length = 10;
-    constexpr int mostZeros = 8;
-    const QString s = typed.trimmed();
-    if (s.isEmpty() || s.size() >= length)
-        return s;
-    return s + QString(std::min(length - int(s.size()), mostZeros), u'0');
-}
-
 qint64 readingDifference(qint64 previous, qint64 current)
 {
     return current - previous;

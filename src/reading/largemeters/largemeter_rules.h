@@ -1,7 +1,7 @@
 #pragma once
 
-// The arithmetic of large-meter readings: how typed numbers are filled, the volume between two
-// readings and the average daily volume. Large meters are read at any date, apart from the bills.
+// The arithmetic of large-meter readings: the volume between two readings and the average daily
+// volume. Large meters are read at any date, apart from the bills.
 
 #include <QDate>
 #include <QString>
@@ -9,15 +9,6 @@
 #include <optional>
 
 namespace tapbill {
-
-// Large-meter numbers are always eight characters: a shorter typed number is left-filled with '0'
-// (blanks around it dropped), whatever the office's number length says.
-constexpr int kLargeMeterCodeLength = 8;
-QString fillLargeMeterCode(const QString &typed);
-
-// A reading sequence number typed as a search bound: right-filled with '0' towards ten characters,
-// adding at most eight zeros (a single typed character becomes nine characters).
-QString fillLargeMeterSequence(const QString &typed);
 
 // The readings list's volume: the difference of the readings, negative when the current reading is
 // lower (no roll-over there; the operator sees the odd row).

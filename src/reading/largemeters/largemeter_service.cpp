@@ -1,9 +1,10 @@
 #include "reading/largemeters/largemeter_service.h"
 
+#include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "platform/data/database.h"
 #include "platform/data/dialect.h"
 #include "platform/data/sqltext.h"
-#include "reading/largemeters/largemeter_rules.h"
 
 #include <QSqlQuery>
 
@@ -79,8 +80,9 @@ SqlStatement largeMeterReadingSearchStatement(const LargeMeterReadingSearch &s, 
             p.insert(column + u"2"_s, high);
         }
     };
-    range(u"code"_s, fillLargeMeterCode(s.code1), fillLargeMeterCode(s.code2));
-    range(u"zbxh"_s, fillLargeMeterSequence(s.zbxh1), fillLargeMeterSequence(s.zbxh2));
+    // The numbers are filled whatever the office's fill setting says, as every large-meter window does.
+    range(u"code"_s, CodeZeroPad(s.code1, s.codelen, true), CodeZeroPad(s.code2, s.codelen, true));
+    range(u"zbxh"_s, SequenceZeroPad(s.zbxh1), SequenceZeroPad(s.zbxh2));
     if (s.byDate) {
         // The whole last day counts, whatever the time of day stored with the date.
         sql += u" and a.cbrq >= :rq1 and a.cbrq < :rq2"_s;

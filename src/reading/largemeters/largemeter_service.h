@@ -38,8 +38,9 @@ QString emptyReadingsSql();
 
 struct LargeMeterReadingSearch
 {
-    QString code1, code2;   // customer numbers, as typed (filled here)
-    QString zbxh1, zbxh2;   // reading sequence numbers, as typed (filled here)
+    QString code1, code2;   // customer numbers, as typed (left-filled here to `codelen`)
+    int codelen = 0;        // the office's customer-number length
+    QString zbxh1, zbxh2;   // reading sequence numbers, as typed (right-filled here to ten)
     QString book;           // an area or book code: the sequence number begins with it; empty: any
     bool byDate = false;
     QDate rq1, rq2;         // reading dates, both days included

@@ -4,6 +4,7 @@
 #include "core/forms/focusleave.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
@@ -237,7 +238,7 @@ void Thanddbfrm::codeExit()
     const QString typed = code->text().trimmed();
     if (typed.isEmpty() || !tmpcb->isActive())
         return;
-    const QString number = fillLargeMeterCode(typed);
+    const QString number = CodeZeroPad(typed, dataform().syscscodelen(), true);
     // A reading opened for changing keeps what it holds while its number stays.
     if (entryState() == u"M" && number == tmpcb->value(u"code"_s).toString() && customerLoaded())
         return;
@@ -303,7 +304,8 @@ void Thanddbfrm::cmd_saveClick()
     if (m_busy || !tmpcb->isActive())
         return;
     code->commit();
-    if (!code->text().trimmed().isEmpty() && fillLargeMeterCode(code->text()) != tmpcb->value(u"code"_s).toString())
+    if (!code->text().trimmed().isEmpty()
+        && CodeZeroPad(code->text(), dataform().syscscodelen(), true) != tmpcb->value(u"code"_s).toString())
         codeExit();
     for (DbEdit *box : {static_cast<DbEdit *>(syxzds), static_cast<DbEdit *>(byxzds)})
         box->commit();

@@ -4,6 +4,8 @@
 #include "core/forms/focusleave.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
+#include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
@@ -256,7 +258,7 @@ void Tdbeditfrm::FormCreate()
 bool Tdbeditfrm::lookUpCustomer(bool tell)
 {
     DataSet *ds = main_dbf->dataSet();
-    const QString code = fillLargeMeterCode(new_->text());
+    const QString code = CodeZeroPad(new_->text(), dataform().syscscodelen(), true);
     if (code != ds->value(u"code"_s).toString())
         ds->setValue(u"code"_s, code);
     bool failed = false;
@@ -438,6 +440,7 @@ LargeMeterReadingSearch Tdbcbglfrm::criteria() const
     LargeMeterReadingSearch s;
     s.code1 = code1->text();
     s.code2 = code2->text();
+    s.codelen = dataform().syscscodelen();
     s.zbxh1 = zbxh1->text();
     s.zbxh2 = zbxh2->text();
     if (CheckBox2->isChecked()) {
@@ -457,10 +460,11 @@ LargeMeterReadingSearch Tdbcbglfrm::criteria() const
 void Tdbcbglfrm::getdaClick()
 {
     // The boxes show the numbers as searched: filled, and an empty upper bound taking the lower one.
+    // Large-meter windows fill customer numbers whatever the office's fill setting says.
     for (QLineEdit *box : {code1, code2})
-        box->setText(fillLargeMeterCode(box->text()));
+        box->setText(CodeZeroPad(box->text(), dataform().syscscodelen(), true));
     for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(fillLargeMeterSequence(box->text()));
+        box->setText(SequenceZeroPad(box->text()));
     if (code2->text().isEmpty())
         code2->setText(code1->text());
     if (zbxh2->text().isEmpty())
@@ -558,7 +562,7 @@ void Tdbcbeditfrm::FormCreate()
 bool Tdbcbeditfrm::lookUpRegister(bool tell)
 {
     DataSet *ds = main_dbf->dataSet();
-    const QString code = fillLargeMeterCode(new_->text());
+    const QString code = CodeZeroPad(new_->text(), dataform().syscscodelen(), true);
     if (code != ds->value(u"code"_s).toString())
         ds->setValue(u"code"_s, code);
     bool failed = false;
@@ -598,7 +602,7 @@ void Tdbcbeditfrm::cmd_saveClick()
         return;
     }
     new_->commit();
-    const QString code = fillLargeMeterCode(new_->text());
+    const QString code = CodeZeroPad(new_->text(), dataform().syscscodelen(), true);
     if (code.isEmpty()) {
         ShowInfo(u"用户编号不能为空！"_s, this);
         focusBack(new_);

@@ -4,6 +4,7 @@
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "core/windows/busyopen.h"
 #include "customers/archive/archive_service.h"
 #include "customers/refdata/nodetree.h"
@@ -240,7 +241,7 @@ bool Tcbxhglfrm::search()
     for (QLineEdit *box : {code1, code2})
         box->setText(CodeZeroPad(box->text(), codelen, true));
     for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(fillReadingSequence(box->text()));
+        box->setText(SequenceZeroPad(box->text()));
     Database *db = dm.ADOConnection1();
     if (!db)
         return false;

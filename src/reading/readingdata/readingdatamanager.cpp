@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
@@ -259,11 +260,8 @@ std::optional<ReadingDataSearch> Tmycbglfrm::criteria()
         if (!box->text().trimmed().isEmpty())
             box->setText(CodeZeroPad(box->text().trimmed(), codelen, lauto));
     }
-    for (QLineEdit *box : {zbxh1, zbxh2}) {
-        const QString typed = box->text().trimmed();
-        if (!typed.isEmpty() && typed.size() < 10)
-            box->setText(typed.leftJustified(10, u'0'));
-    }
+    for (QLineEdit *box : {zbxh1, zbxh2})
+        box->setText(SequenceZeroPad(box->text()));
 
     ReadingDataSearch s;
     if (chk_cbch->isChecked())

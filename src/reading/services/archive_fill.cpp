@@ -82,10 +82,26 @@ const QList<CustomerLookupColumn> &customerLookupColumns()
     return columns;
 }
 
+namespace {
+
+const QString kTariffJoins = u" LEFT JOIN rate r ON r.yslb = a.yslb LEFT JOIN ratesb s ON s.sbxh = a.sbxh "
+                             "LEFT JOIN pwlb p ON p.a1 = a.pwlb LEFT JOIN wwflb w ON w.bh = a.wwflb"_s;
+
+} // namespace
+
 QString customerLookupFrom()
 {
-    return u"jmda a LEFT JOIN rate r ON r.yslb = a.yslb LEFT JOIN ratesb s ON s.sbxh = a.sbxh "
-           "LEFT JOIN pwlb p ON p.a1 = a.pwlb LEFT JOIN wwflb w ON w.bh = a.wwflb"_s;
+    return u"jmda a"_s + kTariffJoins;
+}
+
+QString customerLookupJoin(const QString &join, const QString &on)
+{
+    return join + u" jmda a ON "_s + on + kTariffJoins;
+}
+
+QString cycleDaysSql(const QString &column)
+{
+    return u"(30 * ("_s + cycleMonthsSql(u"TRIM("_s + column + u")"_s) + u"))"_s;
 }
 
 QString customerLookupSql()

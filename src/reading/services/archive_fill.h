@@ -27,6 +27,8 @@ struct CustomerLookupColumn
 const QList<CustomerLookupColumn> &customerLookupColumns();
 // "jmda a LEFT JOIN rate r ... LEFT JOIN wwflb w ..."
 QString customerLookupFrom();
+// The same joined to the tables before it: "<join> jmda a ON <on> LEFT JOIN rate r ...".
+QString customerLookupJoin(const QString &join, const QString &on);
 // The customer look-up of one number (:code).
 QString customerLookupSql();
 
@@ -59,5 +61,7 @@ int cycleDays(const QString &cbzq);
 // The archive's daily volume `rysl` after a reading: the whole part of the billed volume over the days
 // of the customer's cycle (100 over a quarter's 90 days is 1).
 qint64 dailyVolume(Money sysl, const QString &cbzq);
+// The days of the cycle held in `column`, spelled for SQL.
+QString cycleDaysSql(const QString &column);
 
 } // namespace tapbill

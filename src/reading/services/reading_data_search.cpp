@@ -1,5 +1,6 @@
 #include "reading/services/reading_data_search.h"
 
+#include "core/rules/reading_sequence.h"
 #include "customers/archive/archive_service.h"
 #include "platform/data/dialect.h"
 #include "platform/data/sqltext.h"
@@ -27,8 +28,8 @@ ReadingDataStatement readingDataStatement(const ReadingDataSearch &s, const Dial
         st.sql += u" and a.code <= "_s + bind(u"code2"_s, s.code2.isEmpty() ? s.code1 : s.code2);
     }
     if (!s.zbxh1.isEmpty() || !s.zbxh2.isEmpty()) {
-        const QString low = s.zbxh1.isEmpty() ? QString() : fillReadingSequence(s.zbxh1);
-        const QString high = s.zbxh2.isEmpty() ? low : fillReadingSequence(s.zbxh2);
+        const QString low = s.zbxh1.isEmpty() ? QString() : SequenceZeroPad(s.zbxh1);
+        const QString high = s.zbxh2.isEmpty() ? low : SequenceZeroPad(s.zbxh2);
         st.sql += u" and a.zbxh >= "_s + bind(u"zbxh1"_s, low);
         st.sql += u" and a.zbxh <= "_s + bind(u"zbxh2"_s, high);
     }

@@ -5,6 +5,7 @@
 #include "core/helpers/formhelpers.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
+#include "core/windows/busywork.h"
 #include "core/windows/waitform.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/clock.h"
@@ -252,14 +253,21 @@ void Tcbinfrm::cmd_runClick()
     // 3.
     if (runTerminalTransfer(this, StatusBar1, TransferDirection::Receive, path, terminal) != TransferCode::Ok)
         return;
-    // 4.-5.
-    Twaitform *wait = ensureWaitform();
-    wait->Show();
+    // 4.-5. The records read and marked off the interface thread: a long table keeps the window
+    // answering, and 取消 stops it.
     FetchedTable fetched;
     QString error;
-    const bool marked = markFetchedTable(path, &fetched, &error);
-    if (!marked) {
-        wait->Hide();
+    const BusyOutcome marked = RunFileWorkWithBusyWindow(
+        [&](FileWorkControl &control) {
+            return markFetchedTable(path, &fetched, &error, [&control](qint64 done) {
+                control.setDone(done);
+                return !control.stopRequested();
+            });
+        },
+        this, u"正在读取抄表数据"_s, u"已读取 %1 条"_s);
+    if (marked == BusyOutcome::Cancelled)
+        return;
+    if (marked != BusyOutcome::Opened) {
         showFailure(this, u"数据下载到DBF文件失败！"_s, error);
         return;
     }
@@ -274,7 +282,6 @@ void Tcbinfrm::cmd_runClick()
     tch->setText(QString::number(fetched.counts.stopped));
     lb->setCurrentIndex(0);
     Tcb->first();
-    wait->Hide();
     const QString reader = Tcb->isEmpty() ? QString() : Tcb->valueAt(0, u"CBYDH"_s).toString().trimmed();
     if (reader.isEmpty())
         cby->clearValue();
@@ -330,86 +337,72 @@ void Tcbinfrm::cmd_upClick()
     }
     if (!Tcb->isActive())
         return;
-    Database *db = Database::current();
-    if (!db)
-        return;
-    // 2. The reading days of the reading date's month.
-    const QDate readingDate = cbrq->value();
-    std::optional<ReadingMonthDays> days;
-    QString error;
-    if (!readingMonthDays(*db, readingDate.year(), readingDate.month(), &days, &error)) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
-        return;
-    }
 
-    // 3. The records shown under the category, as staging rows.
+    // 3. The records shown under the category, as the grid holds them.
     StagingContext context;
     context.cyear = cyear->value();
     context.cmonth = cmonth->currentIndex() + 1;
-    context.cbrq = readingDate.startOfDay();
+    context.cbrq = cbrq->value().startOfDay();
     context.shyf = shyf->text();
     context.cby = reader.toString().trimmed();
     context.jby = OperatorCode.trimmed();
-    QList<QVariantMap> rows;
-    QStringList leftOut;
-    const QStringList names = Tcb->fieldNames();
+    const QStringList fields = Tcb->fieldNames();
+    QList<QVariantList> records;
+    records.reserve(Tcb->recordCount());
     for (int row = 0; row < Tcb->recordCount(); ++row) {
-        QVariantMap record;
-        for (int f = 0; f < names.size(); ++f)
-            record.insert(names.at(f), Tcb->valueAt(row, f));
-        FetchedReading r;
-        r.flag = record.value(u"POST_FLAG"_s).toString().trimmed();
-        r.syxzds = Money::fromVariant(record.value(u"SYXZDS"_s)).raw() / Money::Scale;
-        r.byxzds = Money::fromVariant(record.value(u"BYXZDS"_s)).raw() / Money::Scale;
-        r.kdjxz = Money::fromVariant(record.value(u"KDJXZ"_s)).raw() / Money::Scale;
-        r.jbys = Money::fromVariant(record.value(u"JBYS"_s)).raw() / Money::Scale;
-        const StagingRefusal refusal = stagingRefusal(r);
-        if (refusal == StagingRefusal::None) {
-            rows.append(stagedRow(record, context));
-            continue;
-        }
-        const QString why = stagingRefusalText(refusal);
-        if (!why.isEmpty())
-            leftOut.append(record.value(u"BH"_s).toString().trimmed() + u"  "_s + why);
+        QVariantList values;
+        values.reserve(fields.size());
+        for (int f = 0; f < fields.size(); ++f)
+            values.append(Tcb->valueAt(row, f));
+        records.append(std::move(values));
     }
 
-    // 4.-5. Staged, completed from the archive, tiers split, in one transaction.
-    Twaitform *wait = ensureWaitform();
-    wait->Show();
-    const StagingResult staged = stageReadings(*db, rows, days);
-    wait->Hide();
-    switch (staged.step) {
-    case StagingStep::SaveFailed:
-        showFailure(this, u"处理数据失败(保存)！"_s, staged.detail);
+    // 2., 4.-6. The reading days, the staging and the carrying into the month's bills, off the
+    // interface thread behind the busy window.
+    UploadOutcome outcome;
+    bool ran = false;
+    QString error;
+    const BusyOutcome busy = RunWorkWithBusyWindow(
+        [&](Database &db, QString *) {
+            outcome = uploadReadings(db, fields, records, context);
+            // Twenty thousand records are let go here rather than on the interface thread afterwards.
+            records = {};
+            ran = true;
+            return true;
+        },
+        this, &error, u"正在上传抄表数据"_s);
+    // Stopped before the bills were written: nothing was carried and nothing needs saying.
+    if (busy == BusyOutcome::Cancelled && !(ran && outcome.step == UploadStep::Carried))
         return;
-    case StagingStep::CompleteFailed:
-        showFailure(this, u"处理数据失败！(更新a)"_s, staged.detail);
+    if (!ran) {
+        showFailure(this, u"处理数据失败(保存)！"_s, error);
         return;
-    case StagingStep::TierFault:
-        showFailure(this, u"阶梯水价设置有问题，请检查！"_s, u"用户编号：%1"_s.arg(staged.detail));
+    }
+    switch (outcome.step) {
+    case UploadStep::DaysFailed:
+        ReportFailed(u"数据读取失败，请检查原因！"_s, outcome.detail, this);
         return;
-    case StagingStep::Staged:
+    case UploadStep::SaveFailed:
+        showFailure(this, u"处理数据失败(保存)！"_s, outcome.detail);
+        return;
+    case UploadStep::CompleteFailed:
+        showFailure(this, u"处理数据失败！(更新a)"_s, outcome.detail);
+        return;
+    case UploadStep::TierFault:
+        showFailure(this, u"阶梯水价设置有问题，请检查！"_s, u"用户编号：%1"_s.arg(outcome.detail));
+        return;
+    case UploadStep::CarryFailed:
+        showFailure(this, u"处理数据失败！(更新b)"_s, outcome.detail);
+        return;
+    case UploadStep::Carried:
         break;
     }
-
-    // 6. Into the month's bills.
-    ProcResult notCarried;
-    const BusyOutcome outcome =
-        RunProcedureWithBusyWindow(nullptr, u"N_readhd"_s, ProcParams(), this, &notCarried, &error);
-    if (outcome == BusyOutcome::Cancelled)
-        return;
-    if (outcome == BusyOutcome::Failed) {
-        showFailure(this, u"处理数据失败！(更新b)"_s, error);
-        return;
-    }
     // 7.
-    for (const QVariantList &row : std::as_const(notCarried.rows))
-        leftOut.append(row.value(0).toString().trimmed() + u"  "_s + row.value(1).toString());
-    lastLeftOut = leftOut;
+    lastLeftOut = outcome.leftOut;
     cmd_up->setEnabled(false);
     ShowInfo(u"处理数据完毕！"_s, this);
-    if (!leftOut.isEmpty())
-        ShowInfo(leftOutText(leftOut), this);
+    if (!lastLeftOut.isEmpty())
+        ShowInfo(leftOutText(lastLeftOut), this);
 }
 
 void Tcbinfrm::SpeedButton3Click()

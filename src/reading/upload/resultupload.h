@@ -70,6 +70,7 @@ private:
 
     DataSet *m_readers;
     bool m_fetched = false;
+
 };
 
 } // namespace tapbill

@@ -5,9 +5,11 @@
 #include "platform/data/procedure_registry.h"
 #include "platform/data/schema.h"
 #include "reading/handheld/handheld_procedures.h"
+#include "reading/handheld/rules/exchange_rules.h"
 #include "reading/services/archive_fill.h"
 #include "reading/upload/rules/upload_rules.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -33,11 +35,21 @@ const QSet<QString> &decidedColumns()
     return columns;
 }
 
+// Staged values hold a text only when it is more than blanks: a blank staged text leaves the bill's own.
 bool isLacking(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return true;
     return v.metaType().id() == QMetaType::QString && v.toString().trimmed().isEmpty();
+}
+
+// The same test in SQL over the staged row's column.
+QString lackingSql(const ColumnDef &column)
+{
+    const QString staged = u"t."_s + column.name;
+    if (column.type == ColumnType::Text)
+        return u"("_s + staged + u" IS NULL OR TRIM("_s + staged + u") = '')"_s;
+    return staged + u" IS NULL"_s;
 }
 
 // A value read from the database as the bill's column holds it in memory.
@@ -59,35 +71,10 @@ QVariant asColumn(const ColumnDef *column, const QVariant &v)
     return v;
 }
 
-using Row = QHash<QString, QVariant>;
-
-bool readRows(Database &db, const QString &sql, const QVariantMap &params, const TableDef *table, QList<Row> *rows)
-{
-    QSqlQuery q = db.newQuery();
-    if (!db.exec(sql, params, &q))
-        return false;
-    const QSqlRecord rec = q.record();
-    QStringList names;
-    for (int i = 0; i < rec.count(); ++i)
-        names.append(rec.fieldName(i).toLower());
-    while (q.next()) {
-        Row row;
-        for (int i = 0; i < names.size(); ++i)
-            row.insert(names.at(i), asColumn(table ? table->column(names.at(i)) : nullptr, q.value(i)));
-        rows->append(std::move(row));
-    }
-    return true;
-}
-
 QString periodKey(const QVariant &code, const QVariant &year, const QVariant &month)
 {
     return code.toString().trimmed() + u'|' + QString::number(Money::fromVariant(year).raw() / Money::Scale) + u'|'
         + QString::number(Money::fromVariant(month).raw() / Money::Scale);
-}
-
-Money moneyOf(const QVariant &v)
-{
-    return Money::fromVariant(v);
 }
 
 std::optional<Money> optionalMoney(const QVariant &v)
@@ -97,8 +84,184 @@ std::optional<Money> optionalMoney(const QVariant &v)
     return Money::fromVariant(v);
 }
 
+// A row of a read, its values by lower-case column name.
+using Row = QHash<QString, QVariant>;
+
+// The rows of `sql`, each value typed as the cb column of its name (of `as`, when given) holds it.
+bool readRows(Database &db, const QString &sql, const QVariantMap &params, const QHash<QString, QString> &as,
+              QList<Row> *rows)
+{
+    const TableDef *cb = SchemaRegistry::instance().table(u"cb"_s);
+    QSqlQuery q = db.newQuery();
+    if (!db.exec(sql, params, &q))
+        return false;
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    QList<const ColumnDef *> columns;
+    for (int i = 0; i < rec.count(); ++i) {
+        names.append(rec.fieldName(i).toLower());
+        columns.append(cb->column(as.value(names.last(), names.last())));
+    }
+    while (q.next()) {
+        Row row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names.at(i), asColumn(columns.at(i), q.value(i)));
+        rows->append(std::move(row));
+    }
+    return true;
+}
+
+// The staged value of a column, else the value of the row it fills (the generated row, or manual
+// entry's fill of a new one).
+QVariant effective(const Row &staged, const Row &base, const QString &column)
+{
+    const QVariant v = staged.value(column);
+    return isLacking(v) ? base.value(column) : v;
+}
+
+// What the carrying decided for one staged row.
+struct Carried
+{
+    qint64 id = 0;
+    std::optional<qint64> fills; // the generated row it fills; none: a new row
+    CarriedFees fees;
+    QString state;
+    bool movesArchive = false;
+};
+
+// Rows per statement of the write-back and of the look-ups by id: few statements for thousands of
+// rows, few enough parameters for either database.
+constexpr int kRowsPerStatement = 400;
+
+// The decisions written into the staged rows, so that the statements after this one take them from
+// there.
+bool writeDecisions(Database &db, const QList<Carried> &carried)
+{
+    const TableDef *cbtmp = SchemaRegistry::instance().table(u"cbtmp"_s);
+    const auto atScale = [&](const QString &column, Money m) {
+        return asColumn(cbtmp->column(column), QVariant::fromValue(m));
+    };
+    for (qsizetype from = 0; from < carried.size(); from += kRowsPerStatement) {
+        const qsizetype to = std::min<qsizetype>(carried.size(), from + kRowsPerStatement);
+        QStringList tuples;
+        QVariantMap params;
+        for (qsizetype i = from; i < to; ++i) {
+            const Carried &c = carried.at(i);
+            const QString n = u"d%1_"_s.arg(i - from);
+            params.insert(n + u"id"_s, c.id);
+            params.insert(n + u"cb"_s, c.fills ? QVariant(*c.fills) : QVariant(QMetaType::fromType<qint64>()));
+            params.insert(n + u"pwje"_s, atScale(u"pwje"_s, c.fees.pwje));
+            params.insert(n + u"wwf"_s, atScale(u"wwf"_s, c.fees.wwf));
+            params.insert(n + u"zje"_s, atScale(u"zje"_s, c.fees.zje));
+            params.insert(n + u"yjbz"_s, c.state);
+            params.insert(n + u"move"_s, c.movesArchive ? 1 : 0);
+            // Typed in every row: PostgreSQL takes the types of a VALUES list from what it is given.
+            tuples.append(u"(CAST(:%1id AS BIGINT), CAST(:%1cb AS BIGINT), CAST(:%1pwje AS NUMERIC), "
+                          "CAST(:%1wwf AS NUMERIC), CAST(:%1zje AS NUMERIC), CAST(:%1yjbz AS VARCHAR(1)), "
+                          "CAST(:%1move AS SMALLINT))"_s.arg(n));
+        }
+        if (!db.exec(u"UPDATE cbtmp SET hd_cbid = v.column2, pwje = v.column3, wwf = v.column4, zje = v.column5, "
+                     "yjbz = v.column6, hd_jmda = v.column7 FROM (VALUES "_s
+                         + tuples.join(u", "_s) + u") AS v WHERE cbtmp.id = v.column1"_s,
+                     params))
+            return false;
+    }
+    return true;
+}
+
+bool dropRows(Database &db, const QList<qint64> &ids)
+{
+    for (qsizetype from = 0; from < ids.size(); from += kRowsPerStatement) {
+        const qsizetype to = std::min<qsizetype>(ids.size(), from + kRowsPerStatement);
+        QStringList names;
+        QVariantMap params;
+        for (qsizetype i = from; i < to; ++i) {
+            names.append(u":i%1"_s.arg(i - from));
+            params.insert(u"i%1"_s.arg(i - from), ids.at(i));
+        }
+        if (!db.exec(u"DELETE FROM cbtmp WHERE id IN ("_s + names.join(u", "_s) + u")"_s, params))
+            return false;
+    }
+    return true;
+}
+
+// The bill columns a staged row brings (all but those decided here).
+QList<const ColumnDef *> stagedColumns()
+{
+    QList<const ColumnDef *> columns;
+    const TableDef *cb = SchemaRegistry::instance().table(u"cb"_s);
+    for (const ColumnDef &c : cb->columns)
+        if (c.type != ColumnType::Identity && !decidedColumns().contains(c.name))
+            columns.append(&c);
+    return columns;
+}
+
+// A value that is null: the column's default where it has one, as an INSERT that leaves it out.
+QString orDefault(const ColumnDef &column, const QString &expression)
+{
+    if (!column.defaultValue.isValid() || column.defaultValue.isNull())
+        return expression;
+    return u"COALESCE("_s + expression + u", "_s + ddl::literal(column.defaultValue) + u")"_s;
+}
+
+// The generated rows the staged rows fill: each staged column that holds a value replaces the row's,
+// the fees and marks come from the decisions.
+QString fillGeneratedSql()
+{
+    QStringList assignments;
+    for (const ColumnDef *c : stagedColumns())
+        assignments.append(c->name + u" = CASE WHEN "_s + lackingSql(*c) + u" THEN cb."_s + c->name + u" ELSE t."_s
+                           + c->name + u" END"_s);
+    assignments << u"pwje = t.pwje"_s << u"wwf = t.wwf"_s << u"zje = t.zje"_s << u"yjbz = t.yjbz"_s << u"cbbz = 1"_s
+                << u"inputfs = 'C'"_s << u"cnj = 0"_s;
+    return u"UPDATE cb SET "_s + assignments.join(u", "_s)
+        + u" FROM cbtmp t WHERE cb.id = t.hd_cbid AND t.wsid = :wsid"_s;
+}
+
+// New rows: each staged column that holds a value, else manual entry's fill from the archive and
+// tariffs; the fees and marks from the decisions; in the order of the staged rows.
+QString insertNewSql()
+{
+    QHash<QString, QString> lookups;
+    for (const CustomerLookupColumn &c : customerLookupColumns())
+        lookups.insert(c.alias, c.expression);
+    QHash<QString, QString> fill;
+    for (const FillStep &step : archiveFill()) {
+        switch (step.source) {
+        case FillSource::Lookup:
+            fill.insert(step.column, lookups.value(step.lookup));
+            break;
+        case FillSource::Constant:
+            fill.insert(step.column, ddl::literal(step.value));
+            break;
+        case FillSource::Year:
+            fill.insert(step.column, u"t.cyear"_s);
+            break;
+        case FillSource::Month:
+            fill.insert(step.column, u"t.cmonth"_s);
+            break;
+        }
+    }
+    fill.insert(u"code"_s, u"a.code"_s);
+    fill.insert(u"dz"_s, u"a.dz"_s);
+    QStringList columns;
+    QStringList values;
+    for (const ColumnDef *c : stagedColumns()) {
+        columns.append(c->name);
+        const QString from = fill.value(c->name, u"NULL"_s);
+        values.append(orDefault(*c, u"CASE WHEN "_s + lackingSql(*c) + u" THEN "_s + from + u" ELSE t."_s + c->name
+                                        + u" END"_s));
+    }
+    columns << u"pwje"_s << u"wwf"_s << u"zje"_s << u"yjbz"_s << u"cbbz"_s << u"inputfs"_s << u"cnj"_s << u"autoc"_s;
+    values << u"t.pwje"_s << u"t.wwf"_s << u"t.zje"_s << u"t.yjbz"_s << u"1"_s << u"'C'"_s << u"0"_s << u"0"_s;
+    return u"INSERT INTO cb ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) + u" FROM cbtmp t "_s
+        + customerLookupJoin(u"JOIN"_s, u"a.code = t.code"_s)
+        + u" WHERE t.wsid = :wsid AND t.hd_cbid IS NULL ORDER BY t.id"_s;
+}
+
 // The meter-change record the office completes and approves: the customer's data as the register
-// copies it, the reading date as change and installation date, registered automatically.
+// copies it (before the archive moves), the reading date as change and installation date, registered
+// automatically.
 QString meterChangeSql()
 {
     QStringList columns{u"code"_s};
@@ -108,73 +271,65 @@ QString meterChangeSql()
         values.append(u"a."_s + from);
     }
     columns << u"hbrq"_s << u"zbrq"_s << u"cby"_s << u"shbj"_s << u"auto"_s << u"dj"_s << u"xyqx"_s;
-    values << u":rq"_s << u":rq"_s << u":cby"_s << u"0"_s << u"1"_s << u"0"_s << u"0"_s;
+    values << u"t.cbrq"_s << u"t.cbrq"_s << u"t.cby"_s << u"0"_s << u"1"_s << u"0"_s << u"0"_s;
     return u"INSERT INTO hbjl ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s)
-        + u" FROM jmda a WHERE a.code = :code"_s;
+        + u" FROM cbtmp t JOIN jmda a ON a.code = t.code WHERE t.wsid = :wsid AND TRIM(t.zt) = :changed ORDER BY t.id"_s;
 }
 
-bool writeRow(Database &db, const TableDef *cb, const Row &values, std::optional<qint64> id)
+// The archive moves to the reading that the row-by-row moves would leave it at, as manual entry moves
+// it: readings, volume, daily volume over the customer's cycle, date and period.
+QString moveArchiveSql()
 {
-    QStringList columns;
-    QVariantMap params;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const ColumnDef *column = cb->column(it.key());
-        if (!column || column->type == ColumnType::Identity)
-            continue;
-        if (!id && (!it.value().isValid() || it.value().isNull()))
-            continue;
-        columns.append(column->name);
-        params.insert(u"v_"_s + column->name, asColumn(column, it.value()));
-    }
-    QSqlQuery q = db.newQuery();
-    if (id) {
-        QStringList assignments;
-        for (const QString &c : columns)
-            assignments.append(c + u" = :v_"_s + c);
-        params.insert(u"id"_s, *id);
-        return db.exec(u"UPDATE cb SET "_s + assignments.join(u", "_s) + u" WHERE id = :id"_s, params, &q);
-    }
-    QStringList placeholders;
-    for (const QString &c : columns)
-        placeholders.append(u":v_"_s + c);
-    return db.exec(u"INSERT INTO cb ("_s + columns.join(u", "_s) + u") VALUES ("_s + placeholders.join(u", "_s) + u")"_s,
-                   params, &q);
+    return u"UPDATE jmda SET rysl = CAST(t.sysl AS BIGINT) / "_s + cycleDaysSql(u"jmda.cbzq"_s)
+        + u", syxzds = t.syxzds, byxzds = t.byxzds, syxd = t.sysl, cbrq = t.cbrq, cyear = t.cyear, "
+          "cmonth = t.cmonth FROM cbtmp t WHERE jmda.code = t.code AND t.wsid = :wsid AND t.hd_jmda = 1"_s;
 }
 
 bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
 {
-    const SchemaRegistry &schema = SchemaRegistry::instance();
-    const TableDef *cb = schema.table(u"cb"_s);
-    const TableDef *cbtmp = schema.table(u"cbtmp"_s);
-    if (!cb || !cbtmp) {
-        db.setError(u"找不到表 cb 的定义"_s);
-        return false;
-    }
     result.columns = {u"code"_s, u"reason"_s};
     const QVariantMap ws{{u"wsid"_s, workstationKey(db)}};
     const QString staged = u"SELECT code FROM cbtmp WHERE wsid = :wsid"_s;
 
     // The customers' archive rows first: a second workstation carrying one of them waits here until this
-    // one is done, and then sees its read rows.
-    if (!db.exec(u"UPDATE jmda SET code = code WHERE code IN ("_s + staged + u")"_s, ws))
+    // one is done, and then sees its read rows. PostgreSQL locks the rows; SQLite has one write lock for
+    // the whole database, which any writing statement takes, even one that writes nothing.
+    const bool lockRows = db.kind() == Database::Kind::PostgreSQL;
+    if (!db.exec(lockRows ? u"SELECT code FROM jmda WHERE code IN ("_s + staged + u") FOR UPDATE"_s
+                      : u"UPDATE jmda SET code = code WHERE 1 = 0"_s,
+                 lockRows ? ws : QVariantMap()))
         return false;
 
+    // What the decisions need of the staged rows, of the customers' archive and tariffs, and of the
+    // customers' rows of the staged periods (lowest id first): three reads over the staged rows.
     QList<Row> stagedRows;
-    if (!readRows(db, u"SELECT * FROM cbtmp WHERE wsid = :wsid ORDER BY id"_s, ws, cbtmp, &stagedRows))
+    QHash<QString, QString> lookupAs;
+    QStringList lookups;
+    for (const CustomerLookupColumn &c : customerLookupColumns()) {
+        if (c.alias == u"syxd" || c.alias == u"cbrq" || c.alias == u"pwlb" || c.alias == u"pwdj"
+            || c.alias == u"wwfdj") {
+            lookups.append(c.expression + u" AS a_"_s + c.alias);
+            lookupAs.insert(u"a_"_s + c.alias, c.alias);
+        } else if (c.alias == u"fill_qt1") {
+            lookups.append(c.expression + u" AS a_qt1"_s);
+        }
+    }
+    if (!readRows(db,
+                  u"SELECT t.id, t.code, t.cyear, t.cmonth, t.syxzds, t.byxzds, t.sysl, t.sfje, t.pwdj, t.pwlb, "
+                  "t.wwfdj, t.qt1, t.zt, t.cbrq, a.code AS a_code, "_s
+                      + lookups.join(u", "_s) + u" FROM cbtmp t "_s
+                      + customerLookupJoin(u"LEFT JOIN"_s, u"a.code = t.code"_s)
+                      + u" WHERE t.wsid = :wsid ORDER BY t.id"_s,
+                  ws, lookupAs, &stagedRows))
         return false;
-    // The customers' rows of the staged periods, lowest id first.
     QList<Row> periodRows;
     if (!readRows(db,
                   // From the staged rows to the bills by number and period (the index of cb on them), never
                   // a walk over the bills.
                   u"SELECT DISTINCT c.id, c.code, c.cyear, c.cmonth, c.cbbz, c.autoc, c.pwlb, c.pwdj, c.wwfdj, "
-                  "c.qt1, c.cbzq FROM cbtmp t JOIN cb c ON c.code = t.code AND c.cyear = t.cyear AND "
+                  "c.qt1 FROM cbtmp t JOIN cb c ON c.code = t.code AND c.cyear = t.cyear AND "
                   "c.cmonth = t.cmonth WHERE t.wsid = :wsid ORDER BY c.id"_s,
-                  ws, cb, &periodRows))
-        return false;
-    QList<Row> archiveRows;
-    if (!readRows(db, customerLookupSql().replace(u"a.code = :code"_s, u"a.code IN ("_s + staged + u")"_s), ws, cb,
-                  &archiveRows))
+                  ws, {}, &periodRows))
         return false;
     QHash<QString, std::optional<Money>> sewageRatios;
     {
@@ -188,111 +343,103 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
     const RoundingPair rounding = RoundingPair::fromParameter(
         roundingCs.isValid() && !roundingCs.isNull() ? std::optional<int>(roundingCs.toInt()) : std::nullopt);
 
-    QHash<QString, Row> archive;
-    for (const Row &a : archiveRows)
-        archive.insert(a.value(u"code"_s).toString().trimmed(), a);
     QSet<QString> read;
     QHash<QString, Row> unread; // lowest id first
-    for (const Row &c : periodRows) {
+    for (const Row &c : std::as_const(periodRows)) {
         const QString key = periodKey(c.value(u"code"_s), c.value(u"cyear"_s), c.value(u"cmonth"_s));
         if (c.value(u"cbbz"_s).toInt() == 1)
             read.insert(key);
         else if (c.value(u"autoc"_s).toInt() == 1 && !unread.contains(key))
             unread.insert(key, c);
     }
-    const QString meterChange = meterChangeSql();
 
-    for (const Row &s : stagedRows) {
+    // The decisions, staged row after staged row, as the rows would be carried one by one.
+    QList<Carried> carried;
+    QList<qint64> notCarried;
+    // Where each customer's archive stands as the carried rows move it forward: its reading date, and
+    // the carried row that moved it last.
+    struct ArchiveState
+    {
+        QVariant cbrq;
+        qsizetype mover = -1;
+    };
+    QHash<QString, ArchiveState> archive;
+    for (const Row &s : std::as_const(stagedRows)) {
+        const qint64 id = s.value(u"id"_s).toLongLong();
         const QString code = s.value(u"code"_s).toString().trimmed();
         const QString key = periodKey(code, s.value(u"cyear"_s), s.value(u"cmonth"_s));
+        const auto refuse = [&](const QString &why) {
+            result.addRow({code, why});
+            notCarried.append(id);
+        };
         if (read.contains(key)) {
-            result.addRow({code, kAlreadyRead});
+            refuse(kAlreadyRead);
             continue;
         }
         const auto generated = unread.constFind(key);
-        const auto customer = archive.constFind(code);
         const bool fromGenerated = generated != unread.cend();
-        if (!fromGenerated && customer == archive.cend()) {
-            result.addRow({code, kNotInArchive});
+        const bool inArchive = !s.value(u"a_code"_s).isNull();
+        if (!fromGenerated && !inArchive) {
+            refuse(kNotInArchive);
+            continue;
+        }
+        // A roll-over or a meter change beyond the plausible waits for the office's hand.
+        const bool rolledOver = Money::fromVariant(s.value(u"syxzds"_s)) > Money::fromVariant(s.value(u"byxzds"_s));
+        const bool meterChanged = s.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged;
+        const Money lastVolume = inArchive ? Money::fromVariant(s.value(u"a_syxd"_s)) : Money();
+        if (uploadNeedsManualEntry(Money::fromVariant(s.value(u"sysl"_s)), lastVolume, rolledOver, meterChanged)) {
+            refuse(manualEntryReason());
             continue;
         }
 
-        // What the row holds before the staged values: the generated row as it is, or manual entry's fill.
-        Row row;
+        // The fees from the row as it will stand: the staged values over the generated row's, or over
+        // manual entry's fill of a new row (volume 0 until read).
+        Row base;
         if (fromGenerated) {
-            row = *generated;
+            base = *generated;
         } else {
-            for (const FillStep &step : archiveFill()) {
-                switch (step.source) {
-                case FillSource::Lookup:
-                    row.insert(step.column, customer->value(step.lookup));
-                    break;
-                case FillSource::Constant:
-                    row.insert(step.column, step.value);
-                    break;
-                case FillSource::Year:
-                    row.insert(step.column, s.value(u"cyear"_s));
-                    break;
-                case FillSource::Month:
-                    row.insert(step.column, s.value(u"cmonth"_s));
-                    break;
-                }
-            }
-            row.insert(u"code"_s, code);
-            row.insert(u"dz"_s, customer->value(u"dz"_s));
+            base.insert(u"pwlb"_s, s.value(u"a_pwlb"_s));
+            base.insert(u"pwdj"_s, s.value(u"a_pwdj"_s));
+            base.insert(u"wwfdj"_s, s.value(u"a_wwfdj"_s));
+            base.insert(u"qt1"_s, s.value(u"a_qt1"_s));
+            base.insert(u"sysl"_s, QVariant::fromValue(Money()));
         }
-        Row write;
-        for (auto it = s.cbegin(); it != s.cend(); ++it) {
-            if (decidedColumns().contains(it.key()) || isLacking(it.value()))
-                continue;
-            write.insert(it.key(), it.value());
-            row.insert(it.key(), it.value());
-        }
-        const std::optional<Money> pwdj = optionalMoney(row.value(u"pwdj"_s));
-        const QString pwlb = row.value(u"pwlb"_s).toString().trimmed();
-        const CarriedFees fees = carriedFees({moneyOf(row.value(u"sysl"_s)), moneyOf(row.value(u"sfje"_s)), pwdj,
-                                              sewageRatios.value(pwlb), moneyOf(row.value(u"wwfdj"_s)),
-                                              moneyOf(row.value(u"qt1"_s)), rounding});
-        write.insert(u"pwje"_s, QVariant::fromValue(fees.pwje));
-        write.insert(u"wwf"_s, QVariant::fromValue(fees.wwf));
-        write.insert(u"zje"_s, QVariant::fromValue(fees.zje));
-        write.insert(u"cbbz"_s, true);
-        write.insert(u"inputfs"_s, u"C"_s);
-        write.insert(u"cnj"_s, false);
-        write.insert(u"yjbz"_s, carriedBillState(fees.zje));
-        if (!fromGenerated) {
-            // The fill's columns the staged row did not give.
-            for (auto it = row.cbegin(); it != row.cend(); ++it)
-                if (!write.contains(it.key()))
-                    write.insert(it.key(), it.value());
-            write.insert(u"autoc"_s, false);
-        }
-        if (!writeRow(db, cb, write, fromGenerated ? std::optional<qint64>(generated->value(u"id"_s).toLongLong())
-                                                   : std::nullopt))
-            return false;
+        const Money sysl = Money::fromVariant(effective(s, base, u"sysl"_s));
+        const QString pwlb = effective(s, base, u"pwlb"_s).toString().trimmed();
+        Carried c;
+        c.id = id;
+        if (fromGenerated)
+            c.fills = generated->value(u"id"_s).toLongLong();
+        c.fees = carriedFees({sysl, Money::fromVariant(effective(s, base, u"sfje"_s)),
+                              optionalMoney(effective(s, base, u"pwdj"_s)), sewageRatios.value(pwlb),
+                              Money::fromVariant(effective(s, base, u"wwfdj"_s)),
+                              Money::fromVariant(effective(s, base, u"qt1"_s)), rounding});
+        c.state = carriedBillState(c.fees.zje);
         read.insert(key);
 
-        const QDateTime cbrq = s.value(u"cbrq"_s).toDateTime();
-        if (s.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged
-            && !db.exec(meterChange, {{u"code"_s, code}, {u"rq"_s, cbrq}, {u"cby"_s, s.value(u"cby"_s).toString()}}))
-            return false;
         // The archive moves forward as manual entry moves it, never back past a later reading.
-        const Money sysl = moneyOf(row.value(u"sysl"_s));
-        const QString cbzq = customer != archive.cend() ? customer->value(u"cbzq"_s).toString()
-                                                         : row.value(u"cbzq"_s).toString();
-        if (!db.exec(u"UPDATE jmda SET rysl = :rysl, syxzds = :syxzds, byxzds = :byxzds, syxd = :sysl, cbrq = :cbrq, "
-                     "cyear = :cyear, cmonth = :cmonth WHERE code = :code AND (cbrq IS NULL OR cbrq <= :cbrq)"_s,
-                     {{u"rysl"_s, dailyVolume(sysl, cbzq)},
-                      {u"syxzds"_s, s.value(u"syxzds"_s)},
-                      {u"byxzds"_s, s.value(u"byxzds"_s)},
-                      {u"sysl"_s, QVariant::fromValue(sysl)},
-                      {u"cbrq"_s, cbrq},
-                      {u"cyear"_s, s.value(u"cyear"_s)},
-                      {u"cmonth"_s, s.value(u"cmonth"_s)},
-                      {u"code"_s, code}}))
-            return false;
+        if (inArchive) {
+            auto state = archive.find(code);
+            if (state == archive.end())
+                state = archive.insert(code, ArchiveState{s.value(u"a_cbrq"_s), -1});
+            const QVariant cbrq = s.value(u"cbrq"_s);
+            const bool forward = state->cbrq.isNull()
+                || (!cbrq.isNull() && state->cbrq.toDateTime() <= cbrq.toDateTime());
+            if (forward) {
+                if (state->mover >= 0)
+                    carried[state->mover].movesArchive = false;
+                state->cbrq = cbrq;
+                state->mover = carried.size();
+                c.movesArchive = true;
+            }
+        }
+        carried.append(c);
     }
-    return db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws);
+
+    const QVariantMap changed{{u"wsid"_s, ws.value(u"wsid"_s)}, {u"changed"_s, ReadingNote::MeterChanged}};
+    return dropRows(db, notCarried) && writeDecisions(db, carried) && db.exec(fillGeneratedSql(), ws)
+        && db.exec(insertNewSql(), ws) && db.exec(meterChangeSql(), changed) && db.exec(moveArchiveSql(), ws)
+        && db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "reading/handheld/handheld_procedures.h"
 #include "reading/handheld/rules/exchange_rules.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -53,13 +55,16 @@ qint64 wholeField(const DbfTable &t, int record, const QString &name)
     return v.isNull() ? 0 : Money::fromVariant(v).raw() / Money::Scale;
 }
 
-// Rows written by one INSERT: few enough statements for thousands of rows, few enough parameters for
-// either database.
-constexpr int kRowsPerInsert = 50;
+// Values bound to one INSERT: few statements for thousands of rows, well within what either database
+// takes in one statement.
+constexpr qsizetype kParametersPerInsert = 4000;
+// Customer numbers looked up by one SELECT.
+constexpr qsizetype kCodesPerRead = 500;
 
 } // namespace
 
-bool markFetchedTable(const QString &path, FetchedTable *out, QString *error)
+bool markFetchedTable(const QString &path, FetchedTable *out, QString *error,
+                      const std::function<bool(qint64 done)> &progress)
 {
     DbfTable table;
     if (!table.open(path, DbfTable::Mode::Exclusive)) {
@@ -82,7 +87,14 @@ bool markFetchedTable(const QString &path, FetchedTable *out, QString *error)
     const int flagIndex = table.fieldIndex(u"POST_FLAG"_s);
     const int noteIndex = table.fieldIndex(u"BJ"_s);
     const int volumeIndex = table.fieldIndex(u"SYXD"_s);
-    for (int record : table.visibleRecords()) {
+    const QList<int> records = table.visibleRecords();
+    result.rows.rows.reserve(records.size());
+    for (int record : records) {
+        if (progress && result.rows.rows.size() % 500 == 0 && !progress(result.rows.rows.size())) {
+            if (error)
+                *error = u"操作已取消"_s;
+            return false;
+        }
         FetchedReading r;
         const QVariant flag = table.value(record, flagIndex);
         r.flag = flag.isNull() ? QString() : flag.toString().trimmed();
@@ -197,21 +209,104 @@ StagingResult stageReadings(Database &db, const QList<QVariantMap> &rows, const 
     const auto exec = [&](const QString &sql, const QVariantMap &params) {
         QSqlQuery q = db.newQuery();
         const bool ok = db.exec(sql, params, &q);
+        if (ok)
+            q.finish();
         writes.append(std::move(q));
         return ok;
     };
     if (!exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, {{u"wsid"_s, ws}}))
         return stop(StagingStep::SaveFailed);
 
+    // The archive's columns of the customers staged, read by number before anything is written: the
+    // rows then go in whole, in one pass.
+    const QList<std::pair<QString, QString>> fromArchive{{u"jtbj"_s, u"jtbz"_s}, {u"jtbh"_s, u"jtbh"_s},
+                                                         {u"rs"_s, u"jtysrl"_s},  {u"sbztbh"_s, u"sbztbh"_s},
+                                                         {u"qhbh"_s, u"qhbh"_s},  {u"zbbh"_s, u"zbbh"_s},
+                                                         {u"cbch"_s, u"cbch"_s}};
+    QStringList archiveColumns{u"code"_s};
+    for (const auto &[to, from] : fromArchive)
+        archiveColumns.append(from);
+    QStringList codes;
+    {
+        QSet<QString> seen;
+        for (const QVariantMap &row : rows) {
+            const QString code = row.value(u"code"_s).toString();
+            if (!seen.contains(code)) {
+                seen.insert(code);
+                codes.append(code);
+            }
+        }
+    }
+    QHash<QString, QVariantList> archive;
+    for (qsizetype from = 0; from < codes.size(); from += kCodesPerRead) {
+        const qsizetype to = std::min<qsizetype>(codes.size(), from + kCodesPerRead);
+        QStringList names;
+        QVariantMap params;
+        for (qsizetype i = from; i < to; ++i) {
+            names.append(u":c%1"_s.arg(i - from));
+            params.insert(u"c%1"_s.arg(i - from), codes.at(i));
+        }
+        QSqlQuery q = db.newQuery();
+        if (!db.exec(u"SELECT "_s + archiveColumns.join(u", "_s) + u" FROM jmda WHERE code IN ("_s
+                         + names.join(u", "_s) + u")"_s,
+                     params, &q))
+            return stop(StagingStep::CompleteFailed);
+        while (q.next()) {
+            QVariantList values;
+            for (int c = 1; c < archiveColumns.size(); ++c)
+                values.append(q.value(c));
+            archive.insert(q.value(0).toString(), values);
+        }
+    }
+
+    // Each row completed from the archive (its customer's tier flag and scheme, persons, state, area,
+    // master meter and book), the tiered ones split and priced.
+    QList<QVariantMap> complete;
+    complete.reserve(rows.size());
+    for (const QVariantMap &staged : rows) {
+        QVariantMap row;
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+            if (const ColumnDef *column = cbtmp->column(it.key()))
+                row.insert(column->name, atScale(column, it.value()));
+        const auto found = archive.constFind(row.value(u"code"_s).toString());
+        row.insert(u"jtbj"_s, 0);
+        if (found != archive.cend()) {
+            for (int c = 0; c < fromArchive.size(); ++c)
+                row.insert(fromArchive.at(c).first, found->at(c));
+            row.insert(u"jtbj"_s, found->at(0).isNull() ? 0 : found->at(0).toInt());
+        }
+        if (row.value(u"jtbj"_s).toInt() == 1) {
+            BillInputs in;
+            in.jtbj = true;
+            in.price = Money::fromVariant(row.value(u"price"_s));
+            in.tiers = catalog.lookup(row.value(u"jtbh"_s).toString().trimmed());
+            in.rs = Money::fromVariant(row.value(u"rs"_s));
+            in.month = month;
+            BillRow bill;
+            bill.sysl = Money::fromVariant(row.value(u"sysl"_s));
+            const BillIssues issues = CalcTiersAndFees(in, rules, bill);
+            if (issues.testFlag(BillIssue::TierSetupFault))
+                return stop(StagingStep::TierFault, row.value(u"code"_s).toString().trimmed());
+            const QList<std::pair<QString, Money>> tiers{{u"j1bl"_s, bill.j1bl}, {u"j1sl"_s, bill.j1sl},
+                                                         {u"j2bl"_s, bill.j2bl}, {u"j2sl"_s, bill.j2sl},
+                                                         {u"j3bl"_s, bill.j3bl}, {u"j3sl"_s, bill.j3sl},
+                                                         {u"sfje"_s, bill.sfje}};
+            for (const auto &[column, value] : tiers)
+                row.insert(column, atScale(cbtmp->column(column), QVariant::fromValue(value)));
+        }
+        complete.append(std::move(row));
+    }
+
     // The columns any row holds, in one order for every INSERT.
     QStringList columns;
-    for (const QVariantMap &row : rows)
+    for (const QVariantMap &row : std::as_const(complete))
         for (auto it = row.cbegin(); it != row.cend(); ++it)
-            if (!columns.contains(it.key()) && cbtmp->column(it.key()))
+            if (!columns.contains(it.key()))
                 columns.append(it.key());
     const QStringList fixed{u"wsid"_s, u"cbbz"_s, u"autoc"_s, u"inputfs"_s};
-    for (qsizetype from = 0; from < rows.size(); from += kRowsPerInsert) {
-        const qsizetype to = std::min<qsizetype>(rows.size(), from + kRowsPerInsert);
+    const qsizetype perInsert = std::max<qsizetype>(1, kParametersPerInsert / std::max<qsizetype>(1, columns.size()));
+    for (qsizetype from = 0; from < complete.size(); from += perInsert) {
+        const qsizetype to = std::min<qsizetype>(complete.size(), from + perInsert);
         QStringList tuples;
         QVariantMap params{{u"wsid"_s, ws}};
         for (qsizetype i = from; i < to; ++i) {
@@ -219,7 +314,7 @@ StagingResult stageReadings(Database &db, const QList<QVariantMap> &rows, const 
             for (int c = 0; c < columns.size(); ++c) {
                 const QString name = u"v%1_%2"_s.arg(i - from).arg(c);
                 placeholders.append(u":"_s + name);
-                params.insert(name, atScale(cbtmp->column(columns.at(c)), rows.at(i).value(columns.at(c))));
+                params.insert(name, complete.at(i).value(columns.at(c)));
             }
             placeholders << u":wsid"_s << u"1"_s << u"0"_s << u"'C'"_s;
             tuples.append(u"("_s + placeholders.join(u", "_s) + u")"_s);
@@ -228,65 +323,71 @@ StagingResult stageReadings(Database &db, const QList<QVariantMap> &rows, const 
                   params))
             return stop(StagingStep::SaveFailed);
     }
-
-    // The archive's columns, one correlated value each, for the rows whose customer is in the archive.
-    const QList<std::pair<QString, QString>> fromArchive{
-        {u"jtbj"_s, u"COALESCE(b.jtbz, 0)"_s}, {u"jtbh"_s, u"b.jtbh"_s},   {u"rs"_s, u"b.jtysrl"_s},
-        {u"sbztbh"_s, u"b.sbztbh"_s},          {u"qhbh"_s, u"b.qhbh"_s},   {u"zbbh"_s, u"b.zbbh"_s},
-        {u"cbch"_s, u"b.cbch"_s}};
-    QStringList assignments;
-    for (const auto &[column, value] : fromArchive)
-        assignments.append(column + u" = (SELECT "_s + value + u" FROM jmda b WHERE b.code = cbtmp.code)"_s);
-    if (!exec(u"UPDATE cbtmp SET "_s + assignments.join(u", "_s)
-                  + u" WHERE wsid = :wsid AND EXISTS (SELECT 1 FROM jmda b WHERE b.code = cbtmp.code)"_s,
-              {{u"wsid"_s, ws}}))
-        return stop(StagingStep::CompleteFailed);
-
-    // Tiers and water fees of the tiered rows.
-    QSqlQuery tiered = db.newQuery();
-    if (!db.exec(u"SELECT id, code, sysl, price, jtbh, rs FROM cbtmp WHERE wsid = :wsid AND jtbj = 1 ORDER BY id"_s,
-                 {{u"wsid"_s, ws}}, &tiered))
-        return stop(StagingStep::CompleteFailed);
-    struct TierUpdate
-    {
-        qint64 id;
-        BillRow row;
-    };
-    QList<TierUpdate> updates;
-    while (tiered.next()) {
-        BillInputs in;
-        in.jtbj = true;
-        in.price = Money::fromVariant(tiered.value(3));
-        in.tiers = catalog.lookup(tiered.value(4).toString().trimmed());
-        in.rs = Money::fromVariant(tiered.value(5));
-        in.month = month;
-        BillRow row;
-        row.sysl = Money::fromVariant(tiered.value(2));
-        const BillIssues issues = CalcTiersAndFees(in, rules, row);
-        if (issues.testFlag(BillIssue::TierSetupFault))
-            return stop(StagingStep::TierFault, tiered.value(1).toString().trimmed());
-        updates.append({tiered.value(0).toLongLong(), row});
-    }
-    tiered.finish();
-    for (const TierUpdate &u : updates) {
-        const auto value = [&](const QString &column, Money m) {
-            return atScale(cbtmp->column(column), QVariant::fromValue(m));
-        };
-        if (!exec(u"UPDATE cbtmp SET j1bl = :j1bl, j1sl = :j1sl, j2bl = :j2bl, j2sl = :j2sl, j3bl = :j3bl, "
-                  "j3sl = :j3sl, sfje = :sfje WHERE id = :id"_s,
-                  {{u"j1bl"_s, value(u"j1bl"_s, u.row.j1bl)}, {u"j1sl"_s, value(u"j1sl"_s, u.row.j1sl)},
-                   {u"j2bl"_s, value(u"j2bl"_s, u.row.j2bl)}, {u"j2sl"_s, value(u"j2sl"_s, u.row.j2sl)},
-                   {u"j3bl"_s, value(u"j3bl"_s, u.row.j3bl)}, {u"j3sl"_s, value(u"j3sl"_s, u.row.j3sl)},
-                   {u"sfje"_s, value(u"sfje"_s, u.row.sfje)}, {u"id"_s, u.id}}))
-            return stop(StagingStep::SaveFailed);
-        writes.last().finish();
-    }
-    for (QSqlQuery &q : writes)
-        q.finish();
     if (!tx.commit())
         return stop(StagingStep::SaveFailed);
     result.staged = int(rows.size());
     return result;
+}
+
+UploadOutcome uploadReadings(Database &db, const QStringList &fields, const QList<QVariantList> &records,
+                             const StagingContext &context)
+{
+    UploadOutcome out;
+    const auto fail = [&](UploadStep step, const QString &detail) {
+        out.step = step;
+        out.detail = detail;
+        return out;
+    };
+    // The reading days of the reading date's month.
+    std::optional<ReadingMonthDays> days;
+    QString error;
+    const QDate readingDate = context.cbrq.date();
+    if (!readingMonthDays(db, readingDate.year(), readingDate.month(), &days, &error))
+        return fail(UploadStep::DaysFailed, error);
+
+    // The records as staging rows; the others listed when the list is for them.
+    QList<QVariantMap> rows;
+    rows.reserve(records.size());
+    for (const QVariantList &values : records) {
+        QVariantMap record;
+        for (int f = 0; f < fields.size() && f < values.size(); ++f)
+            record.insert(fields.at(f), values.at(f));
+        FetchedReading r;
+        r.flag = record.value(u"POST_FLAG"_s).toString().trimmed();
+        r.syxzds = Money::fromVariant(record.value(u"SYXZDS"_s)).raw() / Money::Scale;
+        r.byxzds = Money::fromVariant(record.value(u"BYXZDS"_s)).raw() / Money::Scale;
+        r.kdjxz = Money::fromVariant(record.value(u"KDJXZ"_s)).raw() / Money::Scale;
+        r.jbys = Money::fromVariant(record.value(u"JBYS"_s)).raw() / Money::Scale;
+        const StagingRefusal refusal = stagingRefusal(r);
+        if (refusal == StagingRefusal::None) {
+            rows.append(stagedRow(record, context));
+            continue;
+        }
+        const QString why = stagingRefusalText(refusal);
+        if (!why.isEmpty())
+            out.leftOut.append(record.value(u"BH"_s).toString().trimmed() + u"  "_s + why);
+    }
+
+    const StagingResult staged = stageReadings(db, rows, days);
+    switch (staged.step) {
+    case StagingStep::SaveFailed:
+        return fail(UploadStep::SaveFailed, staged.detail);
+    case StagingStep::CompleteFailed:
+        return fail(UploadStep::CompleteFailed, staged.detail);
+    case StagingStep::TierFault:
+        return fail(UploadStep::TierFault, staged.detail);
+    case StagingStep::Staged:
+        break;
+    }
+    out.staged = staged.staged;
+
+    ProcResult notCarried;
+    if (!ProcedureRegistry::instance().call(db, u"N_readhd"_s, ProcParams(), &notCarried))
+        return fail(UploadStep::CarryFailed, db.error().text);
+    for (const QVariantList &row : std::as_const(notCarried.rows))
+        out.leftOut.append(row.value(0).toString().trimmed() + u"  "_s + row.value(1).toString());
+    out.step = UploadStep::Carried;
+    return out;
 }
 
 } // namespace tapbill

@@ -167,14 +167,14 @@ std::optional<int> TAnalysisForm::monthOf(const QComboBox *box)
     return m;
 }
 
-void TAnalysisForm::fillCodes(QLineEdit *from, QLineEdit *to, int width)
+void TAnalysisForm::fillCodes(QLineEdit *from, QLineEdit *to, bool always)
 {
+    const int codelen = dataform().syscscodelen();
+    const bool lauto = always || dataform().syscsLauto();
     for (QLineEdit *box : {from, to}) {
         if (box->text().isEmpty())
             continue;
-        const QString filled = width > 0 ? (box->text().size() < width ? box->text().rightJustified(width, u'0')
-                                                                       : box->text())
-                                         : CodeZeroPad(box->text(), dataform().syscscodelen(), dataform().syscsLauto());
+        const QString filled = CodeZeroPad(box->text(), codelen, lauto);
         if (filled != box->text())
             box->setText(filled);
     }

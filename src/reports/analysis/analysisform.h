@@ -82,9 +82,9 @@ protected:
     // A lookup box over the window's own view of a shared list.
     void bindBox(DbLookupComboBox *box, const QString &name, DataSet *shared, const QString &key,
                  const QString &shown);
-    // Typed customer numbers: left-filled with '0' (to `width`, or by the office's setting when 0), an
-    // empty 到 taking 从.
-    static void fillCodes(QLineEdit *from, QLineEdit *to, int width = 0);
+    // Typed customer numbers: left-filled with '0' to the office's number length (by its fill setting,
+    // or `always`), an empty 到 taking 从.
+    static void fillCodes(QLineEdit *from, QLineEdit *to, bool always = false);
     // The book box offers the chosen area's books while it has the focus.
     void narrowBooks(DbLookupComboBox *area, DbLookupComboBox *books);
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -149,8 +149,8 @@ void Thbhstjfrm::FormCreate()
 
 bool Thbhstjfrm::acceptCriteria()
 {
-    // This window's numbers are always eight characters, whatever the office's setting.
-    fillCodes(code1, code2, 8);
+    // This window fills the numbers whatever the office's fill setting says.
+    fillCodes(code1, code2, true);
     return true;
 }
 

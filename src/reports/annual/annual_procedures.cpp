@@ -42,54 +42,36 @@ struct Figures
 bool annual(Database &db, const ProcParams &params, ProcResult &result, QString &error, bool byClass,
             bool withMoney)
 {
-    // The bills of the year with the criteria, as the builder selects them; summed by month or class.
-    BillReport bills;
-    bills.period = BillPeriod::BillingYear;
-    bills.states = BillStates::Any;
-    bills.periodFrom = u"cyear"_s;
-    bills.periodTo = u"cmonth"_s;
-    bills.criteria = standardCriteria();
-    // The month is a number: as text its Null would be compared with '' (PostgreSQL refuses that).
-    bills.columns = {{u"k"_s, byClass ? u"COALESCE(b.yslb, '')"_s : u"b.cmonth"_s,
-                      byClass ? ValueType::Text : ValueType::Count},
-                     {u"code"_s, u"b.code"_s, ValueType::Text},
-                     {u"paid"_s, u"CASE WHEN b.yjbz = '1' THEN 1 ELSE 0 END"_s, ValueType::Count},
-                     {u"sysl"_s, u"COALESCE(b.sysl, 0)"_s, ValueType::Whole},
-                     {u"sfje"_s, u"COALESCE(b.sfje, 0)"_s, ValueType::Money},
-                     {u"pwje"_s, u"COALESCE(b.pwje, 0)"_s, ValueType::Money},
-                     {u"wwf"_s, u"COALESCE(b.wwf, 0) + COALESCE(b.qt1, 0)"_s, ValueType::Money},
-                     {u"cnje"_s, u"COALESCE(b.cnje, 0)"_s, ValueType::Money}};
-    BuiltReport built;
-    if (!buildBillReport(bills, params, built, error))
+    QString sql;
+    QVariantMap bound;
+    if (!annualReportStatement(params, byClass, withMoney, db.kind(), &sql, &bound, &error))
         return false;
-    auto paidSum = [](const QString &c) { return u"SUM(CASE WHEN x.paid = 1 THEN x.%1 ELSE 0 END)"_s.arg(c); };
-    const QString sql = u"SELECT x.k, SUM(x.sysl), "_s + paidSum(u"sysl"_s) + u", SUM(x.sfje), "_s + paidSum(u"sfje"_s)
-        + u", SUM(x.pwje), "_s + paidSum(u"pwje"_s) + u", SUM(x.wwf), "_s + paidSum(u"wwf"_s) + u", "_s
-        + paidSum(u"cnje"_s) + u", COUNT(DISTINCT x.code) FROM ("_s + built.sql + u") x GROUP BY x.k ORDER BY x.k"_s;
     QSqlQuery q;
-    if (!db.exec(sql, built.params, &q)) {
+    if (!db.exec(sql, bound, &q)) {
         error = db.error().text;
         return false;
     }
+    // The key, the class name when by class, then the measures in the statement's order.
+    const int first = byClass ? 2 : 1;
     QList<QPair<QString, Figures>> groups;
+    QHash<QString, QString> names;
     while (q.next()) {
         Figures f;
-        Money *m[] = {&f.sysl, &f.rssl, &f.yssf, &f.rssf, &f.yspw, &f.rspw, &f.yswf, &f.rswf, &f.cnje};
-        for (int i = 0; i < 9; ++i)
-            *m[i] = Money::fromVariant(q.value(i + 1));
-        f.hs = q.value(10).toInt();
-        groups.append({q.value(0).toString(), f});
-    }
-    QHash<QString, QString> names;
-    if (byClass) {
-        QSqlQuery n;
-        if (!db.exec(u"SELECT yslb, yhlb FROM rate"_s, {}, &n)) {
-            error = db.error().text;
-            return false;
+        auto at = [&](int i) { return Money::fromVariant(q.value(first + i)); };
+        f.sysl = at(0);
+        f.rssl = at(1);
+        if (withMoney) {
+            Money *m[] = {&f.yssf, &f.rssf, &f.yspw, &f.rspw, &f.yswf, &f.rswf, &f.cnje};
+            for (int i = 0; i < 7; ++i)
+                *m[i] = at(2 + i);
         }
-        while (n.next())
-            names.insert(n.value(0).toString(), n.value(1).toString());
-    } else {
+        f.hs = q.value(first + (withMoney ? 9 : 2)).toInt();
+        const QString key = q.value(0).toString();
+        if (byClass)
+            names.insert(key, q.value(1).toString());
+        groups.append({key, f});
+    }
+    if (!byClass) {
         // Twelve months, those without bills as zeros.
         QHash<int, Figures> byMonth;
         for (const auto &[k, f] : std::as_const(groups))
@@ -127,6 +109,50 @@ bool annual(Database &db, const ProcParams &params, ProcResult &result, QString 
 }
 
 } // namespace
+
+bool annualReportStatement(const ProcParams &params, bool byClass, bool withMoney, Database::Kind kind, QString *sql,
+                           QVariantMap *bound, QString *error)
+{
+    // The bills of the year with the criteria, summed by month or by class; the paid ones apart.
+    BillReport bills;
+    bills.period = BillPeriod::BillingYear;
+    bills.states = BillStates::Any;
+    bills.periodFrom = u"cyear"_s;
+    bills.periodTo = u"cmonth"_s;
+    bills.criteria = standardCriteria();
+    if (byClass) {
+        bills.group = ReportGroup::waterClass();
+    } else {
+        ReportGroup month{u"cmonth"_s, u"k"_s, {}, {}, {}, {}, false};
+        month.plainKey = true;
+        bills.group = month;
+    }
+    auto both = [&](const QString &column, const QString &paidColumn, const QString &value) {
+        bills.columns << ReportMeasure{column, u"COALESCE(SUM("_s + value + u"), 0)"_s, ValueType::Money}
+                      << ReportMeasure{paidColumn, u"COALESCE(SUM(CASE WHEN b.yjbz = '1' THEN "_s + value
+                                                       + u" ELSE 0 END), 0)"_s,
+                                       ValueType::Money};
+    };
+    both(u"sysl"_s, u"rssl"_s, u"COALESCE(b.sysl, 0)"_s);
+    if (withMoney) {
+        both(u"sfje"_s, u"rssf"_s, u"COALESCE(b.sfje, 0)"_s);
+        both(u"pwje"_s, u"rspw"_s, u"COALESCE(b.pwje, 0)"_s);
+        both(u"wwf"_s, u"rswf"_s, owedSanitationExpression());
+        bills.columns << ReportMeasure{u"cnje"_s, u"COALESCE(SUM(CASE WHEN b.yjbz = '1' THEN COALESCE(b.cnje, 0) ELSE 0 END), 0)"_s,
+                                      ValueType::Money};
+    }
+    bills.columns << measures::households();
+    BuiltReport built;
+    QString why;
+    if (!buildBillReport(bills, params, kind, built, why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    *sql = built.sql;
+    *bound = built.params;
+    return true;
+}
 
 void registerAnnualProcedures()
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/data/procedure_registry.h"
+
 #include <QStringList>
+#include <QVariantMap>
 
 namespace tapbill {
 
@@ -13,5 +16,11 @@ void registerAnnualProcedures();
 
 // Their parameter names in declaration order.
 QStringList annualReportParameters();
+
+// The one statement the procedures hand the database of that kind, grouped by month or by class (the
+// money measures only when asked), and its bound values; false with `error` when the parameters make no
+// year.
+bool annualReportStatement(const ProcParams &params, bool byClass, bool withMoney, Database::Kind kind, QString *sql,
+                           QVariantMap *bound, QString *error);
 
 } // namespace tapbill

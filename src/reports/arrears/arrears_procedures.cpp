@@ -53,7 +53,10 @@ BillReport detail()
                  own(u"wwf"_s, T::Money),   own(u"cyear"_s, T::Count), own(u"cmonth"_s, T::Count),
                  {u"cnj"_s, u"COALESCE(b.cnj, 0)"_s, T::Count}, own(u"cnjts"_s, T::Count),
                  own(u"qt1"_s, T::Money),   own(u"sbxh"_s, T::Text),
-                 {u"hand"_s, u"(SELECT j.hand FROM jmda j WHERE j.code = b.code)"_s, T::Text}};
+                 {u"hand"_s, u"j.hand"_s, T::Text}};
+    // The archive is keyed by the number, so the join keeps one row per bill; the databases join it in
+    // one go where a look-up per bill would cost a visit to the archive's index each.
+    r.detailJoins = u" LEFT JOIN jmda j ON j.code = b.code"_s;
     r.detailOrder = {u"b.code"_s, u"b.cyear"_s, u"b.cmonth"_s, u"b.id"_s};
     return r;
 }
@@ -67,19 +70,20 @@ BillReport perCustomerSums()
     r.columns = {measures::sum(u"sysl"_s, T::Money), measures::sum(u"sfje"_s), measures::sum(u"cnje"_s),
                  measures::sum(u"pwje"_s), measures::sum(u"zje"_s), measures::sum(u"qt1"_s),
                  {u"hs"_s, u"COUNT(*)"_s, T::Count},
-                 {u"mincbrq"_s, u"MIN(b.cbrq)"_s, T::Moment},
-                 {u"maxcbrq"_s, u"MAX(b.cbrq)"_s, T::Moment},
-                 {u"billname"_s, u"MAX(b.hm)"_s, T::Text}};
+                 {u"mincbrq"_s, u"MIN(b.cbrq)"_s, T::Moment, MeasureMerge::None},
+                 {u"maxcbrq"_s, u"MAX(b.cbrq)"_s, T::Moment, MeasureMerge::None},
+                 {u"billname"_s, u"MAX(b.hm)"_s, T::Text, MeasureMerge::None}};
     return r;
 }
 
 // The customers' sums, then each group (one per customer) takes the archive's name, address and phone, in
 // one statement; a customer no longer in the archive keeps the name on his bills. A data set reads it
 // straight into its store.
-bool perCustomerStatement(const ProcParams &params, ProcedureRegistry::Statement &out, QString &error)
+bool perCustomerStatement(const ProcParams &params, Database::Kind kind, ProcedureRegistry::Statement &out,
+                          QString &error)
 {
     BuiltReport built;
-    if (!buildBillReport(perCustomerSums(), params, built, error))
+    if (!buildBillReport(perCustomerSums(), params, kind, built, error))
         return false;
     out.sql = u"SELECT s.bh, COALESCE(j.hm, s.billname) AS name, COALESCE(j.dz, '') AS dz, "
               "COALESCE(j.phone, '') AS phone, s.sysl, s.sfje, s.cnje, s.pwje, s.zje, s.hs, s.mincbrq, s.maxcbrq, "
@@ -100,7 +104,7 @@ bool perCustomerStatement(const ProcParams &params, ProcedureRegistry::Statement
 bool perCustomer(Database &db, const ProcParams &params, ProcResult &result, QString &error)
 {
     ProcedureRegistry::Statement statement;
-    if (!perCustomerStatement(params, statement, error))
+    if (!perCustomerStatement(params, db.kind(), statement, error))
         return false;
     QSqlQuery q;
     if (!db.exec(statement.sql, statement.params, &q)) {

@@ -117,6 +117,7 @@ ReportFamily arrearsFamily()
 
 TR_qjtjfrm::TR_qjtjfrm(QWidget *parent)
     : TGroupedReportForm(arrearsFamily(), parent)
+    , m_recomputeError(std::make_shared<QString>())
 {
 }
 
@@ -225,33 +226,50 @@ void TR_qjtjfrm::SpeedButton5Click()
     rows->setFiltered(true);
 }
 
-void TR_qjtjfrm::afterOpen(int xh, DataSet *dataSet)
+RowsFinish TR_qjtjfrm::rowsFinish(int xh)
 {
-    if (xh == 5)
-        recomputeLateFees(dataSet);
+    m_recomputeError->clear();
+    if (xh != 5 || !m_parameters || !m_parameters->isUsable())
+        return {};
+    // What the step needs, copied: it runs on another thread while the window waits.
+    return [parameters = *m_parameters, rounding = LateFeeRounding, today = Clock::today(),
+            error = m_recomputeError](RowsOnTheWay &rows, const std::function<bool(qint64)> &done) {
+        *error = recomputeLateFeeRows(rows, parameters, rounding, today, done);
+    };
 }
 
-bool TR_qjtjfrm::recomputeLateFees(DataSet *rows)
+void TR_qjtjfrm::afterOpen(int xh, DataSet *)
 {
-    if (!m_parameters || !m_parameters->isUsable()) {
+    if (xh != 5)
+        return;
+    // A refused row, or unusable parameters, left every row as the procedure returned it.
+    if (!m_parameters || !m_parameters->isUsable())
         ShowInfo(lateFeeParameterErrorText(), this);
-        return false;
-    }
-    const QDate today = Clock::today();
+    else if (!m_recomputeError->isEmpty())
+        ShowInfo(*m_recomputeError, this);
+}
+
+QString recomputeLateFeeRows(RowsOnTheWay &rows, const LateFeeParameters &parameters, RoundingPair rounding,
+                             const QDate &today, const std::function<bool(qint64)> &done)
+{
     const LateFeePolicy policy = LateFeePolicy::arrearsReport();
+    const int count = rows.rowCount();
     // Every row is computed first, so that a refused row leaves the whole result as it came.
-    QList<std::optional<LateFeeResult>> results;
-    results.reserve(rows->recordCount());
-    // The fields by position, looked up once for the many rows.
-    const int cnj = rows->fieldIndex(u"cnj"_s), cyear = rows->fieldIndex(u"cyear"_s),
-              cmonth = rows->fieldIndex(u"cmonth"_s), cbrq = rows->fieldIndex(u"cbrq"_s),
-              sfje = rows->fieldIndex(u"sfje"_s), pwje = rows->fieldIndex(u"pwje"_s), wwf = rows->fieldIndex(u"wwf"_s),
-              qt1 = rows->fieldIndex(u"qt1"_s), cnjts = rows->fieldIndex(u"cnjts"_s),
-              cnje = rows->fieldIndex(u"cnje"_s), zje = rows->fieldIndex(u"zje"_s);
-    for (int row = 0; row < rows->recordCount(); ++row) {
-        auto v = [&](int f) { return rows->valueAt(row, f); };
+    std::vector<std::optional<LateFeeResult>> results;
+    results.reserve(size_t(count));
+    const int cnj = rows.column(u"cnj"_s), cyear = rows.column(u"cyear"_s), cmonth = rows.column(u"cmonth"_s),
+              cbrq = rows.column(u"cbrq"_s), sfje = rows.column(u"sfje"_s), pwje = rows.column(u"pwje"_s),
+              wwf = rows.column(u"wwf"_s), qt1 = rows.column(u"qt1"_s), cnjts = rows.column(u"cnjts"_s),
+              cnje = rows.column(u"cnje"_s), zje = rows.column(u"zje"_s);
+    if (cnjts < 0 || cnje < 0 || zje < 0)
+        return {};
+    constexpr int kStep = 4096; // rows between two reports of how far it got
+    for (int row = 0; row < count; ++row) {
+        if (row % kStep == 0 && !done(row / 2))
+            return {};
+        auto v = [&](int f) { return f < 0 ? QVariant() : rows.value(row, f); };
         if (isSet(v(cnj))) {
-            results.append(std::nullopt); // a fixed late fee is kept as returned
+            results.push_back(std::nullopt); // a fixed late fee is kept as returned
             continue;
         }
         LateFeeBill bill;
@@ -266,27 +284,23 @@ bool TR_qjtjfrm::recomputeLateFees(DataSet *rows)
         bill.cnjts = whole(cnjts);
         bill.cnje = Money::fromVariant(v(cnje));
         bill.zje = Money::fromVariant(v(zje));
-        const Checked<LateFeeResult> r = lateFeeForBill(bill, *m_parameters, LateFeeRounding, policy, today);
-        if (!r) {
-            ShowInfo(r.error(), this);
-            return false;
-        }
-        results.append(*r);
+        const Checked<LateFeeResult> r = lateFeeForBill(bill, parameters, rounding, policy, today);
+        if (!r)
+            return r.error();
+        results.push_back(*r);
     }
-    rows->disableControls();
-    for (int row = 0; row < results.size(); ++row) {
-        if (!results.at(row))
+    for (int row = 0; row < count; ++row) {
+        if (row % kStep == 0 && !done((count + row) / 2))
+            return {};
+        const std::optional<LateFeeResult> &r = results[size_t(row)];
+        if (!r)
             continue;
-        rows->setRecNo(row + 1);
-        rows->edit();
-        rows->setValue(u"cnjts"_s, results.at(row)->cnjts);
-        rows->setValue(u"cnje"_s, QVariant::fromValue(results.at(row)->cnje));
-        rows->setValue(u"zje"_s, QVariant::fromValue(results.at(row)->zje));
-        rows->post();
+        rows.setValue(row, cnjts, r->cnjts);
+        rows.setValue(row, cnje, QVariant::fromValue(r->cnje));
+        rows.setValue(row, zje, QVariant::fromValue(r->zje));
     }
-    rows->first();
-    rows->enableControls();
-    return true;
+    done(count);
+    return {};
 }
 
 } // namespace tapbill

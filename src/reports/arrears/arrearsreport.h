@@ -4,8 +4,10 @@
 // customer with the number of periods owed.
 
 #include "core/rules/late_fee_parameters.h"
+#include "core/rules/rounding_pair.h"
 #include "reports/frame/groupedreportform.h"
 
+#include <memory>
 #include <optional>
 
 class QSpinBox;
@@ -29,17 +31,23 @@ public:
     void f_qsExit();
     void SpeedButton4Click();
     void SpeedButton5Click();
-    // The late fees of the detail rows to today; false (with a message) when the parameters are unusable,
-    // leaving every row as the procedure returned it.
-    bool recomputeLateFees(DataSet *rows);
 
 protected:
+    // The detail's late fees are recomputed to today on the way in, off the interface thread.
+    RowsFinish rowsFinish(int xh) override;
     void afterOpen(int xh, DataSet *dataSet) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::optional<LateFeeParameters> m_parameters; // a1, a2, a3, a5, bj as read at opening
+    std::shared_ptr<QString> m_recomputeError;     // why the last run's recomputation left the rows
 };
+
+// The late fees of the detail rows to today (the arrears report's policy: days from the due date, no
+// exempt days). Every row is computed before any is changed: a refused row leaves them all as they came
+// and its reason is answered (empty otherwise, and when `done` answered false). On any thread.
+QString recomputeLateFeeRows(RowsOnTheWay &rows, const LateFeeParameters &parameters, RoundingPair rounding,
+                             const QDate &today, const std::function<bool(qint64)> &done);
 
 ReportFamily arrearsFamily();
 

@@ -60,8 +60,8 @@ using Groups = QList<QPair<QString, ComparisonFigures>>;
 
 // The condition over the bills (alias b) that the builder makes for the period and the criteria, with
 // its bound values: the builder's statement without a group is "SELECT ... FROM cb b WHERE <condition>".
-bool billCondition(BillPeriod period, const QString &from, const QString &to, const ProcParams &params,
-                   QString &condition, QVariantMap &bound, QString &error)
+bool billCondition(Database::Kind kind, BillPeriod period, const QString &from, const QString &to,
+                   const ProcParams &params, QString &condition, QVariantMap &bound, QString &error)
 {
     BillReport bills;
     bills.period = period;
@@ -71,7 +71,7 @@ bool billCondition(BillPeriod period, const QString &from, const QString &to, co
     bills.criteria = standardCriteria();
     bills.columns = {{u"code"_s, u"b.code"_s, ValueType::Text}};
     BuiltReport built;
-    if (!buildBillReport(bills, params, built, error))
+    if (!buildBillReport(bills, params, kind, built, error))
         return false;
     static const QString kFrom = u" FROM cb b WHERE "_s;
     const qsizetype at = built.sql.indexOf(kFrom);
@@ -124,7 +124,7 @@ bool sumsBy(Database &db, BillPeriod period, const QString &from, const QString 
     QString condition;
     QVariantMap bound;
     QList<QPair<QVariantList, ComparisonFigures>> rows;
-    if (!billCondition(period, from, to, params, condition, bound, error)
+    if (!billCondition(db.kind(), period, from, to, params, condition, bound, error)
         || !sumsBy(db, condition, bound, {u"COALESCE("_s + key + u", '')"_s}, rows, error))
         return false;
     out.clear();
@@ -186,7 +186,7 @@ bool classOrMonth(Database &db, const ProcParams &params, ProcResult &result, QS
         QString condition;
         QVariantMap bound;
         QList<QPair<QVariantList, ComparisonFigures>> rows;
-        if (!billCondition(BillPeriod::BillingYear, u"rq1"_s, u"rq2"_s, params, condition, bound, error)
+        if (!billCondition(db.kind(), BillPeriod::BillingYear, u"rq1"_s, u"rq2"_s, params, condition, bound, error)
             || !sumsBy(db, condition, bound, {u"b.cmonth"_s}, rows, error))
             return false;
         for (const auto &[k, f] : std::as_const(rows))
@@ -253,7 +253,7 @@ bool sameMonths(Database &db, const ProcParams &params, ProcResult &result, QStr
     }
     QString condition;
     QVariantMap bound;
-    if (!billCondition(BillPeriod::BillingYear, u"cyear1"_s, QString(), params, condition, bound, error))
+    if (!billCondition(db.kind(), BillPeriod::BillingYear, u"cyear1"_s, QString(), params, condition, bound, error))
         return false;
     static const QString kOneYear = u"b.cyear = :p_year"_s;
     if (!condition.startsWith(kOneYear)) {

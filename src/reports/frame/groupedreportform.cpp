@@ -484,7 +484,7 @@ void TGroupedReportForm::runKind(int xh)
         const QVariantList args = procedureArguments();
         for (int i = 0; i < args.size() && i < names.size(); ++i)
             p.set(names.at(i), args.at(i));
-        outcome = RunProcedureWithBusyWindow(ds, k->procedure, p, this);
+        outcome = RunProcedureWithBusyWindow(ds, k->procedure, p, rowsFinish(xh), this);
     } else if (buildQuery(xh, sql, params)) {
         outcome = OpenWithBusyWindow(ds, sql, params, this);
     } else {
@@ -580,6 +580,11 @@ void TGroupedReportForm::extraArguments(QVariantList &) {}
 bool TGroupedReportForm::buildQuery(int, QString &, QVariantMap &)
 {
     return false;
+}
+
+RowsFinish TGroupedReportForm::rowsFinish(int)
+{
+    return {};
 }
 
 void TGroupedReportForm::afterOpen(int, DataSet *) {}

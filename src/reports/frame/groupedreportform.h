@@ -6,6 +6,7 @@
 // sources, columns and templates) and overrides the hooks it needs.
 
 #include "core/forms/baseform.h"
+#include "platform/data/backgroundopen.h"
 
 #include <QList>
 #include <QMap>
@@ -197,7 +198,10 @@ protected:
     virtual void addCriteria(FormBuilder &builder);
     // Arguments of the member's own, between 水表口径 and 所属总表.
     virtual void extraArguments(QVariantList &args);
-    // After a kind's rows arrived (recomputations of the member).
+    // Work of the member on a kind's rows before they arrive, run off the interface thread with the
+    // busy window's progress and 取消 (none by default).
+    virtual RowsFinish rowsFinish(int xh);
+    // After a kind's rows arrived.
     virtual void afterOpen(int xh, DataSet *dataSet);
     // The template variables describing the criteria, in order (names, not codes).
     virtual QList<QPair<QString, QVariant>> criteriaVariables();

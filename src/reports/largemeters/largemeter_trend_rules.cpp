@@ -1,5 +1,7 @@
 #include "reports/largemeters/largemeter_trend_rules.h"
 
+#include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "platform/data/database.h"
 #include "platform/data/money.h"
 
@@ -10,9 +12,6 @@ using namespace Qt::StringLiterals;
 namespace tapbill {
 
 namespace {
-
-constexpr int kCodeWidth = 8;
-constexpr int kSequenceWidth = 10;
 
 QDate calendarDay(const QVariant &stored)
 {
@@ -30,28 +29,14 @@ QString largeMeterTrendProcedure(LargeMeterTrend kind)
     return kind == LargeMeterTrend::Change ? u"FX_dbsl"_s : u"FX_dbLL"_s;
 }
 
-QString fillTrendCode(const QString &typed)
+LargeMeterTrendCriteria filledTrendCriteria(LargeMeterTrendCriteria c, int codelen)
 {
-    if (typed.isEmpty() || typed.size() >= kCodeWidth)
-        return typed;
-    return typed.rightJustified(kCodeWidth, u'0');
-}
-
-QString fillTrendSequence(const QString &typed)
-{
-    if (typed.isEmpty() || typed.size() >= kSequenceWidth)
-        return typed;
-    return typed.leftJustified(kSequenceWidth, u'0');
-}
-
-LargeMeterTrendCriteria filledTrendCriteria(LargeMeterTrendCriteria c)
-{
-    c.code1 = fillTrendCode(c.code1);
-    c.code2 = fillTrendCode(c.code2);
+    c.code1 = CodeZeroPad(c.code1, codelen, true);
+    c.code2 = CodeZeroPad(c.code2, codelen, true);
     if (c.code2.isEmpty())
         c.code2 = c.code1;
-    c.zbxh1 = fillTrendSequence(c.zbxh1);
-    c.zbxh2 = fillTrendSequence(c.zbxh2);
+    c.zbxh1 = SequenceZeroPad(c.zbxh1);
+    c.zbxh2 = SequenceZeroPad(c.zbxh2);
     if (c.zbxh2.isEmpty())
         c.zbxh2 = c.zbxh1;
     return c;

@@ -22,13 +22,6 @@ enum class LargeMeterTrend {
 // The procedure a window calls.
 QString largeMeterTrendProcedure(LargeMeterTrend kind);
 
-// A customer number as the trend windows search it: a non-empty number shorter than eight is
-// left-filled with '0' to eight, whatever the installation's own number width.
-QString fillTrendCode(const QString &typed);
-// A reading sequence number: a non-empty one shorter than ten is right-filled with '0' to ten, so a
-// book's four digits stand for the book's first number.
-QString fillTrendSequence(const QString &typed);
-
 // The criteria as the boxes hold them (texts as typed).
 struct LargeMeterTrendCriteria
 {
@@ -43,9 +36,11 @@ struct LargeMeterTrendCriteria
     QString hm;   // a part of the name
 };
 
-// The criteria with both number ranges filled as above and each empty upper bound taking its lower
-// one; what the boxes show after a run.
-LargeMeterTrendCriteria filledTrendCriteria(LargeMeterTrendCriteria c);
+// The criteria with both number ranges filled and each empty upper bound taking its lower one; what
+// the boxes show after a run. Customer numbers are left-filled with '0' to `codelen` whatever the
+// office's fill setting says; reading sequence numbers are right-filled to ten, so a book's four
+// digits stand for the book's first number.
+LargeMeterTrendCriteria filledTrendCriteria(LargeMeterTrendCriteria c, int codelen);
 
 // The nine arguments by position: the two dates, the threshold, the number and sequence ranges, the
 // book and the name pattern "%" + part + "%". Empty texts stay empty texts, never null.

@@ -1,5 +1,6 @@
 #include "reports/largemeters/largemetertrendforms.h"
 
+#include "core/datamodule/datamodule.h"
 #include "core/forms/focusleave.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
@@ -306,7 +307,7 @@ LargeMeterTrendCriteria TFX_trendform::criteria() const
 
 void TFX_trendform::cmd_runClick()
 {
-    const LargeMeterTrendCriteria c = filledTrendCriteria(criteria());
+    const LargeMeterTrendCriteria c = filledTrendCriteria(criteria(), dataform().syscscodelen());
     const std::optional<QVariantList> args = largeMeterTrendArguments(c);
     if (!args) {
         ShowInfo(u"请输入统计日期！"_s, this);

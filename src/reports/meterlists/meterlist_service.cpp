@@ -1,6 +1,7 @@
 #include "reports/meterlists/meterlist_service.h"
 
 #include "core/rules/customer_code.h"
+#include "core/rules/reading_sequence.h"
 #include "platform/data/dialect.h"
 
 #include <QDateTime>
@@ -34,15 +35,6 @@ bool meterListDatesGiven(MeterListKind kind, const MeterListCriteria &c)
     return c.rq1.isValid() && (!hasRange(kind) || c.rq2.isValid());
 }
 
-QString fillSequenceNumber(const QString &typed)
-{
-    constexpr int length = 10;
-    const QString s = typed.trimmed();
-    if (s.isEmpty() || s.size() >= length)
-        return s;
-    return s + QString(length - s.size(), u'0');
-}
-
 MeterListCriteria filledMeterListCriteria(const MeterListCriteria &typed, int codelen, bool lauto)
 {
     MeterListCriteria c = typed;
@@ -54,8 +46,8 @@ MeterListCriteria filledMeterListCriteria(const MeterListCriteria &typed, int co
     c.code2 = CodeZeroPad(c.code2, codelen, lauto);
     if (c.code2.isEmpty())
         c.code2 = c.code1;
-    c.seq1 = fillSequenceNumber(c.seq1);
-    c.seq2 = fillSequenceNumber(c.seq2);
+    c.seq1 = SequenceZeroPad(c.seq1);
+    c.seq2 = SequenceZeroPad(c.seq2);
     if (c.seq2.isEmpty())
         c.seq2 = c.seq1;
     c.reason = c.reason.trimmed();

@@ -42,9 +42,6 @@ bool meterListDatesGiven(MeterListKind kind, const MeterListCriteria &criteria);
 // sequence numbers right-filled with '0' to ten characters, an empty upper one taking the lower one.
 MeterListCriteria filledMeterListCriteria(const MeterListCriteria &typed, int codelen, bool lauto);
 
-// A sequence number right-filled with '0' to ten characters (longer or empty ones as typed, trimmed).
-QString fillSequenceNumber(const QString &typed);
-
 // The statement of a kind over filled criteria.
 SqlStatement meterListStatement(MeterListKind kind, const MeterListCriteria &criteria, const Dialect &dialect);
 

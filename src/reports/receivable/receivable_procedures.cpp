@@ -50,7 +50,7 @@ BillReport dailyDetail()
                  own(u"yslb"_s, T::Text),   own(u"pwlb"_s, T::Text),   own(u"pwdj"_s, T::Money),
                  own(u"pwje"_s, T::Money),  own(u"bj"_s, T::Text),     own(u"zbxh"_s, T::Text),
                  own(u"yhlb"_s, T::Text),   own(u"bz"_s, T::Text),
-                 {u"wwf"_s, u"COALESCE(b.wwf, 0) + COALESCE(b.qt1, 0)"_s, T::Money}, own(u"sbxh"_s, T::Text)};
+                 {u"wwf"_s, owedSanitationExpression(), T::Money}, own(u"sbxh"_s, T::Text)};
     r.detailOrder = {u"b.code"_s, u"b.cbrq"_s, u"b.id"_s};
     return r;
 }

@@ -166,10 +166,10 @@ bool TR_ysybfrm::buildQuery(int xh, QString &sql, QVariantMap &params)
 {
     if (xh != 5)
         return false;
-    // Every bill row of the month, whatever its state; the late fee left out of the detail.
-    sql = u"SELECT zbxh, code, hm, cbrq, syxzds, byxzds, sysl, price, sfje, pwje, "
-          "COALESCE(wwf, 0) + COALESCE(qt1, 0) AS wwf, 0.00 AS cnje, COALESCE(zje, 0) - COALESCE(cnje, 0) AS zje, "
-          "cby, yslb, pwlb, pwdj, bz, bj, sbxh, "_s
+    // Every bill row of the month, whatever its state; the late fee left out of the detail, and the fixed
+    // sanitation fee of a generated row not yet read, which owes nothing.
+    sql = u"SELECT zbxh, code, hm, cbrq, syxzds, byxzds, sysl, price, sfje, pwje, "_s + owedSanitationExpression()
+        + u" AS wwf, 0.00 AS cnje, COALESCE(zje, 0) - COALESCE(cnje, 0) AS zje, cby, yslb, pwlb, pwdj, bz, bj, sbxh, "_s
         + deductedFenExpression() + u" / 100.0 AS jmje, ysds, jmsy FROM cb b WHERE cyear = :cyear AND cmonth = :cmonth"_s;
     params.clear();
     params.insert(u"cyear"_s, cyear->value());

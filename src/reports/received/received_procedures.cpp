@@ -14,11 +14,11 @@ QStringList receivedReportParameters()
 
 namespace receivedmeasures {
 
-QString receiptCountExpression()
+QString receiptKeyExpression()
 {
     // The payment moment as text keeps the key one value on both databases.
-    return u"COUNT(DISTINCT COALESCE(b.code, '') || '|' || COALESCE(b.lsh, '') || '|' || "
-           "COALESCE(CAST(b.jkrq AS VARCHAR(40)), '') || '|' || COALESCE(b.sky, ''))"_s;
+    return u"COALESCE(b.code, '') || '|' || COALESCE(b.lsh, '') || '|' || "
+           "COALESCE(CAST(b.jkrq AS VARCHAR(40)), '') || '|' || COALESCE(b.sky, '')"_s;
 }
 
 QString overLimitFenExpression()
@@ -73,7 +73,7 @@ BillReport grouped(bool monthly, const ReportGroup &group, bool receipts = false
     r.columns = measures::receivable();
     r.columns << ReportMeasure{u"jtje"_s, u"COALESCE(SUM("_s + receivedmeasures::overLimitFenExpression() + u"), 0)"_s, T::Fen};
     if (receipts)
-        r.columns << ReportMeasure{u"fszs"_s, receivedmeasures::receiptCountExpression(), T::Count};
+        r.columns << measures::distinct(u"fszs"_s, receivedmeasures::receiptKeyExpression());
     if (monthly)
         r.columns << measures::sum(u"ysds"_s, T::Whole) << measures::sum(u"jmsy"_s, T::Whole)
                   << measures::deductedAmount();
@@ -97,7 +97,7 @@ BillReport detail(bool monthly)
                  own(u"pwje"_s, T::Money),  own(u"bj"_s, T::Text),    own(u"zbxh"_s, T::Text),
                  own(u"yhlb"_s, T::Text),   own(u"bz"_s, T::Text),    own(u"lsh"_s, T::Text),
                  own(u"sf_no"_s, T::Text),  own(u"wf_no"_s, T::Text),
-                 {u"wwf1"_s, u"COALESCE(b.wwf, 0) + COALESCE(b.qt1, 0)"_s, T::Money}};
+                 {u"wwf1"_s, owedSanitationExpression(), T::Money}};
     if (monthly) {
         r.columns << own(u"cby"_s, T::Text) << own(u"jbxf"_s, T::Whole) << own(u"ysds"_s, T::Whole)
                   << own(u"jmsy"_s, T::Whole) << own(u"bs"_s, T::Money) << own(u"shyf"_s, T::Text)

@@ -12,8 +12,9 @@ void registerReceivedProcedures();
 QStringList receivedReportParameters();
 
 namespace receivedmeasures {
-// The number of receipts: the bills sharing code, lsh, jkrq and sky make one.
-QString receiptCountExpression();
+// What makes a receipt: the bills sharing code, lsh, jkrq and sky make one; the number of receipts is
+// the number of its different values.
+QString receiptKeyExpression();
 // One tiered bill's over-limit amount in fen: (j2bl − 1) × price × j2sl + (j3bl − 1) × price × j3sl rounded
 // half away from zero to the dime, computed on whole numbers so both databases agree; 0 for a bill
 // that is not tiered.

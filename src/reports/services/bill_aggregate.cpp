@@ -12,6 +12,12 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
+QString owedSanitationExpression(const QString &alias)
+{
+    const QString b = alias + u"."_s;
+    return u"(COALESCE(%1wwf, 0) + CASE WHEN %1autoc = 1 AND %1cbbz = 0 THEN 0 ELSE COALESCE(%1qt1, 0) END)"_s.arg(b);
+}
+
 namespace measures {
 
 ReportMeasure sum(const QString &column, ValueType type)
@@ -21,12 +27,17 @@ ReportMeasure sum(const QString &column, ValueType type)
 
 ReportMeasure sanitation(const QString &column)
 {
-    return {column, u"COALESCE(SUM(COALESCE(b.wwf, 0) + COALESCE(b.qt1, 0)), 0)"_s, ValueType::Money};
+    return {column, u"COALESCE(SUM("_s + owedSanitationExpression() + u"), 0)"_s, ValueType::Money};
 }
 
 ReportMeasure households(const QString &column)
 {
-    return {column, u"COUNT(DISTINCT b.code)"_s, ValueType::Count};
+    return distinct(column, u"b.code"_s);
+}
+
+ReportMeasure distinct(const QString &column, const QString &value)
+{
+    return {column, u"COUNT(DISTINCT "_s + value + u")"_s, ValueType::Count, MeasureMerge::Distinct, value};
 }
 
 ReportMeasure deductedAmount(const QString &column)
@@ -115,13 +126,16 @@ bool wholeOf(const QVariant &v, qlonglong *out)
 
 // The condition of a whole-day range over `column`: from the start of the first day to before the start
 // of the day after the last.
-QString dayRange(const QString &column, const QDate &from, const QDate &to, QVariantMap &params)
+QString dayRange(const QString &column, const QDate &from, const QDate &to, Database::Kind kind, QVariantMap &params)
 {
     params.insert(u"p_from"_s, from);
     params.insert(u"p_to"_s, to.addDays(1));
     // Over more than about a month SQLite would walk the date index in scattered order, slower than
-    // reading the table; no index serves the COALESCE form, on either database.
-    const QString subject = from.daysTo(to) > 31 ? u"COALESCE(b.%1, b.%1)"_s.arg(column) : u"b."_s + column;
+    // reading the table: it cannot tell how many bills a range of bound dates holds. No index serves the
+    // COALESCE form. PostgreSQL knows from its statistics, and the COALESCE form would only hide from it
+    // how many bills the range holds (it then plans for a few thousand and sorts millions).
+    const bool hidden = kind == Database::Kind::SQLite && from.daysTo(to) > 31;
+    const QString subject = hidden ? u"COALESCE(b.%1, b.%1)"_s.arg(column) : u"b."_s + column;
     return subject + u" >= :p_from AND "_s + subject + u" < :p_to"_s;
 }
 
@@ -187,12 +201,105 @@ QVariant typed(ValueType type, const QVariant &v)
     return v;
 }
 
+// The figures of each group as one row per key (k), with the measures under their own names, before
+// the key takes its name. Bills without the key, Null or empty, form one group with the key ''.
+//
+// The bills are first summed by the key column itself rather than by COALESCE(key, ''): an index that
+// leads with the key then hands SQLite the bills in the key's order, with each key's customers in order,
+// so that it sums and counts them without sorting the year's millions of bills. The Null and the ''
+// parts are then merged. On PostgreSQL, which cannot count different values in parallel, the sums and
+// each count of different values are separate steps: the sums in parallel, the counts over the pairs
+// (key, value), which such an index also hands over in order. Over a month or a few weeks PostgreSQL
+// reads the bills once through the date index and counts them as it sums: reading them twice would
+// double the work (`wide` is false then).
+QString groupFigures(const BillReport &report, const QString &conditions, Database::Kind kind, bool wide)
+{
+    const ReportGroup &g = *report.group;
+    const QString key = u"b."_s + g.keyColumn;
+    const QString from = u" FROM cb b WHERE "_s + conditions;
+    // The key as shown: a code without Null, or the number itself.
+    const QString shown = g.plainKey ? key : u"COALESCE("_s + key + u", '')"_s;
+    const QString shownPart = g.plainKey ? u"p.k"_s : u"COALESCE(p.k, '')"_s;
+    bool splittable = true;
+    for (const ReportMeasure &m : report.columns)
+        splittable = splittable && m.merge != MeasureMerge::None;
+    if (!splittable || (g.plainKey && kind == Database::Kind::SQLite) || (kind == Database::Kind::PostgreSQL && !wide)) {
+        // Summed in one step by the key as shown.
+        QStringList select{shown + u" AS k"_s};
+        for (const ReportMeasure &m : report.columns)
+            select << m.expression + u" AS "_s + m.column;
+        return u"SELECT "_s + select.join(u", "_s) + from + u" GROUP BY "_s + shown;
+    }
+
+    if (kind == Database::Kind::SQLite) {
+        QStringList inner{key + u" AS k"_s};
+        QStringList outer{u"COALESCE(r.k, '') AS k"_s};
+        for (const ReportMeasure &m : report.columns) {
+            inner << m.expression + u" AS "_s + m.column;
+            if (m.merge == MeasureMerge::Sum) {
+                outer << u"SUM(r."_s + m.column + u") AS "_s + m.column;
+                continue;
+            }
+            // A value counted under both the Null and the '' key would count twice: taken off once.
+            const QString part = u"SELECT "_s + m.distinctOf + from + u" AND "_s + key;
+            const QString twice = u"(SELECT COUNT(*) FROM ("_s + part + u" IS NULL INTERSECT "_s + part + u" = '') o)"_s;
+            outer << u"CASE WHEN COUNT(*) > 1 THEN SUM(r.%1) - %2 ELSE SUM(r.%1) END AS %1"_s.arg(m.column, twice);
+        }
+        return u"SELECT "_s + outer.join(u", "_s) + u" FROM (SELECT "_s + inner.join(u", "_s) + from + u" GROUP BY "_s
+            + key + u") r GROUP BY COALESCE(r.k, '')"_s;
+    }
+
+    QStringList sums{shown + u" AS k"_s};
+    QStringList columns;
+    QStringList joins;
+    int n = 0;
+    for (const ReportMeasure &m : report.columns) {
+        if (m.merge == MeasureMerge::Sum) {
+            sums << m.expression + u" AS "_s + m.column;
+            columns << u"s."_s + m.column;
+            continue;
+        }
+        const QString alias = u"d%1"_s.arg(++n);
+        // The pairs are different already; only merging the Null and the '' key could repeat a value.
+        const QString count = g.plainKey ? u"COUNT(*)"_s : u"COUNT(DISTINCT p.v)"_s;
+        joins << u" LEFT JOIN (SELECT "_s + shownPart + u" AS k, "_s + count + u" AS n FROM (SELECT DISTINCT "_s + key
+                + u" AS k, "_s + m.distinctOf + u" AS v"_s + from + u") p GROUP BY "_s + shownPart + u") "_s + alias
+                + u" ON "_s + alias + u".k = s.k"_s;
+        columns << u"COALESCE("_s + alias + u".n, 0)"_s;
+    }
+    QStringList select{u"s.k"_s};
+    for (int i = 0; i < report.columns.size(); ++i)
+        select << columns.at(i) + u" AS "_s + report.columns.at(i).column;
+    return u"SELECT "_s + select.join(u", "_s) + u" FROM (SELECT "_s + sums.join(u", "_s) + from + u" GROUP BY "_s
+        + shown + u") s"_s + joins.join(QString());
+}
+
+// The whole grouped statement: the figures of each group, its name from the code list, in the group's
+// order.
+QString groupedSql(const BillReport &report, const QString &conditions, Database::Kind kind, bool wide)
+{
+    const ReportGroup &g = *report.group;
+    QStringList outer{u"g.k AS "_s + g.keyName};
+    if (!g.nameColumn.isEmpty())
+        outer << u"COALESCE(n."_s + g.nameTableName + u", '') AS "_s + g.nameColumn;
+    for (const ReportMeasure &m : report.columns)
+        outer << typedColumn(m.type, u"g."_s + m.column) + u" AS "_s + m.column;
+    QString sql = u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + groupFigures(report, conditions, kind, wide) + u") g"_s;
+    if (!g.nameColumn.isEmpty())
+        sql += u" LEFT JOIN "_s + g.nameTable + u" n ON n."_s + g.nameTableKey + u" = g.k"_s;
+    sql += u" ORDER BY "_s + (g.numericOrder ? u"SUBSTR('000000', 1, 6 - LENGTH(g.k)) || g.k, g.k"_s : u"g.k"_s);
+    return sql;
+}
+
 } // namespace
 
-bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltReport &out, QString &error)
+bool buildBillReport(const BillReport &report, const ProcParams &params, Database::Kind kind, BuiltReport &out,
+                     QString &error)
 {
     QStringList where;
     out.params.clear();
+    // More than a month of bills: a year's, or a long range of days.
+    bool wide = report.period == BillPeriod::BillingYear;
     switch (report.period) {
     case BillPeriod::ReadingDays:
     case BillPeriod::PaymentDays: {
@@ -202,7 +309,9 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltRe
             error = u"统计日期不正确！"_s;
             return false;
         }
-        where << dayRange(report.period == BillPeriod::ReadingDays ? u"cbrq"_s : u"jkrq"_s, from, to, out.params);
+        wide = from.daysTo(to) > 31;
+        where << dayRange(report.period == BillPeriod::ReadingDays ? u"cbrq"_s : u"jkrq"_s, from, to, kind,
+                          out.params);
         break;
     }
     case BillPeriod::BillingYear: {
@@ -230,7 +339,7 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltRe
             out.params.insert(u"p_month"_s, int(month));
         } else {
             const QDate first(int(year), int(month), 1);
-            where << dayRange(u"jkrq"_s, first, first.addMonths(1).addDays(-1), out.params);
+            where << dayRange(u"jkrq"_s, first, first.addMonths(1).addDays(-1), kind, out.params);
         }
         break;
     }
@@ -287,28 +396,13 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltRe
         QStringList select;
         for (const ReportMeasure &m : report.columns)
             select << typedColumn(m.type, m.expression) + u" AS "_s + m.column;
-        out.sql = u"SELECT "_s + select.join(u", "_s) + u" FROM cb b WHERE "_s + conditions;
+        out.sql = u"SELECT "_s + select.join(u", "_s) + u" FROM cb b"_s + report.detailJoins + u" WHERE "_s + conditions;
         if (!report.detailOrder.isEmpty())
             out.sql += u" ORDER BY "_s + report.detailOrder.join(u", "_s);
         return true;
     }
 
-    // The bills are summed per key first, then each group (a few rows) takes its name.
-    const ReportGroup &g = *report.group;
-    const QString key = u"COALESCE(b."_s + g.keyColumn + u", '')"_s;
-    QStringList inner{key + u" AS k"_s};
-    QStringList outer{u"g.k AS "_s + g.keyName};
-    if (!g.nameColumn.isEmpty())
-        outer << u"COALESCE(n."_s + g.nameTableName + u", '') AS "_s + g.nameColumn;
-    for (const ReportMeasure &m : report.columns) {
-        inner << m.expression + u" AS "_s + m.column;
-        outer << typedColumn(m.type, u"g."_s + m.column) + u" AS "_s + m.column;
-    }
-    out.sql = u"SELECT "_s + outer.join(u", "_s) + u" FROM (SELECT "_s + inner.join(u", "_s)
-        + u" FROM cb b WHERE "_s + conditions + u" GROUP BY "_s + key + u") g"_s;
-    if (!g.nameColumn.isEmpty())
-        out.sql += u" LEFT JOIN "_s + g.nameTable + u" n ON n."_s + g.nameTableKey + u" = g.k"_s;
-    out.sql += u" ORDER BY "_s + (g.numericOrder ? u"SUBSTR('000000', 1, 6 - LENGTH(g.k)) || g.k, g.k"_s : u"g.k"_s);
+    out.sql = groupedSql(report, conditions, kind, wide);
     return true;
 }
 
@@ -316,7 +410,7 @@ bool runBillReport(Database &db, const BillReport &report, const ProcParams &par
                    QString &error)
 {
     BuiltReport built;
-    if (!buildBillReport(report, params, built, error))
+    if (!buildBillReport(report, params, db.kind(), built, error))
         return false;
     QSqlQuery q;
     if (!db.exec(built.sql, built.params, &q)) {
@@ -357,9 +451,10 @@ ProcedureRegistry::Procedure billReportProcedure(BillReport report)
 
 ProcedureRegistry::StatementBuilder billReportStatement(BillReport report)
 {
-    return [report = std::move(report)](const ProcParams &params, ProcedureRegistry::Statement &out, QString &error) {
+    return [report = std::move(report)](const ProcParams &params, Database::Kind kind, ProcedureRegistry::Statement &out,
+                                        QString &error) {
         BuiltReport built;
-        if (!buildBillReport(report, params, built, error))
+        if (!buildBillReport(report, params, kind, built, error))
             return false;
         out.sql = built.sql;
         out.params = built.params;

@@ -44,6 +44,13 @@ enum class ValueType {
     Moment // date and time
 };
 
+// How the partial results of a grouped measure combine (a group's bills may be summed in parts).
+enum class MeasureMerge {
+    Sum,      // a sum, or a count of bills: the parts add up
+    Distinct, // the number of different values of `distinctOf` over the group's bills
+    None,     // anything else (MIN, MAX): the group is summed in one step
+};
+
 // One result column: its name, its SQL over the bills (alias b) and its type. In a grouped result the
 // expression is an aggregate.
 struct ReportMeasure
@@ -51,13 +58,22 @@ struct ReportMeasure
     QString column;
     QString expression;
     ValueType type = ValueType::Money;
+    MeasureMerge merge = MeasureMerge::Sum;
+    QString distinctOf; // with MeasureMerge::Distinct: the value counted (its expression is COUNT(DISTINCT it))
 };
+
+// The whole sanitation fee a bill owes, wwf + qt1, over the bills under `alias`. A generated row not yet
+// read owes nothing although it already carries the customer's fixed amount qt1 for its reading, so
+// its qt1 counts in no column: a report's sanitation fee then adds up with its other fees to its total.
+QString owedSanitationExpression(const QString &alias = QStringLiteral("b"));
 
 // The usual measures of a grouped bill report.
 namespace measures {
 ReportMeasure sum(const QString &column, ValueType type = ValueType::Money); // SUM(b.column), Null as 0
-ReportMeasure sanitation(const QString &column = QStringLiteral("wwf")); // the whole sanitation fee: wwf + qt1
+ReportMeasure sanitation(const QString &column = QStringLiteral("wwf")); // the whole sanitation fee owed
 ReportMeasure households(const QString &column = QStringLiteral("hs"));  // different customers
+// The number of different values of `value` (an expression over the bills, alias b).
+ReportMeasure distinct(const QString &column, const QString &value);
 // The deducted amount: jmsy × price of each bill rounded half away from zero to the fen, summed.
 ReportMeasure deductedAmount(const QString &column = QStringLiteral("jmje"));
 // sysl, sfje, cnje, pwje, wwf, zje, hs: the receivable groups.
@@ -80,6 +96,8 @@ struct ReportGroup
     QString nameTableKey;  // its code column ("yslb")
     QString nameTableName; // its name column ("yhlb")
     bool numericOrder = false; // codes ordered as numbers left-filled with '0' to six (calibres)
+    // The key as the bills hold it (a number such as the month): Null is not taken for an empty code.
+    bool plainKey = false;
 
     static ReportGroup waterClass();  // yslb, yhlb from rate
     static ReportGroup calibre();     // sbxh
@@ -115,6 +133,9 @@ struct BillReport
     std::optional<ReportGroup> group;
     QList<ReportMeasure> columns;
     QStringList detailOrder;          // a detail's order ("b.code", "b.cbrq")
+    // Tables a detail's columns read beside the bills, each joined by a key that finds at most one row
+    // (" LEFT JOIN jmda j ON j.code = b.code"), so a detail keeps one row per bill.
+    QString detailJoins;
 };
 
 // The statement and its bound values.
@@ -124,8 +145,10 @@ struct BuiltReport
     QVariantMap params;
 };
 
-// Builds the statement; false with `error` when the period parameters do not make a period.
-bool buildBillReport(const BillReport &report, const ProcParams &params, BuiltReport &out, QString &error);
+// Builds the statement for the database of that kind; false with `error` when the period parameters do
+// not make a period.
+bool buildBillReport(const BillReport &report, const ProcParams &params, Database::Kind kind, BuiltReport &out,
+                     QString &error);
 // Builds and runs it, typing the values by their declared types.
 bool runBillReport(Database &db, const BillReport &report, const ProcParams &params, ProcResult &result,
                    QString &error);

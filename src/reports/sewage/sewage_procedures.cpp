@@ -62,7 +62,7 @@ BillReport receivableDetail(const QStringList &parameters)
     r.columns = {own(u"zbxh"_s, T::Text),   own(u"code"_s, T::Text),   own(u"hm"_s, T::Text),
                  own(u"syxzds"_s, T::Whole), own(u"byxzds"_s, T::Whole), own(u"sysl"_s, T::Whole),
                  own(u"price"_s, T::Money),  own(u"sfje"_s, T::Money),
-                 {u"wwf"_s, u"COALESCE(b.wwf, 0) + COALESCE(b.qt1, 0)"_s, T::Money},
+                 {u"wwf"_s, owedSanitationExpression(), T::Money},
                  own(u"pwje"_s, T::Money),   own(u"cnje"_s, T::Money),  own(u"zje"_s, T::Money),
                  own(u"cbrq"_s, T::Moment),  own(u"yslb"_s, T::Text),   own(u"yhlb"_s, T::Text),
                  own(u"pwlb"_s, T::Text),    own(u"pwdj"_s, T::Money),  own(u"bj"_s, T::Text),
@@ -99,7 +99,7 @@ BillReport receivedGrouped(const ReportGroup &group, bool receipts)
               << ReportMeasure{u"jtje"_s, u"COALESCE(SUM("_s + receivedmeasures::overLimitFenExpression() + u"), 0)"_s, T::Fen}
               << measures::deductedAmount();
     if (receipts)
-        r.columns << ReportMeasure{u"fszs"_s, receivedmeasures::receiptCountExpression(), T::Count};
+        r.columns << measures::distinct(u"fszs"_s, receivedmeasures::receiptKeyExpression());
     return r;
 }
 
@@ -114,7 +114,7 @@ BillReport receivedDetail()
                  own(u"pwdj"_s, T::Money),  own(u"pwje"_s, T::Money),  own(u"bj"_s, T::Text),
                  own(u"zbxh"_s, T::Text),   own(u"yhlb"_s, T::Text),   own(u"bz"_s, T::Text),
                  own(u"wwf"_s, T::Money),
-                 {u"wwf1"_s, u"COALESCE(b.wwf, 0) + COALESCE(b.qt1, 0)"_s, T::Money},
+                 {u"wwf1"_s, owedSanitationExpression(), T::Money},
                  own(u"jbxf"_s, T::Whole),  own(u"ysds"_s, T::Whole),  own(u"jmsy"_s, T::Whole),
                  own(u"bs"_s, T::Money),    own(u"shyf"_s, T::Text),   own(u"syqj"_s, T::Money),
                  own(u"byqj"_s, T::Money),  own(u"sjje"_s, T::Money),

@@ -16,6 +16,7 @@
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "support/numberlength.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
@@ -451,6 +452,39 @@ private slots:
         QCOMPARE(w->report().variables().value(u"起始日期"_s).toDate(), QDate(1900, 1, 1));
         QCOMPARE(w->report().variables().value(u"制单人"_s).toString(), u"测试员"_s);
         QCOMPARE(w->report().table()->rowCount(), 1);
+    }
+
+    // The list fills a typed number to the office's number length, whatever the fill switch says: the
+    // customer stored under a shorter or a longer number than eight is found.
+    void unsettledNumbersOfTheOfficesLength_data()
+    {
+        QTest::addColumn<int>("codelen");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("codelen 6") << 6 << u"2"_s << u"000002"_s;
+        QTest::newRow("codelen 10") << 10 << u"2"_s << u"0000000002"_s;
+        QTest::newRow("codelen 10, typed in full") << 10 << u"0000000002"_s << u"0000000002"_s;
+    }
+    void unsettledNumbersOfTheOfficesLength()
+    {
+        QFETCH(int, codelen);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        FixedClock clock(QDate(2010, 12, 31));
+        TAPBILL_OPEN_OFFICE(t, seedDebitOffice, [&](Database &db) {
+            return setNumberLength(db, codelen, false) && renumberIn(db, u"00000002"_s, stored, {u"jmda"_s, u"cb"_s});
+        });
+        QVERIFY(t.logIn({}));
+        auto w = t.open<Tyhxjqmxfrm>(u"Tyhxjqmxfrm"_s);
+        w->code1->setFocus();
+        QTest::keyClicks(w->code1, typed);
+        QCOMPARE(w->code1->text(), typed);
+        w->cmd_run->click();
+        QCOMPARE(w->code1->text(), stored);
+        QCOMPARE(w->code2->text(), stored);
+        QCOMPARE(w->temp()->recordCount(), 1);
+        QCOMPARE(w->temp()->value(u"code"_s).toString().trimmed(), stored);
+        QCOMPARE(w->temp()->value(u"je"_s).value<Money>(), Money::fromYuan(11));
     }
 };
 

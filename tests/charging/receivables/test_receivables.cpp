@@ -12,6 +12,7 @@
 #include "platform/widgets/datagrid.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "support/numberlength.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
@@ -362,6 +363,46 @@ private slots:
             QCOMPARE(t->scalar(u"SELECT jby FROM qtsf WHERE id = 5"_s).toString(), u"T0002"_s);
             QCOMPARE(t->scalar(u"SELECT shbj FROM qtsf WHERE id = 5"_s).toInt(), 0);
         }
+    }
+
+    // The entry fills a typed number to the office's number length, whatever the fill switch says: the
+    // customer stored under a shorter or a longer number than eight is found and his name taken.
+    void numbersOfTheOfficesLength_data()
+    {
+        QTest::addColumn<int>("codelen");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("codelen 6") << 6 << u"000002"_s;
+        QTest::newRow("codelen 10") << 10 << u"0000000002"_s;
+    }
+    void numbersOfTheOfficesLength()
+    {
+        QFETCH(int, codelen);
+        QFETCH(QString, stored);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, seed, [&](Database &db) {
+            return setNumberLength(db, codelen, false) && renumberIn(db, u"00000002"_s, stored, {u"jmda"_s});
+        });
+        QVERIFY(t.logIn({{u"C110"_s, AllRights}, {u"B120"_s, AllRights}}));
+        auto w = t.open<Tqtysglfrm>(kList);
+        QVERIFY(w.get());
+        MessageRecorder recorder;
+        ModalAnswer<Tqtyseditfrm> dialog([&](Tqtyseditfrm *e) {
+            QVERIFY(activate(e));
+            e->new_->setFocus();
+            retype(e->new_, u"2"_s);
+            e->edit->setFocus(); // leaving the number
+            QCOMPARE(e->new_->text(), stored);
+            QCOMPARE(e->oldhm->text(), u"O'Neil%李"_s);
+            e->jbr->setKeyValue(u"T0002"_s);
+            e->xmmc->setKeyValue(u"01"_s);
+            retype(e->edit, u"12.5"_s);
+            e->cmd_save->click();
+            QCOMPARE(recorder.texts(), QStringList());
+        });
+        w->cmd_new->click();
+        QVERIFY(dialog.came());
+        QCOMPARE(t->scalar(u"SELECT code FROM qtsf WHERE id = 5"_s).toString(), stored);
+        QCOMPARE(t->scalar(u"SELECT hm FROM qtsf WHERE id = 5"_s).toString(), u"O'Neil%李"_s);
     }
 
     void editingOpenEntry()

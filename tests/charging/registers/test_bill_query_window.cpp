@@ -47,7 +47,7 @@ bool seedQuery(Database &db)
         if (!db.exec(u"INSERT INTO cb (code, hm, dz, cbch, zbxh, cyear, cmonth, scbrq, cbrq, syxzds, byxzds, ysds, "
                      "jmsy, jbxf, sysl, bs, yslb, price, sfje, pwlb, pwdj, pwje, wwflb, wwfdj, wwf, qt1, cnje, wzhk, "
                      "zje, jffs, yjbz, sbxh, jtbj, jtbh, rs, j2sl, cnj, bj) VALUES ('00000001', '张三', '街', '0101', "
-                     "'01010000', 2010, :m, :cbrq, :cbrq, 100, 110, 10, 0, 0, 10, 1, '1', 1.5, 100, '1', 0.8, 8, '', "
+                     "'0101000000', 2010, :m, :cbrq, :cbrq, 100, 110, 10, 0, 0, 10, 1, '1', 1.5, 100, '1', 0.8, 8, '', "
                      "0.3, 3, 6, 2, 1, 35, '2', :yjbz, '15', 0, '', 1, 0, :cnj, '')"_s,
                      {{u"m"_s, month++},
                       {u"cbrq"_s, QDateTime(QDate(2010, 4, 10), QTime())},
@@ -98,7 +98,7 @@ private slots:
         w->rb_readings->setChecked(true);
         w->zbxh1->setText(u"01010000"_s);
         w->getda->click();
-        QCOMPARE(w->zbxh1->text(), u"01010000"_s); // eight characters are used as typed
+        QCOMPARE(w->zbxh1->text(), u"0101000000"_s); // eight characters get two zeros, as any short one
         // 10 days on 100.00 at 0.003: 3.0; the fixed fee and the paid bill keep their stored values.
         QCOMPARE(shown(*w->cbzl), (QStringList{u"3.00/120.00"_s, u"2.00/35.00"_s, u"2.00/35.00"_s}));
         QCOMPARE(rowCount(*t.db(), u"cb"_s, u"cnje = 2 AND zje = 35"_s), 3);

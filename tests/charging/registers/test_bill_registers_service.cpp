@@ -276,8 +276,8 @@ private slots:
                                               << QStringList{u"4"_s};
         QTest::newRow("a sequence shorter than 8 is right-filled to 10")
             << unpaid << QString() << QString() << u"0101"_s << QStringList{u"4"_s};
-        QTest::newRow("a sequence of 8 is used as typed")
-            << unpaid << QString() << QString() << u"01010000"_s << QStringList{u"6"_s};
+        QTest::newRow("a sequence of 8 is right-filled to 10 as well")
+            << unpaid << QString() << QString() << u"01010000"_s << QStringList{u"4"_s};
         QTest::newRow("only a name: every matching customer, by number and month")
             << readings << QString() << u"张"_s << QString() << QStringList{u"5"_s, u"1"_s};
         QTest::newRow("paid with the reading year in range")

@@ -8,6 +8,7 @@
 #include "platform/widgets/datagrid.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "support/numberlength.h"
 #include "support/testclock.h"
 
 #include <QAction>
@@ -198,6 +199,53 @@ private slots:
         QCOMPARE(listedCodes(w->jmda), codes);
         for (auto it = shown.cbegin(); it != shown.cend(); ++it)
             QCOMPARE(w->findChild<QLineEdit *>(it.key())->text(), it.value().toString());
+    }
+
+    // The list and the editor fill a typed number to the office's number length, whatever the fill
+    // switch says: the customer stored under a shorter or a longer number than eight is found by the
+    // list, and refused as taken by the editor.
+    void numbersOfTheOfficesLength_data()
+    {
+        QTest::addColumn<bool>("editor");
+        QTest::addColumn<int>("codelen");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("list, codelen 6") << false << 6 << u"000012"_s;
+        QTest::newRow("list, codelen 10") << false << 10 << u"0000000012"_s;
+        QTest::newRow("editor, codelen 6") << true << 6 << u"000012"_s;
+        QTest::newRow("editor, codelen 10") << true << 10 << u"0000000012"_s;
+    }
+    void numbersOfTheOfficesLength()
+    {
+        QFETCH(bool, editor);
+        QFETCH(int, codelen);
+        QFETCH(QString, stored);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedPending, [&](Database &db) {
+            return setNumberLength(db, codelen, false) && renumberIn(db, u"00000012"_s, stored, {u"jmda"_s});
+        });
+        QVERIFY(t.logIn({{u"B020"_s, AllRights}}));
+        Opened<Tdnaddglfrm> w(kList);
+        QVERIFY(w.get());
+        test::MessageRecorder messages;
+        if (!editor) {
+            apply(w.get(), {{u"CheckBox1"_s, false}, {u"code1"_s, u"12"_s}});
+            w->getda->click();
+            QCOMPARE(w->code1->text(), stored);
+            QCOMPARE(listedCodes(w->jmda), QStringList{stored});
+            QCOMPARE(messages.texts(), QStringList());
+            return;
+        }
+        const int customers = rowCount(*t.db(), u"jmda"_s);
+        ModalAnswer<Tdnaddeditfrm> dialog([&](Tdnaddeditfrm *e) {
+            fillValid(e);
+            retype(e->new_, u"12"_s);
+            e->cmd_save->click();
+            QCOMPARE(messages.texts(), QStringList{u"此编号以存在！"_s});
+            QCOMPARE(e->main_dbf->dataSet()->value(u"code"_s).toString(), stored);
+        });
+        w->cmd_new->click();
+        QVERIFY(dialog.came());
+        QCOMPARE(rowCount(*t.db(), u"jmda"_s), customers);
     }
 
     void numbering_data()

@@ -11,6 +11,7 @@
 #include "platform/widgets/datagrid.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "support/numberlength.h"
 #include "support/testpaths.h"
 
 #include <QApplication>
@@ -313,32 +314,40 @@ private slots:
 
     // --- the survey form
 
+    // The form fills a typed number to the office's number length, whatever the fill switch says; 王五
+    // (00000003) is stored under a number of that length.
     void surveyNumbers_data()
     {
         QTest::addColumn<bool>("zeroFill");
+        QTest::addColumn<int>("codelen");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("name"); // shown for the customer found; empty: not found
 
-        QTest::newRow("five characters get three zeros") << true << u"code"_s << u"00003"_s << u"00000003"_s
+        QTest::newRow("five characters get three zeros") << true << 8 << u"code"_s << u"00003"_s << u"00000003"_s
                                                          << u"王五"_s;
-        QTest::newRow("filled to eight with the zero fill off") << false << u"code"_s << u"3"_s << u"00000003"_s << u"王五"_s;
-        QTest::newRow("nine characters stay as typed") << true << u"code"_s << u"000000003"_s << u"000000003"_s
+        QTest::newRow("filled with the zero fill off") << false << 8 << u"code"_s << u"3"_s << u"00000003"_s << u"王五"_s;
+        QTest::newRow("nine characters stay as typed") << true << 8 << u"code"_s << u"000000003"_s << u"000000003"_s
                                                        << QString();
-        QTest::newRow("by sequence number, filled to ten") << true << u"zbxh"_s << u"0103"_s << u"00000006"_s
+        QTest::newRow("codelen 6") << false << 6 << u"code"_s << u"3"_s << u"000003"_s << u"王五"_s;
+        QTest::newRow("codelen 10") << false << 10 << u"code"_s << u"3"_s << u"0000000003"_s << u"王五"_s;
+        QTest::newRow("by sequence number, filled to ten") << true << 8 << u"zbxh"_s << u"0103"_s << u"00000006"_s
                                                            << u"百分之五十"_s;
     }
 
     void surveyNumbers()
     {
         QFETCH(bool, zeroFill);
+        QFETCH(int, codelen);
         QFETCH(QString, box);
         QFETCH(QString, typed);
         QFETCH(QString, code);
         QFETCH(QString, name);
-        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedContacts);
-        QVERIFY(t->exec(u"UPDATE syscs SET Lauto = :on, codelen = 10"_s, {{u"on"_s, int(zeroFill)}}));
+        const QString stored = QString(codelen - 1, u'0') + u'3';
+        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedContacts, [&](Database &db) {
+            return setNumberLength(db, codelen, zeroFill) && renumberIn(db, u"00000003"_s, stored, {u"jmda"_s});
+        });
         QVERIFY(t.logIn({{u"B150"_s, AllRights}}));
         Opened<Ttcdjbfrm> w(u"Ttcdjbfrm"_s);
         QVERIFY(w.get());

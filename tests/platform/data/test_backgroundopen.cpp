@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -297,6 +300,77 @@ private slots:
         // The connection and the data set go on working.
         QVERIFY(job.start(&ds, u"select * from rate order by yslb"_s, {}));
         QCOMPARE(runToEnd(job), BackgroundOpen::Outcome::Opened);
+        QCOMPARE(ds.recordCount(), rows);
+    }
+
+    // A finishing step sees the rows once read and changes them before the data set takes them, on the
+    // worker's thread; its progress is heard meanwhile.
+    void finishingStepChangesTheRowsOnTheWay_data()
+    {
+        QTest::addColumn<bool>("procedure");
+        QTest::newRow("statement") << false;
+        QTest::newRow("procedure") << true;
+    }
+
+    void finishingStepChangesTheRowsOnTheWay()
+    {
+        QFETCH(bool, procedure);
+        OPEN_FIXTURE(t);
+        DataSet ds;
+        BackgroundOpen job;
+        QSignalSpy finishing(&job, &BackgroundOpen::finishing);
+        std::atomic<bool> offTheInterfaceThread{false};
+        QThread *interfaceThread = QThread::currentThread();
+        job.setFinish([&, interfaceThread](RowsOnTheWay &rows, const std::function<bool(qint64)> &done) {
+            offTheInterfaceThread = QThread::currentThread() != interfaceThread;
+            const int sfje = rows.column(u"SFJE"_s);
+            for (int r = 0; r < rows.rowCount(); ++r)
+                rows.setValue(r, sfje, QVariant::fromValue(Money::fromVariant(rows.value(r, sfje)) + Money::fromCents(100)));
+            QThread::msleep(250); // long enough to be heard
+            done(rows.rowCount());
+        });
+        if (procedure)
+            QVERIFY(job.startProcedure(&ds, u"bg_bills"_s, ProcParams(QVariantMap{{u"year"_s, 2012}})));
+        else
+            QVERIFY(job.start(&ds, u"select code, sfje from bill where cyear = 2012 order by id"_s, {}));
+        QCOMPARE(runToEnd(job), BackgroundOpen::Outcome::Opened);
+        QVERIFY(offTheInterfaceThread);
+        QVERIFY(!finishing.isEmpty());
+        DataSet plain(u"select code, sfje from bill where cyear = 2012 order by id"_s);
+        QVERIFY(plain.open());
+        QCOMPARE(ds.recordCount(), plain.recordCount());
+        for (int r = 0; r < plain.recordCount(); ++r)
+            QCOMPARE(Money::fromVariant(ds.valueAt(r, u"sfje"_s)),
+                     Money::fromVariant(plain.valueAt(r, u"sfje"_s)) + Money::fromCents(100));
+        // The next job has no step of its own.
+        QVERIFY(job.start(&ds, u"select code, sfje from bill where cyear = 2012 order by id"_s, {}));
+        QCOMPARE(runToEnd(job), BackgroundOpen::Outcome::Opened);
+        QCOMPARE(Money::fromVariant(ds.valueAt(0, u"sfje"_s)), Money::fromVariant(plain.valueAt(0, u"sfje"_s)));
+    }
+
+    // 取消 during the finishing step stops it: the data set keeps what it showed.
+    void cancelStopsTheFinishingStep()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from rate order by yslb"_s);
+        QVERIFY(ds.open());
+        const int rows = ds.recordCount();
+        BackgroundOpen job;
+        std::atomic<bool> started{false};
+        job.setFinish([&started](RowsOnTheWay &, const std::function<bool(qint64)> &done) {
+            started = true;
+            for (qint64 n = 0; done(n); ++n)
+                QThread::msleep(5);
+        });
+        QSignalSpy finished(&job, &BackgroundOpen::finished);
+        QVERIFY(job.start(&ds, u"select code, sfje from bill order by id"_s, {}));
+        for (int i = 0; i < 400 && !started; ++i)
+            QTest::qWait(10);
+        QVERIFY(started);
+        job.cancel();
+        QVERIFY(finished.wait(kPatience));
+        QCOMPARE(finished.first().first().value<BackgroundOpen::Outcome>(), BackgroundOpen::Outcome::Cancelled);
+        QCOMPARE(ds.sql(), u"select * from rate order by yslb"_s);
         QCOMPARE(ds.recordCount(), rows);
     }
 

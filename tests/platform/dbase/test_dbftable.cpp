@@ -157,6 +157,81 @@ private slots:
         QVERIFY(b.open(path, DbfTable::Mode(second)));
     }
 
+    // A header that does not describe its file is refused when the file is opened, before anything
+    // walks the records it claims; what dBase writers leave (an end-of-file mark or none) opens.
+    void damagedHeadersAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<qint64>("records");  // the header's record count; -1: as written (25)
+        QTest::addColumn<int>("headerDelta"); // added to the header length
+        QTest::addColumn<int>("recordDelta"); // added to the record length
+        QTest::addColumn<QString>("tail");    // after the records: mark (0x1A, as shapelib ends it), none, stray
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("as shapelib writes it") << -1LL << 0 << 0 << u"mark"_s << true;
+        QTest::newRow("without the end-of-file mark") << -1LL << 0 << 0 << u"none"_s << true;
+        QTest::newRow("an empty table") << 0LL << 0 << 0 << u"mark"_s << true;
+        QTest::newRow("an empty table without the mark") << 0LL << 0 << 0 << u"none"_s << true;
+        QTest::newRow("one record more than the file holds") << 26LL << 0 << 0 << u"mark"_s << false;
+        QTest::newRow("five million records") << 5242905LL << 0 << 0 << u"mark"_s << false;
+        QTest::newRow("0x40000000 records") << 0x40000000LL << 0 << 0 << u"none"_s << false;
+        QTest::newRow("0x7FFFFFFF records") << 0x7FFFFFFFLL << 0 << 0 << u"mark"_s << false;
+        QTest::newRow("0xFFFFFFFF records") << 0xFFFFFFFFLL << 0 << 0 << u"mark"_s << false;
+        QTest::newRow("fewer records than the file holds") << 24LL << 0 << 0 << u"mark"_s << false;
+        QTest::newRow("a stray byte after the records") << -1LL << 0 << 0 << u"stray"_s << false;
+        QTest::newRow("a header longer than its fields") << -1LL << 32 << 0 << u"mark"_s << false;
+        QTest::newRow("a header one byte short") << -1LL << -1 << 0 << u"mark"_s << false;
+        QTest::newRow("a header that hides a field") << -1LL << -32 << 0 << u"mark"_s << false;
+        QTest::newRow("records longer than their fields") << -1LL << 0 << 1 << u"mark"_s << false;
+        QTest::newRow("records shorter than their fields") << -1LL << 0 << -1 << u"mark"_s << false;
+    }
+    void damagedHeadersAreRefusedAtOnce()
+    {
+        QFETCH(qint64, records);
+        QFETCH(int, headerDelta);
+        QFETCH(int, recordDelta);
+        QFETCH(QString, tail);
+        QFETCH(bool, opens);
+        const QString path = makeTable(u"header.dbf"_s);
+        if (records != 0) {
+            DbfTable t;
+            QVERIFY(t.open(path, DbfTable::Mode::Write));
+            for (int i = 0; i < 25; ++i)
+                QCOMPARE(t.append({{u"NAME"_s, u"r%1"_s.arg(i)}, {u"QTY"_s, i}}), i);
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        QCOMPARE(bytes.right(1), QByteArray("\x1A"));
+        const auto put = [&](int at, quint32 value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+        };
+        const auto get = [&](int at) { return int(quint8(bytes.at(at))) | (int(quint8(bytes.at(at + 1))) << 8); };
+        if (records >= 0)
+            put(4, quint32(records), 4);
+        put(8, quint32(get(8) + headerDelta), 2);
+        put(10, quint32(get(10) + recordDelta), 2);
+        if (tail == u"none"_s)
+            bytes.chop(1);
+        if (tail == u"stray"_s)
+            bytes.append('\0');
+        QVERIFY(file.resize(0));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        DbfTable t;
+        QCOMPARE(t.open(path), opens);
+        QCOMPARE(t.isOpen(), opens);
+        if (opens) {
+            QCOMPARE(t.visibleRecords().size(), records == 0 ? 0 : 25);
+            return;
+        }
+        // The operator is told which file is damaged.
+        QVERIFY2(t.errorText().contains(path), qPrintable(t.errorText()));
+        QVERIFY(t.fields().isEmpty());
+        QCOMPARE(t.recordCount(), 0);
+    }
+
     void filesThatAreNoTableAreRefused()
     {
         DbfTable t;

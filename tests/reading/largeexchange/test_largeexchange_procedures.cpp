@@ -5,6 +5,7 @@
 
 #include "platform/data/procedure_registry.h"
 #include "reading/handheld/handheld_procedures.h"
+#include "reading/handheld/rules/exchange_rules.h"
 #include "reading/largeexchange/largeexchange_service.h"
 #include "support/testdatabase.h"
 
@@ -31,6 +32,21 @@ StagedReading staged(const QString &code, const QDate &day, qint64 previous, qin
     r.sysl = current - previous;
     r.zbxh = u"0101000001"_s;
     r.sbxh = u"15"_s;
+    return r;
+}
+
+// A reading past the meter's roll-over at `rollOver`, as the upload stages it.
+StagedReading rolledOver(const QString &code, const QDate &day, qint64 previous, qint64 current, qint64 rollOver)
+{
+    StagedReading r = staged(code, day, previous, current);
+    r.sysl = rollOver - previous + current;
+    return r;
+}
+
+// A reading the reader marked as a meter change.
+StagedReading meterChanged(StagedReading r)
+{
+    r.meterChanged = true;
     return r;
 }
 
@@ -137,6 +153,43 @@ private slots:
                                     staged(u"00000001"_s, QDate(2013, 2, 1), 100, 162)}
             << QStringList{u"00000001:当日已有抄表记录"_s} << u"00000001"_s
             << QStringList{dec1, jan1, u"2013-02-01:100-162/62/2 2013-01-01 1"_s} << u"2013-02-01 100 162 62 2"_s;
+        // A roll-over or a meter change is recorded only below 1.5 times the register's last volume
+        // (00000001: 20, so below 30; 00000002 has none).
+        const QString byHand = manualEntryReason();
+        QTest::newRow("a plausible roll-over")
+            << QList<StagedReading>{rolledOver(u"00000001"_s, QDate(2013, 2, 1), 9990, 19, 9999)} << QStringList()
+            << u"00000001"_s << QStringList{dec1, jan1, u"2013-02-01:9990-19/28/1 2013-01-01 1"_s}
+            << u"2013-02-01 9990 19 28 1"_s;
+        QTest::newRow("a roll-over at the bound")
+            << QList<StagedReading>{rolledOver(u"00000001"_s, QDate(2013, 2, 1), 9990, 21, 9999)}
+            << QStringList{u"00000001:"_s + byHand} << u"00000001"_s << QStringList{dec1, jan1}
+            << u"2013-01-01 80 100 20 1"_s;
+        QTest::newRow("a new meter's reading taken for a roll-over")
+            << QList<StagedReading>{meterChanged(rolledOver(u"00000001"_s, QDate(2013, 2, 1), 3867, 9, 1000000))}
+            << QStringList{u"00000001:"_s + byHand} << u"00000001"_s << QStringList{dec1, jan1}
+            << u"2013-01-01 80 100 20 1"_s;
+        QTest::newRow("a meter change at the bound")
+            << QList<StagedReading>{meterChanged(staged(u"00000001"_s, QDate(2013, 2, 1), 100, 130))}
+            << QStringList{u"00000001:"_s + byHand} << u"00000001"_s << QStringList{dec1, jan1}
+            << u"2013-01-01 80 100 20 1"_s;
+        QTest::newRow("a plausible meter change")
+            << QList<StagedReading>{meterChanged(staged(u"00000001"_s, QDate(2013, 2, 1), 100, 129))} << QStringList()
+            << u"00000001"_s << QStringList{dec1, jan1, u"2013-02-01:100-129/29/1 2013-01-01 1"_s}
+            << u"2013-02-01 100 129 29 1"_s;
+        QTest::newRow("no last volume: a meter change waits")
+            << QList<StagedReading>{meterChanged(staged(u"00000002"_s, QDate(2013, 2, 1), 500, 501))}
+            << QStringList{u"00000002:"_s + byHand} << u"00000002"_s << QStringList() << u"- 0 500 - -"_s;
+        QTest::newRow("an ordinary reading far above the last volume")
+            << QList<StagedReading>{staged(u"00000001"_s, QDate(2013, 2, 1), 100, 900)} << QStringList()
+            << u"00000001"_s << QStringList{dec1, jan1, u"2013-02-01:100-900/800/26 2013-01-01 1"_s}
+            << u"2013-02-01 100 900 800 26"_s;
+        QTest::newRow("the bound follows the register through the file")
+            << QList<StagedReading>{staged(u"00000001"_s, QDate(2013, 2, 1), 100, 162),
+                                    meterChanged(staged(u"00000001"_s, QDate(2013, 2, 11), 162, 254))}
+            << QStringList() << u"00000001"_s
+            << QStringList{dec1, jan1, u"2013-02-01:100-162/62/2 2013-01-01 1"_s,
+                           u"2013-02-11:162-254/92/9 2013-02-01 2"_s}
+            << u"2013-02-11 162 254 92 9"_s;
         QTest::newRow("two days of one customer, the later one last")
             << QList<StagedReading>{staged(u"00000001"_s, QDate(2013, 2, 1), 100, 162),
                                     staged(u"00000001"_s, QDate(2013, 2, 11), 162, 182)}

@@ -86,7 +86,7 @@ private slots:
             {{u"BH"_s, u"00000001"_s}, {u"POST_FLAG"_s, u"1"_s}, {u"SYXZDS"_s, 10}, {u"BYXZDS"_s, 12}});
         QVERIFY(r);
         QVERIFY(!r->cbrq.isValid());
-        QCOMPARE(stagedReadingRefusal(true, r->cbrq, false).value_or(QString()), u"没有抄表日期"_s);
+        QCOMPARE(stagedReadingRefusal({true, r->cbrq, false}).value_or(QString()), u"没有抄表日期"_s);
     }
 
     void taskRecord()

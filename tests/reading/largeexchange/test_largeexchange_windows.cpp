@@ -217,6 +217,8 @@ private slots:
         TAPBILL_OPEN_OFFICE(t, seedOffice, seedLargeMeters, seedExchange);
         QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
         Database &db = *t.db();
+        // A last volume of 30 lets the meter change's 40 through (below 1.5 times it).
+        QVERIFY(db.exec(u"UPDATE jmda_db SET sysl = 30 WHERE code = '00000001'"_s));
         ProgramFolder folder;
         const QDate day(2013, 2, 14);
         QVERIFY(writeFetched(folder.terminalTable(),
@@ -260,6 +262,28 @@ private slots:
         QCOMPARE(readingsOn(db, day), (QStringList{u"00000001:40"_s, u"00000002:10"_s}));
         QVERIFY2(messages.last().contains(u"00000001"_s) && messages.last().contains(u"00000002"_s),
                  qPrintable(messages.last()));
+    }
+
+    // A roll-over or meter change not below 1.5 times the register's last volume (00000001: 20) is not
+    // recorded: the window lists it for manual entry; an ordinary reading goes in beside it.
+    void aRollOverBeyondTheBoundIsListed()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedOffice, seedLargeMeters, seedExchange);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        Database &db = *t.db();
+        ProgramFolder folder;
+        const QDate day(2013, 2, 14);
+        QVERIFY(writeFetched(folder.terminalTable(), {fetched(u"00000001"_s, u"2"_s, 990, 30, day),
+                                                      fetched(u"00000002"_s, u"1"_s, 500, 510, day)}));
+        auto w = t.open<Tdbcbinfrm>(u"Tdbcbinfrm"_s);
+        test::MessageRecorder messages;
+        w->cmd_run->click();
+        w->cmd_send->click();
+        QCOMPARE(readingsOn(db, day), QStringList{u"00000002:10"_s});
+        QCOMPARE(registerValue(db, u"00000001"_s, u"byxzds"_s), u"100"_s);
+        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY2(messages.last().contains(u"00000001  "_s + manualEntryReason()), qPrintable(messages.last()));
+        QCOMPARE(test::rowCount(db, u"cb_dbtmp"_s), 0);
     }
 
     void aFetchThatFailsKeepsUploadClosed()

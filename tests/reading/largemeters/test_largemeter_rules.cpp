@@ -1,4 +1,4 @@
-// How typed numbers are filled and what a reading yields, without a database.
+// What a reading yields, without a database.
 
 #include "reading/largemeters/largemeter_rules.h"
 
@@ -11,30 +11,6 @@ class TestLargeMeterRules : public QObject
 {
     Q_OBJECT
 private slots:
-    void filling_data()
-    {
-        QTest::addColumn<bool>("sequence");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("filled");
-        QTest::newRow("seven characters get one zero") << false << u"1234567"_s << u"01234567"_s;
-        QTest::newRow("one character") << false << u"9"_s << u"00000009"_s;
-        QTest::newRow("blanks around are dropped") << false << u" 12 "_s << u"00000012"_s;
-        QTest::newRow("eight stay as typed") << false << u"0000AB12"_s << u"0000AB12"_s;
-        QTest::newRow("longer stay as typed") << false << u"1234567890"_s << u"1234567890"_s;
-        QTest::newRow("empty stays empty") << false << u"  "_s << QString();
-        QTest::newRow("sequence of seven gets three zeros") << true << u"0201000"_s << u"0201000000"_s;
-        QTest::newRow("sequence of one gets eight zeros") << true << u"1"_s << u"100000000"_s;
-        QTest::newRow("sequence of ten stays") << true << u"0201000004"_s << u"0201000004"_s;
-        QTest::newRow("empty sequence stays empty") << true << QString() << QString();
-    }
-    void filling()
-    {
-        QFETCH(bool, sequence);
-        QFETCH(QString, typed);
-        QFETCH(QString, filled);
-        QCOMPARE(sequence ? fillLargeMeterSequence(typed) : fillLargeMeterCode(typed), filled);
-    }
-
     void dailyVolumes_data()
     {
         QTest::addColumn<qint64>("volume");

@@ -74,6 +74,7 @@ private slots:
         QFETCH(QStringList, expected);
         TAPBILL_OPEN_OFFICE(t, seedOffice, seedLargeMeters);
         LargeMeterReadingSearch s;
+        s.codelen = 8;
         for (const QString &c : criteria) {
             const QString name = c.section(u'=', 0, 0);
             const QString value = c.section(u'=', 1);

@@ -3,17 +3,18 @@
 
 #include "largemeteroffice.h"
 
+#include "core/rules/customer_code.h"
 #include "platform/data/datasource.h"
 #include "platform/report/reportcanvas.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "reading/entry/readingentry.h"
-#include "reading/largemeters/largemeter_rules.h"
 #include "reading/largemeters/largemeterentry.h"
 #include "reading/largemeters/largemeterwindows.h"
 #include "reading/services/reading_lists.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "support/numberlength.h"
 #include "support/testclock.h"
 #include "support/testpaths.h"
 
@@ -165,7 +166,7 @@ private slots:
         QStringList texts = m.texts(); // told again each time the box is left and at the save
         texts.removeDuplicates();
         QCOMPARE(texts, said);
-        const QString code = fillLargeMeterCode(typed);
+        const QString code = CodeZeroPad(typed, 8, true);
         QCOMPARE(rowCount(*t.db(), u"jmda_db"_s), saved ? 5 : 4);
         QCOMPARE(registerValue(*t.db(), code, u"byxzds"_s) == u"1234"_s, saved);
         if (saved) {
@@ -173,6 +174,105 @@ private slots:
             QVERIFY(w.list()->locate(u"code"_s, code));
             QCOMPARE(w.list()->value(u"hm"_s).toString(), name);
         }
+    }
+
+    // Each window fills a typed number to the office's number length, whatever the fill switch says:
+    // the customer stored under a shorter or a longer number than eight is found.
+    void numbersOfTheOfficesLength_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("codelen");
+        QTest::addColumn<QString>("stored");
+        for (const QString &window : {u"register editor"_s, u"readings list"_s, u"readings editor"_s, u"manual entry"_s}) {
+            QTest::addRow("%s, codelen 6", qPrintable(window)) << window << 6 << u"000001"_s;
+            QTest::addRow("%s, codelen 10", qPrintable(window)) << window << 10 << u"0000000001"_s;
+        }
+    }
+    void numbersOfTheOfficesLength()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, codelen);
+        QFETCH(QString, stored);
+        test::FixedClock clock(QDate(2013, 2, 1));
+        // 张三 registered with his readings; 王五 only in the archive, for registering.
+        TAPBILL_OPEN_OFFICE(t, seedOffice, seedLargeMeters, [&](Database &db) {
+            return test::setNumberLength(db, codelen, false)
+                && test::renumberIn(db, u"00000001"_s, stored, {u"jmda"_s, u"jmda_db"_s, u"cb_db"_s})
+                && test::renumberIn(db, u"00000003"_s, stored.left(codelen - 1) + u'3', {u"jmda"_s});
+        });
+        Database &db = *t.db();
+        QVERIFY(t.logIn({{u"B010"_s, test::AllRights}, {u"B020"_s, test::AllRights}, {u"D040"_s, test::AllRights}}));
+        test::MessageRecorder m;
+        if (window == u"register editor") {
+            auto w = t.open<Tdbglfrm>(u"Tdbglfrm"_s);
+            QString shown, name;
+            test::ModalAnswer<Tdbeditfrm> editor([&](Tdbeditfrm *e) {
+                QVERIFY(test::activate(e));
+                enter(e->new_, u"3"_s);
+                shown = e->new_->text();
+                name = e->hm->text();
+                enter(e->edit, u"1234"_s);
+                e->cmd_save->click();
+                if (e->main_dbf->dataSet()->isEditing())
+                    e->cmd_undo->click();
+                e->cmd_exit->click();
+            });
+            w->cmd_new->click();
+            QVERIFY(editor.came());
+            QCOMPARE(shown, stored.left(codelen - 1) + u'3');
+            QCOMPARE(name, u"王五"_s);
+            QCOMPARE(registerValue(db, shown, u"byxzds"_s), u"1234"_s);
+        } else if (window == u"readings list") {
+            auto w = t.open<Tdbcbglfrm>(u"Tdbcbglfrm"_s);
+            w->CheckBox1->click();
+            w->code1->setText(u"1"_s);
+            w->getda->click();
+            QCOMPARE(w->code1->text(), stored);
+            QCOMPARE(w->code2->text(), stored);
+            QCOMPARE(column(w->cb_db, u"hm"_s), (QStringList{u"张三"_s, u"张三"_s}));
+        } else if (window == u"readings editor") {
+            auto w = t.open<Tdbcbglfrm>(u"Tdbcbglfrm"_s);
+            QString shown, name;
+            qlonglong previous = -1;
+            test::ModalAnswer<Tdbcbeditfrm> editor([&](Tdbcbeditfrm *e) {
+                QVERIFY(test::activate(e));
+                enter(e->new_, u"1"_s);
+                shown = e->main_dbf->dataSet()->value(u"code"_s).toString();
+                name = e->hm->text();
+                previous = whole(e->main_dbf->dataSet(), u"syxzds"_s);
+                e->cmd_undo->click();
+                e->cmd_exit->click();
+            });
+            w->cmd_new->click();
+            QVERIFY(editor.came());
+            QCOMPARE(shown, stored);
+            QCOMPARE(name, u"张三"_s);
+            QCOMPARE(previous, 100);
+        } else {
+            auto w = t.open<Thanddbfrm>(u"Thanddbfrm"_s);
+            enter(w->code, u"1"_s);
+            QCOMPARE(w->code->text(), stored);
+            QCOMPARE(w->hm->text(), u"张三"_s);
+            QCOMPARE(w->tmpcb->fieldByName(u"scbrq"_s).asDate(), QDate(2013, 1, 1));
+        }
+        QVERIFY2(m.texts().isEmpty(), qPrintable(m.texts().join(u'|')));
+    }
+
+    // A sequence number of one character is searched as ten: the character and nine zeros.
+    void oneCharacterSequence()
+    {
+        test::FixedClock clock(QDate(2013, 2, 6));
+        TAPBILL_OPEN_OFFICE(t, seedOffice, seedLargeMeters, [](Database &db) {
+            return db.exec(u"UPDATE cb_db SET zbxh = '1000000000' WHERE code = '0000AB12'"_s);
+        });
+        QVERIFY(t.logIn({{u"B010"_s, test::AllRights}}));
+        auto w = t.open<Tdbcbglfrm>(u"Tdbcbglfrm"_s);
+        w->CheckBox1->click();
+        w->zbxh1->setText(u"1"_s);
+        w->getda->click();
+        QCOMPARE(w->zbxh1->text(), u"1000000000"_s);
+        QCOMPARE(w->zbxh2->text(), u"1000000000"_s);
+        QCOMPARE(column(w->cb_db, u"code"_s), QStringList{u"0000AB12"_s});
     }
 
     // Opening searches the last seven days; the calibre and the book narrow it.
@@ -232,7 +332,7 @@ private slots:
         Database &db = *t.db();
         QVERIFY(t.logIn({{u"B010"_s, test::AllRights}, {u"B020"_s, test::AllRights}}));
         auto w = t.open<Tdbcbglfrm>(u"Tdbcbglfrm"_s);
-        const QString code = fillLargeMeterCode(typed);
+        const QString code = CodeZeroPad(typed, 8, true);
         const QString dateBefore = registerValue(db, code, u"cbrq"_s);
         test::MessageRecorder m;
         QVariantMap seen;

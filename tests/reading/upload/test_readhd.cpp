@@ -3,11 +3,16 @@
 // archive moved forward and meter changes registered.
 
 #include "reading/readingoffice.h"
+#include "readhd_rowbyrow.h"
 
 #include "platform/data/procedure_registry.h"
+#include "reading/handheld/rules/exchange_rules.h"
 #include "reading/upload/rules/upload_rules.h"
 #include "reading/upload/upload_service.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tapbill;
@@ -26,11 +31,11 @@ bool seedUploadOffice(Database &db)
 }
 
 // A record of the fetched table as the terminal returns it, with the customer's prices.
-QVariantMap record(const QString &code, const QString &flag, qint64 previous, qint64 current)
+QVariantMap record(const QString &code, const QString &flag, qint64 previous, qint64 current, qint64 rollOver = 9999)
 {
     const bool administrative = code == u"00000003"_s;
     return {{u"BH"_s, code},          {u"POST_FLAG"_s, flag},   {u"SYXZDS"_s, previous},
-            {u"BYXZDS"_s, current},   {u"KDJXZ"_s, 9999},       {u"JBYS"_s, 0},
+            {u"BYXZDS"_s, current},   {u"KDJXZ"_s, rollOver},   {u"JBYS"_s, 0},
             {u"PRICE"_s, administrative ? 2.35 : 2.00},          {u"PWDJ"_s, 0.80},
             {u"HM"_s, u"抄表机上的名字"_s}, {u"ZBXH"_s, u"0101000001"_s}};
 }
@@ -78,6 +83,86 @@ QString flagText(const QVariantMap &row, const QString &column)
     return v == u"true"_s || v == u"1"_s ? u"1"_s : u"0"_s;
 }
 
+// Every row of `table` as text, typed as declared ("" for null, amounts to four decimals, dates as
+// ISO text), without the columns `left` (identities that differ between runs), in `order`.
+QStringList tableRows(Database &db, const QString &table, const QString &order, const QStringList &left = {u"id"_s})
+{
+    QSqlQuery q;
+    if (!db.exec(u"SELECT * FROM "_s + table + u" ORDER BY "_s + order, {}, &q))
+        return {db.error().text};
+    const TableDef *def = SchemaRegistry::instance().table(table);
+    QStringList rows;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QStringList values;
+        for (int i = 0; i < r.count(); ++i) {
+            const QString name = r.fieldName(i).toLower();
+            if (left.contains(name))
+                continue;
+            const ColumnDef *column = def ? def->column(name) : nullptr;
+            const QVariant v = column ? typedValue(*column, q.value(i)) : q.value(i);
+            QString text;
+            if (!v.isValid() || v.isNull())
+                text = QString();
+            else if (v.metaType() == QMetaType::fromType<Money>())
+                text = v.value<Money>().toString(4);
+            else if (v.metaType().id() == QMetaType::QDateTime)
+                text = v.toDateTime().toString(Qt::ISODate);
+            else
+                text = v.toString();
+            values.append(name + u'=' + text);
+        }
+        rows.append(values.join(u' '));
+    }
+    return rows;
+}
+
+// What a carrying leaves: the bills, the archive, the meter changes, the staged rows and the rows not
+// carried.
+QStringList carryingOutcome(Database &db, const ProcResult &notCarried)
+{
+    QStringList lines;
+    lines << tableRows(db, u"cb"_s, u"code, cyear, cmonth, id"_s);
+    lines << tableRows(db, u"jmda"_s, u"code"_s);
+    lines << tableRows(db, u"hbjl"_s, u"code, id"_s);
+    lines << u"staged %1"_s.arg(test::rowCount(db, u"cbtmp"_s));
+    for (const QVariantList &row : notCarried.rows)
+        lines << u"not carried "_s + row.value(0).toString() + u' ' + row.value(1).toString();
+    return lines;
+}
+
+// Stages `rows` and carries them by `procedure` inside a transaction that is rolled back, so that the
+// office is as it was for the next run; answers what the carrying left.
+QStringList carriedBy(Database &db, const QString &procedure, const QList<QVariantMap> &rows,
+                      const std::optional<ReadingMonthDays> &days, bool *ok)
+{
+    *ok = false;
+    if (!db.begin())
+        return {db.error().text};
+    QStringList outcome;
+    ProcResult notCarried;
+    if (stageReadings(db, rows, days).step == StagingStep::Staged
+        && ProcedureRegistry::instance().call(db, procedure, ProcParams(), &notCarried)) {
+        outcome = carryingOutcome(db, notCarried);
+        *ok = true;
+    } else {
+        outcome = {db.error().text};
+    }
+    db.rollback();
+    return outcome;
+}
+
+// The office of the comparisons, beyond the upload office: February generated; 0000AB12's generated
+// row gone (a new row is made), 00000009 read already, 00000007 never read, 00000008 read after the
+// reading date.
+bool seedComparedOffice(Database &db)
+{
+    return generateFebruary(db) && db.exec(u"DELETE FROM cb WHERE code = '0000AB12'"_s)
+        && db.exec(u"UPDATE cb SET cbbz = 1, yjbz = '0', sysl = 7, zje = 14 WHERE code = '00000009'"_s)
+        && db.exec(u"UPDATE jmda SET cbrq = NULL WHERE code = '00000007'"_s)
+        && db.exec(u"UPDATE jmda SET cbrq = :d WHERE code = '00000008'"_s, {{u"d"_s, QDateTime(QDate(2013, 3, 1), QTime(0, 0))}});
+}
+
 QStringList reasons(const ProcResult &r)
 {
     QStringList list;
@@ -94,7 +179,11 @@ class TestReadhd : public QObject
 
 private slots:
     void initTestCase_data() { test::addDialects(); }
-    void initTestCase() { registerOnce(); }
+    void initTestCase()
+    {
+        registerOnce();
+        registerRowByRowCarrying();
+    }
 
     void carrying_data()
     {
@@ -237,13 +326,193 @@ private slots:
         QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
     }
 
+    // A roll-over or a meter change is carried only below 1.5 times the archive's last volume, whatever
+    // the workstation's PDXCHK; the others wait for manual entry and are listed. Last volumes: 00000001
+    // 17 (below 25.5), 0000AB12 10 (below 15), 00000003 none.
+    void rollOversAndMeterChanges_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<qint64>("previous");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<qint64>("rollOver");
+        QTest::addColumn<bool>("noReadingCheck"); // System.ini says PDXCHK=1
+        QTest::addColumn<qint64>("carried");      // the bill's volume; -1: not carried
+        QTest::newRow("a plausible roll-over") << u"00000001"_s << u"1"_s << 9990LL << 14LL << 9999LL << false << 23LL;
+        QTest::newRow("a roll-over just below the bound")
+            << u"0000AB12"_s << u"1"_s << 9995LL << 9LL << 10000LL << false << 14LL;
+        QTest::newRow("a roll-over at the bound")
+            << u"0000AB12"_s << u"1"_s << 9995LL << 10LL << 10000LL << false << -1LL;
+        QTest::newRow("a roll-over of a million") << u"00000001"_s << u"1"_s << 3867LL << 9LL << 1000000LL << false
+                                                  << -1LL;
+        QTest::newRow("a new meter's reading taken for a roll-over")
+            << u"00000001"_s << u"2"_s << 3867LL << 9LL << 1000000LL << false << -1LL;
+        QTest::newRow("a meter change above the bound") << u"00000001"_s << u"2"_s << 100LL << 126LL << 9999LL
+                                                        << false << -1LL;
+        QTest::newRow("a plausible meter change") << u"00000001"_s << u"2"_s << 100LL << 125LL << 9999LL << false
+                                                  << 25LL;
+        QTest::newRow("no last volume: a roll-over waits") << u"00000003"_s << u"1"_s << 9990LL << 0LL << 9999LL
+                                                           << false << -1LL;
+        QTest::newRow("no last volume: a meter change waits") << u"00000003"_s << u"2"_s << 0LL << 4LL << 9999LL
+                                                              << false << -1LL;
+        QTest::newRow("no last volume: an ordinary reading is carried")
+            << u"00000003"_s << u"1"_s << 0LL << 4LL << 9999LL << false << 4LL;
+        QTest::newRow("an ordinary reading far above the last volume")
+            << u"00000001"_s << u"1"_s << 100LL << 300LL << 9999LL << false << 200LL;
+        QTest::newRow("PDXCHK 1: a roll-over of a million still waits")
+            << u"00000001"_s << u"1"_s << 3867LL << 9LL << 1000000LL << true << -1LL;
+        QTest::newRow("PDXCHK 1: a plausible roll-over is carried")
+            << u"00000001"_s << u"1"_s << 9990LL << 14LL << 9999LL << true << 23LL;
+    }
+    void rollOversAndMeterChanges()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, flag);
+        QFETCH(qint64, previous);
+        QFETCH(qint64, current);
+        QFETCH(qint64, rollOver);
+        QFETCH(bool, noReadingCheck);
+        QFETCH(qint64, carried);
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QTemporaryDir folder;
+        const QString programFolder = Database::programFolder();
+        if (noReadingCheck) {
+            QFile ini(folder.filePath(u"System.ini"_s));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[CBset]\r\nPDXCHK=1\r\n");
+            ini.close();
+            Database::setProgramFolder(folder.path());
+        }
+        const auto restore = qScopeGuard([&] { Database::setProgramFolder(programFolder); });
+        QVERIFY(generateFebruary(db));
+        const int archiveReading = test::count(db, u"SELECT byxzds FROM jmda WHERE code = :c"_s, {{u"c"_s, code}});
+
+        bool ok = false;
+        const ProcResult notCarried = upload(db, {record(code, flag, previous, current, rollOver)}, &ok);
+        QVERIFY2(ok, qPrintable(db.error().text));
+        const QVariantMap bill = february(db, code);
+        QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
+        if (carried < 0) {
+            QCOMPARE(reasons(notCarried), QStringList{code + u':' + manualEntryReason()});
+            // The generated row waits unread, the archive keeps its reading, no meter change is registered.
+            QCOMPARE(flagText(bill, u"cbbz"_s), u"0"_s);
+            QCOMPARE(bill.value(u"yjbz"_s).toString(), u"3"_s);
+            QCOMPARE(amount(bill, u"zje"_s), u"0.00"_s);
+            QCOMPARE(test::count(db, u"SELECT byxzds FROM jmda WHERE code = :c"_s, {{u"c"_s, code}}), archiveReading);
+            QCOMPARE(test::rowCount(db, u"hbjl"_s), 0);
+            return;
+        }
+        QVERIFY2(notCarried.rows.isEmpty(), qPrintable(reasons(notCarried).join(u'|')));
+        QCOMPARE(flagText(bill, u"cbbz"_s), u"1"_s);
+        QCOMPARE(amount(bill, u"sysl"_s), Money::fromYuan(carried).toString(2));
+        QCOMPARE(test::count(db, u"SELECT byxzds FROM jmda WHERE code = :c"_s, {{u"c"_s, code}}), int(current));
+        QCOMPARE(test::rowCount(db, u"hbjl"_s), flag == u"2"_s ? 1 : 0);
+    }
+
+    // The carrying writes its rows set-based; the rows must be those the carrying of one staged row
+    // after another writes, to the cent, in every case the staging gives it.
+    void carryingMatchesRowByRow_data()
+    {
+        QTest::addColumn<QVariant>("rounding"); // syscs1 '004'; invalid: no row
+        QTest::addColumn<bool>("readingDays");  // February has 28 reading days of 31
+        QTest::newRow("one decimal") << QVariant(1) << false;
+        QTest::newRow("whole yuan, reading days") << QVariant(0) << true;
+        QTest::newRow("two decimals") << QVariant(2) << false;
+        QTest::newRow("no rounding row") << QVariant() << true;
+    }
+    void carryingMatchesRowByRow()
+    {
+        QFETCH(QVariant, rounding);
+        QFETCH(bool, readingDays);
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice, seedComparedOffice);
+        Database &db = *t.db();
+        QVERIFY(db.exec(u"DELETE FROM syscs1 WHERE bh = '004'"_s));
+        if (rounding.isValid())
+            QVERIFY(db.exec(u"INSERT INTO syscs1 (bh, name, cs) VALUES ('004', '004', :cs)"_s, {{u"cs"_s, rounding}}));
+        QVERIFY(db.exec(u"UPDATE jmda SET sbno = 'A-77' WHERE code = '0000AB12'"_s));
+        const std::optional<ReadingMonthDays> days =
+            readingDays ? std::optional<ReadingMonthDays>(ReadingMonthDays{31, 28}) : std::nullopt;
+
+        // March first: the archive moves to it and the February reading after it leaves it there.
+        const StagingContext march{2013, 3, QDate(2013, 3, 14).startOfDay(), u"2013年3月"_s, u"01"_s, u"9"_s};
+        QList<QVariantMap> rows{stagedRow(record(u"00000001"_s, u"1"_s, 125, 150), march)};
+        QVariantMap noSewagePrice = record(u"00000007"_s, u"1"_s, 0, 30);
+        noSewagePrice.remove(u"PWDJ"_s);
+        rows << staged({
+            record(u"00000001"_s, u"1"_s, 100, 125),  // fills its generated row
+            record(u"00000002"_s, u"1"_s, 500, 545),  // tiered, sewage ratio, sanitation by volume
+            record(u"00000003"_s, u"2"_s, 0, 4),      // a meter change without a last volume: by hand
+            record(u"0000AB12"_s, u"2"_s, 50, 58),    // a plausible meter change into a new row
+            record(u"00000009"_s, u"1"_s, 0, 10),     // read already
+            record(u"99999999"_s, u"1"_s, 1, 5),      // not in the archive
+            noSewagePrice,                            // never read before; the sewage price from the row
+            record(u"00000008"_s, u"1"_s, 0, 12),     // no calibre; the archive holds a later reading
+            record(u"00000006"_s, u"1"_s, 0, 7),      // no category
+            record(u"00000001"_s, u"1"_s, 100, 130),  // the same customer again: read by now
+            record(u"00000005"_s, u"1"_s, 0, 3),      // closed, no generated row: a new row
+            record(u"00000004"_s, u"1"_s, 9990, 5),   // a roll-over without a last volume: by hand
+            record(u"00000012"_s, u"1"_s, 500, 520),  // tiered, a new row
+            record(u"0000AB12"_s, u"1"_s, 9995, 20, 10000), // read by now
+            record(u"00000002"_s, u"1"_s, 9990, 14),  // read by now
+        });
+        bool ok = false;
+        const QStringList byRow = carriedBy(db, kRowByRowCarrying, rows, days, &ok);
+        QVERIFY2(ok, qPrintable(byRow.join(u'\n')));
+        const QStringList setBased = carriedBy(db, u"N_readhd"_s, rows, days, &ok);
+        QVERIFY2(ok, qPrintable(setBased.join(u'\n')));
+        QCOMPARE(setBased, byRow);
+        // The cases are there: bills carried, rows left, a meter change registered.
+        QCOMPARE(byRow.filter(u"not carried"_s).size(), 7);
+        QCOMPARE(byRow.filter(u"shbj=0"_s).size(), 1);
+    }
+
+    // More staged rows than one statement of the carrying takes.
+    void aLongFileCarriesLikeRowByRow()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice, seedComparedOffice);
+        Database &db = *t.db();
+        QList<QVariantMap> records;
+        for (int i = 0; i < 900; ++i) {
+            const QString code = u"1%1"_s.arg(i, 7, 10, QChar(u'0'));
+            const QString from = i % 3 == 0 ? u"00000002"_s : u"00000001"_s;
+            QVERIFY2(db.exec(u"INSERT INTO jmda (code, hm, dz, cbch, zbxh, cbid, qhbh, yslb, pwlb, wwflb, sbxh, sbztbh, "
+                             "jffs, cbzq, byxzds, syxzds, syxd, cbrq, bs, tsdm, jtbz, jtbh, jtysrl) SELECT :code, hm, dz, "
+                             "cbch, zbxh, cbid, qhbh, yslb, pwlb, wwflb, sbxh, sbztbh, jffs, cbzq, byxzds, syxzds, :syxd, "
+                             "cbrq, bs, tsdm, jtbz, jtbh, jtysrl FROM jmda WHERE code = :from"_s,
+                             {{u"code"_s, code}, {u"syxd"_s, i % 40}, {u"from"_s, from}}),
+                     qPrintable(db.error().text));
+            // Roll-overs and meter changes around the bound, ordinary readings of every size.
+            const qint64 previous = i % 5 == 0 ? 9990 : 100;
+            const qint64 current = i % 5 == 0 ? i % 30 : 100 + i % 60;
+            records << record(code, i % 7 == 0 ? u"2"_s : u"1"_s, previous, current);
+        }
+        // Half of them have their generated row.
+        QVERIFY(ProcedureRegistry::instance().call(
+            db, u"crea_cb"_s,
+            ProcParams({{u"Mcbrq"_s, QDate(2013, 3, 1)}, {u"cyear"_s, 2013}, {u"cmonth"_s, 3}, {u"jbr"_s, u"9"_s}})));
+        QVERIFY(db.exec(u"DELETE FROM cb WHERE cyear = 2013 AND cmonth = 3 AND code LIKE '1%' AND "
+                        "CAST(SUBSTR(code, 8, 1) AS INTEGER) < 5"_s));
+        const StagingContext march{2013, 3, QDate(2013, 3, 14).startOfDay(), QString(), u"01"_s, u"9"_s};
+        QList<QVariantMap> rows;
+        for (const QVariantMap &r : records)
+            rows << stagedRow(r, march);
+        bool ok = false;
+        const QStringList byRow = carriedBy(db, kRowByRowCarrying, rows, std::nullopt, &ok);
+        QVERIFY2(ok, qPrintable(byRow.join(u'\n')));
+        const QStringList setBased = carriedBy(db, u"N_readhd"_s, rows, std::nullopt, &ok);
+        QVERIFY2(ok, qPrintable(setBased.join(u'\n')));
+        QCOMPARE(setBased, byRow);
+        QVERIFY(byRow.filter(u"not carried"_s).size() > 50);
+    }
+
     void aMeterChangeIsRegistered()
     {
         TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
         Database &db = *t.db();
         QVERIFY(db.exec(u"UPDATE jmda SET sbno = 'A-77' WHERE code = '00000001'"_s));
         bool ok = false;
-        upload(db, {record(u"00000001"_s, u"2"_s, 100, 6), record(u"00000002"_s, u"1"_s, 500, 510)}, &ok);
+        upload(db, {record(u"00000001"_s, u"2"_s, 100, 120), record(u"00000002"_s, u"1"_s, 500, 510)}, &ok);
         QVERIFY2(ok, qPrintable(db.error().text));
         QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM hbjl"_s), 1);
         QSqlQuery q;
@@ -258,7 +527,6 @@ private slots:
         QCOMPARE(q.value(6).toString().trimmed(), u"A-77"_s);
         QCOMPARE(q.value(7).toString().trimmed(), u"15"_s);
         QCOMPARE(q.value(8).toString().trimmed(), u"01"_s);
-        // The roll-over of the old meter's last reading to the new one's is what the volume says.
         QCOMPARE(february(db, u"00000001"_s).value(u"zt"_s).toString(), u"换表"_s);
     }
 
@@ -267,8 +535,8 @@ private slots:
         TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
         Database &db = *t.db();
         QVERIFY(generateFebruary(db));
-        const QList<QVariantMap> file{record(u"00000001"_s, u"1"_s, 100, 125), record(u"00000002"_s, u"1"_s, 500, 513),
-                                      record(u"00000003"_s, u"2"_s, 0, 4)};
+        const QList<QVariantMap> file{record(u"00000001"_s, u"2"_s, 100, 125), record(u"00000002"_s, u"1"_s, 500, 513),
+                                      record(u"00000003"_s, u"1"_s, 0, 4)};
         bool ok = false;
         QVERIFY(upload(db, file, &ok).rows.isEmpty());
         QVERIFY(ok);

@@ -178,6 +178,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("not an exchange table") << u"other"_s << u"数据下载到DBF文件失败！"_s;
         QTest::newRow("nothing on the terminal") << u"none"_s << transferResultText(TransferCode::FileNotOpen);
+        QTest::newRow("a header claiming millions of records") << u"damaged"_s << u"数据下载到DBF文件失败！"_s;
     }
     void aFetchThatFails()
     {
@@ -193,9 +194,23 @@ private slots:
         QFile::remove(folder.terminalTable());
         if (terminal == u"other"_s)
             QVERIFY(DbfTable::create(folder.terminalTable(), {{u"BH"_s, 'C', 10, 0}, {u"QT"_s, 'N', 5, 0}}));
+        if (terminal == u"damaged"_s) {
+            QVERIFY(putOnTerminal(folder, kRound));
+            QFile file(folder.terminalTable());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(4));
+            const quint32 claimed = 5242905;
+            const char count[4] = {char(claimed & 0xFF), char((claimed >> 8) & 0xFF), char((claimed >> 16) & 0xFF),
+                                   char(claimed >> 24)};
+            QCOMPARE(file.write(count, 4), 4);
+        }
         test::MessageRecorder messages;
         w->cmd_runClick();
         QCOMPARE(messages.last(), message);
+        // A damaged file is refused at once, and named.
+        if (terminal == u"damaged"_s)
+            QVERIFY2(messages.requests().last().detail.contains(u"cbdata.dbf"_s),
+                     qPrintable(messages.requests().last().detail));
         // Nothing of the earlier fetch can be uploaded or deleted.
         QVERIFY(!w->cmd_up->isEnabled());
         QVERIFY(!w->cmd_del->isEnabled());
@@ -287,6 +302,46 @@ private slots:
             QCOMPARE(details, (QStringList{u"00000001/25/已抄"_s, u"00000003/10/已抄"_s, u"0000AB12/2/换表"_s}));
         QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE auto = 1"_s),
                  int(carried.contains(u"0000AB12"_s)));
+    }
+
+    // A new meter's small reading taken for a roll-over is not billed: it is listed for the office,
+    // whatever the workstation's PDXCHK says.
+    void aMeterChangeBeyondTheBoundIsListed_data()
+    {
+        QTest::addColumn<bool>("noReadingCheck");
+        QTest::newRow("plausibility questions on") << false;
+        QTest::newRow("PDXCHK=1") << true;
+    }
+    void aMeterChangeBeyondTheBoundIsListed()
+    {
+        QFETCH(bool, noReadingCheck);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 3, 2));
+        ProgramFolder folder;
+        if (noReadingCheck) {
+            QFile ini(folder.dir.filePath(u"System.ini"_s));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[CBset]\r\nPDXCHK=1\r\n");
+        }
+        QVERIFY(putOnTerminal(folder, {{u"00000001"_s, u"2"_s, 3867, 9, 1000000}, {u"00000002"_s, u"1"_s, 500, 513},
+                                       {u"0000AB12"_s, u"1"_s, 9995, 30, 10000}}));
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        w->cmd_runClick();
+        w->cbrq->setDate(QDate(2013, 2, 27));
+        test::MessageRecorder messages;
+        w->cmd_upClick();
+        QCOMPARE(messages.texts().value(0), u"处理数据完毕！"_s);
+        QCOMPARE(w->lastLeftOut.size(), 2);
+        QVERIFY(w->lastLeftOut.at(0).startsWith(u"00000001"_s));
+        QVERIFY(w->lastLeftOut.at(1).startsWith(u"0000AB12"_s));
+        for (const QString &line : w->lastLeftOut)
+            QVERIFY2(line.endsWith(manualEntryReason()), qPrintable(line));
+        QVERIFY(messages.texts().value(1).contains(manualEntryReason()));
+        QCOMPARE(readBills(*t.db()), 1);
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE code <> '00000002'"_s), 0);
+        QCOMPARE(test::rowCount(*t.db(), u"hbjl"_s), 0);
+        QCOMPARE(test::count(*t.db(), u"SELECT byxzds FROM jmda WHERE code = '00000001'"_s), 100);
     }
 
     void anUploadThatStops_data()

@@ -187,6 +187,36 @@ private slots:
         QVERIFY(CalcTiersAndFees(in, handheldUploadRules(), row).testFlag(BillIssue::TierSetupFault));
     }
 
+    // What neither upload takes by itself: a roll-over or a meter change not below 1.5 times the last
+    // volume; with no last volume, every one.
+    void manualEntryBound_data()
+    {
+        QTest::addColumn<qint64>("volume");
+        QTest::addColumn<qint64>("last");
+        QTest::addColumn<bool>("rolledOver");
+        QTest::addColumn<bool>("meterChanged");
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("a roll-over below the bound") << 29LL << 20LL << true << false << false;
+        QTest::newRow("a roll-over at the bound") << 30LL << 20LL << true << false << true;
+        QTest::newRow("a meter change below the bound") << 25LL << 17LL << false << true << false;
+        QTest::newRow("a meter change at 1.5 of an odd volume") << 26LL << 17LL << false << true << true;
+        QTest::newRow("a meter change read as a roll-over") << 996142LL << 3867LL << true << true << true;
+        QTest::newRow("a roll-over without a last volume") << 1LL << 0LL << true << false << true;
+        QTest::newRow("a meter change of nothing without a last volume") << 0LL << 0LL << false << true << true;
+        QTest::newRow("an ordinary reading far above the bound") << 500LL << 20LL << false << false << false;
+        QTest::newRow("an ordinary reading without a last volume") << 5LL << 0LL << false << false << false;
+    }
+    void manualEntryBound()
+    {
+        QFETCH(qint64, volume);
+        QFETCH(qint64, last);
+        QFETCH(bool, rolledOver);
+        QFETCH(bool, meterChanged);
+        QFETCH(bool, byHand);
+        QCOMPARE(uploadNeedsManualEntry(Money::fromYuan(volume), Money::fromYuan(last), rolledOver, meterChanged),
+                 byHand);
+    }
+
     void carriedFees_data()
     {
         QTest::addColumn<QString>("ratio"); // empty: the class is not in the list

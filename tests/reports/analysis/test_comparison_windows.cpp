@@ -15,6 +15,7 @@
 #include "reports/support/reportwindowtest.h"
 #include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
+#include "support/numberlength.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
@@ -106,9 +107,9 @@ private slots:
         QTest::addColumn<QString>("book");
         QTest::addColumn<QVariantList>("expected"); // positions 3 to 7
         const QVariant n;
-        QTest::newRow("eight characters whatever codelen") << 10 << u""_s
-                                                           << QVariantList{u"00000123"_s, u"00000123"_s, n, n, n};
-        QTest::newRow("an area") << 6 << u"02"_s << QVariantList{u"00000123"_s, u"00000123"_s, n, n, u"02"_s};
+        QTest::newRow("a longer number length") << 10 << u""_s
+                                                << QVariantList{u"0000000123"_s, u"0000000123"_s, n, n, n};
+        QTest::newRow("an area") << 6 << u"02"_s << QVariantList{u"000123"_s, u"000123"_s, n, n, u"02"_s};
         QTest::newRow("a book") << 8 << u"0101"_s << QVariantList{u"00000123"_s, u"00000123"_s, n, n, u"0101"_s};
     }
 
@@ -131,7 +132,39 @@ private slots:
         QCOMPARE(g_calls.size(), 1);
         QCOMPARE(g_calls.first().mid(0, 2), (QVariantList{kToday.addDays(-30), kToday}));
         QCOMPARE(g_calls.first().mid(2), expected);
-        QCOMPARE(w->code1->text(), u"00000123"_s);
+        QCOMPARE(w->code1->text(), expected.first().toString());
+    }
+
+    // 换表户数统计 fills a typed number to the office's number length, whatever the fill switch says:
+    // the changes of a customer stored under a shorter or a longer number than eight are counted.
+    void changeCountsOfTheOfficesLength_data()
+    {
+        QTest::addColumn<int>("codelen");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("codelen 6") << 6 << u"000001"_s;
+        QTest::newRow("codelen 10") << 10 << u"0000000001"_s;
+    }
+    void changeCountsOfTheOfficesLength()
+    {
+        QFETCH(int, codelen);
+        QFETCH(QString, stored);
+        FixedClock clock(kToday);
+        TAPBILL_OPEN_OFFICE(t, seedAnalysisOffice, [&](Database &db) {
+            return setNumberLength(db, codelen, false) && renumberIn(db, u"00000001"_s, stored, {u"jmda"_s, u"cb"_s, u"hbjl"_s});
+        });
+        QVERIFY(t.logIn({}));
+        auto w = t.open<Thbhstjfrm>(u"Thbhstjfrm"_s);
+        w->rq1->setDate(QDate(2024, 3, 1));
+        w->rq2->setDate(QDate(2024, 3, 31));
+        w->code1->setText(u"1"_s);
+        MessageRecorder messages;
+        w->cmd_run->click();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(w->code1->text(), stored);
+        QCOMPARE(w->code2->text(), stored);
+        // Both of his changes in March took out a 15.
+        QCOMPARE(column(w->result, u"osbxh"_s), QStringList{u"15"_s});
+        QCOMPARE(column(w->result, u"hs"_s), QStringList{u"1"_s});
     }
 
     void comparisonRows()

@@ -12,6 +12,7 @@
 #include "arrearsoffice.h"
 
 #include "reports/support/procedurerows.h"
+#include "reports/support/unreadgeneratedrow.h"
 
 #include <QTest>
 
@@ -128,6 +129,44 @@ private slots:
         QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, args, &result),
                  qPrintable(t->error().text));
         QCOMPARE(rowsOf(result, columns), expected);
+    }
+
+    // May holds a generated row not yet read that carries a fixed sanitation fee: it owes nothing, so the
+    // receivable fees of each month or class add up to the total its bills ask (late fees aside), and
+    // the outstanding ones to what its bills not paid ask.
+    void annualColumnsAddUp_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("expected");
+        QStringList months{u"1月|26.00|26.00"_s, u"2月|93.50|93.50"_s, u"3月|54.00|40.50"_s, u"4月|11.00|11.00"_s};
+        for (int m = 5; m <= 12; ++m)
+            months << u"%1月|0.00|0.00"_s.arg(m);
+        QTest::newRow("by month") << u"N_nb1"_s << u"cmon"_s << months;
+        QTest::newRow("by class") << u"N_nb2"_s << u"yslb"_s << QStringList{u"A|90.00|76.50"_s, u"B|94.50|94.50"_s};
+    }
+
+    void annualColumnsAddUp()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QString, key);
+        QFETCH(QStringList, expected);
+        TAPBILL_OPEN_TEST_DB(t, "arrears", installOffice);
+        QVERIFY(addUnreadGeneratedRow(*t.db(), {u"00000002"_s, 2024, 5, u"10.00"_s, u"B"_s, u"20"_s, u"02"_s,
+                                                u"0201"_s, {}}));
+        registerAnnualProcedures();
+        ProcResult result;
+        QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, {QVariant(), QVariant(), 2024, 3},
+                                                              &result),
+                 qPrintable(t->error().text));
+        QStringList rows;
+        for (const QVariantList &row : std::as_const(result.rows)) {
+            auto money = [&](const QString &c) { return row.at(result.columnIndex(c)).value<Money>(); };
+            rows << u"%1|%2|%3"_s.arg(row.at(result.columnIndex(key)).toString(),
+                                     (money(u"yssf"_s) + money(u"yspw"_s) + money(u"yswf"_s)).toString(2),
+                                     (money(u"dssf"_s) + money(u"dspw"_s) + money(u"dswf"_s)).toString(2));
+        }
+        QCOMPARE(rows, expected);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "reports/largemeters/largemeters_windows.h"
 #include "reports/largemeters/largemetertrendforms.h"
 #include "support/messagerecorder.h"
+#include "support/numberlength.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
@@ -186,6 +187,40 @@ private slots:
         QCOMPARE(w->code2->text(), passed[2]);
         QCOMPARE(w->zbxh1->text(), passed[3]);
         QCOMPARE(w->zbxh2->text(), passed[4]);
+    }
+
+    // Both windows fill a typed number to the office's number length, whatever the fill switch says:
+    // the customer stored under a shorter or a longer number than eight is found.
+    void numbersOfTheOfficesLength_data()
+    {
+        QTest::addColumn<bool>("overRated");
+        QTest::addColumn<int>("codelen");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("changes, codelen 6") << false << 6 << u"000101"_s;
+        QTest::newRow("changes, codelen 10") << false << 10 << u"0000000101"_s;
+        QTest::newRow("above the rated flow, codelen 6") << true << 6 << u"000101"_s;
+        QTest::newRow("above the rated flow, codelen 10") << true << 10 << u"0000000101"_s;
+    }
+    void numbersOfTheOfficesLength()
+    {
+        QFETCH(bool, overRated);
+        QFETCH(int, codelen);
+        QFETCH(QString, stored);
+        FixedClock clock(kToday);
+        TAPBILL_OPEN_OFFICE(t, seedLargeMeterOffice, [&](Database &db) {
+            return setNumberLength(db, codelen, false) && renumberIn(db, u"00000101"_s, stored, {u"jmda"_s, u"cb_db"_s});
+        });
+        QVERIFY(t.logIn({}));
+        auto w = t.open<TFX_trendform>(overRated ? u"TFX_dbllfrm"_s : u"TFX_dbslfrm"_s);
+        fill(w->code1, u"101"_s);
+        MessageRecorder messages;
+        w->cmd_run->click();
+        QCOMPARE(messages.texts(), QStringList{});
+        QCOMPARE(w->code1->text(), stored);
+        QCOMPARE(w->code2->text(), stored);
+        QCOMPARE(column(w->tmp, u"code"_s), QStringList{stored});
+        QCOMPARE(column(w->tmp, u"hm"_s), QStringList{u"大表甲"_s});
+        QCOMPARE(column(w->tmpcb, u"rysl"_s), (QStringList{u"120"_s, u"90"_s}));
     }
 
     void emptyDateRunsNothing_data()

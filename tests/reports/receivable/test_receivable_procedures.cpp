@@ -10,7 +10,9 @@
 #include "receivableoffice.h"
 
 #include "reports/support/procedurerows.h"
+#include "reports/support/unreadgeneratedrow.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tapbill;
@@ -129,6 +131,81 @@ private slots:
         QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, args, &result),
                  qPrintable(t->error().text));
         QCOMPARE(rowsOf(result, keys + measures), expected);
+    }
+
+    // A generated row of the month not yet read owes nothing: its fixed sanitation fee is in no column,
+    // so every group's fees and late fee add up to its total.
+    void columnsAddUp_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        for (const char *p : {"N_ysyrate", "N_ysytjsbkj", "N_ysytjqh", "N_ysytjcbch", "N_ysyzb"})
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+
+    void columnsAddUp()
+    {
+        QFETCH(QString, procedure);
+        TAPBILL_OPEN_TEST_DB(t, "receivable", installOffice);
+        QVERIFY(addUnreadGeneratedRow(*t.db(), {u"00000006"_s, 2024, 3, u"10.00"_s, u"A"_s, u"15"_s, u"01"_s,
+                                                u"0101"_s, u"Z1"_s}));
+        registerReceivableProcedures();
+        ProcResult result;
+        QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, marchMonth, &result),
+                 qPrintable(t->error().text));
+        auto money = [&](const QVariantList &row, const QString &c) { return row.at(result.columnIndex(c)).value<Money>(); };
+        Money fees, total;
+        for (const QVariantList &row : std::as_const(result.rows)) {
+            const Money added = money(row, u"sfje"_s) + money(row, u"pwje"_s) + money(row, u"wwf"_s) + money(row, u"cnje"_s);
+            QCOMPARE(added.toString(2), money(row, u"zje"_s).toString(2));
+            fees += added;
+            total += money(row, u"zje"_s);
+        }
+        // The month's bills 1-8 as without the generated row.
+        QCOMPARE(total.toString(2), u"270.65"_s);
+        QCOMPARE(fees.toString(2), u"270.65"_s);
+    }
+
+    // A bill whose book is '' and one without a book are one group with an empty key: their customers
+    // counted once each, whichever of the two their bills have.
+    void emptyAndMissingKeysAreOneGroup_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the same customer, by day") << u"N_ysrtjcbch"_s << march << u"1000"_s
+                                                   << u"||10|20.00|0.00|5.00|2.00|27.00|1"_s;
+        QTest::newRow("the same customer, by month") << u"N_ysytjcbch"_s << marchMonth << u"1000"_s
+                                                     << u"||10|20.00|0.00|5.00|2.00|27.00|1"_s;
+        QTest::newRow("another customer") << u"N_ysrtjcbch"_s << march << u"1001"_s
+                                          << u"||10|20.00|0.00|5.00|2.00|27.00|2"_s;
+        // Over more than a month the sums and the counts of customers are read apart, then joined.
+        const QVariantList quarter{QVariant(), QVariant(), QDate(2024, 1, 1), QDate(2024, 3, 31)};
+        QTest::newRow("the same customer, a quarter by day") << u"N_ysrtjcbch"_s << quarter << u"1000"_s
+                                                             << u"||10|20.00|0.00|5.00|2.00|27.00|1"_s;
+        QTest::newRow("another customer, a quarter by day") << u"N_ysrtjcbch"_s << quarter << u"1001"_s
+                                                            << u"||10|20.00|0.00|5.00|2.00|27.00|2"_s;
+    }
+
+    void emptyAndMissingKeysAreOneGroup()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        TAPBILL_OPEN_TEST_DB(t, "receivable", installOffice);
+        QVERIFY2(t->exec(u"INSERT INTO cb (code, hm, yslb, qhbh, cbch, sbxh, cyear, cmonth, cbrq, yjbz, sysl, price, "
+                         "sfje, pwje, wwf, qt1, cnje, zje) VALUES (:code, '用户', 'A', '01', '', '20', 2024, 3, :cbrq, "
+                         "'1', 2, 2, 4, 1, 0.5, 0, 0, 5.5)"_s,
+                         {{u"code"_s, code}, {u"cbrq"_s, QDateTime(QDate(2024, 3, 26), QTime(9, 0))}}),
+                 qPrintable(t->error().text));
+        registerReceivableProcedures();
+        ProcResult result;
+        QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, args, &result),
+                 qPrintable(t->error().text));
+        const QStringList rows = rowsOf(result, QStringList{u"bh"_s, u"name"_s} + measures);
+        QCOMPARE(rows.first(), expected);
+        QCOMPARE(rows.filter(QRegularExpression(u"^\\|"_s)).size(), 1);
     }
 
     void dailyDetail()

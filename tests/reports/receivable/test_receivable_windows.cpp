@@ -16,6 +16,7 @@
 #include "reports/receivable/receivablereports.h"
 #include "reports/support/reportwindowtest.h"
 #include "reports/support/reportwindowtestbase.h"
+#include "reports/support/unreadgeneratedrow.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -347,6 +348,41 @@ private slots:
         w->cmd_run->click();
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(footers(w->kindGrid(xh), fields), expected);
+    }
+
+    // The month holds a generated row not yet read, carrying a fixed sanitation fee: it owes nothing, so
+    // in every monthly kind each row's fees and late fee add up to its total.
+    void monthlyColumnsAddUp_data()
+    {
+        QTest::addColumn<int>("xh");
+        for (int xh = 1; xh <= 6; ++xh)
+            QTest::newRow(qPrintable(u"kind %1"_s.arg(xh))) << xh;
+    }
+
+    void monthlyColumnsAddUp()
+    {
+        QFETCH(int, xh);
+        FixedClock clock(kToday);
+        TAPBILL_OPEN_OFFICE(t, seedReceivableOffice, [](Database &db) {
+            return addUnreadGeneratedRow(db, {u"00000006"_s, 2024, 3, u"10.00"_s, u"A"_s, u"15"_s, u"01"_s, u"0101"_s,
+                                              u"Z1"_s});
+        });
+        QVERIFY(t.logIn({}));
+        auto w = t.open<TR_ysybfrm>(u"TR_ysybfrm"_s);
+        choose(w.get(), xh);
+        w->cmd_run->click();
+        DataSet *rows = w->kindDataSet(xh);
+        QVERIFY(rows->isActive());
+        QVERIFY(rows->recordCount() > 0);
+        Money fees;
+        for (int row = 0; row < rows->recordCount(); ++row) {
+            auto money = [&](const QString &f) { return Money::fromVariant(rows->valueAt(row, f)); };
+            const Money added = money(u"sfje"_s) + money(u"pwje"_s) + money(u"wwf"_s) + money(u"cnje"_s);
+            QCOMPARE(added.toString(2), money(u"zje"_s).toString(2));
+            fees += money(u"wwf"_s);
+        }
+        // The sanitation fees of bills 1-8 alone.
+        QCOMPARE(fees.toString(2), u"13.50"_s);
     }
 
     void monthlyDetail()

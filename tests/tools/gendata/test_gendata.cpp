@@ -3,9 +3,12 @@
 // other, with statistics over every row, and answers a year of payments without walking the
 // payment-date index.
 
+#include "charging/bank/bank_export_service.h"
+#include "charging/bank/bank_file_rules.h"
 #include "gendata/bulkinsert.h"
 #include "gendata/gendata.h"
 #include "platform/data/money.h"
+#include "reading/billing/bill_computation.h"
 #include "support/testdatabase.h"
 
 #include <QSqlQuery>
@@ -320,6 +323,8 @@ private slots:
             << u"SELECT COUNT(*) FROM cb WHERE skbj = 'C' AND yjbz = '0'"_s << 1 << 10000;
         QTest::newRow("paid bills with a sewage-fee invoice")
             << u"SELECT COUNT(*) FROM cb WHERE yjbz = '1' AND wf_no IS NOT NULL"_s << 1000 << 40000;
+        QTest::newRow("bills of meters that went past their highest reading")
+            << u"SELECT COUNT(*) FROM cb WHERE byxzds < syxzds"_s << 1 << 1000;
     }
 
     void officeHolds()
@@ -330,6 +335,50 @@ private slots:
         OPEN_OFFICE(db);
         const qlonglong n = count(*db, sql).toLongLong();
         QVERIFY2(n >= least && n <= most, qPrintable(u"%1 rows"_s.arg(n)));
+    }
+
+    // The office reads and writes bank files without a hand-made site code: its site has layouts for
+    // both.
+    void bankFilesHaveASite()
+    {
+        OPEN_OFFICE(db);
+        BankExportService service(db);
+        QString code, error;
+        bool present = false;
+        QVERIFY2(service.readSiteCode(&code, &present, &error), qPrintable(error));
+        QVERIFY(present);
+        QCOMPARE(code, u"QVA"_s);
+        QVERIFY(siteReadsResultFiles(bankSiteOf(code)));
+        QVERIFY(siteWritesCollectionText(bankSiteOf(code)));
+    }
+
+    // A meter that went past its highest reading: the bill computation finds from the bill's two
+    // readings the metered volume the bill was generated with, so generated and computed bills agree.
+    void rolledOverBillsAgreeWithTheComputation()
+    {
+        OPEN_OFFICE(db);
+        QSqlQuery q = db->newQuery();
+        QVERIFY(db->exec(u"SELECT b.id, b.syxzds, b.byxzds, b.ysds, r.kdjxz FROM cb b JOIN ratesb r ON r.sbxh = b.sbxh "
+                         "WHERE b.byxzds < b.syxzds ORDER BY b.id"_s,
+                         {}, &q));
+        int rolledOver = 0;
+        const BillRules rules = BillRules::manualEntry(false);
+        while (q.next()) {
+            ++rolledOver;
+            BillInputs in;
+            in.syxzds = Money::fromVariant(q.value(1));
+            in.byxzds = Money::fromVariant(q.value(2));
+            in.kdjxz = Money::fromVariant(q.value(4));
+            BillRow row;
+            const BillIssues issues = computeVolumes(in, rules, row);
+            const QString bill = u"bill %1: %2 after %3 past %4"_s.arg(q.value(0).toString(), q.value(2).toString(),
+                                                                      q.value(1).toString(), q.value(4).toString());
+            QVERIFY2(!issues, qPrintable(bill));
+            const QString generated = Money::fromVariant(q.value(3)).toString(0);
+            QVERIFY2(row.ysds.toString(0) == generated,
+                     qPrintable(bill + u": computed "_s + row.ysds.toString(0) + u", generated "_s + generated));
+        }
+        QVERIFY(rolledOver > 0);
     }
 
     // The statistics count every row: a sampled analysis claims several times the rows there are.

@@ -111,4 +111,17 @@ QVariantMap ordinaryTaskRecord(const QVariantMap &row, const QString &readerCode
     };
 }
 
+bool uploadNeedsManualEntry(Money volume, Money lastVolume, bool rolledOver, bool meterChanged)
+{
+    if (!rolledOver && !meterChanged)
+        return false;
+    // volume < 1.5 × last, in whole ten-thousandths.
+    return !(lastVolume.raw() > 0 && volume.raw() * 2 < lastVolume.raw() * 3);
+}
+
+QString manualEntryReason()
+{
+    return u"水表回零或换表，水量偏大，请核实后手工录入"_s;
+}
+
 } // namespace tapbill

@@ -103,17 +103,21 @@ std::optional<StagedReading> stagedReading(const QVariantMap &record)
     r.sysl = fetchedVolume(valueOf(record, u"SYXZDS"_s), valueOf(record, u"BYXZDS"_s), valueOf(record, u"KDJXZ"_s));
     r.zbxh = valueOf(record, u"ZBXH"_s).toString().trimmed();
     r.sbxh = valueOf(record, u"SBXH"_s).toString().trimmed();
+    r.meterChanged = flagOf(record) == PostFlag::MeterChanged;
     return r;
 }
 
-std::optional<QString> stagedReadingRefusal(bool inRegister, const QDate &day, bool dayAlreadyRead)
+std::optional<QString> stagedReadingRefusal(const StagedCheck &check)
 {
-    if (!inRegister)
+    if (!check.inRegister)
         return u"编号不在大表档案中"_s;
-    if (!day.isValid())
+    if (!check.day.isValid())
         return u"没有抄表日期"_s;
-    if (dayAlreadyRead)
+    if (check.dayAlreadyRead)
         return u"当日已有抄表记录"_s;
+    if (uploadNeedsManualEntry(Money::fromYuan(check.volume), Money::fromYuan(check.lastVolume), check.rolledOver,
+                               check.meterChanged))
+        return manualEntryReason();
     return std::nullopt;
 }
 

@@ -38,11 +38,23 @@ struct StagedReading
     qint64 sysl = 0;
     QString zbxh;
     QString sbxh;
+    bool meterChanged = false; // read with a meter change ('2')
 };
 std::optional<StagedReading> stagedReading(const QVariantMap &record);
 
-// Why a staged row is not recorded; nothing when it is.
-std::optional<QString> stagedReadingRefusal(bool inRegister, const QDate &day, bool dayAlreadyRead);
+// Why a staged row is not recorded; nothing when it is. `lastVolume` is the register's volume of its
+// latest reading: a roll-over or a meter change not below 1.5 times it is entered by hand.
+struct StagedCheck
+{
+    bool inRegister = false;
+    QDate day;
+    bool dayAlreadyRead = false;
+    qint64 volume = 0;
+    qint64 lastVolume = 0;
+    bool rolledOver = false;
+    bool meterChanged = false;
+};
+std::optional<QString> stagedReadingRefusal(const StagedCheck &check);
 
 // A recorded reading's average daily volume: the volume over the days since the register's date
 // (whole cubic metres, halves away from zero); 0 without an earlier register date.

@@ -7,6 +7,7 @@
 #include "core/rules/rounding_pair.h"
 #include "platform/data/money.h"
 #include "reading/billing/bill_computation.h"
+#include "reading/handheld/rules/exchange_rules.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,14 +17,6 @@
 #include <optional>
 
 namespace tapbill {
-
-// The notes BJ the fetch writes into a record.
-namespace ReadingNote {
-inline const QString Read = QStringLiteral("已抄");
-inline const QString MeterChanged = QStringLiteral("换表");
-inline const QString NotRead = QStringLiteral("未抄");
-inline const QString RolledOver = QStringLiteral("水表回零");
-} // namespace ReadingNote
 
 // The readings of one fetched record as the fetch and the upload read them (blank numbers are 0).
 struct FetchedReading

@@ -1,0 +1,166 @@
+// The indexes the year-wide reports read instead of the bills: created on an office that lacks them,
+// holding every column their statements read, and the owed bills' index holding those bills only.
+
+#include "platform/data/database.h"
+#include "platform/data/procedure_registry.h"
+#include "platform/data/schema.h"
+#include "reports/annual/annual_procedures.h"
+#include "reports/arrears/arrears_procedures.h"
+#include "reports/receivable/receivable_procedures.h"
+#include "reports/received/received_procedures.h"
+#include "support/fullschema.h"
+#include "support/testdatabase.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace tapbill;
+using namespace tapbill::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kReportIndexes{u"ix_cb_paid_by_class"_s, u"ix_cb_reports_by_month"_s, u"ix_cb_owed"_s};
+
+QSet<QString> indexesOfBills(Database &db)
+{
+    QSet<QString> out;
+    QSqlQuery q;
+    if (!db.exec(db.dialect().indexesSql(), {{u"t"_s, u"cb"_s}}, &q))
+        return out;
+    while (q.next())
+        out.insert(q.value(0).toString().toLower());
+    return out;
+}
+
+bool addBill(Database &db, const QString &code, int month, const QString &yjbz)
+{
+    return db.exec(u"INSERT INTO cb (code, hm, yslb, cyear, cmonth, cbrq, yjbz, sysl, sfje, zje) VALUES (:c, '张三', "
+                   "'A', 2024, :m, :rq, :y, 10, 20, 20)"_s,
+                   {{u"c"_s, code}, {u"m"_s, month}, {u"rq"_s, QDateTime(QDate(2024, month, 5), QTime(9, 0))},
+                    {u"y"_s, yjbz}});
+}
+
+// SQLite's plan of a registered procedure's statement, one line per step.
+QStringList sqlitePlan(Database &db, const QString &procedure, const QVariantList &args)
+{
+    const QStringList names = ProcedureRegistry::instance().parameters(procedure);
+    ProcParams p;
+    for (int i = 0; i < names.size() && i < args.size(); ++i)
+        p.set(names.at(i), args.at(i));
+    ProcedureRegistry::Statement st;
+    QString error;
+    if (!ProcedureRegistry::instance().statementOf(procedure)(p, Database::Kind::SQLite, st, error))
+        return {u"<no statement> "_s + error};
+    QSqlQuery q;
+    if (!db.exec(u"EXPLAIN QUERY PLAN "_s + st.sql, st.params, &q))
+        return {u"<no plan> "_s + db.error().text};
+    QStringList out;
+    while (q.next())
+        out << q.value(q.record().indexOf(u"detail"_s)).toString();
+    return out;
+}
+
+} // namespace
+
+class TestReportIndexes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase_data() { addDialects(); }
+    void initTestCase() { registerAllTables(); }
+
+    // An office made before the reports had their indexes gets them from the schema step; its bills
+    // stay, and the owed bills' index holds the unpaid bills only.
+    void schemaStepAddsThemToAnExistingOffice()
+    {
+        TAPBILL_OPEN_TEST_DB(t, "full", installFullSchema);
+        Database &db = *t.db();
+        QVERIFY(addBill(db, u"00000001"_s, 1, u"1"_s) && addBill(db, u"00000001"_s, 2, u"0"_s)
+                && addBill(db, u"00000002"_s, 2, u"3"_s));
+        for (const QString &ix : kReportIndexes)
+            QVERIFY2(db.exec(u"DROP INDEX "_s + ix), qPrintable(db.error().text));
+        QVERIFY(!indexesOfBills(db).contains(u"ix_cb_owed"_s));
+
+        QVERIFY2(ddl::applyTables(db, SchemaRegistry::instance()), qPrintable(db.error().text));
+        const QSet<QString> indexes = indexesOfBills(db);
+        for (const QString &ix : kReportIndexes)
+            QVERIFY2(indexes.contains(ix), qPrintable(ix));
+        QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM cb"_s).toInt(), 3);
+        if (db.kind() == Database::Kind::SQLite) {
+            QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM cb INDEXED BY ix_cb_owed WHERE yjbz = '0'"_s).toInt(), 1);
+        } else {
+            const QString definition =
+                db.scalar(u"SELECT indexdef FROM pg_indexes WHERE indexname = 'ix_cb_owed'"_s).toString();
+            QVERIFY2(definition.contains(u"WHERE"_s) && definition.contains(u"'0'"_s), qPrintable(definition));
+        }
+    }
+
+    // Each year-wide report reads one index alone: it holds every column the statement reads, so SQLite
+    // never fetches the bills from the table one by one (which would be slower than reading the table).
+    void yearWideReportsReadTheirIndexAlone_data()
+    {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("index");
+        const QVariant n;
+        const QVariantList year{n, n, QDate(2024, 1, 1), QDate(2024, 12, 31)};
+        const QVariantList annual{n, n, 2024, 3};
+        const QString byClass = u"ix_cb_paid_by_class"_s;
+        const QString byMonth = u"ix_cb_reports_by_month"_s;
+        QTest::newRow("received by class, a year") << u"N_rsrate"_s << year << byClass;
+        const QVariantList criteria{u"1"_s,  u"01"_s, QDate(2024, 1, 1), QDate(2024, 12, 31), u"0001"_s,
+                                    u"0009"_s, u"01"_s, u"0101"_s, u"T0001"_s, u"A"_s, u"15"_s, u"1"_s, u"Z1"_s,
+                                    u"0001"_s, u"0009"_s};
+        QTest::newRow("received by class, a year, every criterion") << u"N_rsrate"_s << criteria << byClass;
+        QTest::newRow("received by collection way, a year") << u"N_rsrskfs"_s << year << byClass;
+        QTest::newRow("receivable by class, a month") << u"N_ysyrate"_s << annual << byMonth;
+        QTest::newRow("receivable by calibre, a month") << u"N_ysytjsbkj"_s << annual << byMonth;
+        QTest::newRow("receivable by book, a month") << u"N_ysytjcbch"_s << annual << byMonth;
+    }
+
+    // The annual report by month reads the by-month index alone, in its order.
+    void annualReadsTheByMonthIndexAlone()
+    {
+        if (currentDialect() != Database::Kind::SQLite)
+            QSKIP("PostgreSQL chooses by its statistics");
+        TAPBILL_OPEN_TEST_DB(t, "full", installFullSchema);
+        ProcParams p;
+        p.set(u"cyear"_s, 2024);
+        QString sql;
+        QVariantMap bound;
+        QString error;
+        QVERIFY2(annualReportStatement(p, false, true, Database::Kind::SQLite, &sql, &bound, &error), qPrintable(error));
+        QSqlQuery q;
+        QVERIFY2(t->exec(u"EXPLAIN QUERY PLAN "_s + sql, bound, &q), qPrintable(t->error().text));
+        QStringList plan;
+        while (q.next())
+            plan << q.value(q.record().indexOf(u"detail"_s)).toString();
+        QVERIFY2(plan.filter(u"COVERING INDEX ix_cb_reports_by_month"_s).size() == 1, qPrintable(plan.join(u"\n"_s)));
+        QVERIFY2(plan.filter(u"TEMP B-TREE FOR GROUP BY"_s).isEmpty(), qPrintable(plan.join(u"\n"_s)));
+    }
+
+    void yearWideReportsReadTheirIndexAlone()
+    {
+        QFETCH(QString, procedure);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, index);
+        if (currentDialect() != Database::Kind::SQLite)
+            QSKIP("PostgreSQL chooses by its statistics");
+        TAPBILL_OPEN_TEST_DB(t, "full", installFullSchema);
+        registerReceivableProcedures();
+        registerReceivedProcedures();
+        const QStringList plan = sqlitePlan(*t.db(), procedure, args);
+        bool covered = false;
+        for (const QString &step : plan) {
+            const bool readsBills = step.startsWith(u"SCAN b"_s) || step.startsWith(u"SEARCH b"_s);
+            QVERIFY2(!readsBills || step.contains(u"COVERING INDEX"_s), qPrintable(plan.join(u"\n"_s)));
+            covered = covered || step.contains(u"COVERING INDEX "_s + index);
+        }
+        QVERIFY2(covered, qPrintable(plan.join(u"\n"_s)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportIndexes)
+#include "test_report_indexes.moc"
