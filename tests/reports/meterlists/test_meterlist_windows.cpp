@@ -34,7 +34,7 @@ bool seedReasons(Database &db)
 
 } // namespace
 
-class TestMeterListWindows : public ReportWindowTestBase
+class TestMeterListWindows : public tapbill::test::ReportWindowTestBase
 {
     Q_OBJECT
 public:

@@ -17,7 +17,6 @@
 #include "reports/sewage/sewage_procedures.h"
 #include "reports/sewage/sewage_windows.h"
 #include "reports/sewage/sewagereports.h"
-#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -92,16 +91,25 @@ Money footerAmount(DataGrid *grid, const QString &field)
 
 } // namespace
 
-class TestSewageWindows : public ReportWindowTestBase
+class TestSewageWindows : public QObject
 {
     Q_OBJECT
-public:
-    TestSewageWindows()
-        : ReportWindowTestBase(registerSewageReportWindows, registerAll)
-    {
-    }
-
 private slots:
+    void initTestCase_data() { addDialects(); }
+    void initTestCase()
+    {
+        registerSewageReportWindows();
+        m_folder = Database::programFolder();
+        Database::setProgramFolder(tapbill::test::sourceDataDir());
+    }
+    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
+    void init()
+    {
+        g_calls.clear();
+        registerAll();
+    }
+    void cleanup() { registerAll(); }
+
     void opening()
     {
         FixedClock clock(kToday);
@@ -343,6 +351,8 @@ private slots:
         QVERIFY(!waitform() || !waitform()->isVisible());
     }
 
+private:
+    QString m_folder;
 };
 
 QTEST_MAIN(TestSewageWindows)
