@@ -3,7 +3,8 @@
 // in ten with a meter change, a few not read, a few impossible roll-overs), in the month generated for
 // them. Measured, best of the rounds, on both databases:
 //   - the bare set-based statements that do the same writing (the staged rows inserted a few hundred to
-//     a statement, completed from the archive by one UPDATE; the generated rows filled by one UPDATE
+//     a statement through one prepared INSERT with values bound by position, completed from the archive
+//     by one UPDATE; the generated rows filled by one UPDATE
 //     ... FROM, the meter changes by one INSERT ... SELECT, the archive by one UPDATE ... FROM, the
 //     staged rows emptied), without the program's decisions;
 //   - the program's staging (stageReadings) and carrying (N_readhd) alone, and the whole upload as the
@@ -203,24 +204,38 @@ bool bareStatements(Database &db, const QList<QVariantMap> &rows, double *stagin
     t.start();
     if (!db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws))
         return false;
+    // One INSERT prepared for each batch size, its values bound by position: binding thousands of named
+    // values per statement costs Qt more than the database takes to insert the rows.
     const qsizetype perInsert = 4000 / (columns.size() + 1);
+    QSqlQuery insert = db.newQuery();
+    qsizetype prepared = 0;
     for (qsizetype from = 0; from < rows.size(); from += perInsert) {
-        QStringList tuples;
-        QVariantMap params = ws;
-        for (qsizetype i = from; i < std::min<qsizetype>(rows.size(), from + perInsert); ++i) {
-            QStringList names{u":wsid"_s};
-            for (int c = 0; c < columns.size(); ++c) {
-                const QString name = u"v%1_%2"_s.arg(i - from).arg(c);
-                names.append(u':' + name);
-                params.insert(name, rows.at(i).value(columns.at(c)));
+        const qsizetype count = std::min<qsizetype>(rows.size() - from, perInsert);
+        if (count != prepared) {
+            QStringList tuples;
+            const QString tuple = u"(?, "_s + QStringList(columns.size(), u"?"_s).join(u", "_s) + u", 1, 0, 'C')"_s;
+            for (qsizetype i = 0; i < count; ++i)
+                tuples.append(tuple);
+            insert = db.newQuery();
+            if (!insert.prepare(u"INSERT INTO cbtmp (wsid, "_s + columns.join(u", "_s)
+                                + u", cbbz, autoc, inputfs) VALUES "_s + tuples.join(u", "_s))) {
+                db.setError(insert.lastError());
+                return false;
             }
-            tuples.append(u'(' + names.join(u", "_s) + u", 1, 0, 'C')"_s);
+            prepared = count;
         }
-        if (!db.exec(u"INSERT INTO cbtmp (wsid, "_s + columns.join(u", "_s) + u", cbbz, autoc, inputfs) VALUES "_s
-                         + tuples.join(u", "_s),
-                     params))
+        int position = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            insert.bindValue(position++, db.toDb(ws.value(u"wsid"_s)));
+            for (const QString &column : columns)
+                insert.bindValue(position++, db.toDb(rows.at(i).value(column)));
+        }
+        if (!insert.exec()) {
+            db.setError(insert.lastError());
             return false;
+        }
     }
+    insert.finish();
     if (!db.exec(u"UPDATE cbtmp SET jtbj = COALESCE(b.jtbz, 0), jtbh = b.jtbh, rs = b.jtysrl, sbztbh = b.sbztbh, "
                  "qhbh = b.qhbh, zbbh = b.zbbh, cbch = b.cbch FROM jmda b WHERE b.code = cbtmp.code "
                  "AND cbtmp.wsid = :wsid"_s,

@@ -68,12 +68,36 @@ QDate compactDate(const QString &text) // yyyymmdd
     return dateAt(text, 0, 4, 6);
 }
 
+// An amount of a result file: a number that is not negative and that an amount can hold. A bank
+// never returns a negative debit, and an amount out of range would turn into a wrong one.
 std::optional<Money> number(const QString &text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    return Money::parse(text);
+    const std::optional<Money> m = Money::parse(text);
+    if (!m || m->isNegative())
+        return std::nullopt;
+    return m;
 }
+
+// The running sums of a reading's amounts, which the counts and the grid's footers add up again: a
+// row that would carry them beyond what an amount holds cannot be read either.
+struct ReadingSums
+{
+    Money due;
+    Money debited;
+
+    bool add(const ResultRow &r)
+    {
+        const std::optional<Money> d = Money::checkedAdd(due, r.ykje);
+        const std::optional<Money> s = Money::checkedAdd(debited, r.skje);
+        if (!d || !s)
+            return false;
+        due = *d;
+        debited = *s;
+        return true;
+    }
+};
 
 // The fields of a line: cut at '|', each trimmed; what follows the last '|' is no field.
 QStringList fieldsOf(const QString &line)
@@ -107,9 +131,10 @@ std::optional<ResultRow> readQva(const QStringList &f)
     const auto b = number(fieldAt(f, 6));
     r.jkrq = compactDate(fieldAt(f, 7));
     r.yybh = fieldAt(f, 9);
-    if (!r.cbrq.isValid() || !a || !b)
+    const std::optional<Money> sum = a && b ? Money::checkedAdd(*a, *b) : std::nullopt;
+    if (!r.cbrq.isValid() || !sum)
         return std::nullopt;
-    r.skje = *a + *b;
+    r.skje = *sum;
     r.ykje = r.skje;
     if (!postingDateUsable(r, fieldAt(f, 7)))
         return std::nullopt;
@@ -229,6 +254,7 @@ ResultReading readResultText(BankSite site, const QByteArray &file)
         return result;
     }
     const QList<QByteArray> lines = file.split('\n');
+    ReadingSums sums;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray bytes = lines.at(i);
         if (bytes.endsWith('\r'))
@@ -238,7 +264,7 @@ ResultReading readResultText(BankSite site, const QByteArray &file)
             continue;
         const QStringList fields = fieldsOf(line);
         const std::optional<ResultRow> row = site == BankSite::QVB ? readQvb(fields) : readQva(fields);
-        if (!row) {
+        if (!row || !sums.add(*row)) {
             result.error = badLineText(int(i) + 1);
             return result;
         }
@@ -253,6 +279,7 @@ ResultReading readResultSheet(const QList<QStringList> &rows)
     auto cell = [](const QStringList &row, int column) { // 1-based
         return column <= row.size() ? row.at(column - 1).trimmed() : QString();
     };
+    ReadingSums sums;
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const QStringList &row = rows.at(i);
         if (cell(row, 2).isEmpty())
@@ -272,7 +299,7 @@ ResultReading readResultSheet(const QList<QStringList> &rows)
         }
         r.ykje = *due;
         r.skje = *debited;
-        if (!postingDateUsable(r, cell(row, 14))) {
+        if (!postingDateUsable(r, cell(row, 14)) || !sums.add(r)) {
             result.error = badSheetText();
             return result;
         }

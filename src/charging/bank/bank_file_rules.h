@@ -76,12 +76,14 @@ struct ResultReading
 
 // The result file as text (GBK) in the site's layout (QVA and QVC alike, QVB): blank lines are skipped
 // wherever they stand; a line that cannot be read stops the reading with a message naming its line,
-// keeping the rows before it.
+// keeping the rows before it. An amount that is negative, no number, or beyond what an amount holds
+// (alone, as the sum of a QVA line's two, or added to the lines before it) makes its line unreadable.
 ResultReading readResultText(BankSite site, const QByteArray &file);
 
 // The result as a spreadsheet: `rows` are the cell texts of the first worksheet from its first row.
 // Row 1 is a heading; reading stops before the first row whose column 2 is empty. A row that cannot be
-// read is not staged and ends the reading with its message; the rows before it stay.
+// read (its amounts as for text) is not staged and ends the reading with its message; the rows before
+// it stay.
 ResultReading readResultSheet(const QList<QStringList> &rows);
 
 // "第" + line + "行数据有误，请检查！"

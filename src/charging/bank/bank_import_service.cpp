@@ -104,7 +104,21 @@ bool BankImportService::stage(const QString &yhbh, const QList<ResultRow> &rows,
         *error = d.error().text;
         return false;
     }
+    // The planner's idea of the stage may date from when it was empty (autovacuum, or SQLite's
+    // statistics at the close of a session): matching and posting plan on what is there now. The rows
+    // are in whatever comes of it; a login that may not analyse the table only gets a warning.
+    d.exec(u"ANALYZE tmpyhin"_s);
+    d.clearError();
     return true;
+}
+
+bool BankImportService::readAndStage(BankSite site, bool spreadsheet, const QString &path, const QString &yhbh,
+                                     ResultReading *reading, QString *error)
+{
+    *reading = readBankResultFile(site, spreadsheet, path);
+    if (!reading->error.isEmpty() && !spreadsheet)
+        return true;
+    return stage(yhbh, reading->rows, error);
 }
 
 bool BankImportService::readStage(ProcResult *rows, QString *error)
@@ -131,6 +145,31 @@ bool BankImportService::readStage(ProcResult *rows, QString *error)
                       jkrq.isValid() ? QVariant(jkrq) : QVariant(QMetaType::fromType<QDateTime>()),
                       q.value(11).toString(), q.value(12).toString()});
     }
+    return true;
+}
+
+bool BankImportService::readStageMarks(const ProcResult &known, ProcResult *rows, QString *error)
+{
+    Database &d = db();
+    QSqlQuery q = d.newQuery();
+    q.setForwardOnly(true);
+    if (!d.exec(u"SELECT id, bj FROM tmpyhin WHERE wsid = :wsid ORDER BY id"_s, {{u"wsid"_s, m_wsid}}, &q)) {
+        *error = d.error().text;
+        return false;
+    }
+    // The grid's rows hold the ids in the same order; the archive's join and the amounts are what
+    // takes the time of reading the stage whole.
+    ProcResult marked = known;
+    qsizetype i = 0;
+    bool same = known.columns.value(0) == u"id"_s && known.columns.value(1) == u"bj"_s;
+    while (same && q.next()) {
+        same = i < marked.rows.size() && marked.rows.at(i).value(0).toLongLong() == q.value(0).toLongLong();
+        if (same)
+            marked.rows[i++][1] = q.value(1).toInt();
+    }
+    if (!same || i != marked.rows.size())
+        return readStage(rows, error);
+    *rows = std::move(marked);
     return true;
 }
 

@@ -37,9 +37,19 @@ public:
     bool clearStage(QString *error);
     // Replaces this workstation's stage with `rows` of bank `yhbh` (unmatched), in one transaction.
     bool stage(const QString &yhbh, const QList<ResultRow> &rows, QString *error);
+    // 读入数据's work: reads the file (as readBankResultFile) into *reading and stages its rows for
+    // bank `yhbh`. A text file with a line that cannot be read stages nothing (the message is in
+    // reading->error); a spreadsheet's rows before its bad row are staged. False with *error only when
+    // staging failed.
+    bool readAndStage(BankSite site, bool spreadsheet, const QString &path, const QString &yhbh,
+                      ResultReading *reading, QString *error);
     // The stage as the window's grid shows it, in file order: id, bj, code, hm (from the archive),
     // cbrq, yhbh, yhzh, kfmc, ykje, skje, jkrq, yybh, yyname (from the result codes).
     bool readStage(ProcResult *rows, QString *error);
+    // The stage as readStage() gives it, from `known` (what readStage() gave before) with only the
+    // marks read again: matching and posting change nothing else of a row. When `known` is not this
+    // stage's rows any more, the stage is read whole.
+    bool readStageMarks(const ProcResult &known, ProcResult *rows, QString *error);
 
     enum class PostOutcome {
         Posted,  // the debited bills are paid and the bank unlocked

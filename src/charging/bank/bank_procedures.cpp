@@ -48,26 +48,28 @@ bool getYhout(Database &db, const ProcParams &params, ProcResult &result, QStrin
     return true;
 }
 
-// A bill answering a staged row: its customer's number and reading day, unpaid, by bank debit, of a
-// customer of the row's bank.
-QString matchCondition(const Dialect &d)
+// The bills answering this workstation's staged rows: a bill answers a row when it has the row's
+// customer number and reading day, is unpaid, by bank debit, of a customer of the row's bank. One row
+// per staged row that exactly one bill answers, with that bill.
+QString matchedRows(const Dialect &d)
 {
-    return u"cb.code = TRIM(tmpyhin.code) AND cb.yjbz = '0' AND cb.jffs = '3' AND j.yhbh = tmpyhin.yhbh "
-           u"AND SUBSTR(%1, 1, 10) = SUBSTR(%2, 1, 10)"_s.arg(d.castToText(u"cb.cbrq"_s),
-                                                              d.castToText(u"tmpyhin.cbrq"_s));
+    return u"SELECT t.id AS tid, MIN(cb.id) AS cb_id FROM tmpyhin t "
+           u"JOIN cb ON cb.code = TRIM(t.code) AND cb.yjbz = '0' AND cb.jffs = '3' "
+           u"JOIN jmda j ON j.code = cb.code AND j.yhbh = t.yhbh "
+           u"WHERE t.wsid = :wsid AND SUBSTR(%1, 1, 10) = SUBSTR(%2, 1, 10) "
+           u"GROUP BY t.id HAVING COUNT(*) = 1"_s.arg(d.castToText(u"cb.cbrq"_s), d.castToText(u"t.cbrq"_s));
 }
 
 bool tryInput(Database &db, const ProcParams &params, ProcResult &, QString &error)
 {
-    const QString match = matchCondition(db.dialect());
     const QVariantMap ws{{u"wsid"_s, params.value(u"wsid"_s).toString()}};
-    if (!db.exec(u"UPDATE tmpyhin SET "
-                 u"bj = CASE WHEN (SELECT COUNT(*) FROM cb JOIN jmda j ON j.code = cb.code WHERE %1) = 1 "
-                 u"THEN 1 ELSE 0 END, "
-                 u"cb_id = (SELECT MIN(cb.id) FROM cb JOIN jmda j ON j.code = cb.code WHERE %1) "
-                 u"WHERE wsid = :wsid"_s.arg(match),
+    // Every row unmarked (only those a trial before marked), then the rows one bill answers marked
+    // in one join of the stage with the bills: a sub-select per row read the bills once per row.
+    if (!db.exec(u"UPDATE tmpyhin SET bj = 0, cb_id = NULL WHERE wsid = :wsid AND (bj <> 0 OR cb_id IS NOT NULL)"_s,
                  ws)
-        || !db.exec(u"UPDATE tmpyhin SET cb_id = NULL WHERE wsid = :wsid AND bj = 0"_s, ws)) {
+        || !db.exec(u"UPDATE tmpyhin SET bj = 1, cb_id = m.cb_id FROM ("_s + matchedRows(db.dialect())
+                        + u") m WHERE tmpyhin.id = m.tid"_s,
+                    ws)) {
         error = db.error().text;
         return false;
     }
@@ -77,12 +79,17 @@ bool tryInput(Database &db, const ProcParams &params, ProcResult &, QString &err
 bool input(Database &db, const ProcParams &params, ProcResult &, QString &error)
 {
     const QVariantMap ws{{u"wsid"_s, params.value(u"wsid"_s).toString()}};
-    const QString posted = u"FROM tmpyhin WHERE wsid = :wsid AND bj = 1 AND skje <> 0 AND cb_id IS NOT NULL"_s;
-    const QVariant expected = db.scalar(u"SELECT COUNT(DISTINCT cb_id) "_s + posted, ws);
+    // Each debited bill once, with the latest posting date of its rows.
+    const QString posted = u"SELECT cb_id, MAX(jkrq) AS jkrq FROM tmpyhin "
+                           u"WHERE wsid = :wsid AND bj = 1 AND skje <> 0 AND cb_id IS NOT NULL GROUP BY cb_id"_s;
+    const QVariant expected = db.scalar(u"SELECT COUNT(*) FROM ("_s + posted + u") p"_s, ws);
     QSqlQuery q = db.newQuery();
+    // One join of the bills with the grouped stage (SQLite and PostgreSQL say it alike). A sub-select
+    // per bill read the stage once per bill: with statistics that took the stage for empty, PostgreSQL
+    // walked all of it every time.
     if (!expected.isValid()
-        || !db.exec(u"UPDATE cb SET yjbz = '1', jkrq = (SELECT MAX(tmpyhin.jkrq) "_s + posted
-                        + u" AND tmpyhin.cb_id = cb.id) WHERE yjbz = '0' AND id IN (SELECT cb_id "_s + posted + u")"_s,
+        || !db.exec(u"UPDATE cb SET yjbz = '1', jkrq = p.jkrq FROM ("_s + posted
+                        + u") p WHERE cb.id = p.cb_id AND cb.yjbz = '0'"_s,
                     ws, &q)) {
         error = db.error().text;
         return false;

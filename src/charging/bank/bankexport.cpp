@@ -7,7 +7,7 @@
 #include "core/gridtools/gridexport.h"
 #include "core/helpers/formhelpers.h"
 #include "core/session/session.h"
-#include "core/windows/busyopen.h"
+#include "core/windows/busywork.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tapbill {
 
@@ -61,14 +63,6 @@ QComboBox *monthBox(QWidget *parent, const QString &name)
     box->addItems(months());
     return box;
 }
-
-// The shown rows: the busy window around work on this thread.
-class BusyShown
-{
-public:
-    BusyShown() { ensureWaitform()->Show(); }
-    ~BusyShown() { ensureWaitform()->Hide(); }
-};
 
 } // namespace
 
@@ -312,11 +306,24 @@ void Tyhdkoutfrm::cmd_outdataClick()
         return;
     }
     const QString path = collectionFilePath(folder(), filename->text().trimmed(), m_fileType);
-    BankExportOutcome outcome;
-    {
-        BusyShown busy;
-        outcome = service.exportCollection(m_bank, path, m_fileType, bankSiteOf(siteCode), m_bills);
-    }
+    // Written off the interface thread in the export's one transaction: a cancel leaves the bank
+    // unlocked, the bills as they were and no file.
+    auto result = std::make_shared<BankExportOutcome>();
+    const QString bank = m_bank, fileType = m_fileType;
+    const BankSite site = bankSiteOf(siteCode);
+    const QList<BankBill> bills = m_bills;
+    const BusyOutcome run = RunWorkWithBusyWindow(
+        [=](Database &db, QString *why) {
+            *result = BankExportService(&db).exportCollection(bank, path, fileType, site, bills);
+            if (result->kind == BankExportOutcome::Kind::Failed)
+                *why = result->message;
+            return result->kind != BankExportOutcome::Kind::Failed;
+        },
+        this, &error, u"正在输出数据"_s);
+    if (run == BusyOutcome::Cancelled)
+        return;
+    const BankExportOutcome outcome =
+        run == BusyOutcome::Failed ? BankExportOutcome{BankExportOutcome::Kind::Failed, error, 0} : *result;
     switch (outcome.kind) {
     case BankExportOutcome::Kind::Written:
         ShowInfo(u"资料输出完毕！"_s, this);

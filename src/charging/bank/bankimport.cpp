@@ -4,6 +4,7 @@
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
+#include "core/windows/busywork.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tapbill {
 
@@ -263,10 +266,16 @@ bool Tyhdkinfrm::showStage()
         ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
         return false;
     }
+    showRows(rows);
+    return true;
+}
+
+void Tyhdkinfrm::showRows(const ProcResult &rows)
+{
+    m_stageRows = rows;
     m_tmp->openResult(rows);
     cxRadioGroup1Click();
     m_tmp->first();
-    return true;
 }
 
 void Tyhdkinfrm::cmd_getdataClick()
@@ -277,7 +286,14 @@ void Tyhdkinfrm::cmd_getdataClick()
     m_staged = false;
     // The stage is emptied now, so there is nothing left to post whatever follows.
     cmd_outdata->setEnabled(false);
-    if (!m_service.clearStage(&error)) {
+    // The last file's rows may run to tens of thousands: emptied off the interface thread too.
+    const QString workstation = m_service.workstation();
+    const BusyOutcome cleared = RunWorkWithBusyWindow(
+        [workstation](Database &db, QString *why) { return BankImportService(&db, workstation).clearStage(why); },
+        this, &error, u"正在清空数据"_s);
+    if (cleared == BusyOutcome::Cancelled)
+        return;
+    if (cleared == BusyOutcome::Failed) {
         ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
         return;
     }
@@ -321,26 +337,35 @@ void Tyhdkinfrm::read(BankSite site, bool spreadsheet)
     QString path = filename->text();
     if (spreadsheet)
         path = askWorkbook ? askWorkbook(this) : QString();
-    ResultReading reading;
-    {
-        ImportBusyShown busy;
-        reading = readBankResultFile(site, spreadsheet, QDir::fromNativeSeparators(path));
-    }
-    if (!reading.error.isEmpty() && !spreadsheet) {
-        // A text line that cannot be read stages nothing: the file is to be corrected first.
-        ShowInfo(reading.error, this);
-        return;
-    }
+    path = QDir::fromNativeSeparators(path);
+    // The file is read and staged, and the stage read back for the grid, off the interface thread.
+    auto reading = std::make_shared<ResultReading>();
+    auto stage = std::make_shared<ProcResult>();
+    const QString bank = m_bank, workstation = m_service.workstation();
     QString error;
-    if (!m_service.stage(m_bank, reading.rows, &error)) {
+    const BusyOutcome outcome = RunWorkWithBusyWindow(
+        [=](Database &db, QString *why) {
+            BankImportService service(&db, workstation);
+            return service.readAndStage(site, spreadsheet, path, bank, reading.get(), why)
+                && service.readStage(stage.get(), why);
+        },
+        this, &error, u"正在读入数据"_s);
+    if (outcome == BusyOutcome::Cancelled)
+        return;
+    if (outcome == BusyOutcome::Failed) {
         ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
         return;
     }
-    if (!reading.error.isEmpty())
-        ShowInfo(reading.error, this);
-    m_staged = !reading.rows.isEmpty();
-    showCounts(countResult(reading.rows));
-    showStage();
+    if (!reading->error.isEmpty() && !spreadsheet) {
+        // A text line that cannot be read stages nothing: the file is to be corrected first.
+        ShowInfo(reading->error, this);
+        return;
+    }
+    if (!reading->error.isEmpty())
+        ShowInfo(reading->error, this);
+    m_staged = !reading->rows.isEmpty();
+    showCounts(countResult(reading->rows));
+    showRows(*stage);
     setRead(true);
     ShowInfo(u"数据读入完毕！"_s, this);
 }
@@ -354,24 +379,52 @@ void Tyhdkinfrm::cmd_outdataClick()
 {
     if (!m_staged)
         return;
-    QString message;
-    BankImportService::PostOutcome outcome;
-    {
-        ImportBusyShown busy;
-        outcome = m_service.post(m_bank, &message);
+    // Matched and posted off the interface thread, in the posting's own transactions: a cancel rolls
+    // back whatever had not been committed.
+    auto outcome = std::make_shared<BankImportService::PostOutcome>(BankImportService::PostOutcome::Failed);
+    auto message = std::make_shared<QString>();
+    auto stage = std::make_shared<ProcResult>();
+    auto stageError = std::make_shared<QString>();
+    const QString bank = m_bank, workstation = m_service.workstation();
+    const ProcResult known = m_stageRows;
+    QString error;
+    const BusyOutcome run = RunWorkWithBusyWindow(
+        [=](Database &db, QString *why) {
+            BankImportService service(&db, workstation);
+            *outcome = service.post(bank, message.get());
+            if (*outcome == BankImportService::PostOutcome::Failed) {
+                *why = *message;
+                return false;
+            }
+            // The marks as the trial left them, for the grid; a failure here changes nothing posted,
+            // and a 取消 that came once the posting was committed only leaves the grid empty.
+            if (!service.readStageMarks(known, stage.get(), stageError.get())) {
+                *stage = {};
+                if (db.stopRequested())
+                    stageError->clear();
+            }
+            return true;
+        },
+        this, &error, u"正在上传数据"_s);
+    if (run == BusyOutcome::Cancelled)
+        return;
+    if (run == BusyOutcome::Failed) {
+        ReportFailed(u"数据上传失败，请检查原因！"_s, error, this);
+        return;
     }
-    switch (outcome) {
+    if (!stageError->isEmpty())
+        ReportFailed(u"数据读取失败，请检查原因！"_s, *stageError, this);
+    switch (*outcome) {
     case BankImportService::PostOutcome::Posted:
-        showStage();
+        showRows(*stage);
         ShowInfo(u"数据上传完毕！"_s, this);
         setRead(false);
         break;
     case BankImportService::PostOutcome::Faulty:
-        showStage();
-        ShowInfo(message, this);
+        showRows(*stage);
+        ShowInfo(*message, this);
         break;
     case BankImportService::PostOutcome::Failed:
-        ReportFailed(u"数据上传失败，请检查原因！"_s, message, this);
         break;
     }
 }

@@ -74,6 +74,7 @@ public:
 private:
     void read(BankSite site, bool spreadsheet);
     bool showStage();
+    void showRows(const ProcResult &rows);
     void showCounts(const ResultCounts &counts);
     void setRead(bool read);
 
@@ -83,6 +84,7 @@ private:
     QString m_bank;
     BankSite m_readingSite = BankSite::Plain;
     bool m_staged = false;
+    ProcResult m_stageRows; // the grid's rows as last read from the stage
 };
 
 } // namespace tapbill

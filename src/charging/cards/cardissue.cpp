@@ -11,6 +11,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/dbeditors.h"
 
 #include <QCloseEvent>
@@ -58,11 +59,11 @@ private:
 } // namespace
 
 Tfkdjfrm::Tfkdjfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"发卡登记"_s);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(14, 12, 14, 10);
     auto *area = new QWidget(this);
     FormBuilder b(area, main_dbf, 2);
@@ -93,26 +94,17 @@ Tfkdjfrm::Tfkdjfrm(QWidget *parent)
     root->addSpacing(4);
     root->addWidget(Label7);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmd_save = new QPushButton(u"写卡(&S)"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    cmd_prn = new QPushButton(u"打印登记表(&P)"_s, this);
-    cmd_prn->setObjectName(u"cmd_prn"_s);
+    cmd_save = commandButton(this, u"cmd_save"_s, u"写卡(&S)"_s);
+    cmd_prn = commandButton(this, u"cmd_prn"_s, u"打印登记表(&P)"_s);
     cmd_prn->setEnabled(false);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *button : {cmd_save, cmd_prn, cmd_exit}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回(&X)"_s);
     root->addSpacing(6);
-    root->addLayout(buttons);
+    addCommandRow({cmd_save, cmd_prn, cmd_exit});
 
     new BoxEnter(code, [this] { codeEnter(); });
     new BoxExit(code, [this] { codeExit(); });
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
 
     resize(480, 250);
 }
@@ -123,14 +115,14 @@ void Tfkdjfrm::FormCreate()
 {
     RightCode = u"B150"_s;
     main_dbf->setDataSet(chargingLists().fkjl);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     m_writer = makeCardWriter();
     connect(m_writer.get(), &CardWriter::cardWritten, this, [this](int result) { onCardWritten(result); });
 }
 
 void Tfkdjfrm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     Label7->clear();
     DataSet *fkjl = chargingLists().fkjl;
     if (!fkjl->isActive())
@@ -249,7 +241,7 @@ void Tfkdjfrm::FormKeyDown(QKeyEvent *event)
         event->accept();
         return;
     }
-    Tbaseform::FormKeyDown(event);
+    ToolWindow::FormKeyDown(event);
 }
 
 void Tfkdjfrm::onCardWritten(int result)
@@ -329,7 +321,7 @@ void Tfkdjfrm::FormClose(CloseAction &action)
         action = CloseAction::None;
         return;
     }
-    Tbaseform::FormClose(action);
+    ToolWindow::FormClose(action);
     if (action != CloseAction::None)
         chargingLists().fkjl->close();
 }

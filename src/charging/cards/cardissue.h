@@ -3,7 +3,7 @@
 // Card issuing: a customer's number written to track 2 of a magnetic card through the card
 // reader/writer, the issue recorded in the card register and the customer marked as holding a card.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ class DbDateEdit;
 class DbEdit;
 
 // 发卡登记, modal (right B150), over the shared card-issue rows chargingLists().fkjl.
-class Tfkdjfrm : public Tbaseform
+class Tfkdjfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -459,11 +459,9 @@ void Tqtsffrm::FormCreate()
     if (codelen > 0)
         code->setMaxLength(codelen);
     Label16->clear();
-    CustomerLists &lists = customerLists();
-    for (DataSet *list : {lists.sbzt, lists.rate, lists.skfs, lists.jffs, lists.cnjrq, lists.dkyh})
+    for (DataSet *list : sharedLists())
         ReopenDataSet(list);
-    if (lists.skfs && lists.skfs->isActive() && !lists.skfs->isEmpty())
-        skfs->setKeyValue(lists.skfs->valueAt(0, u"bh"_s));
+    presetCollectionWay();
 
     CounterSettings settings;
     settings.codelen = codelen;
@@ -540,6 +538,35 @@ void Tqtsffrm::codeExit()
     cmd_sf->click();
 }
 
+QList<DataSet *> Tqtsffrm::sharedLists() const
+{
+    CustomerLists &lists = customerLists();
+    return {lists.sbzt, lists.rate, lists.skfs, lists.jffs, lists.cnjrq, lists.dkyh};
+}
+
+void Tqtsffrm::presetCollectionWay()
+{
+    DataSet *ways = customerLists().skfs;
+    if (ways && ways->isActive() && !ways->isEmpty())
+        skfs->setKeyValue(ways->valueAt(0, u"bh"_s));
+}
+
+void Tqtsffrm::reopenMissingLists()
+{
+    // A list the opening could not read (the database out of reach) is read now; a failure here is
+    // the lookup's to tell.
+    bool waysWereMissing = false;
+    for (DataSet *list : sharedLists()) {
+        if (!list || list->isActive())
+            continue;
+        waysWereMissing = waysWereMissing || list == customerLists().skfs;
+        if (list->open())
+            list->first();
+    }
+    if (waysWereMissing && skfs->keyValue().toString().trimmed().isEmpty())
+        presetCollectionWay();
+}
+
 void Tqtsffrm::cmd_sfClick()
 {
     if (m_inLookup)
@@ -550,6 +577,7 @@ void Tqtsffrm::cmd_sfClick()
         return;
     m_inLookup = true;
     code->clear();
+    reopenMissingLists();
     const CounterModel::LookupResult r = m_model.lookup(number);
     m_inLookup = false;
     switch (r.outcome) {
@@ -578,6 +606,9 @@ void Tqtsffrm::cmd_sfClick()
     refreshLists(int(m_model.customers().size()) - 1);
     tmpcb->first();
     cmd_lcdClick();
+    // 收费打单 went off without a word otherwise: the cashier is told why.
+    if (!r.notice.isEmpty())
+        ShowInfo(r.notice, this);
     InputReset();
 }
 
@@ -597,7 +628,12 @@ void Tqtsffrm::cmd_yejsClick()
 
 void Tqtsffrm::cmd_lcdClick()
 {
-    if (m_devices)
+    if (!m_devices)
+        return;
+    // While the list cannot be charged here, the customer is shown no amount to pay.
+    if (m_model.printingBlocked())
+        m_devices->clearScreen(DisplayPortNo);
+    else
         m_devices->showText(DisplayPortNo, m_model.displayText(currentCustomer()));
 }
 

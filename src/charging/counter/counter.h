@@ -109,6 +109,10 @@ public:
     bool receiptDialogOpen() const { return m_receiptOpen; }
 
 private:
+    // The data module's lists the counter reads again when it opens.
+    QList<DataSet *> sharedLists() const;
+    void presetCollectionWay();
+    void reopenMissingLists();
     void showTotals();
     void cancelCardRead();
     void onCardRead(int result, const QString &text);

@@ -32,11 +32,13 @@ QLineEdit *readOnly(QLineEdit *box)
 // --- 设置收款期数
 
 Tqtqsetfrm::Tqtqsetfrm(Tqtsffrm *counter, QWidget *parent)
-    : Tbaseform(parent ? parent : counter)
+    : ToolWindow(parent ? parent : counter)
     , m_counter(counter)
 {
     setWindowTitle(u"设置收款期数"_s);
-    auto *outer = new QVBoxLayout(this);
+    QVBoxLayout *outer = rootLayout();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
     auto *area = new QWidget(this);
     outer->addWidget(area);
     FormBuilder b(area);
@@ -46,22 +48,18 @@ Tqtqsetfrm::Tqtqsetfrm(Tqtsffrm *counter, QWidget *parent)
     sfqs = b.add<QLineEdit>(u"sfqs"_s, u"收费期数"_s);
     sfqs->setValidator(new QIntValidator(0, 9999, sfqs));
     hm->setMinimumWidth(200);
-    auto *buttons = new QHBoxLayout;
     cmd_save = new QPushButton(u"确认(&P)"_s, this);
     cmd_save->setObjectName(u"cmd_save"_s);
     cmd_exit = new QPushButton(u"取消(&X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addStretch(1);
-    buttons->addWidget(cmd_save);
-    buttons->addWidget(cmd_exit);
-    outer->addLayout(buttons);
+    addCommandRow({cmd_save, cmd_exit});
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(cmd_exit, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void Tqtqsetfrm::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     const int c = m_counter->Tjmda->recNo() - 1;
     const QList<CounterCustomer> &customers = m_counter->model().customers();
     if (c < 0 || c >= customers.size())
@@ -92,11 +90,13 @@ void Tqtqsetfrm::cmd_saveClick()
 // --- 设置滞纳金金额
 
 Tqtsetcnjfrm::Tqtsetcnjfrm(Tqtsffrm *counter, QWidget *parent)
-    : Tbaseform(parent ? parent : counter)
+    : ToolWindow(parent ? parent : counter)
     , m_counter(counter)
 {
     setWindowTitle(u"设置滞纳金金额"_s);
-    auto *outer = new QVBoxLayout(this);
+    QVBoxLayout *outer = rootLayout();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
     auto *area = new QWidget(this);
     outer->addWidget(area);
     FormBuilder b(area);
@@ -107,7 +107,6 @@ Tqtsetcnjfrm::Tqtsetcnjfrm(Tqtsffrm *counter, QWidget *parent)
     // An amount of 0 or more with at most two decimals; nothing else can be typed.
     cnje->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"^[0-9]{0,12}(\\.[0-9]{0,2})?$"_s), cnje));
-    auto *buttons = new QHBoxLayout;
     cmd_prior = new QToolButton(this);
     cmd_prior->setObjectName(u"cmd_prior"_s);
     cmd_prior->setArrowType(Qt::LeftArrow);
@@ -118,12 +117,9 @@ Tqtsetcnjfrm::Tqtsetcnjfrm(Tqtsffrm *counter, QWidget *parent)
     cmd_all->setObjectName(u"cmd_all"_s);
     cmd_exit = new QPushButton(u"返回(&X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addWidget(cmd_prior);
-    buttons->addWidget(cmd_next);
-    buttons->addStretch(1);
-    buttons->addWidget(cmd_all);
-    buttons->addWidget(cmd_exit);
-    outer->addLayout(buttons);
+    QHBoxLayout *buttons = addCommandRow({cmd_all, cmd_exit});
+    buttons->insertWidget(0, cmd_prior);
+    buttons->insertWidget(1, cmd_next);
     connect(cmd_prior, &QToolButton::clicked, this, [this] { step(-1); });
     connect(cmd_next, &QToolButton::clicked, this, [this] { step(1); });
     connect(cmd_all, &QPushButton::clicked, this, [this] { cmd_allClick(); });
@@ -133,7 +129,7 @@ Tqtsetcnjfrm::Tqtsetcnjfrm(Tqtsffrm *counter, QWidget *parent)
 
 void Tqtsetcnjfrm::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     m_period = m_counter->tmpcb->recNo() - 1;
     showPeriod();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -12,7 +12,7 @@ class Tqtsffrm;
 
 // 设置收款期数: how many of the current customer's periods the counter keeps (the oldest ones). Works on
 // the counter's lists; accepted when the periods were narrowed.
-class Tqtqsetfrm : public Tbaseform
+class Tqtqsetfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ private:
 // 设置滞纳金金额: the late fee of the counter's current period and, by the two arrows, of the customer's
 // other periods. A fixed late fee (`cnj`) cannot be typed over; 全部取消 clears every period's late fee
 // of the customer, fixed ones included. The box takes amounts of 0 or more with at most two decimals.
-class Tqtsetcnjfrm : public Tbaseform
+class Tqtsetcnjfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -45,11 +45,13 @@ void placeRow(QGridLayout *grid, QWidget *parent, const QString &caption, QWidge
 } // namespace
 
 TdebitRunDialog::TdebitRunDialog(Tyhdkprnfrm *window, const QString &title, const QString &endName, QWidget *parent)
-    : Tbaseform(parent), m_window(window)
+    : ToolWindow(parent), m_window(window)
 {
     setWindowTitle(title);
     m_ways = customerLists().skfs ? customerLists().skfs->clone(this) : new DataSet(this);
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
+    root->setContentsMargins(9, 9, 9, 9);
+    root->setSpacing(6);
     m_boxes = new QWidget(this);
     auto *grid = new QGridLayout(m_boxes);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -70,14 +72,10 @@ TdebitRunDialog::TdebitRunDialog(Tyhdkprnfrm *window, const QString &title, cons
     placeRow(grid, m_boxes, u"电脑流水号"_s, lsh);
     placeRow(grid, m_boxes, u"起始票号"_s, sf_no);
     placeRow(grid, m_boxes, u"终止票号"_s, endTicket);
-    auto *buttons = new QHBoxLayout;
     cmd_prn = commandButton(this, u"cmd_prn"_s, u"打印"_s);
     cmd_stop = commandButton(this, u"cmd_stop"_s, u"暂停打印"_s);
     cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回"_s);
-    buttons->addStretch(1);
-    for (QPushButton *b : {cmd_prn, cmd_stop, cmd_exit})
-        buttons->addWidget(b);
-    root->addLayout(buttons);
+    addCommandRow({cmd_prn, cmd_stop, cmd_exit});
     connect(cmd_prn, &QPushButton::clicked, this, [this] { cmd_prnClick(); });
     connect(cmd_stop, &QPushButton::clicked, this, [this] { cmd_stopClick(); });
     connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
@@ -85,7 +83,7 @@ TdebitRunDialog::TdebitRunDialog(Tyhdkprnfrm *window, const QString &title, cons
 
 void TdebitRunDialog::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(m_ways);
     skfs->setKeyValue(u"006"_s);
 }

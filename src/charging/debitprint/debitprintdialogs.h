@@ -3,7 +3,7 @@
 // The run dialogs of 银行代扣发票打印: each starts one kind of printing on the open window's list with
 // the collection way, the first number and the end ticket, and stops a running run with 暂停打印.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +16,7 @@ class DbLookupComboBox;
 class Tyhdkprnfrm;
 
 // What the three dialogs share: 收款方式, 电脑流水号 (read only), 起始票号, 终止票号 and the buttons.
-class TdebitRunDialog : public Tbaseform
+class TdebitRunDialog : public ToolWindow
 {
     Q_OBJECT
 public:

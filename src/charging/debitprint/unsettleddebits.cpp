@@ -48,7 +48,7 @@ QVariant keyOrNull(DbLookupComboBox *box)
 } // namespace
 
 Tyhxjqmxfrm::Tyhxjqmxfrm(QWidget *parent)
-    : Tbaseform(parent), m_report(std::make_unique<Report>())
+    : ToolWindow(parent)
 {
     setObjectName(u"yhxjqmxfrm"_s);
     setWindowTitle(u"银行代扣未缴清现金用户清单"_s);
@@ -62,44 +62,24 @@ Tyhxjqmxfrm::Tyhxjqmxfrm(QWidget *parent)
     m_rates = listClone(customerLists().rate, this);
     m_sizes = listClone(customerLists().ratesb, this);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    auto *bar = new FlatToolBar(this);
-    SpeedButton1 = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton2 = new ImageToolButton(u"打印"_s, ImgPrint, bar);
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton4 = new ImageToolButton(u"报表设计"_s, ImgEdit, bar);
-    SpeedButton4->setObjectName(u"SpeedButton4"_s);
-    SpeedButton3 = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    SpeedButton3->setObjectName(u"SpeedButton3"_s);
-    for (ImageToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton4})
-        bar->addWidget(b);
-    bar->addSeparator();
-    bar->addWidget(SpeedButton3);
-    root->addWidget(bar);
+    const ReportTools tools = addReportTools();
+    SpeedButton1 = tools.preview;
+    SpeedButton2 = tools.print;
+    SpeedButton4 = tools.design;
+    SpeedButton3 = tools.back;
 
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-    auto *left = new QWidget(this);
-    left->setObjectName(u"Panel1"_s);
+    FormBuilder side = sidePanel(u"Panel1"_s);
+    QWidget *left = sidePanelWidget();
     left->setMaximumWidth(300);
-    body->addWidget(left);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto *criteriaArea = new QWidget(left);
-    leftLayout->addWidget(criteriaArea);
-    FormBuilder b(criteriaArea, nullptr, 1);
-    b.layout()->setContentsMargins(0, 0, 0, 0);
-    b.setLookupWidth(150);
-    qhbh = b.lookup(u"qhbh"_s, u"所属总表"_s, m_masters, u"tsdm"_s, u"tsdm;tsmc"_s);
-    cbch = b.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"bh;name"_s);
-    FormBuilder codes = b.group(u"GroupBox1"_s, u"用户编号"_s, 1);
+    side.setLookupWidth(150);
+    qhbh = side.lookup(u"qhbh"_s, u"所属总表"_s, m_masters, u"tsdm"_s, u"tsdm;tsmc"_s);
+    cbch = side.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"bh;name"_s);
+    FormBuilder codes = side.group(u"GroupBox1"_s, u"用户编号"_s, 1);
     code1 = codes.add<QLineEdit>(u"code1"_s, u"从"_s);
     code2 = codes.add<QLineEdit>(u"code2"_s, u"到"_s);
     for (QLineEdit *e : {code1, code2})
         e->setMaxLength(8);
-    FormBuilder dates = b.group(u"GroupBox2"_s, u"抄表日期"_s, 1);
+    FormBuilder dates = side.group(u"GroupBox2"_s, u"抄表日期"_s, 1);
     rq1 = dates.add<QDateEdit>(u"rq1"_s, u"从"_s);
     rq2 = dates.add<QDateEdit>(u"rq2"_s, u"到"_s);
     for (QDateEdit *d : {rq1, rq2}) {
@@ -108,37 +88,26 @@ Tyhxjqmxfrm::Tyhxjqmxfrm(QWidget *parent)
         d->setMinimumDate(QDate(1900, 1, 1));
     }
     rq1->setDate(QDate(1900, 1, 1));
-    yslb = b.lookup(u"yslb"_s, u"用水性质"_s, m_rates, u"lb"_s, u"yhlb"_s);
-    sbxh = b.lookup(u"sbxh"_s, u"水表口径"_s, m_sizes, u"sbxh"_s, u"sbxh"_s);
+    yslb = side.lookup(u"yslb"_s, u"用水性质"_s, m_rates, u"lb"_s, u"yhlb"_s);
+    sbxh = side.lookup(u"sbxh"_s, u"水表口径"_s, m_sizes, u"sbxh"_s, u"sbxh"_s);
     cmd_run = new QPushButton(u"计算(&S)"_s, left);
     cmd_run->setObjectName(u"cmd_run"_s);
     cmd_run->setAutoDefault(false);
     cmd_exit = new QPushButton(u"返回(X)"_s, left);
     cmd_exit->setObjectName(u"cmd_exit"_s);
     cmd_exit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmd_run);
-    buttons->addWidget(cmd_exit);
-    leftLayout->addLayout(buttons);
-    leftLayout->addStretch(1);
+    side.addWide(side.cell({cmd_run, cmd_exit}, -1));
+    side.addStretch();
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    body->addWidget(DBGridEh1, 1);
     GridColumn je(u"je"_s, u"金额"_s, 90);
     je.displayFormat = u"¥#,##0.00"_s;
-    DBGridEh1->setColumns({GridColumn(u"zbxh"_s, u"抄表序号"_s, 90), GridColumn(u"code"_s, u"用户编号"_s, 90),
-                           GridColumn(u"hm"_s, u"户名"_s, 140), je, GridColumn(u"phone"_s, u"电话"_s, 110),
-                           GridColumn(u"xtl"_s, u"小灵通"_s, 100), GridColumn(u"dz"_s, u"地址"_s, 220)});
+    addMainGrid({GridColumn(u"zbxh"_s, u"抄表序号"_s, 90), GridColumn(u"code"_s, u"用户编号"_s, 90),
+                 GridColumn(u"hm"_s, u"户名"_s, 140), je, GridColumn(u"phone"_s, u"电话"_s, 110),
+                 GridColumn(u"xtl"_s, u"小灵通"_s, 100), GridColumn(u"dz"_s, u"地址"_s, 220)});
     DBGridEh1->setFrozenColumns(2);
 
     connect(cmd_run, &QPushButton::clicked, this, &Tyhxjqmxfrm::cmd_runClick);
     connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, &Tyhxjqmxfrm::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &Tyhxjqmxfrm::SpeedButton2Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &Tyhxjqmxfrm::SpeedButton4Click);
-    bindSharedCommands(nullptr, nullptr, nullptr, SpeedButton3);
 }
 
 Tyhxjqmxfrm::~Tyhxjqmxfrm() = default;
@@ -146,7 +115,7 @@ Tyhxjqmxfrm::~Tyhxjqmxfrm() = default;
 void Tyhxjqmxfrm::FormCreate()
 {
     main_dbf->setDataSet(m_temp);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     // An office with longer numbers than eight types them in full.
     for (QLineEdit *box : {code1, code2})
         box->setMaxLength(std::max(box->maxLength(), dataform().syscscodelen()));
@@ -154,7 +123,7 @@ void Tyhxjqmxfrm::FormCreate()
     for (DataSet *list : {m_books, m_masters, m_rates, m_sizes})
         ReopenDataSet(list);
     // A missing template is told when printing; the window opens without it.
-    m_report->loadTemplate(u"n1.apt"_s);
+    report().loadTemplate(u"n1.apt"_s);
 }
 
 void Tyhxjqmxfrm::cmd_runClick()
@@ -200,32 +169,14 @@ bool Tyhxjqmxfrm::prepareReport()
     if (!m_temp->isActive() || m_heading.isEmpty())
         return false;
     for (const auto &[name, value] : std::as_const(m_heading))
-        m_report->setVariable(name, value);
-    m_report->setVariable(u"制单人"_s, OperatorName);
-    m_report->setDataSet(m_temp);
-    if (!m_report->loadTemplate(u"n1.apt"_s)) {
-        ReportError(m_report->errorString(), this);
+        report().setVariable(name, value);
+    report().setVariable(u"制单人"_s, OperatorName);
+    report().setDataSet(m_temp);
+    if (!report().loadTemplate(u"n1.apt"_s)) {
+        ReportError(report().errorString(), this);
         return false;
     }
     return true;
-}
-
-void Tyhxjqmxfrm::SpeedButton1Click()
-{
-    if (prepareReport())
-        m_report->preview(this);
-}
-
-void Tyhxjqmxfrm::SpeedButton2Click()
-{
-    if (prepareReport())
-        m_report->print();
-}
-
-void Tyhxjqmxfrm::SpeedButton4Click()
-{
-    if (prepareReport())
-        m_report->design(this);
 }
 
 } // namespace tapbill

@@ -4,7 +4,7 @@
 // the bills read in a date range, listed by N_yhxqjmxb and printed on n1.apt. The printed heading is
 // that of the run that filled the rows; only 制单人 is taken at print time.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "platform/report/reportvalue.h"
 
 #include <QPair>
@@ -18,9 +18,8 @@ namespace tapbill {
 
 class DbLookupComboBox;
 class ImageToolButton;
-class Report;
 
-class Tyhxjqmxfrm : public Tbaseform
+class Tyhxjqmxfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -30,14 +29,10 @@ public:
     void FormCreate() override;
 
     void cmd_runClick();      // 计算(&S)
-    void SpeedButton1Click(); // 打印预览
-    void SpeedButton2Click(); // 打印
-    void SpeedButton4Click(); // 报表设计
 
     DataSet *temp() const { return m_temp; }
-    Report &report() { return *m_report; }
     // Sets the variables and the rows on the report; false (nothing to do) before the first run.
-    bool prepareReport();
+    bool prepareReport() override;
 
     DbLookupComboBox *qhbh; // 所属总表
     DbLookupComboBox *cbch; // 抄表册号
@@ -49,9 +44,9 @@ public:
     DbLookupComboBox *sbxh; // 水表口径
     QPushButton *cmd_run;
     QPushButton *cmd_exit; // 返回(X)
-    ImageToolButton *SpeedButton1;
-    ImageToolButton *SpeedButton2;
-    ImageToolButton *SpeedButton4;
+    ImageToolButton *SpeedButton1; // 打印预览
+    ImageToolButton *SpeedButton2; // 打印
+    ImageToolButton *SpeedButton4; // 报表设计
     ImageToolButton *SpeedButton3; // 返回(&H)
 
 private:
@@ -60,7 +55,6 @@ private:
     DataSet *m_books;
     DataSet *m_rates;
     DataSet *m_sizes;
-    std::unique_ptr<Report> m_report;
     // The heading of the run that filled the rows.
     QList<QPair<QString, QVariant>> m_heading;
 };

@@ -22,11 +22,9 @@
 
 #include <QDateEdit>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tapbill {
 
@@ -52,7 +50,7 @@ QVariant textOrNull(const QString &text)
 } // namespace
 
 Tfpoutfrm::Tfpoutfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setObjectName(u"fpoutfrm"_s);
     setWindowTitle(u"开票数据输出"_s);
@@ -64,29 +62,15 @@ Tfpoutfrm::Tfpoutfrm(QWidget *parent)
     temp->setObjectName(u"temp"_s);
     temp->setReadOnly(true);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    auto *bar = new QHBoxLayout;
-    bar->setSpacing(2);
-    SpeedButton1 = commandButton(this, u"SpeedButton1"_s, u"打印预览"_s);
-    SpeedButton2 = commandButton(this, u"SpeedButton2"_s, u"打印"_s);
-    SpeedButton4 = commandButton(this, u"SpeedButton4"_s, u"报表设计"_s);
-    SpeedButton3 = commandButton(this, u"SpeedButton3"_s, u"返回(&H)"_s);
-    for (QPushButton *b : {SpeedButton1, SpeedButton2, SpeedButton4, SpeedButton3}) {
-        b->setFlat(true);
-        bar->addWidget(b);
-    }
-    bar->addStretch(1);
-    root->addLayout(bar);
+    const ReportTools tools = addReportTools();
+    SpeedButton1 = tools.preview;
+    SpeedButton2 = tools.print;
+    SpeedButton4 = tools.design;
+    SpeedButton3 = tools.back;
 
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-    auto *left = new QWidget(this);
-    left->setObjectName(u"Panel1"_s);
+    FormBuilder b = sidePanel(u"Panel1"_s);
+    QWidget *left = sidePanelWidget();
     left->setFixedWidth(290);
-    body->addWidget(left);
-    FormBuilder b(left, nullptr, 1);
-    b.layout()->setContentsMargins(0, 0, 0, 0);
 
     FormBuilder numbers = b.group(u"GroupBox1"_s, u"发票编号"_s, 1);
     no1 = numbers.add<QLineEdit>(u"no1"_s, u"从"_s);
@@ -117,10 +101,6 @@ Tfpoutfrm::Tfpoutfrm(QWidget *parent)
     b.placeWhole(b.cell({cmd_outdata, cmd_exit}, -1));
     b.addStretch();
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    body->addWidget(DBGridEh1, 1);
     const QString money = u",0.00"_s;
     const auto column = [&money](const QString &field, const QString &title, int width, bool sum = false) {
         GridColumn c(field, title, width);
@@ -130,28 +110,24 @@ Tfpoutfrm::Tfpoutfrm(QWidget *parent)
         }
         return c;
     };
-    DBGridEh1->setColumns({column(u"code"_s, u"用户编号"_s, 80), column(u"jkrq"_s, u"开票日期"_s, 130),
-                           column(u"lsh"_s, u"流水号"_s, 76), column(u"sf_no"_s, u"发票号码"_s, 80),
-                           column(u"wf_no"_s, u"污票号码"_s, 80), column(u"sfje"_s, u"发票金额"_s, 80, true),
-                           column(u"pwje"_s, u"污票金额"_s, 80, true), column(u"wwf"_s, u"卫生费"_s, 70, true),
-                           column(u"zf"_s, u"作废"_s, 40), column(u"cpdh"_s, u"冲票单号"_s, 90)});
+    addMainGrid({column(u"code"_s, u"用户编号"_s, 80), column(u"jkrq"_s, u"开票日期"_s, 130),
+                 column(u"lsh"_s, u"流水号"_s, 76), column(u"sf_no"_s, u"发票号码"_s, 80),
+                 column(u"wf_no"_s, u"污票号码"_s, 80), column(u"sfje"_s, u"发票金额"_s, 80, true),
+                 column(u"pwje"_s, u"污票金额"_s, 80, true), column(u"wwf"_s, u"卫生费"_s, 70, true),
+                 column(u"zf"_s, u"作废"_s, 40), column(u"cpdh"_s, u"冲票单号"_s, 90)});
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
 
     connect(cmd_run, &QPushButton::clicked, this, &Tfpoutfrm::cmd_runClick);
     connect(cmd_outdata, &QPushButton::clicked, this, &Tfpoutfrm::cmd_outdataClick);
     connect(SpeedButton8, &QPushButton::clicked, this, &Tfpoutfrm::SpeedButton8Click);
-    connect(SpeedButton1, &QPushButton::clicked, this, &Tfpoutfrm::SpeedButton1Click);
-    connect(SpeedButton2, &QPushButton::clicked, this, &Tfpoutfrm::SpeedButton2Click);
-    connect(SpeedButton4, &QPushButton::clicked, this, &Tfpoutfrm::SpeedButton4Click);
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { close(); });
     bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
 }
 
 void Tfpoutfrm::FormCreate()
 {
     main_dbf->setDataSet(temp);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(m_operators);
     const QDate today = Clock::today();
     rq1->setDate(today.addDays(-7));
@@ -162,8 +138,8 @@ void Tfpoutfrm::FormCreate()
     L_path->setText(QDir::toNativeSeparators(save));
     // The workstation's code first: a missing template must not leave it empty. Never saved back.
     fbdm->setText(sysini::read(sysini::SecPort, sysini::KeyInvoiceCode).trimmed());
-    if (!m_report.loadTemplate(u"n1.apt"_s))
-        ReportError(m_report.errorString(), this);
+    if (!report().loadTemplate(u"n1.apt"_s))
+        ReportError(report().errorString(), this);
     cmd_outdata->setEnabled(false);
 }
 
@@ -241,31 +217,13 @@ void Tfpoutfrm::SpeedButton8Click()
 
 bool Tfpoutfrm::prepareReport()
 {
-    if (!temp->isActive() || !m_report.hasTemplate())
+    if (!temp->isActive() || !report().hasTemplate())
         return false;
     // The dates of the run that filled the list, whatever the boxes hold now.
-    m_report.setVariable(u"起始日期"_s, m_ranFrom);
-    m_report.setVariable(u"终止日期"_s, m_ranTo);
-    m_report.setDataSet(temp);
+    report().setVariable(u"起始日期"_s, m_ranFrom);
+    report().setVariable(u"终止日期"_s, m_ranTo);
+    report().setDataSet(temp);
     return true;
-}
-
-void Tfpoutfrm::SpeedButton1Click()
-{
-    if (prepareReport())
-        m_report.preview(this);
-}
-
-void Tfpoutfrm::SpeedButton2Click()
-{
-    if (prepareReport())
-        m_report.print();
-}
-
-void Tfpoutfrm::SpeedButton4Click()
-{
-    if (prepareReport())
-        m_report.design(this);
 }
 
 } // namespace tapbill

@@ -4,8 +4,7 @@
 // numbers and one collector), printed through a template and written as the invoice-data file with
 // the workstation's invoice code on every line.
 
-#include "core/forms/baseform.h"
-#include "platform/report/report.h"
+#include "core/forms/toolwindow.h"
 
 #include <QDate>
 
@@ -18,8 +17,9 @@ namespace tapbill {
 
 class DataSet;
 class DbLookupComboBox;
+class ImageToolButton;
 
-class Tfpoutfrm : public Tbaseform
+class Tfpoutfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -29,15 +29,11 @@ public:
     void cmd_runClick();     // 计算(&S)
     void cmd_outdataClick(); // 数据输出(&O)
     void SpeedButton8Click(); // the folder picker
-    void SpeedButton1Click(); // 打印预览
-    void SpeedButton2Click(); // 打印
-    void SpeedButton4Click(); // 报表设计
 
     // The folder the file goes to (the text of L_path).
     QString folder() const;
     // Sets the variables and binds the list; false (nothing to print) before the first run.
-    bool prepareReport();
-    Report &report() { return m_report; }
+    bool prepareReport() override;
 
     DataSet *temp; // the invoices of the last run
     QLineEdit *no1;
@@ -51,15 +47,14 @@ public:
     QLineEdit *filename;
     QLineEdit *fbdm;
     QPushButton *cmd_outdata;
-    QPushButton *SpeedButton1;
-    QPushButton *SpeedButton2;
-    QPushButton *SpeedButton4;
-    QPushButton *SpeedButton3;
+    ImageToolButton *SpeedButton1; // 打印预览
+    ImageToolButton *SpeedButton2; // 打印
+    ImageToolButton *SpeedButton4; // 报表设计
+    ImageToolButton *SpeedButton3; // 返回
     QPushButton *cmd_exit;
 
 private:
     DataSet *m_operators; // this window's view of the operator list
-    Report m_report;
     QDate m_ranFrom, m_ranTo; // the dates of the run that filled the list
 };
 

@@ -8,29 +8,21 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/report/report.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/messages.h"
 #include "reading/billing/bill_ledger.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tapbill {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Tfpzdprtfrm::DocumentSink &sink()
-{
-    static Tfpzdprtfrm::DocumentSink s;
-    return s;
-}
 
 int parameter(const QString &bh)
 {
@@ -44,39 +36,12 @@ bool hasParameter(const QString &bh)
 
 } // namespace
 
-void Tfpzdprtfrm::setDocumentSink(DocumentSink s)
-{
-    sink() = std::move(s);
-}
-
 Tfpzdprtfrm::Tfpzdprtfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ReceiptWindow(u"票据重打"_s, 2, parent)
 {
-    setWindowTitle(u"票据重打"_s);
-    auto *body = new QVBoxLayout(this);
-    auto *boxes = new QGridLayout;
-    const auto shown = [&](const QString &name, const QString &caption, int row, int col) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setReadOnly(true);
-        auto *l = new QLabel(caption, this);
-        l->setBuddy(e);
-        boxes->addWidget(l, row, col * 2);
-        boxes->addWidget(e, row, col * 2 + 1);
-        return e;
-    };
-    code = shown(u"code"_s, u"用户编号"_s, 0, 0);
-    hm = shown(u"hm"_s, u"用户名称"_s, 0, 1);
-    sfje = shown(u"sfje"_s, u"水费金额"_s, 1, 0);
-    pwje = shown(u"pwje"_s, u"污处费"_s, 1, 1);
-    wwf = shown(u"wwf"_s, u"卫生费"_s, 2, 0);
-    cnje = shown(u"cnje"_s, u"滞纳金"_s, 2, 1);
-    zje = shown(u"zje"_s, u"总金额"_s, 3, 0);
-    body->addLayout(boxes);
     auto *note = new QLabel(u"将票据准备好后，按《确认》键收款"_s, this);
     note->setObjectName(u"Label_note"_s);
-    body->addWidget(note);
-    auto *ticks = new QHBoxLayout;
+    rootLayout()->addWidget(note);
     CK_SF = new QCheckBox(u"水费单据"_s, this);
     CK_SF->setObjectName(u"CK_SF"_s);
     CK_SF->setChecked(true);
@@ -84,18 +49,12 @@ Tfpzdprtfrm::Tfpzdprtfrm(QWidget *parent)
     CK_pwd->setObjectName(u"CK_pwd"_s);
     CK_wwfd = new QCheckBox(u"卫生费单据"_s, this);
     CK_wwfd->setObjectName(u"CK_wwfd"_s);
+    cmd_save = commandButton(this, u"cmd_save"_s, u"打单(&P)"_s);
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"取消(&X)"_s);
+    QHBoxLayout *commands = addCommandRow({cmd_save, cmd_exit});
+    int at = 0;
     for (QCheckBox *c : {CK_SF, CK_pwd, CK_wwfd})
-        ticks->addWidget(c);
-    ticks->addStretch(1);
-    cmd_save = new QPushButton(u"打单(&P)"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    cmd_exit = new QPushButton(u"取消(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *b : {cmd_save, cmd_exit}) {
-        b->setAutoDefault(false);
-        ticks->addWidget(b);
-    }
-    body->addLayout(ticks);
+        commands->insertWidget(at++, c);
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(cmd_exit, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -105,7 +64,7 @@ Tfpzdprtfrm::~Tfpzdprtfrm() = default;
 void Tfpzdprtfrm::FormCreate()
 {
     RightCode = u"C030"_s;
-    Tbaseform::FormCreate();
+    ReceiptWindow::FormCreate();
     CK_pwd->setChecked(SewageReceiptSwitch != 0);
     StoredReceiptReading how;
     how.labels.withWords = parameter(u"012"_s) != 0;
@@ -115,13 +74,7 @@ void Tfpzdprtfrm::FormCreate()
     if (m_receipt.isEmpty())
         return;
     const ReceiptGroup &g = m_receipt.group;
-    code->setText(g.code);
-    hm->setText(g.hm);
-    sfje->setText(g.sfje.toString());
-    pwje->setText(g.pwje.toString());
-    wwf->setText(g.wwfhj.toString());
-    cnje->setText(g.cnje.toString());
-    zje->setText(g.zje.toString());
+    showReceipt(g.code, g.hm, g.sfje, g.pwje, g.wwfhj, g.cnje, g.zje);
 }
 
 void Tfpzdprtfrm::cmd_saveClick()
@@ -177,10 +130,7 @@ void Tfpzdprtfrm::cmd_saveClick()
         case DocumentStep::Kind::Print: {
             const auto t = templates.value(step.templateName);
             report.setTemplate(t.first, t.second);
-            if (sink())
-                sink()(report, step.templateName);
-            else
-                report.print();
+            printDocument(report, step.templateName);
             break;
         }
         }

@@ -12,19 +12,17 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/report/report.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messages.h"
 #include "reading/billing/bill_ledger.h"
 
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 namespace tapbill {
 
@@ -32,52 +30,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Tyjfpzf1frm::DocumentSink &voidSink()
-{
-    static Tyjfpzf1frm::DocumentSink s;
-    return s;
-}
-
 const QString GroupSelect = u"select * from cb where code = :code and lsh = :lsh and jkrq = :jkrq and sky = :sky "
                             "and yjbz = '1' order by cyear, cmonth, cbrq"_s;
 
-QString amountText(Money m)
-{
-    return m.toString();
-}
-
 } // namespace
 
-void Tyjfpzf1frm::setDocumentSink(DocumentSink s)
-{
-    voidSink() = std::move(s);
-}
-
 Tyjfpzf1frm::Tyjfpzf1frm(QWidget *parent)
-    : Tbaseform(parent)
+    : ReceiptWindow(u"票据作废和结转未交处理"_s, 3, parent)
 {
-    setWindowTitle(u"票据作废和结转未交处理"_s);
-    auto *body = new QVBoxLayout(this);
-    auto *boxes = new QGridLayout;
-    const auto shown = [&](const QString &name, const QString &caption, int row, int col) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setReadOnly(true);
-        auto *l = new QLabel(caption, this);
-        l->setBuddy(e);
-        boxes->addWidget(l, row, col * 2);
-        boxes->addWidget(e, row, col * 2 + 1);
-        return e;
-    };
-    code = shown(u"code"_s, u"用户编号"_s, 0, 0);
-    hm = shown(u"hm"_s, u"用户名称"_s, 0, 1);
-    sfje = shown(u"sfje"_s, u"水费金额"_s, 1, 0);
-    pwje = shown(u"pwje"_s, u"污处费"_s, 1, 1);
-    wwf = shown(u"wwf"_s, u"卫生费"_s, 1, 2);
-    cnje = shown(u"cnje"_s, u"滞纳金"_s, 2, 0);
-    zje = shown(u"zje"_s, u"总金额"_s, 2, 1);
-    body->addLayout(boxes);
-
     m_bills = new DataSet(GroupSelect, this);
     main_dbf->setDataSet(m_bills);
     DBGridEh1 = new DataGrid(this);
@@ -101,9 +61,8 @@ Tyjfpzf1frm::Tyjfpzf1frm(QWidget *parent)
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFooterVisible(true);
     DBGridEh1->setReadOnly(true);
-    body->addWidget(DBGridEh1, 1);
+    rootLayout()->addWidget(DBGridEh1, 1);
 
-    auto *row = new QHBoxLayout;
     cpno = new QSpinBox(this);
     cpno->setObjectName(u"cpno"_s);
     cpno->setRange(0, 99999999);
@@ -111,22 +70,14 @@ Tyjfpzf1frm::Tyjfpzf1frm(QWidget *parent)
     zfrq->setObjectName(u"zfrq"_s);
     zfrq->setCalendarPopup(true);
     zfrq->setDisplayFormat(u"yyyy-MM-dd"_s);
-    row->addWidget(new QLabel(u"冲票号码"_s, this));
-    row->addWidget(cpno);
-    row->addWidget(new QLabel(u"作废日期"_s, this));
-    row->addWidget(zfrq);
-    row->addStretch(1);
-    cmd_save = new QPushButton(u"打票作废"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    BitBtn1 = new QPushButton(u"结转未交"_s, this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    cmd_exit = new QPushButton(u"取消(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *b : {cmd_save, BitBtn1, cmd_exit}) {
-        b->setAutoDefault(false);
-        row->addWidget(b);
-    }
-    body->addLayout(row);
+    cmd_save = commandButton(this, u"cmd_save"_s, u"打票作废"_s);
+    BitBtn1 = commandButton(this, u"BitBtn1"_s, u"结转未交"_s);
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"取消(&X)"_s);
+    QHBoxLayout *commands = addCommandRow({cmd_save, BitBtn1, cmd_exit});
+    int at = 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{new QLabel(u"冲票号码"_s, this), cpno,
+                                                       new QLabel(u"作废日期"_s, this), zfrq})
+        commands->insertWidget(at++, w);
 
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
@@ -139,7 +90,7 @@ Tyjfpzf1frm::~Tyjfpzf1frm() = default;
 void Tyjfpzf1frm::FormCreate()
 {
     RightCode = u"C030"_s;
-    Tbaseform::FormCreate();
+    ReceiptWindow::FormCreate();
     m_ledger = BillLedger::handedOver();
     Database *db = Database::current();
     zfrq->setDate(Clock::today());
@@ -172,15 +123,11 @@ void Tyjfpzf1frm::FormCreate()
     Money fixed;
     for (const QVariantMap &b : m_undo.bills)
         fixed += Money::fromVariant(b.value(u"qt1"_s));
-    if (!m_undo.bills.isEmpty()) {
-        code->setText(m_undo.key.code);
-        hm->setText(m_undo.bills.first().value(u"hm"_s).toString().trimmed());
-    }
-    sfje->setText(amountText(totals.sfje));
-    pwje->setText(amountText(totals.pwje));
-    wwf->setText(amountText(totals.wwf + fixed));
-    cnje->setText(amountText(totals.cnje));
-    zje->setText(amountText(totals.zje));
+    // No customer shown without bills; the amounts are shown (as nothing) all the same.
+    const bool any = !m_undo.bills.isEmpty();
+    showReceipt(any ? m_undo.key.code : QString(),
+                any ? m_undo.bills.first().value(u"hm"_s).toString().trimmed() : QString(), totals.sfje, totals.pwje,
+                totals.wwf + fixed, totals.cnje, totals.zje);
 }
 
 bool Tyjfpzf1frm::refuseEmpty()
@@ -235,10 +182,7 @@ void Tyjfpzf1frm::cmd_saveClick()
         const DocumentVariables values = reversalReceiptVariables(m_receipt.group, context);
         for (const auto &item : values.items())
             report.setVariable(item.first, item.second);
-        if (voidSink())
-            voidSink()(report, u"sfd.apt"_s);
-        else
-            report.print(); // without a printer the engine says so; the void stays
+        printDocument(report, u"sfd.apt"_s);
     }
     finish();
 }

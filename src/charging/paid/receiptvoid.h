@@ -3,24 +3,20 @@
 // 票据作废和结转未交处理: undoes the receipt of the current bill of the opening window. 打票作废 voids it
 // with a reversal invoice, 结转未交 only returns its bills to unpaid.
 
+#include "charging/paid/receiptwindow.h"
 #include "charging/paid/storedreceipt.h"
 #include "charging/services/operator_counters.h"
 #include "charging/services/receipt_void_service.h"
-#include "core/forms/baseform.h"
-
-#include <functional>
 
 class QDateEdit;
-class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
 namespace tapbill {
 
 class BillLedger;
-class Report;
 
-class Tyjfpzf1frm : public Tbaseform
+class Tyjfpzf1frm : public ReceiptWindow
 {
     Q_OBJECT
 public:
@@ -31,17 +27,6 @@ public:
     void cmd_saveClick(); // 打票作废
     void BitBtn1Click();  // 结转未交
 
-    // Where a printed document goes instead of the printer (tests record it); empty: the printer.
-    using DocumentSink = std::function<void(Report &report, const QString &templateName)>;
-    static void setDocumentSink(DocumentSink sink);
-
-    QLineEdit *code;
-    QLineEdit *hm;
-    QLineEdit *sfje;
-    QLineEdit *pwje;
-    QLineEdit *wwf;
-    QLineEdit *cnje;
-    QLineEdit *zje;
     QSpinBox *cpno;      // 冲票号码
     QDateEdit *zfrq;     // 作废日期
     QPushButton *cmd_save;

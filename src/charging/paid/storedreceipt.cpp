@@ -35,7 +35,7 @@ StoredReceipt readStoredReceipt(Database &db, const ReceiptKey &key, const Store
     const QString ofReceipt =
         u" WHERE cb.code = :code AND cb.lsh = :lsh AND cb.jkrq = :jkrq AND cb.sky = :sky AND cb.yjbz = '1'"_s;
     QList<BillPeriod> periods;
-    QString paidBy, wayCode, jffs, yhbh;
+    QString paidBy, wayCode, jffs, yhbh, billAddress;
     {
         QSqlQuery q = db.newQuery();
         if (!db.exec(billPeriodSelect() + ofReceipt + u" ORDER BY cb.cyear, cb.cmonth, cb.cbrq"_s, keyParams, &q))
@@ -51,7 +51,7 @@ StoredReceipt readStoredReceipt(Database &db, const ReceiptKey &key, const Store
     {
         // The receipt's payment columns are the first bill's; the bank is the last bill's.
         QSqlQuery q = db.newQuery();
-        if (!db.exec(u"SELECT cb.skfs, cb.skfsbh, cb.jffs, cb.yhbh FROM cb"_s + ofReceipt
+        if (!db.exec(u"SELECT cb.skfs, cb.skfsbh, cb.jffs, cb.yhbh, cb.dz FROM cb"_s + ofReceipt
                          + u" ORDER BY cb.cyear, cb.cmonth, cb.cbrq"_s,
                      keyParams, &q))
             return receipt;
@@ -64,13 +64,14 @@ StoredReceipt readStoredReceipt(Database &db, const ReceiptKey &key, const Store
                 first = false;
             }
             yhbh = q.value(3).toString().trimmed();
+            billAddress = q.value(4).toString();
         }
     }
-    QString note, ytbh;
+    QString note, ytbh, address;
     Money bs;
     {
         QSqlQuery q = db.newQuery();
-        if (!db.exec(u"SELECT bs, lb, jtdtbj, qtsf1bz, ytbh FROM jmda WHERE code = :code"_s,
+        if (!db.exec(u"SELECT bs, lb, jtdtbj, qtsf1bz, ytbh, dz FROM jmda WHERE code = :code"_s,
                      {{u"code"_s, key.code}}, &q))
             return receipt;
         if (q.next()) {
@@ -79,9 +80,15 @@ StoredReceipt readStoredReceipt(Database &db, const ReceiptKey &key, const Store
             receipt.townCustomer = q.value(2).toInt() != 0;
             note = q.value(3).toString();
             ytbh = q.value(4).toString().trimmed();
+            address = q.value(5).toString();
         }
     }
+    // The address the receipt printed: the counter takes it from the archive; a bill keeps one only
+    // when the reading was taken back from a terminal.
+    if (address.trimmed().isEmpty())
+        address = billAddress;
     for (BillPeriod &p : periods) {
+        p.dz = address;
         p.qt1bz = how.withCustomerNote ? note : QString();
         if (receipt.group.isEmpty())
             receipt.group = ReceiptGroup(p, bs, how.labels);

@@ -322,6 +322,8 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
     put(V::DaysOfUse, moneyValue(g.ysts));
     putReadingsAndFees(put, g, c.paymentDate);
     put(V::CollectionWay, text(c.collectionWay.trimmed()));
+    // The sanitation rate 1, quantity 2 and fee 2 keep the reprint's own types, and rate 2 is the group's
+    // total fixed fee: the reprint template is laid out for these, unlike the counter's.
     put(V::SanitationShopType, text(shopTypeText(g.wwfClass.lx)));
     put(V::SanitationUnit1, text(g.wwfClass.dw));
     put(V::SanitationQuantity1, text(volumeSanitation ? QString::number(g.hjsl) : u"0"_s));
@@ -334,8 +336,11 @@ DocumentVariables reprintReceiptVariables(const ReceiptGroup &g, const StoredRec
     put(V::Sanitation, moneyValue(g.wwf));
     put(V::LateFee, moneyValue(g.cnje));
     put(V::LateFeeDays, moneyValue(qint64(g.cnjts)));
+    // A bill paid at this counter keeps only the key of its collection way, not the text: the counter
+    // printed the way's name there, and so does its reprint.
+    const QString way = c.paidBy.trimmed().isEmpty() ? c.collectionWay.trimmed() : c.paidBy.trimmed();
     const QString remark = c.bankDebit ? QString(c.bank.trimmed() + u"代扣 "_s + (c.mailed ? mailingNote() : QString()))
-                                       : QString(c.paidBy.trimmed() + u"支付"_s);
+                                       : QString(way + u"支付"_s);
     put(V::Remark, text(remark));
     put(V::Periods, wholeValue(g.qs));
     put(V::Cashier, text(c.operatorName));

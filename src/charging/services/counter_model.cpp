@@ -31,6 +31,12 @@ QString noArrearsText()
     return u"此编号无欠交水费！"_s;
 }
 
+QString notAtCounterText(const QString &code, const QString &way)
+{
+    const QString how = way.trimmed().isEmpty() ? u"没有设定交费方式"_s : u"的水费交费方式为“"_s + way.trimmed() + u"”"_s;
+    return u"编号"_s + code + how + u"，不能在营业厅收款，收费打单已停用；请按“取消”后重新输入！"_s;
+}
+
 namespace {
 
 const QString kArchiveRow =
@@ -120,9 +126,21 @@ Database &CounterModel::db() const
 QString CounterModel::open()
 {
     m_openingParameters.reset();
+    m_parametersRead = false;
+    m_countersRead = false;
+    if (!readOpeningParameters())
+        return db().error().text;
+    if (!reloadOperatorCounters())
+        return db().error().text;
+    return {};
+}
+
+bool CounterModel::readOpeningParameters()
+{
     QSqlQuery q;
     if (!db().exec(u"SELECT a1, a2, a3, a5, bj FROM cnjrq LIMIT 1"_s, {}, &q))
-        return db().error().text;
+        return false;
+    m_openingParameters.reset();
     if (q.next()) {
         LateFeeParameters p;
         p.a1 = q.value(0).toString();
@@ -132,9 +150,8 @@ QString CounterModel::open()
         p.bj = q.value(4).toInt() != 0;
         m_openingParameters = p;
     }
-    if (!reloadOperatorCounters())
-        return db().error().text;
-    return {};
+    m_parametersRead = true;
+    return true;
 }
 
 bool CounterModel::reloadOperatorCounters()
@@ -143,6 +160,7 @@ bool CounterModel::reloadOperatorCounters()
     if (!c)
         return false;
     m_operator = *c;
+    m_countersRead = true;
     return true;
 }
 
@@ -157,7 +175,10 @@ CounterModel::LookupResult CounterModel::lookup(const QString &number)
         return {};
     const QString code = CodeZeroPad(number, m_settings.codelen, m_settings.lauto);
     Database &d = db();
-    reloadOperatorCounters();
+    // Counters the database could not give yet would number receipts from 0; once read, a failed
+    // re-read keeps them.
+    if (!reloadOperatorCounters() && !m_countersRead && d.error().isSet())
+        return fail(LookupOutcome::Failed, code, d.error().text);
 
     QSqlQuery archive;
     if (!d.exec(kArchiveRow, {{u"code"_s, code}}, &archive))
@@ -188,7 +209,9 @@ CounterModel::LookupResult CounterModel::lookup(const QString &number)
         return fail(LookupOutcome::NoArrears, code, noArrearsText());
 
     // The day and months of the parameter row as they stand now; the rate and minimum as read when the
-    // counter opened.
+    // counter opened, or now when the opening could not read them.
+    if (!m_parametersRead && !readOpeningParameters())
+        return fail(LookupOutcome::Failed, code, d.error().text);
     QSqlQuery row;
     if (!d.exec(u"SELECT a1, a3 FROM cnjrq LIMIT 1"_s, {}, &row))
         return fail(LookupOutcome::Failed, code, d.error().text);
@@ -205,14 +228,14 @@ CounterModel::LookupResult CounterModel::lookup(const QString &number)
         return fail(LookupOutcome::Failed, code, d.error().text);
 
     const QDate asOf = m_settings.asOf.isValid() ? m_settings.asOf : Clock::today();
-    bool blocks = false;
+    QString notice; // why the list cannot be charged here, from the first bill paid another way
     for (int i = 0; i < added.size(); ++i) {
         BillPeriod &p = added[i];
         p.qs = i + 1;
         p.dz = customer.dz;
         p.qt1bz = customer.qtsf1bz;
-        if (p.jffs != u"2")
-            blocks = true;
+        if (p.jffs != u"2" && notice.isEmpty())
+            notice = notAtCounterText(customer.code, p.cjffs.trimmed().isEmpty() ? p.jffs : p.cjffs.trimmed());
         p.split = SplitSewageFee({Money::fromYuan(p.sysl), p.pwdj, p.pwje, p.cbrq}, classes[i]);
         const LateFeeBill bill{p.cyear, p.cmonth, p.cbrq, p.sfje, p.pwje, p.wwf, p.qt1, p.cnj, p.cnjts, p.cnje, p.zje};
         const Checked<LateFeeResult> fee = lateFeeForBill(bill, parameters, m_settings.lateFeeRounding,
@@ -232,11 +255,11 @@ CounterModel::LookupResult CounterModel::lookup(const QString &number)
     m_customers.append(customer);
     m_periods.append(added);
     recomputeCustomer(m_customers.last());
-    if (blocks)
+    if (!notice.isEmpty())
         m_printingBlocked = true;
     splitPrepayment();
     recomputeTotals();
-    return {LookupOutcome::Added, code, {}};
+    return {LookupOutcome::Added, code, {}, notice};
 }
 
 int CounterModel::customerIndex(const QString &code) const

@@ -69,6 +69,9 @@ struct CounterSettings
 QString customerMissingText();
 QString customerListedText();
 QString noArrearsText();
+// Why 收费打单 is off after a customer one of whose bills is paid another way (bank debit): the number
+// and the way's name (`jffs` d2, or its code when it has no name).
+QString notAtCounterText(const QString &code, const QString &way);
 
 class CounterModel
 {
@@ -81,7 +84,8 @@ public:
     // What the counter reads when it opens: the rate `a2`, minimum `a5` and switch `bj` of the late-fee
     // parameters (they stay as read until the next opening; the day `a1` and months `a3` are read at
     // every lookup) and the operator's counters. A message when something could not be read (a missing
-    // parameter row is not one: lookups then say so).
+    // parameter row is not one: lookups then say so). What could not be read is read again by the next
+    // lookup, so that a counter opened while the database was out of reach works once it is back.
     QString open();
 
     enum class LookupOutcome {
@@ -98,6 +102,9 @@ public:
         LookupOutcome outcome = LookupOutcome::Ignored;
         QString code;    // the number looked up (zero-filled)
         QString message; // for the operator; empty for Added and Ignored
+        // Added: why the customer cannot be charged here, when one of his bills is not paid at the
+        // counter (notAtCounterText()); empty otherwise.
+        QString notice;
     };
     // Adds the customer with number `number` (zero-filled by the settings; upper-casing is the caller's,
     // as only typed numbers get it) with every unpaid bill, oldest first.
@@ -152,12 +159,15 @@ public:
 
 private:
     Database &db() const;
+    bool readOpeningParameters();
     void recomputeCustomer(CounterCustomer &c) const;
     LookupResult fail(LookupOutcome outcome, const QString &code, const QString &message) const;
 
     Database *m_db = nullptr;
     CounterSettings m_settings;
     std::optional<LateFeeParameters> m_openingParameters; // a2, a5, bj as read at opening
+    bool m_parametersRead = false; // the parameter row was asked for (it may be missing)
+    bool m_countersRead = false;   // the operator's counters were read once
     QList<CounterCustomer> m_customers;
     QList<BillPeriod> m_periods;
     CounterTotals m_totals;

@@ -82,6 +82,12 @@ QString documentNumberText(qint64 number)
     return QStringLiteral("%1").arg(number, 8, 10, QChar(u'0'));
 }
 
+QString unusedDocumentNumber()
+{
+    // Not QString(): a null string is bound as NULL.
+    return QString::fromLatin1("", 0);
+}
+
 std::optional<qint64> parseDocumentNumber(const QString &typed)
 {
     const QString t = typed.trimmed();

@@ -53,6 +53,9 @@ Checked<bool> setDocumentNumbers(Database &db, const QString &operatorCode, cons
 
 // A serial or invoice number as documents and bills carry it: eight digits with leading zeros.
 QString documentNumberText(qint64 number);
+// What a bill or register row carries for a number its document did not use: empty text, never NULL
+// (the offices' lists and exports read the column as text).
+QString unusedDocumentNumber();
 
 // A number typed in an invoice box: digits only (blanks around them allowed), at most eight of them.
 std::optional<qint64> parseDocumentNumber(const QString &typed);

@@ -65,8 +65,8 @@ PostingOutcome postReceipt(Database &db, const ReceiptPosting &r)
     ReceiptNumbers numbers;
     numbers.serial = *serial;
     numbers.lsh = documentNumberText(*serial);
-    numbers.sf_no = r.waterInvoice ? documentNumberText(*r.waterInvoice) : QString();
-    numbers.wf_no = r.sewageVoucher ? documentNumberText(*r.sewageVoucher) : QString();
+    numbers.sf_no = r.waterInvoice ? documentNumberText(*r.waterInvoice) : unusedDocumentNumber();
+    numbers.wf_no = r.sewageVoucher ? documentNumberText(*r.sewageVoucher) : unusedDocumentNumber();
 
     const QString update = u"UPDATE cb SET lsh = :lsh, sf_no = :sf_no, wf_no = :wf_no, cnjts = :cnjts, cnje = :cnje, "
                            u"zje = :zje, yjbz = '1', jkrq = :jkrq, skfsbh = :skfs, sky = :sky, syqj = :syqj, "

@@ -192,12 +192,14 @@ UndoOutcome voidReceipt(Database &db, const ReceiptUndo &undo)
                          {u"wwf"_s, QVariant::fromValue(-totals.wwf)},
                          {u"lsh"_s, serialText},
                          {u"sf_no"_s, documentNumberText(undo.reversalInvoice)},
+                         {u"wf_no"_s, unusedDocumentNumber()},
                          {u"sky"_s, undo.operatorCode.trimmed()},
                          {u"jbr"_s, undo.operatorCode.trimmed()},
                          {u"cnj"_s, 1},
                          {u"zfrq"_s, Clock::today().startOfDay()}};
-    if (!db.exec(u"insert into cbzf (code, hm, jkrq, sfje, pwje, cnje, zje, wwf, lsh, sf_no, sky, jbr, cnj, zfrq) "
-                 "values (:code, :hm, :jkrq, :sfje, :pwje, :cnje, :zje, :wwf, :lsh, :sf_no, :sky, :jbr, :cnj, :zfrq)"_s,
+    if (!db.exec(u"insert into cbzf (code, hm, jkrq, sfje, pwje, cnje, zje, wwf, lsh, sf_no, wf_no, sky, jbr, cnj, "
+                 "zfrq) values (:code, :hm, :jkrq, :sfje, :pwje, :cnje, :zje, :wwf, :lsh, :sf_no, :wf_no, :sky, :jbr, "
+                 ":cnj, :zfrq)"_s,
                  reversal))
         return failedOutcome<UndoOutcome>(db);
     if (!tx.commit())

@@ -41,14 +41,16 @@ QCheckBox *check(const QString &name, const QString &caption, QWidget *parent)
 } // namespace
 
 Tsetcomfrm::Tsetcomfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setObjectName(u"setcomfrm"_s);
     setWindowTitle(u"系统参数设置"_s);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
+    root->setContentsMargins(9, 9, 9, 9);
+    root->setSpacing(6);
     auto *ports = new QGroupBox(this);
     auto *grid = new QGridLayout(ports);
     ck_port = portBox(u"ck_port"_s, u"COM3"_s, ports);
@@ -86,11 +88,7 @@ Tsetcomfrm::Tsetcomfrm(QWidget *parent)
     cmd_exit = new QPushButton(u"返回(X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
     cmd_exit->setAutoDefault(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmd_run);
-    buttons->addWidget(cmd_exit);
-    root->addLayout(buttons);
+    addCommandRow({cmd_run, cmd_exit});
 
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
     connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
@@ -99,7 +97,7 @@ Tsetcomfrm::Tsetcomfrm(QWidget *parent)
 
 void Tsetcomfrm::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     const WorkstationSettings s = ReadWorkstationSettings();
     ck_port->setCurrentText(s.cardReaderPort);
     lcd_port->setCurrentText(s.displayPort);

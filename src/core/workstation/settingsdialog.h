@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,7 +12,7 @@ namespace tapbill {
 // 系统参数设置: the workstation's device ports and counter switches in System.ini. 确认 writes every
 // key at once and brings the card port, the display port and the card-charging switch into force for
 // the counter windows opened afterwards; 返回 leaves everything as it was.
-class Tsetcomfrm : public Tbaseform
+class Tsetcomfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -7,54 +7,29 @@
 #include "platform/widgets/messages.h"
 #include "customers/services/customer_lists.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tapbill {
 
 using namespace Qt::StringLiterals;
 
 Tdnchgbhfrm::Tdnchgbhfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : RenumberWindow({u"修改用户编号"_s,
+                      {{u"code"_s, u"旧编号"_s}, {u"hm"_s, u"用户名称"_s}},
+                      {u"code1"_s, u"新编号"_s},
+                      u"请输入新的用户编号！"_s,
+                      u"新的用户编号资料已存在！"_s,
+                      QSize(320, 150)},
+                     parent)
+    , code(shownBox(0))
+    , hm(shownBox(1))
+    , code1(typedBox())
 {
-    setWindowTitle(u"修改用户编号"_s);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(16, 14, 16, 10);
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight);
-    code = new QLineEdit(this);
-    code->setObjectName(u"code"_s);
-    code->setReadOnly(true);
-    hm = new QLineEdit(this);
-    hm->setObjectName(u"hm"_s);
-    hm->setReadOnly(true);
-    code1 = new QLineEdit(this);
-    code1->setObjectName(u"code1"_s);
-    form->addRow(u"旧编号"_s, code);
-    form->addRow(u"用户名称"_s, hm);
-    form->addRow(u"新编号"_s, code1);
-    root->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmd_save = new QPushButton(u"存盘"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addWidget(cmd_save);
-    buttons->addWidget(cmd_exit);
-    root->addSpacing(6);
-    root->addLayout(buttons);
-    connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
-    resize(320, 150);
 }
 
 void Tdnchgbhfrm::FormCreate()
 {
-    Tbaseform::FormCreate();
+    RenumberWindow::FormCreate();
     Tdataform &dm = dataform();
     if (const int codelen = dm.syscscodelen(); codelen > 0)
         code1->setMaxLength(codelen);
@@ -65,12 +40,6 @@ void Tdnchgbhfrm::FormCreate()
     }
 }
 
-void Tdnchgbhfrm::FormShow()
-{
-    Tbaseform::FormShow();
-    code1->setFocus();
-}
-
 void Tdnchgbhfrm::cmd_saveClick()
 {
     Tdataform &dm = dataform();
@@ -79,21 +48,12 @@ void Tdnchgbhfrm::cmd_saveClick()
     Database *db = dm.ADOConnection1();
     QString error;
     const RenumberResult result = db ? renumberCustomer(*db, code->text(), newCode, &error) : RenumberResult::Failed;
-    switch (result) {
-    case RenumberResult::NoNumber:
-        ShowInfo(u"请输入新的用户编号！"_s, this);
-        code1->setFocus();
+    const RenumberStep step = result == RenumberResult::NoNumber       ? RenumberStep::NoKey
+                              : result == RenumberResult::NumberExists ? RenumberStep::KeyTaken
+                              : result == RenumberResult::Failed       ? RenumberStep::Failed
+                                                                       : RenumberStep::Renumbered;
+    if (!renumbered(step, db ? error : u"数据库没有连接。"_s))
         return;
-    case RenumberResult::NumberExists:
-        ShowInfo(u"新的用户编号资料已存在！"_s, this);
-        code1->setFocus();
-        return;
-    case RenumberResult::Failed:
-        reportSaveFailure(db ? error : u"数据库没有连接。"_s);
-        return;
-    case RenumberResult::Renumbered:
-        break;
-    }
     // The list shows the customer under his new number.
     DataSet *ds = customerLists().jmda;
     if (ds->isActive()) {

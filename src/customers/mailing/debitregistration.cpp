@@ -45,7 +45,7 @@ QVariant nullText()
 } // namespace
 
 Tyhinputfrm::Tyhinputfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"用户银行代扣资料输入"_s);
     CustomerLists &lists = customerLists();
@@ -58,7 +58,7 @@ Tyhinputfrm::Tyhinputfrm(QWidget *parent)
     m_accounts->setObjectName(u"ytzl_key"_s);
     m_accounts->setReadOnly(true);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(12, 10, 12, 8);
     auto *area = new QWidget(this);
     root->addWidget(area, 1);
@@ -93,18 +93,14 @@ Tyhinputfrm::Tyhinputfrm(QWidget *parent)
     zjsh = g.add<DbEdit>(u"zjsh"_s, u"增值税号"_s);
     b.addStretch();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     cmd_save = new QPushButton(u"存盘"_s, this);
     cmd_save->setObjectName(u"cmd_save"_s);
     cmd_exit = new QPushButton(u"返回(&X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addWidget(cmd_save);
-    buttons->addWidget(cmd_exit);
-    root->addLayout(buttons);
+    addCommandRow({cmd_save, cmd_exit});
 
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
     // After the box has written the chosen account (its own handler runs first).
     connect(yhzh, &QComboBox::activated, this, [this](int index) { yhzhChange(yhzh->itemText(index)); });
     for (QLineEdit *box : {code, zbxh, ytbh})
@@ -118,7 +114,7 @@ void Tyhinputfrm::FormCreate()
     Tdataform &dm = dataform();
     CustomerLists &lists = customerLists();
     RightCode = u"B133"_s;
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     LoadRights();
     if (const int codelen = dm.syscscodelen(); codelen > 0)
         code->setMaxLength(codelen);
@@ -129,7 +125,7 @@ void Tyhinputfrm::FormCreate()
 
 void Tyhinputfrm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     code->setFocus();
 }
 
@@ -162,7 +158,7 @@ bool Tyhinputfrm::eventFilter(QObject *watched, QEvent *event)
             m_leaving = false;
         }
     }
-    return Tbaseform::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void Tyhinputfrm::codeExit()

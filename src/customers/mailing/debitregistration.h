@@ -3,7 +3,7 @@
 // Enrolling one customer on bank direct debit: the customer is looked up by number or reading
 // sequence number, takes a mailing record's bank details through its key, and is saved.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -20,7 +20,7 @@ class DbLookupComboBox;
 // 用户银行代扣资料输入 (right B133). With the edit right of B133 the loaded customer is being edited at
 // once, his payment method set to bank debit; without it the window only shows. Closing without 存盘
 // drops every change.
-class Tyhinputfrm : public Tbaseform
+class Tyhinputfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -8,54 +8,33 @@
 #include "platform/data/dataset.h"
 
 #include <QFocusEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tapbill {
 
 using namespace Qt::StringLiterals;
 
 Tytbhchfrm::Tytbhchfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : RenumberWindow({u"修改邮寄抄表序号"_s,
+                      {{u"zbxh"_s, u"原邮寄抄表序号"_s}},
+                      {u"zbxh1"_s, u"现邮寄抄表序号"_s},
+                      u"现邮寄抄表序号不能为空！"_s,
+                      u"现邮寄抄表序号资料已存在！"_s,
+                      QSize(320, 130)},
+                     parent)
+    , zbxh(shownBox(0))
+    , zbxh1(typedBox())
 {
-    setWindowTitle(u"修改邮寄抄表序号"_s);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(16, 14, 16, 10);
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight);
-    zbxh = new QLineEdit(this);
-    zbxh->setObjectName(u"zbxh"_s);
-    zbxh->setReadOnly(true);
     zbxh->setFocusPolicy(Qt::ClickFocus);
-    zbxh1 = new QLineEdit(this);
-    zbxh1->setObjectName(u"zbxh1"_s);
     zbxh1->setMaxLength(10);
-    form->addRow(u"原邮寄抄表序号"_s, zbxh);
-    form->addRow(u"现邮寄抄表序号"_s, zbxh1);
-    root->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmd_save = new QPushButton(u"存盘"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addWidget(cmd_save);
-    buttons->addWidget(cmd_exit);
-    root->addSpacing(6);
-    root->addLayout(buttons);
-    connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
     zbxh1->installEventFilter(this);
-    resize(320, 130);
 }
 
 void Tytbhchfrm::FormCreate()
 {
     RightCode = u"B133"_s;
-    Tbaseform::FormCreate();
+    RenumberWindow::FormCreate();
     LoadRights();
     m_records = mailingRecords();
     if (m_records && m_records->isActive() && !m_records->isEmpty() && !m_records->isEditing()) {
@@ -63,12 +42,6 @@ void Tytbhchfrm::FormCreate()
         zbxh->setText(m_records->value(u"zbxh"_s).toString());
     }
     UpdateToolbar();
-}
-
-void Tytbhchfrm::FormShow()
-{
-    Tbaseform::FormShow();
-    zbxh1->setFocus();
 }
 
 void Tytbhchfrm::UpdateToolbar()
@@ -84,7 +57,7 @@ bool Tytbhchfrm::eventFilter(QObject *watched, QEvent *event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             zbxh1Exit(); // filling twice does no harm
     }
-    return Tbaseform::eventFilter(watched, event);
+    return RenumberWindow::eventFilter(watched, event);
 }
 
 void Tytbhchfrm::zbxh1Exit()
@@ -103,21 +76,12 @@ void Tytbhchfrm::cmd_saveClick()
     QString error;
     const MailingRenumberResult result =
         db ? renumberMailingRecord(*db, m_id, oldKey, newKey, &error) : MailingRenumberResult::Failed;
-    switch (result) {
-    case MailingRenumberResult::NoKey:
-        ShowInfo(u"现邮寄抄表序号不能为空！"_s, this);
-        zbxh1->setFocus();
+    const RenumberStep step = result == MailingRenumberResult::NoKey       ? RenumberStep::NoKey
+                              : result == MailingRenumberResult::KeyExists ? RenumberStep::KeyTaken
+                              : result == MailingRenumberResult::Failed    ? RenumberStep::Failed
+                                                                           : RenumberStep::Renumbered;
+    if (!renumbered(step, db ? error : u"数据库没有连接。"_s))
         return;
-    case MailingRenumberResult::KeyExists:
-        ShowInfo(u"现邮寄抄表序号资料已存在！"_s, this);
-        zbxh1->setFocus();
-        return;
-    case MailingRenumberResult::Failed:
-        reportSaveFailure(db ? error : u"数据库没有连接。"_s);
-        return;
-    case MailingRenumberResult::Renumbered:
-        break;
-    }
     // The record (and the list with its customers) now show the new key; a further renumbering
     // starts from it.
     zbxh->setText(newKey);

@@ -2,34 +2,30 @@
 
 // Giving a mailing record a new key; its customers follow it.
 
-#include "core/forms/baseform.h"
+#include "customers/archive/renumberwindow.h"
 
 #include <QPointer>
 
 class QLineEdit;
-class QPushButton;
 
 namespace tapbill {
 
 // 修改邮寄抄表序号 (right B133), on the record current in the record editor when opened. The window stays
 // open after a renumbering, showing the record's key as it now is.
-class Tytbhchfrm : public Tbaseform
+class Tytbhchfrm : public RenumberWindow
 {
     Q_OBJECT
 public:
     explicit Tytbhchfrm(QWidget *parent = nullptr);
 
     void FormCreate() override;
-    void FormShow() override;
     void UpdateToolbar() override;
 
     void zbxh1Exit();
-    void cmd_saveClick();
+    void cmd_saveClick() override;
 
     QLineEdit *zbxh;  // 原邮寄抄表序号
     QLineEdit *zbxh1; // 现邮寄抄表序号
-    QPushButton *cmd_save;
-    QPushButton *cmd_exit;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -9,6 +9,7 @@
 #include "customers/queries/boxexit.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
 
@@ -32,7 +33,7 @@ const QString kNobody = u"A----"_s;
 } // namespace
 
 Tdcdjbfrm::Tdcdjbfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"用户基本资料修改"_s);
 
@@ -43,7 +44,7 @@ Tdcdjbfrm::Tdcdjbfrm(QWidget *parent)
     Tjmda->setKeyFields({u"code"_s, u"hm"_s, u"dz"_s, u"phone"_s, u"xtl"_s, u"hand"_s, u"zjsh"_s});
     main_dbf->setDataSet(Tjmda);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(14, 12, 14, 10);
     auto *area = new QWidget(this);
     FormBuilder b(area, main_dbf, 2);
@@ -61,23 +62,15 @@ Tdcdjbfrm::Tdcdjbfrm(QWidget *parent)
     zjsh = b.add<DbEdit>(u"zjsh"_s, u"增值税号"_s);
     root->addWidget(area);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmd_save = new QPushButton(u"存盘"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *button : {cmd_save, cmd_exit}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    cmd_save = commandButton(this, u"cmd_save"_s, u"存盘"_s);
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回(&X)"_s);
     root->addSpacing(6);
-    root->addLayout(buttons);
+    addCommandRow({cmd_save, cmd_exit});
 
     new BoxExit(code, [this] { codeExit(); });
     new BoxExit(zbxh, [this] { zbxhExit(); });
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
     setEscapeCloses(true);
 
     resize(460, 230);
@@ -86,7 +79,7 @@ Tdcdjbfrm::Tdcdjbfrm(QWidget *parent)
 void Tdcdjbfrm::FormCreate()
 {
     RightCode = u"B012"_s;
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     LoadRights();
     if (const int codelen = dataform().syscscodelen(); codelen > 0)
         code->setMaxLength(codelen);
@@ -96,7 +89,7 @@ void Tdcdjbfrm::FormCreate()
 
 void Tdcdjbfrm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     code->setFocus();
 }
 

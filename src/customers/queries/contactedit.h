@@ -3,7 +3,7 @@
 // The contact edit: one customer's address, telephones and tax number, found by number or by reading
 // sequence number, and saved.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -14,7 +14,7 @@ class DataSet;
 class DbEdit;
 
 // 用户基本资料修改, modal (right B012).
-class Tdcdjbfrm : public Tbaseform
+class Tdcdjbfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
 #include "platform/data/sqltext.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messages.h"
 
@@ -33,7 +34,7 @@ CounterCustomerSink *openCounter()
 }
 
 Tdncxfrm::Tdncxfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"用户资料查询"_s);
 
@@ -47,7 +48,7 @@ Tdncxfrm::Tdncxfrm(QWidget *parent)
     main_dbf->setDataSet(Tjmda);
     main_dbf->setAutoEdit(false);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(8, 8, 8, 8);
     auto *criteria = new QWidget(this);
     FormBuilder b(criteria, nullptr, 4);
@@ -76,20 +77,11 @@ Tdncxfrm::Tdncxfrm(QWidget *parent)
     DBGridEh1->setFrozenColumns(2);
     root->addWidget(DBGridEh1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmd_find = new QPushButton(u"查询(&C)"_s, this);
-    cmd_find->setObjectName(u"cmd_find"_s);
-    cmd_run = new QPushButton(u"确认(&C)"_s, this);
-    cmd_run->setObjectName(u"cmd_run"_s);
+    cmd_find = commandButton(this, u"cmd_find"_s, u"查询(&C)"_s);
+    cmd_run = commandButton(this, u"cmd_run"_s, u"确认(&C)"_s);
     cmd_run->setEnabled(false);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *button : {cmd_find, cmd_run, cmd_exit}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
-    root->addLayout(buttons);
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回(&X)"_s);
+    addCommandRow({cmd_find, cmd_run, cmd_exit});
 
     // A click on the 收费 cell ticks or clears it; the frozen columns are drawn by a view of their own.
     const auto onClick = [this](const QModelIndex &index) {
@@ -109,7 +101,7 @@ Tdncxfrm::Tdncxfrm(QWidget *parent)
 
 void Tdncxfrm::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     if (const int codelen = dataform().syscscodelen(); codelen > 0)
         code->setMaxLength(codelen);
     SwitchIme();
@@ -117,7 +109,7 @@ void Tdncxfrm::FormCreate()
 
 void Tdncxfrm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     code->setFocus();
 }
 
@@ -130,7 +122,7 @@ void Tdncxfrm::FormKeyDown(QKeyEvent *event)
         event->accept();
         return;
     }
-    Tbaseform::FormKeyDown(event);
+    ToolWindow::FormKeyDown(event);
 }
 
 void Tdncxfrm::toggleCharge(int row)

@@ -3,7 +3,7 @@
 // The counter's customer search: customers who owe bills, found by number, name, address or telephone;
 // the operator ticks those to charge and hands them to the counter in one go.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ namespace tapbill {
 class DataSet;
 
 // 用户资料查询, modal, opened only by the counter's 查询.
-class Tdncxfrm : public Tbaseform
+class Tdncxfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -25,7 +25,7 @@ namespace tapbill {
 using namespace Qt::StringLiterals;
 
 Tdncx1frm::Tdncx1frm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"用户基本资料查询"_s);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
@@ -37,7 +37,7 @@ Tdncx1frm::Tdncx1frm(QWidget *parent)
     Tjmda->setReadOnly(true);
     main_dbf->setDataSet(Tjmda);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(6, 6, 6, 6);
     auto *top = new QHBoxLayout;
     auto *criteria = new QWidget(this);
@@ -77,7 +77,7 @@ Tdncx1frm::Tdncx1frm(QWidget *parent)
 
     new BoxExit(code, [this] { codeExit(); });
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
     setEscapeCloses(true);
 
     resize(900, 560);
@@ -85,14 +85,14 @@ Tdncx1frm::Tdncx1frm(QWidget *parent)
 
 void Tdncx1frm::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     if (const int codelen = dataform().syscscodelen(); codelen > 0)
         code->setMaxLength(codelen);
 }
 
 void Tdncx1frm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     code->setFocus();
 }
 

@@ -3,7 +3,7 @@
 // The customer query: customers found by number, name, address, telephone (fixed or SMS), account
 // name or bank account, read only.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -13,7 +13,7 @@ namespace tapbill {
 class DataSet;
 
 // 用户基本资料查询, an MDI child opened without a rights test.
-class Tdncx1frm : public Tbaseform
+class Tdncx1frm : public ToolWindow
 {
     Q_OBJECT
 public:

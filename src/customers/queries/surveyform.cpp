@@ -11,11 +11,11 @@
 #include "customers/services/customer_lists.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,7 +31,7 @@ const QString kLookupColumns = u"select code,hm,zbxh,dz,phone,hand,xtl,mail,dtbj
 } // namespace
 
 Ttcdjbfrm::Ttcdjbfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"打印调查登记表"_s);
     CustomerLists &lists = customerLists();
@@ -47,7 +47,7 @@ Ttcdjbfrm::Ttcdjbfrm(QWidget *parent)
     Tjmda1->setReadOnly(true);
     main_dbf->setDataSet(Tjmda);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(14, 12, 14, 10);
     auto *area = new QWidget(this);
     FormBuilder b(area, main_dbf, 2);
@@ -70,23 +70,15 @@ Ttcdjbfrm::Ttcdjbfrm(QWidget *parent)
     dtbj->setFocusPolicy(Qt::NoFocus);
     root->addWidget(area);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmd_prn = new QPushButton(u"打印登记表(&P)"_s, this);
-    cmd_prn->setObjectName(u"cmd_prn"_s);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *button : {cmd_prn, cmd_exit}) {
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    cmd_prn = commandButton(this, u"cmd_prn"_s, u"打印登记表(&P)"_s);
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回(&X)"_s);
     root->addSpacing(6);
-    root->addLayout(buttons);
+    addCommandRow({cmd_prn, cmd_exit});
 
     new BoxExit(code, [this] { codeExit(); });
     new BoxExit(zbxh, [this] { zbxhExit(); });
     connect(cmd_prn, &QPushButton::clicked, this, [this] { cmd_prnClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
     setEscapeCloses(true);
 
     resize(460, 240);
@@ -94,7 +86,7 @@ Ttcdjbfrm::Ttcdjbfrm(QWidget *parent)
 
 void Ttcdjbfrm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     CustomerLists &lists = customerLists();
     EnsureOpen(lists.cbzq);
     EnsureOpen(lists.rate);
@@ -163,14 +155,24 @@ void Ttcdjbfrm::zbxhExit()
 void Ttcdjbfrm::setReportVariables()
 {
     const auto text = [this](const QString &field) { return Tjmda->value(field).toString(); };
-    m_report.setVariable(u"用户编号"_s, text(u"code"_s));
-    m_report.setVariable(u"抄表序号"_s, text(u"zbxh"_s));
-    m_report.setVariable(u"用户名称"_s, text(u"hm"_s));
-    m_report.setVariable(u"用户地址"_s, text(u"dz"_s));
-    m_report.setVariable(u"电话"_s, text(u"phone"_s));
-    m_report.setVariable(u"抄表周期"_s, text(u"Tccbzq"_s));
-    m_report.setVariable(u"用水性质"_s, text(u"Tyhlb"_s));
-    m_report.setVariable(u"水表口径"_s, text(u"sbxh"_s));
+    report().setVariable(u"用户编号"_s, text(u"code"_s));
+    report().setVariable(u"抄表序号"_s, text(u"zbxh"_s));
+    report().setVariable(u"用户名称"_s, text(u"hm"_s));
+    report().setVariable(u"用户地址"_s, text(u"dz"_s));
+    report().setVariable(u"电话"_s, text(u"phone"_s));
+    report().setVariable(u"抄表周期"_s, text(u"Tccbzq"_s));
+    report().setVariable(u"用水性质"_s, text(u"Tyhlb"_s));
+    report().setVariable(u"水表口径"_s, text(u"sbxh"_s));
+}
+
+bool Ttcdjbfrm::prepareReport()
+{
+    setReportVariables();
+    if (!report().loadTemplate(u"dcb.apt"_s)) {
+        showError(this, report().errorString());
+        return false;
+    }
+    return true;
 }
 
 void Ttcdjbfrm::cmd_prnClick()
@@ -183,12 +185,9 @@ void Ttcdjbfrm::cmd_prnClick()
         return;
     if (!askYesNo(this, u"是否打印用户资料调查表吗？"_s))
         return;
-    setReportVariables();
-    if (!m_report.loadTemplate(u"dcb.apt"_s)) {
-        showError(this, m_report.errorString());
+    if (!prepareReport())
         return;
-    }
-    m_report.preview(this);
+    sendReport(ReportOutput::Preview);
     code->clear();
     code->setFocus();
 }

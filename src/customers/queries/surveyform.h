@@ -3,8 +3,7 @@
 // The survey registration form: one customer's data printed on the form the customer checks and
 // signs (template dcb.apt).
 
-#include "core/forms/baseform.h"
-#include "platform/report/report.h"
+#include "core/forms/toolwindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -16,7 +15,7 @@ class DbCheckBox;
 class DbEdit;
 
 // 打印调查登记表, modal (right B150).
-class Ttcdjbfrm : public Tbaseform
+class Ttcdjbfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -29,7 +28,8 @@ public:
 
     // The template's variables for the customer shown.
     void setReportVariables();
-    Report &report() { return m_report; }
+    // Those variables and dcb.apt; false (told) when the template cannot be loaded.
+    bool prepareReport() override;
 
     QLineEdit *code;
     QLineEdit *zbxh;
@@ -50,8 +50,6 @@ private:
     // Finds the customer by `column` (code or zbxh) and shows him (the first by number); a failure has
     // been told.
     Found showCustomer(const QString &column, const QString &value);
-
-    Report m_report;
 };
 
 } // namespace tapbill

@@ -86,7 +86,7 @@ private:
 } // namespace
 
 Tjttcbfrm::Tjttcbfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"阶梯计费用户资料登记"_s);
     CustomerLists &lists = customerLists();
@@ -103,7 +103,7 @@ Tjttcbfrm::Tjttcbfrm(QWidget *parent)
     m_steps->setBatchMode(true);
     m_stepsSource = new DataSource(m_steps, this);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(10, 10, 10, 8);
     root->setSpacing(6);
     auto *area = new QWidget(this);
@@ -147,13 +147,9 @@ Tjttcbfrm::Tjttcbfrm(QWidget *parent)
     lbl_check->setObjectName(u"lbl_check"_s);
     lbl_check->setStyleSheet(u"color: red; font-weight: bold;"_s);
     lbl_check->setVisible(false);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(lbl_check);
-    buttons->addStretch(1);
-    const auto button = [this, buttons](const QString &name, const QString &caption) {
+    const auto button = [this](const QString &name, const QString &caption) {
         auto *p = new QPushButton(caption, this);
         p->setObjectName(name);
-        buttons->addWidget(p);
         return p;
     };
     cmd_calc = button(u"cmd_calc"_s, u"计算"_s);
@@ -161,7 +157,7 @@ Tjttcbfrm::Tjttcbfrm(QWidget *parent)
     cmd_print = button(u"cmd_print"_s, u"打印登记表"_s);
     cmd_exit = button(u"cmd_exit"_s, u"返回(&X)"_s);
     cmd_save->setEnabled(false);
-    root->addLayout(buttons);
+    addCommandRow({cmd_calc, cmd_save, cmd_print, cmd_exit})->insertWidget(0, lbl_check);
 
     // Leaving a number box looks the customer up. Watched by an object of its own: the window itself
     // sees every event of the application once more through its key preview.
@@ -170,7 +166,7 @@ Tjttcbfrm::Tjttcbfrm(QWidget *parent)
     connect(cmd_calc, &QPushButton::clicked, this, [this] { cmd_calcClick(); });
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(cmd_print, &QPushButton::clicked, this, [this] { cmd_printClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
 
     // A save always follows a calculation for the values shown.
     m_schemeLink = new FieldLink(main_dbf, u"jtbh"_s, this);
@@ -196,7 +192,7 @@ Tjttcbfrm::~Tjttcbfrm()
 void Tjttcbfrm::FormCreate()
 {
     RightCode = u"B160"_s;
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     Tdataform &dm = dataform();
     if (const int codelen = dm.syscscodelen(); codelen > 0)
         code->setMaxLength(codelen);
@@ -209,7 +205,7 @@ void Tjttcbfrm::FormCreate()
 
 void Tjttcbfrm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     code->setFocus();
 }
 
@@ -382,28 +378,40 @@ void Tjttcbfrm::cmd_saveClick()
     code->setFocus();
 }
 
+bool Tjttcbfrm::prepareReport()
+{
+    if (code->text().trimmed().isEmpty() || !customerLoaded())
+        return false;
+    ReportVariables &vars = report().variables();
+    vars.setText(u"用户编号"_s, m_customer->value(u"code"_s).toString());
+    vars.setText(u"抄表序号"_s, m_customer->value(u"zbxh"_s).toString());
+    vars.setText(u"用户名称"_s, m_customer->value(u"hm"_s).toString());
+    vars.setText(u"用户地址"_s, m_customer->value(u"dz"_s).toString());
+    if (!report().loadTemplate(u"jtdcb.apt"_s)) {
+        showError(this, report().errorString());
+        return false;
+    }
+    return true;
+}
+
+bool Tjttcbfrm::sendReport(ReportOutput output)
+{
+    return output == ReportOutput::Print ? m_printSurvey(report()) : ToolWindow::sendReport(output);
+}
+
 void Tjttcbfrm::cmd_printClick()
 {
     if (code->text().trimmed().isEmpty() || !customerLoaded())
         return;
     if (!askYesNo(this, u"是否打印用户资料调查表吗？"_s))
         return;
-    const QString number = m_customer->value(u"code"_s).toString();
-    ReportVariables &vars = m_report.variables();
-    vars.setText(u"用户编号"_s, number);
-    vars.setText(u"抄表序号"_s, m_customer->value(u"zbxh"_s).toString());
-    vars.setText(u"用户名称"_s, m_customer->value(u"hm"_s).toString());
-    vars.setText(u"用户地址"_s, m_customer->value(u"dz"_s).toString());
-    if (!m_report.loadTemplate(u"jtdcb.apt"_s)) {
-        showError(this, m_report.errorString());
-        return;
-    }
     // A form that did not print has not been handed out: the customer is not marked.
-    if (!m_printSurvey(m_report))
+    if (!outputReport(ReportOutput::Print))
         return;
     Tdataform &dm = dataform();
     if (!surveyMarksCustomer(dm.syscs1Parameter(u"QVC"_s).has_value(), dm.syscs1Parameter(u"DUZ"_s).has_value()))
         return;
+    const QString number = m_customer->value(u"code"_s).toString();
     Database *db = m_customer->database();
     QString error;
     if (!db || !markSurveyPrinted(*db, number, &error))

@@ -3,7 +3,7 @@
 // Tier registration: a customer's scheme and household persons, checked against his consumption, and the
 // household survey form.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "platform/report/report.h"
 
 #include <functional>
@@ -26,7 +26,7 @@ class FieldLink;
 // sequence number (`zbxh`); his scheme (`jtbh`) and persons (`jtysrl`) are edited in place. "计算" shows
 // the scheme's steps as they apply to his household and his average consumption over the year `cyear`;
 // "存盘" is offered only after that, for the values shown.
-class Tjttcbfrm : public Tbaseform
+class Tjttcbfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -41,9 +41,11 @@ public:
     void cmd_saveClick(); // 存盘
     void cmd_printClick(); // 打印登记表
 
+    // The survey form of the loaded customer; false when there is none (or no template).
+    bool prepareReport() override;
     // Where the survey form goes: the default printer unless replaced (a test records the pages).
     void setSurveyPrinter(std::function<bool(Report &)> printer) { m_printSurvey = std::move(printer); }
-    Report &surveyReport() { return m_report; }
+    Report &surveyReport() { return report(); }
     // The customer loaded (his row of jmda), empty when none is.
     DataSet *customer() const { return m_customer; }
     DataSet *steps() const { return m_steps; }
@@ -64,6 +66,9 @@ public:
     QPushButton *cmd_print;
     QPushButton *cmd_exit;
 
+protected:
+    bool sendReport(ReportOutput output) override;
+
 private:
     bool loadCustomer(const QString &code);
     void showNoCustomer();
@@ -78,7 +83,6 @@ private:
     DataSource *m_stepsSource;
     FieldLink *m_schemeLink;
     FieldLink *m_personsLink;
-    Report m_report;
     std::function<bool(Report &)> m_printSurvey;
     QString m_loadedScheme;
 };

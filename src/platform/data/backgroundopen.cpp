@@ -75,6 +75,7 @@ struct BackgroundJob
     void run(Database &db);
     // Reads the rows (or calls the procedure) on `db`, then runs the finishing step over them.
     void read(Database &db, const std::function<bool(qint64)> &onRows);
+    void readRows(Database &db, const std::function<bool(qint64)> &onRows);
     void runFinish();
     // The worker is done with the job: the client hears of it on its own thread.
     void finish()
@@ -177,6 +178,17 @@ private:
 } // namespace
 
 void BackgroundJob::read(Database &db, const std::function<bool(qint64)> &onRows)
+{
+    try {
+        readRows(db, onRows);
+    } catch (const std::exception &e) {
+        // Nothing may leave the worker's thread (an amount out of range, say): the job fails instead.
+        ok = false;
+        error = DbError{QString::fromUtf8(e.what()), {}};
+    }
+}
+
+void BackgroundJob::readRows(Database &db, const std::function<bool(qint64)> &onRows)
 {
     if (kind == Kind::Query || viaStatement) {
         ok = fetchRows(db, request, &fetched, onRows);
@@ -605,7 +617,9 @@ void BackgroundOpen::deliver()
     if (!job)
         return;
     DataSet *ds = job->dataSet;
-    if (job->stop.load()) {
+    // Work that went through has committed: what it did is reported, whenever 取消 came.
+    const bool workDone = job->kind == BackgroundJob::Kind::Work && job->ok;
+    if (job->stop.load() && !workDone) {
         // Whatever the worker got, the operator asked for nothing more: the data set stays as it was.
         m_outcome = Outcome::Cancelled;
         m_error.clear();
@@ -621,6 +635,8 @@ void BackgroundOpen::deliver()
     m_outcome = job->ok ? Outcome::Opened : Outcome::Failed;
     m_error = job->ok ? QString() : job->error.text;
     if (!ds && job->kind != BackgroundJob::Kind::Query) {
+        if (!job->ok && m_error.isEmpty())
+            m_error = u"数据库操作失败"_s;
         m_result = std::move(job->result);
         emit finished(m_outcome);
         return;

@@ -14,8 +14,8 @@ class QTimer;
 
 namespace tapbill {
 
-class DataSet;
 class Database;
+class DataSet;
 struct BackgroundJob;
 
 // Rows on their way to a data set, as a job's finishing step sees them: by column name, each value in
@@ -80,7 +80,10 @@ public:
     // Work of the caller's own on the database (staging and carrying, say): `work` runs on the worker's
     // connection (the same workstation mark as the caller's) and on the worker's thread, so it must touch
     // nothing of the interface thread. It answers false with the reason in `error` (or the database's
-    // reason when it leaves that empty). cancel() makes the work's next statement fail.
+    // reason when it leaves that empty). cancel() makes the work's next statement fail. It does its
+    // writing in transactions it commits itself: a cancel that comes in time rolls the open one back;
+    // work that went through is finished(Opened) even when 取消 was pressed meanwhile. A thrown
+    // exception fails the work.
     using Work = std::function<bool(Database &db, QString *error)>;
     bool startWork(Work work);
 

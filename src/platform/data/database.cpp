@@ -55,6 +55,7 @@ bool writesData(const QString &sql)
 const QString kReconnected = QStringLiteral("与数据库的连接已断开，这次操作没有完成，可以重新操作。");
 const QString kNotReconnected = QStringLiteral("与数据库的连接已断开，这次操作没有完成，现在还连不上数据库服务器，"
                                                "请稍后重新操作（程序会自动重新连接）。");
+const QString kNothingSaid = QStringLiteral("未知的数据库错误");
 } // namespace
 
 Database::Database(QObject *parent)
@@ -214,7 +215,12 @@ bool Database::storageIntact()
     return false;
 }
 
-void Database::noticeLostConnection()
+QString Database::lostConnectionText(const QString &sentence) const
+{
+    return m_lostSaid.isEmpty() ? sentence : sentence + u'\n' + m_lostSaid;
+}
+
+void Database::noticeLostConnection(bool driverSaid)
 {
     if (!m_connected || m_lost || m_reconnecting || !m_dialect || !QSqlDatabase::contains(m_connectionName))
         return;
@@ -223,8 +229,10 @@ void Database::noticeLostConnection()
     if (sql().isOpen() && !m_dialect->connectionLost(*this))
         return;
     m_lost = true;
-    m_lostSaid = m_error.text;
-    m_error = {kReconnected + u'\n' + m_lostSaid, m_error.nativeCode};
+    // A statement the driver refused because the connection had already gone says nothing more than
+    // the sentence itself.
+    m_lostSaid = driverSaid ? m_error.text : QString();
+    m_error = {lostConnectionText(kReconnected), m_error.nativeCode};
     if (m_txDepth > 0) {
         // The unit of work is gone with the session; it is made again once the work has ended.
         m_txDoomed = true;
@@ -252,17 +260,24 @@ bool Database::reconnect()
     m_txDepth = 0;
     m_txDoomed = false;
     m_reconnecting = false;
-    m_error = {(ok ? kReconnected : kNotReconnected) + u'\n' + m_lostSaid, m_error.nativeCode};
+    m_error = {lostConnectionText(ok ? kReconnected : kNotReconnected), m_error.nativeCode};
     return ok;
 }
 
 bool Database::readyForStatement()
 {
+    if (m_stop && m_stop->load()) {
+        // A loop of its own statements stops at the next one, as exec() does.
+        setError(QStringLiteral("操作已取消"));
+        if (m_txDepth > 0)
+            m_txDoomed = true;
+        return false;
+    }
     if (!m_lost)
         return true;
     if (m_txDepth > 0) {
         m_txDoomed = true;
-        m_error = {kReconnected + u'\n' + m_lostSaid, {}};
+        m_error = {lostConnectionText(kReconnected), {}};
         return false;
     }
     // Made again before this statement: it is the operator's next action, not a repeat.
@@ -379,10 +394,9 @@ void Database::setError(const QSqlError &e)
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("未知的数据库错误");
-    m_error = {text, e.nativeErrorCode()};
-    noticeLostConnection();
+    const bool said = !text.isEmpty();
+    m_error = {said ? text : kNothingSaid, e.nativeErrorCode()};
+    noticeLostConnection(said);
 }
 
 void Database::setError(const QString &text)

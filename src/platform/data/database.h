@@ -104,6 +104,8 @@ public:
     void shareCatalogWith(const QString &catalogKey) { m_catalogKey = catalogKey; }
     // While *stop is set, exec() runs nothing and fails (work cancelled from another thread).
     void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+    // Whether the work on this connection has been asked to stop.
+    bool stopRequested() const { return m_stop && m_stop->load(); }
 
     // A query on this connection with numeric values read exactly.
     QSqlQuery newQuery() const;
@@ -166,7 +168,11 @@ private:
     QString m_lostSaid; // what the database said when the connection broke
 
     bool sameFileAtPath() const; // embedded: the file opened is still the one at its path
-    void noticeLostConnection();
+    // `driverSaid`: the failed statement came with the driver's words (not when the driver refused it
+    // for a connection already closed).
+    void noticeLostConnection(bool driverSaid);
+    // The sentence about the lost connection, with what the database said when it broke below it.
+    QString lostConnectionText(const QString &sentence) const;
     bool reconnect();
 };
 

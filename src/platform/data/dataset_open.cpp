@@ -129,7 +129,8 @@ int64_t moneyRaw(const QVariant &v)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return v.toLongLong() * 10000;
+        // SQLite keeps a whole amount of a NUMERIC column as an integer, of any size.
+        return Money::fromYuan(v.toLongLong()).raw();
     default:
         return Money::fromVariant(v).raw();
     }
@@ -616,10 +617,8 @@ void appendServerText(store::RecordStore &s, store::Column &c, const PgRowReader
     appendValue(s, c, reader.driverValue(i));
 }
 
-} // namespace
-
-bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out,
-               const std::function<bool(qint64 rows)> &onRows)
+bool fetchRowsOf(Database &database, const FetchRequest &request, FetchedRows *out,
+                 const std::function<bool(qint64 rows)> &onRows)
 {
     const QString &sql = request.sql;
     if (!database.readyForStatement())
@@ -722,6 +721,22 @@ bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out
         onRows(s.rows);
     out->store = std::move(fresh);
     return true;
+}
+
+} // namespace
+
+bool fetchRows(Database &database, const FetchRequest &request, FetchedRows *out,
+               const std::function<bool(qint64 rows)> &onRows)
+{
+    try {
+        return fetchRowsOf(database, request, out, onRows);
+    } catch (const MoneyOverflow &) {
+        // A stored amount no amount can hold (a number written past the program): the reading fails
+        // with its reason instead of showing a wrong amount; the rows read so far are dropped.
+        *out = {};
+        database.setError(QStringLiteral("数据库中有超出范围的金额，不能读出"));
+        return false;
+    }
 }
 
 FetchRequest DataSetPrivate::fetchRequest() const

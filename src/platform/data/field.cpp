@@ -161,7 +161,31 @@ QString fieldTypeName(FieldType type)
     return {};
 }
 
+namespace {
+
+bool convertValueOf(FieldType type, const QVariant &in, QVariant *out, QString *error, const FieldPrivate *f);
+
+} // namespace
+
 bool convertValue(FieldType type, const QVariant &in, QVariant *out, QString *error, const FieldPrivate *f)
+{
+    try {
+        return convertValueOf(type, in, out, error, f);
+    } catch (const MoneyOverflow &) {
+        // A number no amount can hold (typed, pasted, or from a spin box): refused like any bad value.
+        *out = QVariant();
+        if (error) {
+            const QString who = describe(f), text = in.toString().trimmed();
+            *error = who.isEmpty() ? QStringLiteral("“%1”超出了金额的范围").arg(text)
+                                   : QStringLiteral("%1的值“%2”超出了金额的范围").arg(who, text);
+        }
+        return false;
+    }
+}
+
+namespace {
+
+bool convertValueOf(FieldType type, const QVariant &in, QVariant *out, QString *error, const FieldPrivate *f)
 {
     *out = QVariant();
     if (!in.isValid() || in.isNull())
@@ -319,6 +343,8 @@ bool convertValue(FieldType type, const QVariant &in, QVariant *out, QString *er
     }
     return false;
 }
+
+} // namespace
 
 QVariant fromDatabase(FieldType type, const QVariant &raw)
 {

@@ -88,9 +88,11 @@ private:
                     bool ok = false;
                     const qlonglong v = num.toLongLong(&ok);
                     t.value = ok ? QVariant(v) : QVariant(num.toDouble());
-                } else if (num.size() - num.indexOf(u'.') - 1 <= 4) {
-                    t.value = QVariant::fromValue(Money::parse(num).value_or(Money()));
+                } else if (const std::optional<Money> m = num.size() - num.indexOf(u'.') - 1 <= 4
+                               ? Money::parse(num) : std::nullopt) {
+                    t.value = QVariant::fromValue(*m);
                 } else {
+                    // More decimals than an amount keeps, or more than it holds: a real.
                     t.value = num.toDouble();
                 }
                 i = j;
@@ -585,7 +587,13 @@ QVariant ReportExpression::evaluate(const ReportEvalContext &context) const
 {
     if (!m_root)
         return {};
-    return report::evaluateNode(*m_root, context);
+    try {
+        return report::evaluateNode(*m_root, context);
+    } catch (const MoneyOverflow &) {
+        // An amount beyond what an amount holds prints as no value, as a division by zero does: a
+        // report is worked out while it is painted, where nothing may be thrown.
+        return {};
+    }
 }
 
 namespace {
@@ -694,26 +702,30 @@ QString ReportText::evaluate(const ReportEvalContext &context, const QString &de
             out += s.text;
             continue;
         }
-        const QString &format = s.format.isEmpty() ? defaultFormat : s.format;
-        // A name that is a variable or field as a whole wins, whatever characters it holds.
-        if (context.table && context.row >= 0) {
-            const int f = context.table->fieldIndex(s.text);
-            if (f >= 0) {
-                out += report::formatValue(context.table->value(context.row, f), format);
-                continue;
-            }
+        try {
+            out += segmentText(s, context, defaultFormat);
+        } catch (const MoneyOverflow &) {
+            // A value that no amount holds, or that rounds beyond the range in its format, prints as
+            // nothing: the text is worked out while the report is painted, where nothing may be thrown.
         }
-        if (context.variables && context.variables->contains(s.text)) {
-            out += report::formatValue(context.variables->value(s.text), format);
-            continue;
-        }
-        if (!s.expression.isValid()) {
-            out += u'[' + s.text + (s.format.isEmpty() ? QString() : u':' + s.format) + u']';
-            continue;
-        }
-        out += report::formatValue(s.expression.evaluate(context), format);
     }
     return out;
+}
+
+QString ReportText::segmentText(const Segment &s, const ReportEvalContext &context, const QString &defaultFormat) const
+{
+    const QString &format = s.format.isEmpty() ? defaultFormat : s.format;
+    // A name that is a variable or field as a whole wins, whatever characters it holds.
+    if (context.table && context.row >= 0) {
+        const int f = context.table->fieldIndex(s.text);
+        if (f >= 0)
+            return report::formatValue(context.table->value(context.row, f), format);
+    }
+    if (context.variables && context.variables->contains(s.text))
+        return report::formatValue(context.variables->value(s.text), format);
+    if (!s.expression.isValid())
+        return u'[' + s.text + (s.format.isEmpty() ? QString() : u':' + s.format) + u']';
+    return report::formatValue(s.expression.evaluate(context), format);
 }
 
 } // namespace tapbill

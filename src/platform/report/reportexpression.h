@@ -79,6 +79,8 @@ public:
     const QList<Segment> &segments() const { return m_segments; }
 
 private:
+    QString segmentText(const Segment &s, const ReportEvalContext &context, const QString &defaultFormat) const;
+
     QString m_source;
     QList<Segment> m_segments;
 };

@@ -1085,10 +1085,11 @@ void DataGrid::computeFooter() const
             const int fi = summed->index();
             switch (summed->type()) {
             case FieldType::Money: {
-                Money total;
-                for (int r = 0; r < rows; ++r)
-                    total += Money::fromVariant(ds->valueAt(r, fi));
-                text = formatFloat(pattern, total);
+                // Summed without a throw: the footer is worked out while the grid paints.
+                std::optional<Money> total = Money();
+                for (int r = 0; r < rows && total; ++r)
+                    total = Money::checkedAdd(*total, Money::fromVariant(ds->valueAt(r, fi)));
+                text = total ? formatFloat(pattern, *total) : u"超出范围"_s;
                 break;
             }
             case FieldType::Float: {

@@ -106,7 +106,7 @@ void ReadingDateEdit::keyPressEvent(QKeyEvent *event)
 // --- Thandfrm
 
 Thandfrm::Thandfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"手工输入抄表数据"_s);
 
@@ -148,7 +148,7 @@ Thandfrm::Thandfrm(QWidget *parent)
     connect(cbrq, &QDateEdit::dateChanged, this, [this] { scbrqPropertiesChange(); });
     connect(cxComboBox1, &QComboBox::activated, this, [this] { cxComboBox1Click(); });
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
 }
 
 Thandfrm::~Thandfrm()
@@ -161,14 +161,43 @@ Thandfrm::~Thandfrm()
 
 void Thandfrm::buildControls()
 {
-    CustomerLists &lists = customerLists();
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(10, 8, 10, 8);
+    rootLayout()->setContentsMargins(10, 8, 10, 8);
     auto *area = new QWidget(this);
-    root->addWidget(area);
+    rootLayout()->addWidget(area);
     FormBuilder b(area, main_dbf, 3);
     b.setLabelPrefix(u"lbl_"_s).setLookupWidth(100);
+    buildPeriodAndCustomer(b);
+    buildReadings(b);
+    buildFees(b);
+    buildTiersAndKind(b);
+    b.addStretch();
 
+    // The state and the plausibility switch are no part of what the clerk sees.
+    bj = new QLineEdit(this);
+    bj->setObjectName(u"bj"_s);
+    bj->setVisible(false);
+    PDXCHK = new QCheckBox(u"抄表数据偏大、偏小不检查"_s, this);
+    PDXCHK->setObjectName(u"PDXCHK"_s);
+    PDXCHK->setVisible(false);
+
+    cmd_save = new QPushButton(u"保存(&S)"_s, this);
+    cmd_save->setObjectName(u"cmd_save"_s);
+    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
+    cmd_exit->setObjectName(u"cmd_exit"_s);
+    addCommandRow({cmd_save, cmd_exit});
+
+    // What the clerk cannot change.
+    for (DbEdit *e : std::initializer_list<DbEdit *>{hm, dz, sysl, yhlb, sfje, pwmc, pwdj, pwje, wwfmc, wwfdj, qt1, zje,
+                                                     j1sl, j2sl, j3sl})
+        e->setForcedReadOnly(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{ysts, cbzq, bs, jbxf, jtbj, jtbh})
+        w->setEnabled(false);
+    setEntryFocusOrder();
+    resize(std::max(780, sizeHint().width()), sizeHint().height());
+}
+
+void Thandfrm::buildPeriodAndCustomer(FormBuilder &b)
+{
     // Period and ordering.
     cyear = b.make<QSpinBox>(u"cyear"_s);
     cyear->setRange(1999, 2050);
@@ -187,25 +216,33 @@ void Thandfrm::buildControls()
     L_len->setMinimumWidth(20);
     b.place(u"用户编号"_s, b.cell({code, L_len}));
     hm = b.add<DbEdit>(u"hm"_s, u"用户名称"_s, 2);
-    dz = b.make<DbEdit>(u"dz"_s);
-    dz->setDataSource(m_lookup);
-    dz->setDataField(u"dz"_s);
+    dz = lookupShown(b, u"dz"_s);
     b.place(u"地    址"_s, dz, 3);
+}
 
+DbEdit *Thandfrm::lookupShown(FormBuilder &b, const QString &name)
+{
+    // Shown from the customer look-up, not from the row.
+    DbEdit *e = b.make<DbEdit>(name);
+    e->setDataSource(m_lookup);
+    e->setDataField(name);
+    return e;
+}
+
+void Thandfrm::buildReadings(FormBuilder &b)
+{
     // Period of use and readings.
     scbrq = b.make<DbDateEdit>(u"scbrq"_s);
     cbrq = b.make<ReadingDateEdit>(u"cbrq"_s);
     ysts = b.make<QLineEdit>(u"ysts"_s);
     ysts->setMaximumWidth(60);
     ysts->setStyleSheet(u"color: red;"_s);
-    cbzq = b.makeLookup(u"cbzq"_s, lists.cbzq, u"e01"_s, u"e02"_s);
+    cbzq = b.makeLookup(u"cbzq"_s, customerLists().cbzq, u"e01"_s, u"e02"_s);
     b.place(u"用水期间"_s, b.cell({scbrq, b.label(u"～"_s), cbrq, ysts, b.label(u"天"_s), cbzq}, -1), 3);
     syxzds = b.add<DbNumberEdit>(u"syxzds"_s, u"上期行度"_s);
     byxzds = b.add<DbNumberEdit>(u"byxzds"_s, u"本期行度"_s);
     b.skip();
-    sbxh = b.make<DbEdit>(u"sbxh"_s);
-    sbxh->setDataSource(m_lookup);
-    sbxh->setDataField(u"sbxh"_s);
+    sbxh = lookupShown(b, u"sbxh"_s);
     b.place(u"水表口径"_s, sbxh);
     bs = b.add<DbNumberEdit>(u"bs"_s, u"倍    数"_s);
     m_bsLabel = FormBuilder::captionOf(bs);
@@ -216,21 +253,19 @@ void Thandfrm::buildControls()
     jbxf->setMaximumWidth(60);
     b.place(u"实用度数"_s, b.cell({ysds, jbxf}));
     sysl = b.add<DbNumberEdit>(u"sysl"_s, u"计费度数"_s);
+}
 
-    // Fees.
+void Thandfrm::buildFees(FormBuilder &b)
+{
     yhlb = b.make<DbEdit>(u"yhlb"_s);
     price = b.make<DbNumberEdit>(u"price"_s);
     b.place(u"水费单价"_s, b.cell({yhlb, price}), 2);
     sfje = b.add<DbNumberEdit>(u"sfje"_s, u"水费金额"_s);
-    pwmc = b.make<DbEdit>(u"pwmc"_s);
-    pwmc->setDataSource(m_lookup);
-    pwmc->setDataField(u"pwmc"_s);
+    pwmc = lookupShown(b, u"pwmc"_s);
     pwdj = b.make<DbNumberEdit>(u"pwdj"_s);
     b.place(u"污处费单价"_s, b.cell({pwmc, pwdj}), 2);
     pwje = b.add<DbNumberEdit>(u"pwje"_s, u"污处费金额"_s);
-    wwfmc = b.make<DbEdit>(u"wwfmc"_s);
-    wwfmc->setDataSource(m_lookup);
-    wwfmc->setDataField(u"wwfmc"_s);
+    wwfmc = lookupShown(b, u"wwfmc"_s);
     wwfdj = b.make<DbNumberEdit>(u"wwfdj"_s);
     b.place(u"卫生费单价"_s, b.cell({wwfmc, wwfdj}), 2);
     wwf = b.add<DbNumberEdit>(u"wwf"_s, u"卫生费金额"_s);
@@ -239,8 +274,10 @@ void Thandfrm::buildControls()
     zje->setStyleSheet(u"color: blue; font-weight: bold;"_s);
     b.skip();
     remark = b.bind<DbEdit>(u"remark"_s, u"bj"_s, u"备    注"_s, 3);
+}
 
-    // Tiers.
+void Thandfrm::buildTiersAndKind(FormBuilder &b)
+{
     FormBuilder g = b.group(u"GroupBox_jt"_s, u"阶梯水价"_s, 3);
     rs = g.add<DbNumberEdit>(u"rs"_s, u"用水人数"_s);
     jtbj = g.check(u"jtbj"_s, u"阶梯计费"_s);
@@ -249,12 +286,12 @@ void Thandfrm::buildControls()
     j2sl = g.add<DbNumberEdit>(u"j2sl"_s, u"二级水量"_s);
     j3sl = g.add<DbNumberEdit>(u"j3sl"_s, u"三级水量"_s);
 
-    cby = b.lookup(u"cby"_s, u"抄 表 员"_s, lists.cbyk, u"bh"_s, u"name"_s);
+    cby = b.lookup(u"cby"_s, u"抄 表 员"_s, customerLists().cbyk, u"bh"_s, u"name"_s);
     shyf = b.add<DbEdit>(u"shyf"_s, u"所属月份"_s);
     b.skip();
 
     // Reading kind, written to inputfs.
-    inputfs = new QFrame(area);
+    inputfs = new QFrame(b.area());
     inputfs->setObjectName(u"inputfs"_s);
     inputfs->setFrameShape(QFrame::StyledPanel);
     auto *kinds = new QHBoxLayout(inputfs);
@@ -283,32 +320,10 @@ void Thandfrm::buildControls()
             refreshKind();
     });
     connect(tmpcb, &DataSet::recordChanged, this, [this] { refreshKind(); });
-    b.addStretch();
+}
 
-    // The state and the plausibility switch are no part of what the clerk sees.
-    bj = new QLineEdit(this);
-    bj->setObjectName(u"bj"_s);
-    bj->setVisible(false);
-    PDXCHK = new QCheckBox(u"抄表数据偏大、偏小不检查"_s, this);
-    PDXCHK->setObjectName(u"PDXCHK"_s);
-    PDXCHK->setVisible(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmd_save = new QPushButton(u"保存(&S)"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addWidget(cmd_save);
-    buttons->addWidget(cmd_exit);
-    root->addLayout(buttons);
-
-    // What the clerk cannot change.
-    for (DbEdit *e : std::initializer_list<DbEdit *>{hm, dz, sysl, yhlb, sfje, pwmc, pwdj, pwje, wwfmc, wwfdj, qt1, zje,
-                                                     j1sl, j2sl, j3sl})
-        e->setForcedReadOnly(true);
-    for (QWidget *w : std::initializer_list<QWidget *>{ysts, cbzq, bs, jbxf, jtbj, jtbh})
-        w->setEnabled(false);
+void Thandfrm::setEntryFocusOrder()
+{
     // The tab order: number, current reading, save, return, reading kind; the other boxes are reached by
     // mouse (or by the window moving the focus there).
     const QList<QWidget *> all{cyear, cmonth, cxComboBox1, code, hm, dz, scbrq, cbrq, ysts, cbzq, syxzds, byxzds,
@@ -324,7 +339,6 @@ void Thandfrm::buildControls()
         setTabOrder(previous, w);
         previous = w;
     }
-    resize(std::max(780, sizeHint().width()), sizeHint().height());
 }
 
 void Thandfrm::setUpRow()
@@ -355,7 +369,7 @@ void Thandfrm::setUpRow()
 
 void Thandfrm::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     RightCode = u"D040"_s;
     LoadRights();
     m_canEdit = CanEdit;
@@ -391,7 +405,7 @@ void Thandfrm::FormCreate()
 
 void Thandfrm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     code->setFocus();
 }
 
@@ -493,8 +507,11 @@ std::optional<float> Thandfrm::period() const
     const QDateTime date = readingDate();
     if (!date.isValid() || !tmpcb->isActive())
         return std::nullopt;
+    // A row without a previous reading date has no period yet (the computation's day 0 is no date).
     const Field *f = tmpcb->field(u"scbrq"_s);
-    return periodDays(f ? f->asDateTime() : QDateTime(), date);
+    if (!f || !f->asDateTime().isValid())
+        return std::nullopt;
+    return periodDays(f->asDateTime(), date);
 }
 
 void Thandfrm::focusTo(QWidget *w)
@@ -536,6 +553,7 @@ bool Thandfrm::freshRow(const Kept &kept)
     m_loadedState = u"0"_s;
     m_periodWasEmpty = false;
     refreshKind();
+    scbrqPropertiesChange();
     return true;
 }
 
@@ -562,6 +580,8 @@ bool Thandfrm::openExistingRow(qint64 id)
         return false;
     }
     refreshKind();
+    // The row came with its previous reading date: the days follow it, not the row shown before.
+    scbrqPropertiesChange();
     return true;
 }
 
@@ -931,23 +951,23 @@ bool Thandfrm::saveCurrent()
 void Thandfrm::cmd_exitClick()
 {
     m_closing = true;
-    Tbaseform::cmd_exitClick();
+    ToolWindow::cmd_exitClick();
 }
 
 void Thandfrm::closeEvent(QCloseEvent *event)
 {
     m_closing = true;
-    Tbaseform::closeEvent(event);
+    ToolWindow::closeEvent(event);
 }
 
 // --- Thand1frm
 
 Thand1frm::Thand1frm(Thandfrm *entry, QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
     , m_entry(entry)
 {
     setWindowTitle(u"提示信息"_s);
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(10, 10, 10, 10);
     Label1 = new QLabel(u"此编号在此月份抄表资料已存在，请选择操作？"_s, this);
     Label1->setObjectName(u"Label1"_s);
@@ -962,20 +982,16 @@ Thand1frm::Thand1frm(Thandfrm *entry, QWidget *parent)
     DBGridEh1->addColumn(u"byxzds"_s, u"本期行度"_s, 80);
     DBGridEh1->addColumn(u"sysl"_s, u"实用水量"_s, 80);
     root->addWidget(DBGridEh1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     cmd_save = new QPushButton(u"修改(&E)"_s, this);
     cmd_save->setObjectName(u"cmd_save"_s);
     BitBtn1 = new QPushButton(u"新增(&N)"_s, this);
     BitBtn1->setObjectName(u"BitBtn1"_s);
     cmd_exit = new QPushButton(u"取消(&X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *p : {cmd_save, BitBtn1, cmd_exit})
-        buttons->addWidget(p);
-    root->addLayout(buttons);
+    addCommandRow({cmd_save, BitBtn1, cmd_exit});
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
     resize(420, 260);
 }
 

@@ -6,7 +6,7 @@
 // typed value through the bill-row adapter; saving writes the row and moves the archive forward in one
 // transaction and proposes the next customer of the chosen ordering.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "reading/billing/bill_row_adapter.h"
 #include "reading/billing/tier_catalog.h"
 #include "reading/entry/reading_entry_service.h"
@@ -51,7 +51,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-class Thandfrm : public Tbaseform
+class Thandfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -144,6 +144,12 @@ private:
         QVariant inputfs;
     };
     void buildControls();
+    void buildPeriodAndCustomer(FormBuilder &b);
+    void buildReadings(FormBuilder &b);
+    void buildFees(FormBuilder &b);
+    void buildTiersAndKind(FormBuilder &b);
+    void setEntryFocusOrder();
+    DbEdit *lookupShown(FormBuilder &b, const QString &name);
     void setUpRow();
     Kept keptValues() const;
     bool freshRow(const Kept &kept);
@@ -185,7 +191,7 @@ private:
 // 提示信息: the customer has rows of the period already; 修改(&E) opens the chosen one (not a paid one),
 // 新增(&N) prepares another row, 取消(&X) goes back to the number. Works on the entry window's list of
 // the period's rows.
-class Thand1frm : public Tbaseform
+class Thand1frm : public ToolWindow
 {
     Q_OBJECT
 public:

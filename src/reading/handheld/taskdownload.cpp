@@ -1,10 +1,8 @@
 #include "reading/handheld/taskdownload.h"
 
 #include "core/datamodule/datamodule.h"
-#include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
-#include "core/windows/busywork.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
@@ -18,16 +16,13 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -39,121 +34,84 @@ const QString kBooks = u"select 0 AS sele, bh, name, cby, parent from cbjda wher
 // The categories of the task rows, in the order of the category box.
 const QStringList kCategoryFilters{{}, u"post_Flag = ' '"_s, u"post_Flag = '4'"_s, u"post_Flag = '3'"_s};
 
-QLineEdit *counter(const QString &name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(true);
-    e->setMaximumWidth(80);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QRadioButton *radio(const QString &name, const QString &text, QWidget *parent)
+QRadioButton *taskRadio(const QString &name, const QString &text, QWidget *parent)
 {
     auto *r = new QRadioButton(text, parent);
     r->setObjectName(name);
     return r;
 }
 
+// The grid row holding `widget` takes the spare height.
+void stretchTaskRow(QGridLayout *grid, QWidget *widget)
+{
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(widget), &row, &column, &rowSpan, &columnSpan);
+    grid->setRowStretch(row, 1);
+}
+
+HandheldTaskSetup ordinaryTaskSetup()
+{
+    return {u"抄表任务下载到抄表机"_s,
+            u"57600"_s,
+            u"生成抄表数据"_s,
+            {
+                GridColumn(u"cbid"_s, u"抄表ID"_s, 50),
+                GridColumn(u"code"_s, u"用户编号"_s, 80),
+                GridColumn(u"zbxh"_s, u"抄表序号"_s, 80),
+                GridColumn(u"hm"_s, u"户名"_s, 120),
+                GridColumn(u"dz"_s, u"地址"_s, 180),
+                GridColumn(u"cbrq"_s, u"抄表日期"_s, 84),
+                GridColumn(u"byxzds"_s, u"水表底度"_s, 70),
+                GridColumn(u"syxd"_s, u"上期用水量"_s, 70),
+                GridColumn(u"yhlb"_s, u"用水性质"_s, 80),
+                GridColumn(u"sbxh"_s, u"口径"_s, 50),
+                GridColumn(u"cnys"_s, u"欠交期数"_s, 60),
+                GridColumn(u"bj"_s, u"备注"_s, 160),
+            },
+            QSize(1180, 720)};
+}
+
 } // namespace
 
 Tcboutfrm::Tcboutfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : HandheldTaskWindow(ordinaryTaskSetup(), parent)
 {
-    setWindowTitle(u"抄表任务下载到抄表机"_s);
-    CustomerLists &lists = customerLists();
-    m_readers = lists.cbyk ? lists.cbyk->clone(this) : new DataSet(u"select * from cbyk order by bh"_s, this);
-    m_bookList = lists.cbch ? lists.cbch->clone(this) : new DataSet(u"select * from cbjda where lb = 1 order by parent, bh"_s, this);
+    m_bookList = customerLists().cbch ? customerLists().cbch->clone(this)
+                                      : new DataSet(u"select * from cbjda where lb = 1 order by parent, bh"_s, this);
     cbch = new DataSet(kBooks, this);
     cbch->setObjectName(u"cbch"_s);
     // Ticks live in the window until a build writes them: the rows are never written back.
     cbch->setBatchMode(true);
     m_booksSource = new DataSource(cbch, this);
-    Tjmda = new DataSet(this);
-    Tjmda->setObjectName(u"Tjmda"_s);
-    Tjmda->setReadOnly(true);
-    main_dbf->setDataSet(Tjmda);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(2);
-
-    // --- the top bar
-    const TaskToolBar tools = makeTaskToolBar(this);
-    SpeedButton1 = tools.preview;
-    SpeedButton2 = tools.print;
-    SpeedButton4 = tools.design;
-    SpeedButton3 = tools.back;
-    root->addWidget(tools.bar);
-
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    root->addWidget(split, 1);
-
-    // --- the left side: month, order, how the task is chosen, the terminal
-    auto *left = new QWidget(split);
-    left->setObjectName(u"Panel_left"_s);
-    auto *side = new QVBoxLayout(left);
-    side->setContentsMargins(4, 2, 2, 2);
-
-    auto *monthBox = new QGroupBox(u"所属月份"_s, left);
-    monthBox->setObjectName(u"GroupBox_month"_s);
-    auto *monthRow = new QHBoxLayout(monthBox);
-    cyear = new QSpinBox(monthBox);
-    cyear->setObjectName(u"cyear"_s);
+    // --- the left side: month, order, how the task is chosen, then the terminal and the two steps
+    FormBuilder side = sidePanel();
+    FormBuilder month = side.group(u"GroupBox_month"_s, u"所属月份"_s);
+    cyear = month.make<QSpinBox>(u"cyear"_s);
     cyear->setRange(1999, 2050);
-    cmonth = new QComboBox(monthBox);
-    cmonth->setObjectName(u"cmonth"_s);
+    cmonth = month.make<QComboBox>(u"cmonth"_s);
     for (int m = 1; m <= 12; ++m)
         cmonth->addItem(u"%1"_s.arg(m, 2, 10, QChar(u'0')));
-    monthRow->addWidget(cyear);
-    monthRow->addWidget(new QLabel(u"年"_s, monthBox));
-    monthRow->addWidget(cmonth);
-    monthRow->addWidget(new QLabel(u"月"_s, monthBox));
-    monthRow->addStretch();
-    side->addWidget(monthBox);
+    month.addWide(month.cell({cyear, month.label(u"年"_s), cmonth, month.label(u"月"_s)}, -1));
 
-    auto *orderBox = new QGroupBox(u"抄表顺序排列方式"_s, left);
-    orderBox->setObjectName(u"GroupBox_order"_s);
-    auto *orderRow = new QHBoxLayout(orderBox);
-    RDB_id = radio(u"RDB_id"_s, u"按抄表ID排列"_s, orderBox);
-    RDB_code = radio(u"RDB_code"_s, u"按用户编号排列"_s, orderBox);
+    FormBuilder order = side.group(u"GroupBox_order"_s, u"抄表顺序排列方式"_s);
+    RDB_id = taskRadio(u"RDB_id"_s, u"按抄表ID排列"_s, this);
+    RDB_code = taskRadio(u"RDB_code"_s, u"按用户编号排列"_s, this);
     RDB_id->setChecked(true);
-    orderRow->addWidget(RDB_id);
-    orderRow->addWidget(RDB_code);
-    side->addWidget(orderBox);
+    order.addWide(order.cell({RDB_id, RDB_code}, -1));
 
-    auto *modeBox = new QGroupBox(u"生成数据方式"_s, left);
-    modeBox->setObjectName(u"GroupBox_mode"_s);
-    auto *mode = new QGridLayout(modeBox);
-    mode->setVerticalSpacing(3);
-    // The mode radio buttons form a group of their own, apart from the order ones.
-    auto *modeRadios = new QWidget(modeBox);
-    auto *modeRow = new QHBoxLayout(modeRadios);
-    modeRow->setContentsMargins(0, 0, 0, 0);
-    RD_cbch = radio(u"RD_cbch"_s, u"按抄表册"_s, modeRadios);
-    RD_code = radio(u"RD_code"_s, u"按用户编号"_s, modeRadios);
+    FormBuilder mode = side.group(u"GroupBox_mode"_s, u"生成数据方式"_s);
+    // The mode radio buttons share a cell of their own, apart from the order ones.
+    RD_cbch = taskRadio(u"RD_cbch"_s, u"按抄表册"_s, this);
+    RD_code = taskRadio(u"RD_code"_s, u"按用户编号"_s, this);
     RD_cbch->setChecked(true);
-    modeRow->addWidget(RD_cbch);
-    modeRow->addWidget(RD_code);
-    modeRow->addStretch();
-    mode->addWidget(modeRadios, 0, 0, 1, 4);
-    cby = new DbLookupComboBox(modeBox);
-    cby->setObjectName(u"cby"_s);
-    cby->setListDataSet(m_readers);
-    cby->setKeyField(u"bh"_s);
-    cby->setListFields(u"name"_s);
-    SpeedButton6 = new QPushButton(u"全选"_s, modeBox);
+    mode.addWide(mode.cell({RD_cbch, RD_code}, -1));
+    SpeedButton6 = new QPushButton(u"全选"_s, this);
     SpeedButton6->setObjectName(u"SpeedButton6"_s);
-    cmd_undo = new QPushButton(u"取销"_s, modeBox);
+    cmd_undo = new QPushButton(u"取销"_s, this);
     cmd_undo->setObjectName(u"cmd_undo"_s);
-    auto *cbyLabel = new QLabel(u"抄表员"_s, modeBox);
-    cbyLabel->setBuddy(cby);
-    mode->addWidget(cbyLabel, 1, 0);
-    mode->addWidget(cby, 1, 1);
-    mode->addWidget(SpeedButton6, 1, 2);
-    mode->addWidget(cmd_undo, 1, 3);
-    DBGridEh2 = new DataGrid(modeBox);
+    mode.place(u"抄表员"_s, mode.cell({cby, SpeedButton6, cmd_undo}));
+    DBGridEh2 = new DataGrid(this);
     DBGridEh2->setObjectName(u"DBGridEh2"_s);
     DBGridEh2->setDataSource(m_booksSource);
     GridColumn tick(u"sele"_s, u"选"_s, 30);
@@ -168,145 +126,66 @@ Tcboutfrm::Tcboutfrm(QWidget *parent)
     DBGridEh2->setRowSelect(false);
     DBGridEh2->setReadOnly(false);
     DBGridEh2->setMinimumHeight(180);
-    mode->addWidget(DBGridEh2, 2, 0, 1, 4);
-    cbch1 = new DbLookupComboBox(modeBox);
-    cbch2 = new DbLookupComboBox(modeBox);
-    cbch1->setObjectName(u"cbch1"_s);
-    cbch2->setObjectName(u"cbch2"_s);
-    for (DbLookupComboBox *book : {cbch1, cbch2}) {
-        book->setListDataSet(m_bookList);
-        book->setKeyField(u"bh"_s);
-        book->setListFields(u"bh;name"_s);
-        book->setDisplayField(u"bh"_s);
-        book->installEventFilter(this);
+    mode.addWide(DBGridEh2);
+    stretchTaskRow(mode.layout(), DBGridEh2);
+    stretchTaskRow(side.layout(), mode.groupBox());
+    cbch1 = mode.make<DbLookupComboBox>(u"cbch1"_s);
+    cbch2 = mode.make<DbLookupComboBox>(u"cbch2"_s);
+    for (DbLookupComboBox *b : {cbch1, cbch2}) {
+        b->setListDataSet(m_bookList);
+        b->setKeyField(u"bh"_s);
+        b->setListFields(u"bh;name"_s);
+        b->setDisplayField(u"bh"_s);
+        b->installEventFilter(this);
     }
-    mode->addWidget(new QLabel(u"抄表册：从"_s, modeBox), 3, 0);
-    mode->addWidget(cbch1, 3, 1);
-    mode->addWidget(new QLabel(u"到"_s, modeBox), 3, 2, Qt::AlignRight);
-    mode->addWidget(cbch2, 3, 3);
-    code1 = new QLineEdit(modeBox);
-    code2 = new QLineEdit(modeBox);
-    code1->setObjectName(u"code1"_s);
-    code2->setObjectName(u"code2"_s);
-    mode->addWidget(new QLabel(u"用户编号：从"_s, modeBox), 4, 0);
-    mode->addWidget(code1, 4, 1);
-    mode->addWidget(new QLabel(u"到"_s, modeBox), 4, 2, Qt::AlignRight);
-    mode->addWidget(code2, 4, 3);
-    mode->setColumnStretch(1, 1);
-    mode->setColumnStretch(3, 1);
-    side->addWidget(modeBox, 1);
+    mode.place(u"抄表册：从"_s, mode.cell({cbch1, mode.label(u"到"_s), cbch2}, -1));
+    code1 = mode.make<QLineEdit>(u"code1"_s);
+    code2 = mode.make<QLineEdit>(u"code2"_s);
+    mode.place(u"用户编号：从"_s, mode.cell({code1, mode.label(u"到"_s), code2}, -1));
+    finishSidePanel(side);
 
-    terminal = makeTerminalSettingsBox(left, u"57600"_s);
-    side->addWidget(terminal.group);
-
-    cmd_run = new QPushButton(u"生成抄表数据"_s, left);
-    cmd_run->setObjectName(u"cmd_run"_s);
-    cmd_send = new QPushButton(u"数据发送到抄表机"_s, left);
-    cmd_send->setObjectName(u"cmd_send"_s);
-    for (QPushButton *b : {cmd_run, cmd_send})
-        b->setMinimumHeight(30);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmd_run);
-    buttons->addWidget(cmd_send);
-    side->addLayout(buttons);
-
-    // --- the right side: the task rows, the counters and the category
-    auto *right = new QWidget(split);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(2, 2, 4, 2);
-    auto *counters = new QHBoxLayout;
-    zhs = counter(u"zhs"_s, right);
-    ych = counter(u"ych"_s, right);
-    tch = counter(u"tch"_s, right);
-    tbh = counter(u"tbh"_s, right);
-    const QList<std::pair<QString, QLineEdit *>> shown{
-        {u"总户数"_s, zhs}, {u"应抄户"_s, ych}, {u"停抄户"_s, tch}, {u"停表户"_s, tbh}};
+    // --- the counters beside 总户数, and the category
+    ych = makeCounter(u"ych"_s);
+    tch = makeCounter(u"tch"_s);
+    tbh = makeCounter(u"tbh"_s);
+    const QList<std::pair<QString, QLineEdit *>> shown{{u"应抄户"_s, ych}, {u"停抄户"_s, tch}, {u"停表户"_s, tbh}};
     for (const auto &[caption, edit] : shown) {
-        counters->addWidget(new QLabel(caption, right));
-        counters->addWidget(edit);
+        addToCounterRow(new QLabel(caption, this));
+        addToCounterRow(edit);
     }
-    counters->addSpacing(16);
-    counters->addWidget(new QLabel(u"分类查询"_s, right));
-    lb = new QComboBox(right);
+    addToCounterRow(new QLabel(u"分类查询"_s, this), 16);
+    lb = new QComboBox(this);
     lb->setObjectName(u"lb"_s);
     lb->addItems({u"全部"_s, u"应抄户"_s, u"停抄户"_s, u"停表户"_s});
-    counters->addWidget(lb);
-    counters->addStretch();
-    rightLayout->addLayout(counters);
-    DBGridEh1 = new DataGrid(right);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    DBGridEh1->setColumns({
-        GridColumn(u"cbid"_s, u"抄表ID"_s, 50),
-        GridColumn(u"code"_s, u"用户编号"_s, 80),
-        GridColumn(u"zbxh"_s, u"抄表序号"_s, 80),
-        GridColumn(u"hm"_s, u"户名"_s, 120),
-        GridColumn(u"dz"_s, u"地址"_s, 180),
-        GridColumn(u"cbrq"_s, u"抄表日期"_s, 84),
-        GridColumn(u"byxzds"_s, u"水表底度"_s, 70),
-        GridColumn(u"syxd"_s, u"上期用水量"_s, 70),
-        GridColumn(u"yhlb"_s, u"用水性质"_s, 80),
-        GridColumn(u"sbxh"_s, u"口径"_s, 50),
-        GridColumn(u"cnys"_s, u"欠交期数"_s, 60),
-        GridColumn(u"bj"_s, u"备注"_s, 160),
-    });
-    DBGridEh1->setColumnDisplayFormat(u"cbrq"_s, u"yyyy-mm-dd"_s);
-    rightLayout->addWidget(DBGridEh1, 1);
-    split->addWidget(left);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-
-    StatusBar1 = new PanelStatusBar(this);
-    StatusBar1->setObjectName(u"StatusBar1"_s);
-    StatusBar1->setPanelWidths({260, 100, 200});
-    root->addWidget(StatusBar1);
+    addToCounterRow(lb);
 
     connect(cby, &DbLookupComboBox::keyValueChanged, this, [this] { cbyPropertiesChange(); });
     for (QRadioButton *r : {RDB_id, RDB_code, RD_cbch, RD_code})
         connect(r, &QRadioButton::clicked, this, [this] { RD_cbchClick(); });
     connect(SpeedButton6, &QPushButton::clicked, this, [this] { SpeedButton6Click(); });
     connect(cmd_undo, &QPushButton::clicked, this, [this] { cmd_undoClick(); });
-    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
-    connect(cmd_send, &QPushButton::clicked, this, [this] { cmd_sendClick(); });
     connect(lb, &QComboBox::activated, this, [this] { lbClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-    resize(1180, 720);
 }
 
 void Tcboutfrm::FormCreate()
 {
-    RightCode = u"D020"_s;
     const QDate today = Clock::today();
     cyear->setValue(today.year());
     cmonth->setCurrentIndex(today.month() - 1);
     const int codelen = dataform().syscscodelen();
     for (QLineEdit *bound : {code1, code2})
         bound->setMaxLength(codelen > 0 ? codelen : 10);
-    cb_baud->setCurrentText(u"57600"_s);
-    cb_port->setCurrentText(u"COM1"_s);
-    cmd_send->setEnabled(false);
-    m_readers->reopen();
     m_bookList->reopen();
     reopenBooks(false);
-    cby->clearValue();
     RD_cbchClick();
-    Tbaseform::FormCreate();
+    HandheldTaskWindow::FormCreate();
 }
 
 bool Tcboutfrm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut && (watched == cbch1 || watched == cbch2))
         cbch1Exit();
-    return Tbaseform::eventFilter(watched, event);
-}
-
-QString Tcboutfrm::readerCode() const
-{
-    const QVariant key = cby->keyValue();
-    return key.isNull() ? QString() : key.toString().trimmed();
+    return HandheldTaskWindow::eventFilter(watched, event);
 }
 
 void Tcboutfrm::cbyPropertiesChange()
@@ -468,35 +347,11 @@ void Tcboutfrm::lbClick()
         applyCategory();
 }
 
-bool Tcboutfrm::prepareReport()
+void Tcboutfrm::setReportVariables()
 {
-    if (!report.loadTemplate(u"cbmx.apt"_s)) {
-        showError(this, report.errorString());
-        return false;
-    }
-    report.setVariable(u"年份"_s, cyear->text());
-    report.setVariable(u"月份"_s, cmonth->currentText());
-    report.setVariable(u"册号"_s, cbch1->keyValue().isNull() ? QString() : cbch1->keyValue().toString());
-    report.setDataSet(Tjmda);
-    return Tjmda->isActive();
-}
-
-void Tcboutfrm::SpeedButton1Click()
-{
-    if (prepareReport())
-        report.preview(this);
-}
-
-void Tcboutfrm::SpeedButton2Click()
-{
-    if (prepareReport())
-        report.print();
-}
-
-void Tcboutfrm::SpeedButton4Click()
-{
-    if (prepareReport())
-        report.design(this);
+    report().setVariable(u"年份"_s, cyear->text());
+    report().setVariable(u"月份"_s, cmonth->currentText());
+    report().setVariable(u"册号"_s, cbch1->keyValue().isNull() ? QString() : cbch1->keyValue().toString());
 }
 
 void Tcboutfrm::cmd_sendClick()
@@ -504,35 +359,14 @@ void Tcboutfrm::cmd_sendClick()
     if (!Tjmda->isActive())
         return;
     // Every task row goes to the terminal, whatever the category shows.
-    const bool filtered = Tjmda->isFiltered();
-    Tjmda->setFiltered(false);
-    const QList<QVariantList> rows = taskRowValues(Tjmda);
-    const QStringList names = Tjmda->fieldNames();
-    if (filtered)
-        Tjmda->setFiltered(true);
-
-    // The records made and the file written off the interface thread, behind the busy window.
-    const QString reader = readerCode();
+    TaskFileResult written;
     const QString templatePath = ordinaryTemplatePath();
     const QString taskPath = ordinaryTaskPath();
-    TaskFileResult written;
-    const BusyOutcome busy = RunFileWorkWithBusyWindow(
-        [&](FileWorkControl &control) {
-            QList<QVariantMap> records;
-            records.reserve(rows.size());
-            for (const QVariantList &row : rows) {
-                QVariantMap values;
-                for (int f = 0; f < names.size() && f < row.size(); ++f)
-                    values.insert(names.at(f), row.at(f));
-                records.append(ordinaryTaskRecord(values, reader));
-            }
-            written = writeTaskFile(templatePath, taskPath, records, [&control](qint64 done) {
-                control.setDone(done);
-                return !control.stopRequested();
-            });
-            return written.outcome == TaskFileOutcome::Written;
-        },
-        this, u"正在写抄表文件"_s, u"已写入 %1 条"_s);
+    const BusyOutcome busy = writeTaskRecords(ordinaryTaskRecord, [&](const QList<QVariantMap> &records,
+                                                                      const std::function<bool(qint64)> &progress) {
+        written = writeTaskFile(templatePath, taskPath, records, progress);
+        return written.outcome == TaskFileOutcome::Written;
+    });
     if (busy == BusyOutcome::Cancelled && written.outcome != TaskFileOutcome::Written)
         return;
     switch (written.outcome) {
@@ -553,12 +387,7 @@ void Tcboutfrm::cmd_sendClick()
     case TaskFileOutcome::Written:
         break;
     }
-    runTerminalTransfer(this, StatusBar1, TransferDirection::Send, ordinaryTaskPath(), terminal);
-}
-
-void Tcboutfrm::SpeedButton3Click()
-{
-    close();
+    sendToTerminal(ordinaryTaskPath());
 }
 
 } // namespace tapbill

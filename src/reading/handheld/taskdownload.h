@@ -3,9 +3,7 @@
 // 抄表任务下载到抄表机: a month's reading task of ticked books or of a range of customer numbers, shown,
 // counted and printed, written into the exchange table and sent to a handheld terminal.
 
-#include "core/forms/baseform.h"
-#include "platform/report/report.h"
-#include "reading/handheld/terminalbox.h"
+#include "reading/handheld/handheldtaskwindow.h"
 
 class QComboBox;
 class QLineEdit;
@@ -18,9 +16,8 @@ namespace tapbill {
 class DataSet;
 class DataSource;
 class DbLookupComboBox;
-class ImageToolButton;
 
-class Tcboutfrm : public Tbaseform
+class Tcboutfrm : public HandheldTaskWindow
 {
     Q_OBJECT
 public:
@@ -33,13 +30,9 @@ public:
     void RD_cbchClick();        // any of the four radio buttons
     void SpeedButton6Click();   // 全选
     void cmd_undoClick();       // 取销
-    void cmd_runClick();        // 生成抄表数据
+    void cmd_runClick() override;  // 生成抄表数据
     void lbClick();             // the category
-    void SpeedButton1Click();   // 打印预览
-    void SpeedButton2Click();   // 打印
-    void SpeedButton4Click();   // 报表设计
-    void cmd_sendClick();       // 数据发送到抄表机
-    void SpeedButton3Click();   // 返回
+    void cmd_sendClick() override; // 数据发送到抄表机
 
     // --- 所属月份
     QSpinBox *cyear;
@@ -50,7 +43,6 @@ public:
     // --- 生成数据方式
     QRadioButton *RD_cbch;
     QRadioButton *RD_code;
-    DbLookupComboBox *cby;
     QPushButton *SpeedButton6; // 全选
     QPushButton *cmd_undo;     // 取销
     DataGrid *DBGridEh2;       // the books with their ticks
@@ -58,41 +50,24 @@ public:
     DbLookupComboBox *cbch2;
     QLineEdit *code1;
     QLineEdit *code2;
-    TerminalSettingsBox terminal;
-    QComboBox *&cb_port = terminal.cb_port;
-    QComboBox *&cb_baud = terminal.cb_baud;
-    // --- counters and category
-    QLineEdit *zhs;
+    // --- counters and category (beside 总户数)
     QLineEdit *ych;
     QLineEdit *tch;
     QLineEdit *tbh;
     QComboBox *lb;
-    QPushButton *cmd_run;
-    QPushButton *cmd_send;
-    // --- the top bar
-    ImageToolButton *SpeedButton1;
-    ImageToolButton *SpeedButton2;
-    ImageToolButton *SpeedButton4;
-    ImageToolButton *SpeedButton3;
-
-    // Loads cbmx.apt with the month, the first book and the task rows; false (nothing to print) before
-    // a build.
-    bool prepareReport();
 
     DataSet *cbch;   // the books, the window's own view
-    DataSet *Tjmda;  // the task rows
-    Report report;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The month and the first book beside the task rows.
+    void setReportVariables() override;
 
 private:
     void reopenBooks(bool tickAll);
     void applyCategory();
-    QString readerCode() const;
 
     DataSource *m_booksSource;
-    DataSet *m_readers;
     DataSet *m_bookList; // for the two book boxes and the reader of a book
 };
 

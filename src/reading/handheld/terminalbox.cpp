@@ -2,7 +2,6 @@
 
 #include "core/forms/formwidgets.h"
 #include "core/windows/waitform.h"
-#include "platform/data/dataset.h"
 #include "platform/widgets/messages.h"
 #include "reading/handheld/rules/exchange_rules.h"
 
@@ -37,42 +36,6 @@ TerminalSettingsBox makeTerminalSettingsBox(QWidget *parent, const QString &baud
     form->addRow(u"通讯口"_s, box.cb_port);
     form->addRow(u"波特率"_s, box.cb_baud);
     return box;
-}
-
-TaskToolBar makeTaskToolBar(QWidget *parent)
-{
-    TaskToolBar t;
-    t.bar = new FlatToolBar(parent);
-    t.bar->setObjectName(u"ToolBar1"_s);
-    t.bar->setButtonStyle(Qt::ToolButtonTextBesideIcon);
-    t.preview = new ImageToolButton(u"打印预览"_s, ImgFind, t.bar);
-    t.print = new ImageToolButton(u"打印"_s, ImgPrint, t.bar);
-    t.design = new ImageToolButton(u"报表设计"_s, ImgEdit, t.bar);
-    t.back = new ImageToolButton(u"返回(&H)"_s, ImgReturn, t.bar);
-    t.preview->setObjectName(u"SpeedButton1"_s);
-    t.print->setObjectName(u"SpeedButton2"_s);
-    t.design->setObjectName(u"SpeedButton4"_s);
-    t.back->setObjectName(u"SpeedButton3"_s);
-    for (ImageToolButton *b : {t.preview, t.print, t.design})
-        t.bar->addWidget(b);
-    t.bar->addSeparator();
-    t.bar->addWidget(t.back);
-    return t;
-}
-
-QList<QVariantList> taskRowValues(const DataSet *rows)
-{
-    QList<QVariantList> values;
-    const int fields = rows->fieldCount();
-    values.reserve(rows->recordCount());
-    for (int row = 0; row < rows->recordCount(); ++row) {
-        QVariantList v;
-        v.reserve(fields);
-        for (int f = 0; f < fields; ++f)
-            v.append(rows->valueAt(row, f));
-        values.append(std::move(v));
-    }
-    return values;
 }
 
 int runTerminalTransfer(QWidget *window, PanelStatusBar *status, TransferDirection direction,

@@ -5,9 +5,7 @@
 
 #include "platform/outside/handheldterminal.h"
 
-#include <QList>
 #include <QString>
-#include <QVariantList>
 
 class QComboBox;
 class QGroupBox;
@@ -15,9 +13,6 @@ class QWidget;
 
 namespace tapbill {
 
-class DataSet;
-class FlatToolBar;
-class ImageToolButton;
 class PanelStatusBar;
 
 struct TerminalSettingsBox
@@ -28,22 +23,6 @@ struct TerminalSettingsBox
 };
 // Both boxes take typed text, as the operator may type a port or a rate.
 TerminalSettingsBox makeTerminalSettingsBox(QWidget *parent, const QString &baud);
-
-// The tool bar of the windows that send a task to the terminal: 打印预览, 打印 and 报表设计 for the
-// task list, then 返回(&H) after a separator.
-struct TaskToolBar
-{
-    FlatToolBar *bar = nullptr;          // ToolBar1
-    ImageToolButton *preview = nullptr;  // SpeedButton1
-    ImageToolButton *print = nullptr;    // SpeedButton2
-    ImageToolButton *design = nullptr;   // SpeedButton4
-    ImageToolButton *back = nullptr;     // SpeedButton3
-};
-TaskToolBar makeTaskToolBar(QWidget *parent);
-
-// Every row `rows` shows, its values in its field order: a task's rows taken whole on the interface
-// thread, so that its file can be made off it.
-QList<QVariantList> taskRowValues(const DataSet *rows);
 
 // Moves `localPath` to or from the terminal as the settings box says. A rate text that is no number
 // shows "非法波特率" without calling the terminal. The result's text goes into the status bar's first

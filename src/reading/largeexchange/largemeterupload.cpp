@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 namespace tapbill {
 
 Tdbcbinfrm::Tdbcbinfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"大表抄表结果上传到电脑"_s);
     CustomerLists &lists = customerLists();
@@ -38,37 +38,23 @@ Tdbcbinfrm::Tdbcbinfrm(QWidget *parent)
     Tcb->setReadOnly(true);
     main_dbf->setDataSet(Tcb);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(2);
+    SpeedButton3 = addToolButton(u"SpeedButton3"_s, u"返回(&H)"_s, ImgReturn);
 
-    auto *bar = new FlatToolBar(this);
-    bar->setObjectName(u"ToolBar1"_s);
-    bar->setButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton3 = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    SpeedButton3->setObjectName(u"SpeedButton3"_s);
-    bar->addWidget(SpeedButton3);
-    root->addWidget(bar);
-
-    auto *top = new QHBoxLayout;
-    top->setContentsMargins(6, 2, 6, 2);
+    // The terminal and the two steps on the left, the fetched records beside them.
+    FormBuilder side = sidePanel();
     terminal = makeTerminalSettingsBox(this, u"38400"_s);
-    top->addWidget(terminal.group);
-    cmd_run = new QPushButton(u"取抄表机数据"_s, this);
-    cmd_run->setObjectName(u"cmd_run"_s);
-    cmd_send = new QPushButton(u"数据上传服务器"_s, this);
-    cmd_send->setObjectName(u"cmd_send"_s);
+    side.addWide(terminal.group);
+    cmd_run = side.make<QPushButton>(u"cmd_run"_s);
+    cmd_run->setText(u"取抄表机数据"_s);
+    cmd_send = side.make<QPushButton>(u"cmd_send"_s);
+    cmd_send->setText(u"数据上传服务器"_s);
     for (QPushButton *b : {cmd_run, cmd_send}) {
         b->setMinimumSize(130, 30);
-        top->addWidget(b, 0, Qt::AlignBottom);
+        side.addWide(b);
     }
-    top->addStretch();
-    root->addLayout(top);
+    side.addStretch();
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    DBGridEh1->setColumns({
+    addMainGrid({
         GridColumn(u"BH"_s, u"用户编号"_s, 80),
         GridColumn(u"ZBXH"_s, u"抄表序号"_s, 80),
         GridColumn(u"HM"_s, u"用户名称"_s, 160),
@@ -81,16 +67,11 @@ Tdbcbinfrm::Tdbcbinfrm(QWidget *parent)
     });
     DBGridEh1->setColumnDisplayFormat(u"RQ"_s, u"yyyy-mm-dd"_s);
     DBGridEh1->setRowSelect(true);
-    root->addWidget(DBGridEh1, 1);
-
-    StatusBar1 = new PanelStatusBar(this);
-    StatusBar1->setObjectName(u"StatusBar1"_s);
-    StatusBar1->setPanelWidths({260, 100, 200});
-    root->addWidget(StatusBar1);
+    addStatusBar();
 
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
     connect(cmd_send, &QPushButton::clicked, this, [this] { cmd_sendClick(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    bindClose(SpeedButton3);
     resize(1000, 640);
 }
 
@@ -103,7 +84,7 @@ void Tdbcbinfrm::FormCreate()
     cb_baud->setCurrentText(u"38400"_s);
     cmd_send->setEnabled(false);
     m_readers->reopen();
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
 }
 
 void Tdbcbinfrm::cmd_runClick()
@@ -186,11 +167,6 @@ void Tdbcbinfrm::cmd_sendClick()
     for (const QVariantList &row : std::as_const(outcome.refused.rows))
         lines << row.value(0).toString() + u"  "_s + row.value(1).toString();
     showInformation(this, lines.join(u'\n'));
-}
-
-void Tdbcbinfrm::SpeedButton3Click()
-{
-    close();
 }
 
 } // namespace tapbill

@@ -3,7 +3,7 @@
 // 大表抄表结果上传到电脑: the large meters' table fetched from a handheld terminal, shown with its notes
 // and volumes, and its read records recorded as large-meter readings.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "platform/dbase/dbftable.h"
 #include "reading/handheld/terminalbox.h"
 
@@ -18,7 +18,7 @@ namespace tapbill {
 class DataSet;
 class ImageToolButton;
 
-class Tdbcbinfrm : public Tbaseform
+class Tdbcbinfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -29,7 +29,6 @@ public:
 
     void cmd_runClick();      // 取抄表机数据
     void cmd_sendClick();     // 数据上传服务器
-    void SpeedButton3Click(); // 返回
 
     TerminalSettingsBox terminal;
     QComboBox *&cb_port = terminal.cb_port;

@@ -37,7 +37,7 @@ QDateTime midnight(const QDate &day)
 } // namespace
 
 Thanddbfrm::Thanddbfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"大表抄表手工输入"_s);
 
@@ -63,7 +63,7 @@ Thanddbfrm::Thanddbfrm(QWidget *parent)
     tmpcb->onFieldChange(u"syxzds"_s, volume);
     tmpcb->onFieldChange(u"byxzds"_s, volume);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(10, 8, 10, 8);
     auto *area = new QWidget(this);
     root->addWidget(area);
@@ -98,15 +98,11 @@ Thanddbfrm::Thanddbfrm(QWidget *parent)
     bj->setObjectName(u"bj"_s);
     bj->setVisible(false);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
     cmd_save = new QPushButton(u"保存(&S)"_s, this);
     cmd_save->setObjectName(u"cmd_save"_s);
     cmd_exit = new QPushButton(u"返回(&X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addWidget(cmd_save);
-    buttons->addWidget(cmd_exit);
-    root->addLayout(buttons);
+    addCommandRow({cmd_save, cmd_exit});
     setTabOrder(code, cbrq);
     setTabOrder(cbrq, scbrq);
     setTabOrder(scbrq, syxzds);
@@ -118,14 +114,14 @@ Thanddbfrm::Thanddbfrm(QWidget *parent)
     whenLeaving(this, code, [this] { codeExit(); });
     whenLeaving(this, cbrq, [this] { cbrqExit(); });
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
     resize(560, 260);
 }
 
 void Thanddbfrm::FormCreate()
 {
     RightCode = u"D040"_s;
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(customerLists().cbyk);
     freshRow(QString(), QVariant());
 }

@@ -4,7 +4,7 @@
 // volume follows the readings (past the calibre's roll-over), saving writes the reading and moves the
 // register forward in one transaction, and the next register customer is proposed.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 #include <optional>
 
@@ -21,7 +21,7 @@ class DbLookupComboBox;
 class DbNumberEdit;
 class ReadingDateEdit;
 
-class Thanddbfrm : public Tbaseform
+class Thanddbfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -605,10 +606,10 @@ void Tzbcbeditfrm::bhDblClick()
 // --- Tzbcbplfrm ------------------------------------------------------------------------------------
 
 Tzbcbplfrm::Tzbcbplfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"总表抄表"_s);
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(4, 4, 4, 4);
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
@@ -624,17 +625,9 @@ Tzbcbplfrm::Tzbcbplfrm(QWidget *parent)
     DBGridEh1->setReadOnly(false);
     DBGridEh1->setEnterMovesToNextCell(true);
     root->addWidget(DBGridEh1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmd_save = new QPushButton(u"存盘"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *b : {cmd_save, cmd_exit}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    root->addLayout(buttons);
+    cmd_save = commandButton(this, u"cmd_save"_s, u"存盘"_s);
+    cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回(&X)"_s);
+    addCommandRow({cmd_save, cmd_exit});
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
     resize(560, 480);
@@ -649,7 +642,7 @@ void Tzbcbplfrm::FormCreate()
     }
     // Typing into the grid starts editing the row.
     main_dbf->setAutoEdit(true);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
 }
 
 void Tzbcbplfrm::cmd_saveClick()
@@ -683,12 +676,12 @@ void Tzbcbplfrm::FormKeyDown(QKeyEvent *event)
         event->accept();
         return;
     }
-    Tbaseform::FormKeyDown(event);
+    ToolWindow::FormKeyDown(event);
 }
 
 void Tzbcbplfrm::FormClose(CloseAction &action)
 {
-    Tbaseform::FormClose(action);
+    ToolWindow::FormClose(action);
     if (action == CloseAction::None)
         return;
     DataSet *ds = main_dbf->dataSet();

@@ -6,6 +6,7 @@
 
 #include "core/forms/editform.h"
 #include "core/forms/listform.h"
+#include "core/forms/toolwindow.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -117,7 +118,7 @@ private:
 
 // 总表抄表: the batch entry of readings into the list's rows; on closing, the master meters read in the
 // list's month take that month's readings.
-class Tzbcbplfrm : public Tbaseform
+class Tzbcbplfrm : public ToolWindow
 {
     Q_OBJECT
 public:

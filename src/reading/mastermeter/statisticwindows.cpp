@@ -47,33 +47,12 @@ QString twoDigits(int month)
     return u"%1"_s.arg(month, 2, 10, QChar(u'0'));
 }
 
-// The top bar of a printing window: 打印预览, 打印, 报表设计, 返回(&H).
-QHBoxLayout *printBar(QWidget *owner, QPushButton **preview, QPushButton **print, QPushButton **design,
-                      QPushButton **back)
-{
-    auto *bar = new QHBoxLayout;
-    bar->setSpacing(2);
-    const auto make = [owner, bar](QPushButton **button, const QString &name, const QString &text) {
-        *button = new QPushButton(text, owner);
-        (*button)->setObjectName(name);
-        (*button)->setAutoDefault(false);
-        (*button)->setFlat(true);
-        bar->addWidget(*button);
-    };
-    make(preview, u"SpeedButton1"_s, u"打印预览"_s);
-    make(print, u"SpeedButton2"_s, u"打印"_s);
-    make(design, u"SpeedButton4"_s, u"报表设计"_s);
-    make(back, u"SpeedButton3"_s, u"返回(&H)"_s);
-    bar->addStretch(1);
-    return bar;
-}
-
 } // namespace
 
 // --- Tzbsxtjfrm ------------------------------------------------------------------------------------
 
 Tzbsxtjfrm::Tzbsxtjfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"总表水损统计表"_s);
     zbsxtj = new DataSet(this);
@@ -81,31 +60,27 @@ Tzbsxtjfrm::Tzbsxtjfrm(QWidget *parent)
     zbsxtj->addLookupField(u"bz"_s, u"zbbh"_s, customerLists().zbzl, u"zbbh"_s, u"bz"_s);
     main_dbf->setDataSet(zbsxtj);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    root->addLayout(printBar(this, &SpeedButton1, &SpeedButton2, &SpeedButton4, &SpeedButton3));
+    const ReportTools tools = addReportTools();
+    SpeedButton1 = tools.preview;
+    SpeedButton2 = tools.print;
+    SpeedButton4 = tools.design;
+    SpeedButton3 = tools.back;
 
-    auto *criteria = new QHBoxLayout;
-    GroupBox1 = new QGroupBox(u"所属月份"_s, this);
-    GroupBox1->setObjectName(u"GroupBox1"_s);
-    FormBuilder month(GroupBox1);
+    FormBuilder side = sidePanel(u"Panel_criteria"_s);
+    FormBuilder month = side.group(u"GroupBox1"_s, u"所属月份"_s);
+    GroupBox1 = month.groupBox();
     cyear = month.make<QSpinBox>(u"cyear"_s);
     cyear->setRange(1999, 2050);
     cmonth = new TwoDigitMonthBox(GroupBox1);
     cmonth->setObjectName(u"cmonth"_s);
     cmonth->setRange(1, 12);
     month.addWide(month.cell({cyear, month.label(u"年"_s), cmonth, month.label(u"月"_s)}, -1));
-    criteria->addWidget(GroupBox1);
-    cmd_run = new QPushButton(u"计算(&S)"_s, this);
-    cmd_run->setObjectName(u"cmd_run"_s);
+    cmd_run = side.make<QPushButton>(u"cmd_run"_s);
+    cmd_run->setText(u"计算(&S)"_s);
     cmd_run->setAutoDefault(false);
-    criteria->addWidget(cmd_run, 0, Qt::AlignBottom);
-    criteria->addStretch(1);
-    root->addLayout(criteria);
+    side.addWide(cmd_run);
+    side.addStretch();
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
     GridColumns columns;
     columns.add(u"zbbh"_s, u"总表编号"_s, 70);
     columns.add(u"zbmc"_s, u"总表名称"_s, 160);
@@ -114,15 +89,10 @@ Tzbsxtjfrm::Tzbsxtjfrm(QWidget *parent)
     columns.add(u"hs"_s, u"抄表户数"_s, 70);
     columns.add(u"sx"_s, u"水损"_s, 70, u"0.00"_s);
     columns.add(u"bz"_s, u"备注"_s, 200);
-    DBGridEh1->setColumns(columns);
-    root->addWidget(DBGridEh1, 1);
+    addMainGrid(columns);
 
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
-    resize(820, 560);
+    resize(980, 560);
 }
 
 void Tzbsxtjfrm::FormCreate()
@@ -131,7 +101,7 @@ void Tzbsxtjfrm::FormCreate()
     cyear->setValue(today.year());
     cmonth->setValue(today.month());
     ReopenDataSet(customerLists().zbzl);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
 }
 
 void Tzbsxtjfrm::cmd_runClick()
@@ -169,43 +139,20 @@ bool Tzbsxtjfrm::prepareReport()
 {
     if (!zbsxtj->isActive())
         return false;
-    if (!m_report.loadTemplate(u"sxtjb.apt"_s)) {
-        showError(this, m_report.errorString());
+    if (!report().loadTemplate(u"sxtjb.apt"_s)) {
+        showError(this, report().errorString());
         return false;
     }
-    m_report.variables().setText(u"年份"_s, QString::number(cyear->value()));
-    m_report.variables().setText(u"月份"_s, twoDigits(cmonth->value()));
-    m_report.setDataSet(zbsxtj);
+    report().variables().setText(u"年份"_s, QString::number(cyear->value()));
+    report().variables().setText(u"月份"_s, twoDigits(cmonth->value()));
+    report().setDataSet(zbsxtj);
     return true;
-}
-
-void Tzbsxtjfrm::SpeedButton1Click()
-{
-    if (prepareReport())
-        m_report.preview(this);
-}
-
-void Tzbsxtjfrm::SpeedButton2Click()
-{
-    if (prepareReport())
-        m_report.print();
-}
-
-void Tzbsxtjfrm::SpeedButton4Click()
-{
-    if (prepareReport())
-        m_report.design(this);
-}
-
-void Tzbsxtjfrm::SpeedButton3Click()
-{
-    close();
 }
 
 // --- Tcb_checkfrm ----------------------------------------------------------------------------------
 
 Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"每月检查漏抄无抄用户资料"_s);
     CustomerLists &lists = customerLists();
@@ -219,14 +166,14 @@ Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
     m_books = lists.cbch->clone(this);
     m_books->setObjectName(u"cbch_view"_s);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    root->addLayout(printBar(this, &SpeedButton1, &SpeedButton2, &SpeedButton4, &SpeedButton3));
+    const ReportTools tools = addReportTools();
+    SpeedButton1 = tools.preview;
+    SpeedButton2 = tools.print;
+    SpeedButton4 = tools.design;
+    SpeedButton3 = tools.back;
 
-    auto *panel = new QWidget(this);
-    panel->setObjectName(u"Panel_criteria"_s);
-    FormBuilder b(panel);
-    b.setColumns(3).setLookupWidth(130);
+    FormBuilder b = sidePanel(u"Panel_criteria"_s);
+    b.setLookupWidth(130);
     Cyear = b.make<QSpinBox>(u"Cyear"_s);
     Cyear->setRange(1999, 2050);
     Cmonth = b.make<QComboBox>(u"Cmonth"_s);
@@ -238,7 +185,7 @@ Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
     code2 = b.make<QLineEdit>(u"code2"_s);
     for (QLineEdit *box : {code1, code2})
         box->setFixedWidth(90);
-    b.place(u"用户编号 从"_s, b.cell({code1, b.label(u"到"_s), code2}, -1), 2);
+    b.place(u"用户编号 从"_s, b.cell({code1, b.label(u"到"_s), code2}, -1));
     zbbh = b.lookup(u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
     qhbh = b.lookup(u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
     cbch = b.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
@@ -254,11 +201,8 @@ Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
     cmd_exit->setText(u"返回(X)"_s);
     cmd_exit->setAutoDefault(false);
     b.placeWhole(b.cell({cmd_run, cmd_exit}, -1));
-    root->addWidget(panel);
+    b.addStretch();
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
     GridColumns columns;
     columns.add(u"code"_s, u"用户编号"_s, 80);
     columns.add(u"hm"_s, u"用户名称"_s, 140);
@@ -272,18 +216,13 @@ Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
     columns.add(u"Tcbzq"_s, u"抄表周期"_s, 64);
     columns.add(u"sbztmc"_s, u"用户状态"_s, 64);
     columns.add(u"dz"_s, u"地址"_s, 200);
-    DBGridEh1->setColumns(columns);
+    addMainGrid(columns);
     DBGridEh1->setFooterVisible(true);
-    root->addWidget(DBGridEh1, 1);
 
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
     connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
     connect(qhbh, &DbLookupComboBox::keyValueChanged, this, [this] { qhbhChange(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
-    resize(1000, 640);
+    resize(1100, 640);
 }
 
 void Tcb_checkfrm::FormCreate()
@@ -303,7 +242,7 @@ void Tcb_checkfrm::FormCreate()
     // The window's own view of the books, read afresh with the shared list.
     m_books->close();
     m_books->open();
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
 }
 
 void Tcb_checkfrm::qhbhChange()
@@ -358,11 +297,11 @@ bool Tcb_checkfrm::prepareReport()
 {
     if (!temp->isActive())
         return false;
-    if (!m_report.loadTemplate(u"cb_lcmx.apt"_s)) {
-        showError(this, m_report.errorString());
+    if (!report().loadTemplate(u"cb_lcmx.apt"_s)) {
+        showError(this, report().errorString());
         return false;
     }
-    ReportVariables &v = m_report.variables();
+    ReportVariables &v = report().variables();
     v.setText(u"统计年份"_s, QString::number(Cyear->value()));
     v.setText(u"统计月份"_s, Cmonth->currentText().trimmed());
     v.setText(u"所属总表"_s, zbbh->displayText());
@@ -373,31 +312,8 @@ bool Tcb_checkfrm::prepareReport()
     v.setText(u"起始编号"_s, code1->text());
     v.setText(u"终止编号"_s, code2->text());
     v.setText(u"制单人"_s, OperatorName);
-    m_report.setDataSet(temp);
+    report().setDataSet(temp);
     return true;
-}
-
-void Tcb_checkfrm::SpeedButton1Click()
-{
-    if (prepareReport())
-        m_report.preview(this);
-}
-
-void Tcb_checkfrm::SpeedButton2Click()
-{
-    if (prepareReport())
-        m_report.print();
-}
-
-void Tcb_checkfrm::SpeedButton4Click()
-{
-    if (prepareReport())
-        m_report.design(this);
-}
-
-void Tcb_checkfrm::SpeedButton3Click()
-{
-    close();
 }
 
 void Tcb_checkfrm::cmd_exitClick()

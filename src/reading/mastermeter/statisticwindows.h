@@ -3,8 +3,7 @@
 // The two month statistics of the reading office: the master meters' water loss, and the customers
 // missed in a month's reading. Both list their result in a grid and print it through a template.
 
-#include "core/forms/baseform.h"
-#include "platform/report/report.h"
+#include "core/forms/toolwindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,9 +16,10 @@ namespace tapbill {
 
 class DataSet;
 class DbLookupComboBox;
+class ImageToolButton;
 
 // 总表水损统计表: each master meter's volume of a month against its customers' (no rights test).
-class Tzbsxtjfrm : public Tbaseform
+class Tzbsxtjfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -27,31 +27,23 @@ public:
 
     void FormCreate() override;
     void cmd_runClick();
-    void SpeedButton1Click(); // 打印预览
-    void SpeedButton2Click(); // 打印
-    void SpeedButton4Click(); // 报表设计
-    void SpeedButton3Click(); // 返回
 
     // Loads the template with the month and the result; false after telling the operator why not.
-    bool prepareReport();
-    Report &report() { return m_report; }
+    bool prepareReport() override;
 
     DataSet *zbsxtj;
     QGroupBox *GroupBox1; // 所属月份
     QSpinBox *cyear;
     QSpinBox *cmonth;
     QPushButton *cmd_run;
-    QPushButton *SpeedButton1;
-    QPushButton *SpeedButton2;
-    QPushButton *SpeedButton4;
-    QPushButton *SpeedButton3;
-
-private:
-    Report m_report;
+    ImageToolButton *SpeedButton1; // 打印预览
+    ImageToolButton *SpeedButton2; // 打印
+    ImageToolButton *SpeedButton4; // 报表设计
+    ImageToolButton *SpeedButton3; // 返回
 };
 
 // 每月检查漏抄无抄用户资料 (right C020): customers without a read bill row of a month.
-class Tcb_checkfrm : public Tbaseform
+class Tcb_checkfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -60,14 +52,9 @@ public:
     void FormCreate() override;
     void cmd_runClick();
     void qhbhChange(); // the book list follows the chosen area
-    void SpeedButton1Click(); // 打印预览
-    void SpeedButton2Click(); // 打印
-    void SpeedButton4Click(); // 报表设计
-    void SpeedButton3Click(); // 返回
     void cmd_exitClick() override;
 
-    bool prepareReport();
-    Report &report() { return m_report; }
+    bool prepareReport() override;
     // The window's own view of the reading books (the area box narrows it, not the shared list).
     DataSet *books() const { return m_books; }
 
@@ -84,14 +71,13 @@ public:
     QCheckBox *CHK_Tbbz;
     QPushButton *cmd_run;
     QPushButton *cmd_exit;
-    QPushButton *SpeedButton1;
-    QPushButton *SpeedButton2;
-    QPushButton *SpeedButton4;
-    QPushButton *SpeedButton3;
+    ImageToolButton *SpeedButton1; // 打印预览
+    ImageToolButton *SpeedButton2; // 打印
+    ImageToolButton *SpeedButton4; // 报表设计
+    ImageToolButton *SpeedButton3; // 返回
 
 private:
     DataSet *m_books;
-    Report m_report;
 };
 
 } // namespace tapbill

@@ -25,9 +25,9 @@ using namespace Qt::StringLiterals;
 // --- MonthCycleWindow
 
 MonthCycleWindow::MonthCycleWindow(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
     root->setContentsMargins(18, 14, 18, 10);
     m_boxes = new QGridLayout;
     m_boxes->setHorizontalSpacing(8);
@@ -40,17 +40,15 @@ MonthCycleWindow::MonthCycleWindow(QWidget *parent)
     for (int m = 1; m <= 12; ++m)
         cmonth->addItem(QString::number(m), m);
     root->addSpacing(8);
-    m_buttons = new QHBoxLayout;
-    m_buttons->addStretch(1);
-    root->addLayout(m_buttons);
+    m_buttons = addCommandRow({});
     cmd_exit = new QPushButton(u"退出"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    bindClose(cmd_exit);
 }
 
 void MonthCycleWindow::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     const QDate today = Clock::today();
     cyear->setValue(today.year());
     cmonth->setCurrentIndex(today.month() - 1);

@@ -4,7 +4,7 @@
 // read, crea_cb) and 删除抄表数据 (the month's rows removed again while none has been read, deledb).
 // Their menu items stay hidden; the window registry opens them all the same.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QComboBox;
 class QDateEdit;
@@ -16,7 +16,7 @@ class QSpinBox;
 namespace tapbill {
 
 // The period boxes both windows share: 所属年份 (1999 to 2050) and 月份 (1 to 12), starting at today's.
-class MonthCycleWindow : public Tbaseform
+class MonthCycleWindow : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -62,7 +62,7 @@ Tcbcprnfrm::Tcbcprnfrm(QWidget *parent)
 }
 
 Tcbcprnfrm::Tcbcprnfrm(bool byMasterMeter, QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
     , m_byMasterMeter(byMasterMeter)
 {
     build();
@@ -93,8 +93,7 @@ void Tcbcprnfrm::build()
     m_rows->setObjectName(u"Tjmda"_s);
     m_rows->setReadOnly(true);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *root = rootLayout();
     root->setSpacing(0);
     auto *criteriaPanel = new QWidget(this);
     criteriaPanel->setObjectName(u"Panel1"_s);
@@ -173,29 +172,23 @@ void Tcbcprnfrm::build()
     DBGridEh1->setFrozenColumns(3);
     root->addWidget(DBGridEh1, 1);
 
-    auto *buttons = new QWidget(this);
-    buttons->setObjectName(u"Panel2"_s);
-    auto *bar = new QHBoxLayout(buttons);
-    bar->setContentsMargins(6, 4, 6, 4);
-    bar->addStretch(1);
-    cmd_preview = new QPushButton(u"打印预览"_s, buttons);
-    cmd_preview->setObjectName(u"cmd_preview"_s);
-    cmd_print = new QPushButton(u"打印"_s, buttons);
-    cmd_print->setObjectName(u"cmd_print"_s);
-    cmd_design = new QPushButton(u"报表设计"_s, buttons);
-    cmd_design->setObjectName(u"cmd_design"_s);
-    cmd_exit = new QPushButton(u"返回(&H)"_s, buttons);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QPushButton *b : {cmd_preview, cmd_print, cmd_design, cmd_exit})
-        bar->addWidget(b);
-    root->addWidget(buttons);
+    const auto command = [this](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        return b;
+    };
+    cmd_preview = command(u"cmd_preview"_s, u"打印预览"_s);
+    cmd_print = command(u"cmd_print"_s, u"打印"_s);
+    cmd_design = command(u"cmd_design"_s, u"报表设计"_s);
+    cmd_exit = command(u"cmd_exit"_s, u"返回(&H)"_s);
+    addCommandRow({cmd_preview, cmd_print, cmd_design, cmd_exit})->setContentsMargins(6, 4, 6, 4);
 
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
     connect(cmd_preview, &QPushButton::clicked, this, [this] { cmd_previewClick(); });
     connect(cmd_print, &QPushButton::clicked, this, [this] { cmd_printClick(); });
     connect(cmd_design, &QPushButton::clicked, this, [this] { cmd_designClick(); });
-    connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
-    m_report.setDataSet(m_rows);
+    bindClose(cmd_exit);
+    report().setDataSet(m_rows);
     resize(1000, 640);
 }
 
@@ -203,7 +196,7 @@ void Tcbcprnfrm::FormCreate()
 {
     CustomerLists &lists = customerLists();
     RightCode = u"C010"_s;
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     DataSet *shared = m_byMasterMeter ? lists.zbzl : lists.cbch;
     for (DataSet *list : {shared, lists.dkyh})
         ReopenDataSet(list);
@@ -259,11 +252,11 @@ void Tcbcprnfrm::cmd_runClick()
 
 bool Tcbcprnfrm::PrepareReport()
 {
-    m_report.variables().setText(u"年份"_s, cyear->text());
-    m_report.variables().setText(u"月份"_s, cmonth->currentText());
+    report().variables().setText(u"年份"_s, cyear->text());
+    report().variables().setText(u"月份"_s, cmonth->currentText());
     const QString file = rb_landscape && rb_landscape->isChecked() ? u"cbmx1.apt"_s : u"cbmx.apt"_s;
-    if (!m_report.loadTemplate(file)) {
-        showError(this, m_report.errorString());
+    if (!report().loadTemplate(file)) {
+        showError(this, report().errorString());
         return false;
     }
     return m_rows->isActive();
@@ -271,7 +264,7 @@ bool Tcbcprnfrm::PrepareReport()
 
 void Tcbcprnfrm::setUnitVariables()
 {
-    m_report.variables().setText(u"册号"_s, m_units->value(u"name"_s).toString());
+    report().variables().setText(u"册号"_s, m_units->value(u"name"_s).toString());
 }
 
 void Tcbcprn1frm::setUnitVariables()
@@ -315,21 +308,12 @@ void Tcbcprn1frm::cmd_repocsClick()
 bool Tcbcprnfrm::emitOutput(Output output)
 {
     if (g_outputSink) {
-        g_outputSink(m_report, output);
+        g_outputSink(report(), output);
         return true;
     }
-    switch (output) {
-    case Output::Preview:
-        m_report.preview(this);
-        return true;
-    case Output::Print:
-        // No printer: the engine has told the operator; the other meters would only repeat it.
-        return m_report.print();
-    case Output::Design:
-        m_report.design(this);
-        return true;
-    }
-    return true;
+    // No printer: the engine has told the operator; the other meters would only repeat it.
+    const bool sent = sendReport(output);
+    return output == Output::Print ? sent : true;
 }
 
 void Tcbcprnfrm::walk(Output output)

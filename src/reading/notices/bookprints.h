@@ -5,8 +5,7 @@
 // the customers of a range of books or master meters for a month and print them one book (master meter)
 // at a time. They only read and print.
 
-#include "core/forms/baseform.h"
-#include "platform/report/report.h"
+#include "core/forms/toolwindow.h"
 
 #include <functional>
 
@@ -22,7 +21,7 @@ class DataSet;
 class DbLookupComboBox;
 
 // 打印抄表册 (right C010): by reading-book number, over N_getcbzl.
-class Tcbcprnfrm : public Tbaseform
+class Tcbcprnfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -38,13 +37,13 @@ public:
     // Sets 年份 and 月份 and loads the template; false (nothing more to do) when the rows are not read
     // or the template cannot be loaded.
     bool PrepareReport();
+    bool prepareReport() override { return PrepareReport(); }
 
     DataSet *Tjmda() const { return m_rows; }
-    Report &report() { return m_report; }
     bool byMasterMeter() const { return m_byMasterMeter; }
 
     // What the print commands do with each book, in place of the preview and the printer (tests).
-    enum class Output { Preview, Print, Design };
+    using Output = ReportOutput;
     using OutputSink = std::function<void(Report &, Output)>;
     static void setOutputSink(OutputSink sink);
 
@@ -79,7 +78,6 @@ private:
 
     bool m_byMasterMeter = false;
     DataSet *m_rows = nullptr;
-    Report m_report;
 };
 
 // 打印抄表册(按总表) (right C010): by master meter, over N_getcbzlzb, with the meter's figures.

@@ -28,7 +28,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +50,15 @@ QLineEdit *counter(const QString &name, QWidget *parent)
     return e;
 }
 
+// Lets go of a data set on a thread of the pool: twenty thousand fetched records take a noticeable
+// moment to free, which the interface thread need not wait for.
+void releaseRecordsOffThread(DataSet *records)
+{
+    records->setParent(nullptr);
+    records->moveToThread(nullptr);
+    QThreadPool::globalInstance()->start([records] { delete records; });
+}
+
 // A list of what was left out, short enough for one box.
 QString leftOutText(const QStringList &lines)
 {
@@ -59,7 +72,7 @@ QString leftOutText(const QStringList &lines)
 } // namespace
 
 Tcbinfrm::Tcbinfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"抄表结果上传到电脑"_s);
     CustomerLists &lists = customerLists();
@@ -68,117 +81,57 @@ Tcbinfrm::Tcbinfrm(QWidget *parent)
     Tcb->setObjectName(u"Tcb"_s);
     main_dbf->setDataSet(Tcb);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(2);
-
-    // --- the top bar
-    auto *bar = new FlatToolBar(this);
-    bar->setObjectName(u"ToolBar1"_s);
-    bar->setButtonStyle(Qt::ToolButtonTextBesideIcon);
-    cmd_del = new ImageToolButton(u"删除"_s, ImgDelete, bar);
-    cmd_del->setObjectName(u"cmd_del"_s);
-    SpeedButton3 = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    SpeedButton3->setObjectName(u"SpeedButton3"_s);
-    bar->addWidget(cmd_del);
-    bar->addSeparator();
-    bar->addWidget(SpeedButton3);
-    root->addWidget(bar);
-
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(4, 2, 4, 2);
-    root->addLayout(body, 1);
+    // --- the tool bar
+    cmd_del = addToolButton(u"cmd_del"_s, u"删除"_s, ImgDelete);
+    toolBar()->addSeparator();
+    SpeedButton3 = addToolButton(u"SpeedButton3"_s, u"返回(&H)"_s, ImgReturn);
 
     // --- the left side: month, reader, date, terminal, counters, category, commands
-    auto *left = new QWidget(this);
-    left->setObjectName(u"Panel_left"_s);
-    left->setMaximumWidth(330);
-    auto *side = new QVBoxLayout(left);
-    side->setContentsMargins(0, 0, 0, 0);
-
-    auto *monthBox = new QGroupBox(u"所属月份"_s, left);
-    monthBox->setObjectName(u"GroupBox_month"_s);
-    auto *month = new QGridLayout(monthBox);
-    cyear = new QSpinBox(monthBox);
-    cyear->setObjectName(u"cyear"_s);
+    FormBuilder side = sidePanel();
+    sidePanelWidget()->setMaximumWidth(330);
+    FormBuilder month = side.group(u"GroupBox_month"_s, u"所属月份"_s);
+    cyear = month.make<QSpinBox>(u"cyear"_s);
     cyear->setRange(1999, 2050);
-    cmonth = new QComboBox(monthBox);
-    cmonth->setObjectName(u"cmonth"_s);
+    cmonth = month.make<QComboBox>(u"cmonth"_s);
     for (int m = 1; m <= 12; ++m)
         cmonth->addItem(u"%1"_s.arg(m, 2, 10, QChar(u'0')));
-    auto *monthRow = new QHBoxLayout;
-    monthRow->addWidget(cyear);
-    monthRow->addWidget(new QLabel(u"年"_s, monthBox));
-    monthRow->addWidget(cmonth);
-    monthRow->addWidget(new QLabel(u"月"_s, monthBox));
-    monthRow->addStretch();
-    month->addLayout(monthRow, 0, 0, 1, 2);
-    cby = new DbLookupComboBox(monthBox);
-    cby->setObjectName(u"cby"_s);
-    cby->setListDataSet(m_readers);
-    cby->setKeyField(u"bh"_s);
-    cby->setListFields(u"name"_s);
-    auto *cbyLabel = new QLabel(u"抄表员"_s, monthBox);
-    cbyLabel->setBuddy(cby);
-    month->addWidget(cbyLabel, 1, 0);
-    month->addWidget(cby, 1, 1);
-    cbrq = new ReadingDateEdit(monthBox);
-    cbrq->setObjectName(u"cbrq"_s);
-    auto *cbrqLabel = new QLabel(u"抄表日期"_s, monthBox);
-    cbrqLabel->setBuddy(cbrq);
-    month->addWidget(cbrqLabel, 2, 0);
-    month->addWidget(cbrq, 2, 1);
-    shyf = new QLineEdit(monthBox);
-    shyf->setObjectName(u"shyf"_s);
+    month.addWide(month.cell({cyear, month.label(u"年"_s), cmonth, month.label(u"月"_s)}, -1));
+    cby = month.makeLookup(u"cby"_s, m_readers, u"bh"_s, u"name"_s);
+    month.place(u"抄表员"_s, cby);
+    cbrq = month.add<ReadingDateEdit>(u"cbrq"_s, u"抄表日期"_s);
+    shyf = month.add<QLineEdit>(u"shyf"_s, u"所属月份"_s);
     shyf->setMaxLength(30);
-    auto *shyfLabel = new QLabel(u"所属月份"_s, monthBox);
-    shyfLabel->setBuddy(shyf);
-    month->addWidget(shyfLabel, 3, 0);
-    month->addWidget(shyf, 3, 1);
-    month->setColumnStretch(1, 1);
-    side->addWidget(monthBox);
 
-    terminal = makeTerminalSettingsBox(left, u"57600"_s);
-    side->addWidget(terminal.group);
+    terminal = makeTerminalSettingsBox(this, u"57600"_s);
+    side.addWide(terminal.group);
 
-    auto *countBox = new QGroupBox(u"统计"_s, left);
-    countBox->setObjectName(u"GroupBox_count"_s);
-    auto *counts = new QGridLayout(countBox);
-    zhs = counter(u"zhs"_s, countBox);
-    ych = counter(u"ych"_s, countBox);
-    mch = counter(u"mch"_s, countBox);
-    dxh = counter(u"dxh"_s, countBox);
-    hbh = counter(u"hbh"_s, countBox);
-    tch = counter(u"tch"_s, countBox);
+    FormBuilder counts = side.group(u"GroupBox_count"_s, u"统计"_s, 2);
+    zhs = counter(u"zhs"_s, this);
+    ych = counter(u"ych"_s, this);
+    mch = counter(u"mch"_s, this);
+    dxh = counter(u"dxh"_s, this);
+    hbh = counter(u"hbh"_s, this);
+    tch = counter(u"tch"_s, this);
     const QList<std::pair<QString, QLineEdit *>> shown{{u"应抄数"_s, zhs}, {u"已抄数"_s, ych}, {u"未抄数"_s, mch},
                                                        {u"回零数"_s, dxh}, {u"换表数"_s, hbh}, {u"停抄数"_s, tch}};
-    for (int i = 0; i < shown.size(); ++i) {
-        counts->addWidget(new QLabel(shown.at(i).first, countBox), i / 2, (i % 2) * 2);
-        counts->addWidget(shown.at(i).second, i / 2, (i % 2) * 2 + 1);
-    }
-    lb = new QComboBox(countBox);
-    lb->setObjectName(u"lb"_s);
+    for (const auto &[caption, box] : shown)
+        counts.place(caption, box);
+    lb = counts.make<QComboBox>(u"lb"_s);
     lb->addItems(uploadCategoryNames());
-    counts->addWidget(new QLabel(u"分类查询"_s, countBox), 3, 0);
-    counts->addWidget(lb, 3, 1, 1, 3);
-    side->addWidget(countBox);
+    counts.place(u"分类查询"_s, lb, 2);
 
-    cmd_run = new QPushButton(u"取抄表机数据"_s, left);
-    cmd_run->setObjectName(u"cmd_run"_s);
-    cmd_up = new QPushButton(u"数据上传服务器"_s, left);
-    cmd_up->setObjectName(u"cmd_up"_s);
+    cmd_run = side.make<QPushButton>(u"cmd_run"_s);
+    cmd_run->setText(u"取抄表机数据"_s);
+    cmd_up = side.make<QPushButton>(u"cmd_up"_s);
+    cmd_up->setText(u"数据上传服务器"_s);
     for (QPushButton *b : {cmd_run, cmd_up}) {
         b->setMinimumHeight(30);
-        side->addWidget(b);
+        side.addWide(b);
     }
-    side->addStretch();
-    body->addWidget(left);
+    side.addStretch();
 
     // --- the fetched records
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    DBGridEh1->setColumns({
+    addMainGrid({
         GridColumn(u"BH"_s, u"用户编号"_s, 80),
         GridColumn(u"ZBXH"_s, u"抄表序号"_s, 80),
         GridColumn(u"HM"_s, u"用户名称"_s, 120),
@@ -191,18 +144,13 @@ Tcbinfrm::Tcbinfrm(QWidget *parent)
         GridColumn(u"BJ"_s, u"备注"_s, 90),
     });
     DBGridEh1->setColumnDisplayFormat(u"RQ"_s, u"yyyy-mm-dd"_s);
-    body->addWidget(DBGridEh1, 1);
-
-    StatusBar1 = new PanelStatusBar(this);
-    StatusBar1->setObjectName(u"StatusBar1"_s);
-    StatusBar1->setPanelWidths({260, 100, 200});
-    root->addWidget(StatusBar1);
+    addStatusBar();
 
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
     connect(cmd_up, &QPushButton::clicked, this, [this] { cmd_upClick(); });
     connect(lb, &QComboBox::activated, this, [this] { lbClick(); });
     connect(cmd_del, &QToolButton::clicked, this, [this] { cmd_delClick(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    bindClose(SpeedButton3);
     resize(1180, 680);
 }
 
@@ -220,14 +168,14 @@ void Tcbinfrm::FormCreate()
     m_readers->reopen();
     cby->clearValue();
     cbrq->setDate(Clock::today());
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     // The plain base reads no rights itself; 删除 follows the delete right of this window.
     applyRights();
 }
 
 void Tcbinfrm::LoadRights()
 {
-    Tbaseform::LoadRights();
+    ToolWindow::LoadRights();
     updateDelete();
 }
 
@@ -239,11 +187,20 @@ void Tcbinfrm::updateDelete()
 
 void Tcbinfrm::cmd_runClick()
 {
-    // 1.-2. Nothing of an earlier fetch stays in reach.
+    // 1.-2. Nothing of an earlier fetch stays in reach: the grid shows an empty data set at once and the
+    // earlier one goes away off the interface thread.
     m_fetched = false;
     cmd_up->setEnabled(false);
+    const auto showRecords = [this](DataSet *records) {
+        DataSet *previous = Tcb;
+        Tcb = records;
+        Tcb->setParent(this);
+        Tcb->setObjectName(u"Tcb"_s);
+        main_dbf->setDataSet(Tcb);
+        return previous;
+    };
+    releaseRecordsOffThread(showRecords(new DataSet(this)));
     updateDelete();
-    Tcb->close();
     const QString path = fetchedTablePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (QFile::exists(path) && !QFile::remove(path)) {
@@ -255,24 +212,33 @@ void Tcbinfrm::cmd_runClick()
         return;
     // 4.-5. The records read and marked off the interface thread: a long table keeps the window
     // answering, and 取消 stops it.
+    // The records are typed into a data set of their own there too, handed to this thread when ready.
     FetchedTable fetched;
     QString error;
+    QThread *const interfaceThread = thread();
+    DataSet *records = nullptr;
     const BusyOutcome marked = RunFileWorkWithBusyWindow(
         [&](FileWorkControl &control) {
-            return markFetchedTable(path, &fetched, &error, [&control](qint64 done) {
-                control.setDone(done);
-                return !control.stopRequested();
-            });
+            if (!markFetchedTable(path, &fetched, &error, [&control](qint64 done) {
+                    control.setDone(done);
+                    return !control.stopRequested();
+                }))
+                return false;
+            auto held = std::make_unique<DataSet>();
+            held->openResult(fetched.rows);
+            held->moveToThread(interfaceThread);
+            records = held.release();
+            return true;
         },
         this, u"正在读取抄表数据"_s, u"已读取 %1 条"_s);
-    if (marked == BusyOutcome::Cancelled)
-        return;
     if (marked != BusyOutcome::Opened) {
-        showFailure(this, u"数据下载到DBF文件失败！"_s, error);
+        if (records)
+            releaseRecordsOffThread(records);
+        if (marked != BusyOutcome::Cancelled)
+            showFailure(this, u"数据下载到DBF文件失败！"_s, error);
         return;
     }
-    Tcb->setFiltered(false);
-    Tcb->openResult(fetched.rows);
+    delete showRecords(records);
     // 6.
     zhs->setText(QString::number(fetched.counts.total));
     ych->setText(QString::number(fetched.counts.read));
@@ -347,16 +313,11 @@ void Tcbinfrm::cmd_upClick()
     context.cby = reader.toString().trimmed();
     context.jby = OperatorCode.trimmed();
     const QStringList fields = Tcb->fieldNames();
-    QList<QVariantList> records;
-    records.reserve(Tcb->recordCount());
-    for (int row = 0; row < Tcb->recordCount(); ++row) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (int f = 0; f < fields.size(); ++f)
-            values.append(Tcb->valueAt(row, f));
-        records.append(std::move(values));
-    }
-
+    // The worker reads the records from its own copy of the data set, which shares the rows until one
+    // side changes one (nothing does while the busy window is up): twenty thousand records copied
+    // value by value would hold up the interface thread.
+    std::unique_ptr<DataSet> shown(Tcb->clone());
+    const QString filter = Tcb->isFiltered() ? Tcb->filter() : QString();
     // 2., 4.-6. The reading days, the staging and the carrying into the month's bills, off the
     // interface thread behind the busy window.
     UploadOutcome outcome;
@@ -364,6 +325,19 @@ void Tcbinfrm::cmd_upClick()
     QString error;
     const BusyOutcome busy = RunWorkWithBusyWindow(
         [&](Database &db, QString *) {
+            if (!filter.isEmpty()) {
+                shown->setFilter(filter);
+                shown->setFiltered(true);
+            }
+            QList<QVariantList> records;
+            records.reserve(shown->recordCount());
+            for (int row = 0; row < shown->recordCount(); ++row) {
+                QVariantList values;
+                values.reserve(fields.size());
+                for (int f = 0; f < fields.size(); ++f)
+                    values.append(shown->valueAt(row, f));
+                records.append(std::move(values));
+            }
             outcome = uploadReadings(db, fields, records, context);
             // Twenty thousand records are let go here rather than on the interface thread afterwards.
             records = {};
@@ -403,11 +377,6 @@ void Tcbinfrm::cmd_upClick()
     ShowInfo(u"处理数据完毕！"_s, this);
     if (!lastLeftOut.isEmpty())
         ShowInfo(leftOutText(lastLeftOut), this);
-}
-
-void Tcbinfrm::SpeedButton3Click()
-{
-    close();
 }
 
 } // namespace tapbill

@@ -3,7 +3,7 @@
 // 抄表结果上传到电脑: a handheld terminal's readings fetched into the exchange table, shown with their
 // notes, volumes and counters, and uploaded into the month's bills.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "reading/handheld/terminalbox.h"
 #include "reading/upload/upload_service.h"
 
@@ -21,7 +21,7 @@ class DbLookupComboBox;
 class ImageToolButton;
 class ReadingDateEdit;
 
-class Tcbinfrm : public Tbaseform
+class Tcbinfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -34,7 +34,6 @@ public:
     void lbClick();           // the category
     void cmd_delClick();      // 删除
     void cmd_upClick();       // 数据上传服务器
-    void SpeedButton3Click(); // 返回
 
     // --- 所属月份
     QSpinBox *cyear;
@@ -55,9 +54,9 @@ public:
     QLineEdit *shyf;
     QPushButton *cmd_run;
     QPushButton *cmd_up;
-    // --- the top bar
+    // --- the tool bar
     ImageToolButton *cmd_del;
-    ImageToolButton *SpeedButton3;
+    ImageToolButton *SpeedButton3; // 返回
 
     // The fetched table's records (RECNO: the record's number in the file).
     DataSet *Tcb;

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -135,54 +136,81 @@ constexpr int kRowsPerStatement = 400;
 
 // The decisions written into the staged rows, so that the statements after this one take them from
 // there.
-bool writeDecisions(Database &db, const QList<Carried> &carried)
+// Runs a statement over `items` things, `perBatch` at a time: prepared once for each batch size and
+// its values bound by position (`valuesOf` appends one thing's), as thousands of named values cost
+// more to bind than the database takes to do the work.
+bool execByPosition(Database &db, qsizetype items, qsizetype perBatch,
+                    const std::function<QString(qsizetype count)> &sqlFor,
+                    const std::function<void(qsizetype item, QVariantList &values)> &valuesOf)
 {
-    const TableDef *cbtmp = SchemaRegistry::instance().table(u"cbtmp"_s);
-    const auto atScale = [&](const QString &column, Money m) {
-        return asColumn(cbtmp->column(column), QVariant::fromValue(m));
-    };
-    for (qsizetype from = 0; from < carried.size(); from += kRowsPerStatement) {
-        const qsizetype to = std::min<qsizetype>(carried.size(), from + kRowsPerStatement);
-        QStringList tuples;
-        QVariantMap params;
-        for (qsizetype i = from; i < to; ++i) {
-            const Carried &c = carried.at(i);
-            const QString n = u"d%1_"_s.arg(i - from);
-            params.insert(n + u"id"_s, c.id);
-            params.insert(n + u"cb"_s, c.fills ? QVariant(*c.fills) : QVariant(QMetaType::fromType<qint64>()));
-            params.insert(n + u"pwje"_s, atScale(u"pwje"_s, c.fees.pwje));
-            params.insert(n + u"wwf"_s, atScale(u"wwf"_s, c.fees.wwf));
-            params.insert(n + u"zje"_s, atScale(u"zje"_s, c.fees.zje));
-            params.insert(n + u"yjbz"_s, c.state);
-            params.insert(n + u"move"_s, c.movesArchive ? 1 : 0);
-            // Typed in every row: PostgreSQL takes the types of a VALUES list from what it is given.
-            tuples.append(u"(CAST(:%1id AS BIGINT), CAST(:%1cb AS BIGINT), CAST(:%1pwje AS NUMERIC), "
-                          "CAST(:%1wwf AS NUMERIC), CAST(:%1zje AS NUMERIC), CAST(:%1yjbz AS VARCHAR(1)), "
-                          "CAST(:%1move AS SMALLINT))"_s.arg(n));
+    QSqlQuery q = db.newQuery();
+    qsizetype prepared = 0;
+    QVariantList values;
+    for (qsizetype from = 0; from < items; from += perBatch) {
+        const qsizetype count = std::min(items - from, perBatch);
+        if (count != prepared) {
+            q = db.newQuery();
+            if (!db.readyForStatement() || !q.prepare(sqlFor(count))) {
+                db.setError(q.lastError());
+                return false;
+            }
+            prepared = count;
         }
-        if (!db.exec(u"UPDATE cbtmp SET hd_cbid = v.column2, pwje = v.column3, wwf = v.column4, zje = v.column5, "
-                     "yjbz = v.column6, hd_jmda = v.column7 FROM (VALUES "_s
-                         + tuples.join(u", "_s) + u") AS v WHERE cbtmp.id = v.column1"_s,
-                     params))
+        values.clear();
+        for (qsizetype i = from; i < from + count; ++i)
+            valuesOf(i, values);
+        for (qsizetype p = 0; p < values.size(); ++p)
+            q.bindValue(int(p), db.toDb(values.at(p)));
+        if (!q.exec()) {
+            db.setError(q.lastError());
             return false;
+        }
     }
     return true;
 }
 
+// `count` copies of `tuple`, comma-separated.
+QString repeatedTuple(const QString &tuple, qsizetype count)
+{
+    QStringList tuples;
+    for (qsizetype i = 0; i < count; ++i)
+        tuples.append(tuple);
+    return tuples.join(u", "_s);
+}
+
+bool writeDecisions(Database &db, const QList<Carried> &carried)
+{
+    const TableDef *cbtmp = SchemaRegistry::instance().table(u"cbtmp"_s);
+    const ColumnDef *pwje = cbtmp->column(u"pwje"_s);
+    const ColumnDef *wwf = cbtmp->column(u"wwf"_s);
+    const ColumnDef *zje = cbtmp->column(u"zje"_s);
+    return execByPosition(
+        db, carried.size(), kRowsPerStatement,
+        [](qsizetype count) -> QString {
+            // Typed in every row: PostgreSQL takes the types of a VALUES list from what it is given.
+            return u"UPDATE cbtmp SET hd_cbid = v.column2, pwje = v.column3, wwf = v.column4, zje = v.column5, "
+                   "yjbz = v.column6, hd_jmda = v.column7 FROM (VALUES "_s
+                + repeatedTuple(u"(CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS NUMERIC), CAST(? AS NUMERIC), "
+                                "CAST(? AS NUMERIC), CAST(? AS VARCHAR(1)), CAST(? AS SMALLINT))"_s,
+                                count)
+                + u") AS v WHERE cbtmp.id = v.column1"_s;
+        },
+        [&](qsizetype i, QVariantList &values) {
+            const Carried &c = carried.at(i);
+            values << c.id << (c.fills ? QVariant(*c.fills) : QVariant(QMetaType::fromType<qint64>()))
+                   << asColumn(pwje, QVariant::fromValue(c.fees.pwje)) << asColumn(wwf, QVariant::fromValue(c.fees.wwf))
+                   << asColumn(zje, QVariant::fromValue(c.fees.zje)) << c.state << (c.movesArchive ? 1 : 0);
+        });
+}
+
 bool dropRows(Database &db, const QList<qint64> &ids)
 {
-    for (qsizetype from = 0; from < ids.size(); from += kRowsPerStatement) {
-        const qsizetype to = std::min<qsizetype>(ids.size(), from + kRowsPerStatement);
-        QStringList names;
-        QVariantMap params;
-        for (qsizetype i = from; i < to; ++i) {
-            names.append(u":i%1"_s.arg(i - from));
-            params.insert(u"i%1"_s.arg(i - from), ids.at(i));
-        }
-        if (!db.exec(u"DELETE FROM cbtmp WHERE id IN ("_s + names.join(u", "_s) + u")"_s, params))
-            return false;
-    }
-    return true;
+    return execByPosition(
+        db, ids.size(), kRowsPerStatement,
+        [](qsizetype count) -> QString {
+            return u"DELETE FROM cbtmp WHERE id IN ("_s + repeatedTuple(u"?"_s, count) + u")"_s;
+        },
+        [&](qsizetype i, QVariantList &values) { values << ids.at(i); });
 }
 
 // The bill columns a staged row brings (all but those decided here).

@@ -260,69 +260,141 @@ StagingResult stageReadings(Database &db, const QList<QVariantMap> &rows, const 
     }
 
     // Each row completed from the archive (its customer's tier flag and scheme, persons, state, area,
-    // master meter and book), the tiered ones split and priced.
-    QList<QVariantMap> complete;
+    // master meter and book), the tiered ones split and priced. The rows are held as values by column
+    // (one slot per column of cbtmp met): a map per row costs more than the database's own work. A
+    // column goes into the INSERT when any row gives it a value; the other rows give it null there.
+    struct Slot
+    {
+        QString name;
+        const ColumnDef *column = nullptr;
+        bool used = false;
+    };
+    std::vector<Slot> held;
+    QHash<QString, int> slotOfColumn; // the column's own name → slot
+    QHash<QString, int> slotOfKey;    // a key of the rows given → slot, -1 when cbtmp lacks it
+    const auto slotFor = [&](const QString &name) {
+        const ColumnDef *column = cbtmp->column(name);
+        if (!column)
+            return -1;
+        const auto known = slotOfColumn.constFind(column->name);
+        if (known != slotOfColumn.cend())
+            return *known;
+        held.push_back({column->name, column, false});
+        slotOfColumn.insert(column->name, int(held.size()) - 1);
+        return int(held.size()) - 1;
+    };
+    std::vector<int> archiveSlot;
+    for (const auto &[to, from] : fromArchive)
+        archiveSlot.push_back(slotFor(to));
+    const QStringList tierColumns{u"j1bl"_s, u"j1sl"_s, u"j2bl"_s, u"j2sl"_s, u"j3bl"_s, u"j3sl"_s, u"sfje"_s};
+    std::vector<int> tierSlot;
+    for (const QString &column : tierColumns)
+        tierSlot.push_back(slotFor(column));
+    const int jtbjSlot = slotFor(u"jtbj"_s);
+    const int codeSlot = slotFor(u"code"_s);
+    const int priceSlot = slotFor(u"price"_s);
+    const int jtbhSlot = slotFor(u"jtbh"_s);
+    const int rsSlot = slotFor(u"rs"_s);
+    const int syslSlot = slotFor(u"sysl"_s);
+    const auto at = [](const QVariantList &values, int slot) {
+        return slot >= 0 && slot < values.size() ? values.at(slot) : QVariant();
+    };
+    // The archive's values go in as the archive holds them; the rest at the column's scale.
+    const auto put = [&](QVariantList &values, int slot, const QVariant &value, bool scaled = true) {
+        if (slot < 0)
+            return;
+        if (slot >= values.size())
+            values.resize(qsizetype(held.size()));
+        values[slot] = scaled ? atScale(held[size_t(slot)].column, value) : value;
+        held[size_t(slot)].used = true;
+    };
+    QList<QVariantList> complete;
     complete.reserve(rows.size());
     for (const QVariantMap &staged : rows) {
-        QVariantMap row;
-        for (auto it = staged.cbegin(); it != staged.cend(); ++it)
-            if (const ColumnDef *column = cbtmp->column(it.key()))
-                row.insert(column->name, atScale(column, it.value()));
-        const auto found = archive.constFind(row.value(u"code"_s).toString());
-        row.insert(u"jtbj"_s, 0);
-        if (found != archive.cend()) {
-            for (int c = 0; c < fromArchive.size(); ++c)
-                row.insert(fromArchive.at(c).first, found->at(c));
-            row.insert(u"jtbj"_s, found->at(0).isNull() ? 0 : found->at(0).toInt());
+        QVariantList values(qsizetype(held.size()));
+        for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
+            auto known = slotOfKey.constFind(it.key());
+            if (known == slotOfKey.cend())
+                known = slotOfKey.insert(it.key(), slotFor(it.key()));
+            put(values, *known, it.value());
         }
-        if (row.value(u"jtbj"_s).toInt() == 1) {
+        const auto found = archive.constFind(at(values, codeSlot).toString());
+        put(values, jtbjSlot, 0, false);
+        if (found != archive.cend()) {
+            for (size_t c = 0; c < archiveSlot.size(); ++c)
+                put(values, archiveSlot[c], found->at(qsizetype(c)), false);
+            put(values, jtbjSlot, found->at(0).isNull() ? 0 : found->at(0).toInt(), false);
+        }
+        if (at(values, jtbjSlot).toInt() == 1) {
             BillInputs in;
             in.jtbj = true;
-            in.price = Money::fromVariant(row.value(u"price"_s));
-            in.tiers = catalog.lookup(row.value(u"jtbh"_s).toString().trimmed());
-            in.rs = Money::fromVariant(row.value(u"rs"_s));
+            in.price = Money::fromVariant(at(values, priceSlot));
+            in.tiers = catalog.lookup(at(values, jtbhSlot).toString().trimmed());
+            in.rs = Money::fromVariant(at(values, rsSlot));
             in.month = month;
             BillRow bill;
-            bill.sysl = Money::fromVariant(row.value(u"sysl"_s));
+            bill.sysl = Money::fromVariant(at(values, syslSlot));
             const BillIssues issues = CalcTiersAndFees(in, rules, bill);
             if (issues.testFlag(BillIssue::TierSetupFault))
-                return stop(StagingStep::TierFault, row.value(u"code"_s).toString().trimmed());
-            const QList<std::pair<QString, Money>> tiers{{u"j1bl"_s, bill.j1bl}, {u"j1sl"_s, bill.j1sl},
-                                                         {u"j2bl"_s, bill.j2bl}, {u"j2sl"_s, bill.j2sl},
-                                                         {u"j3bl"_s, bill.j3bl}, {u"j3sl"_s, bill.j3sl},
-                                                         {u"sfje"_s, bill.sfje}};
-            for (const auto &[column, value] : tiers)
-                row.insert(column, atScale(cbtmp->column(column), QVariant::fromValue(value)));
+                return stop(StagingStep::TierFault, at(values, codeSlot).toString().trimmed());
+            const Money tiers[] = {bill.j1bl, bill.j1sl, bill.j2bl, bill.j2sl, bill.j3bl, bill.j3sl, bill.sfje};
+            for (size_t c = 0; c < tierSlot.size(); ++c)
+                put(values, tierSlot[c], QVariant::fromValue(tiers[c]));
         }
-        complete.append(std::move(row));
+        complete.append(std::move(values));
     }
 
-    // The columns any row holds, in one order for every INSERT.
+    // The rows go in a batch at a time through one statement prepared once, its values bound by
+    // position: the database parses it once, and thousands of named values are not rewritten each time.
+    std::vector<int> columnSlots;
     QStringList columns;
-    for (const QVariantMap &row : std::as_const(complete))
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            if (!columns.contains(it.key()))
-                columns.append(it.key());
-    const QStringList fixed{u"wsid"_s, u"cbbz"_s, u"autoc"_s, u"inputfs"_s};
-    const qsizetype perInsert = std::max<qsizetype>(1, kParametersPerInsert / std::max<qsizetype>(1, columns.size()));
-    for (qsizetype from = 0; from < complete.size(); from += perInsert) {
-        const qsizetype to = std::min<qsizetype>(complete.size(), from + perInsert);
-        QStringList tuples;
-        QVariantMap params{{u"wsid"_s, ws}};
-        for (qsizetype i = from; i < to; ++i) {
-            QStringList placeholders;
-            for (int c = 0; c < columns.size(); ++c) {
-                const QString name = u"v%1_%2"_s.arg(i - from).arg(c);
-                placeholders.append(u":"_s + name);
-                params.insert(name, complete.at(i).value(columns.at(c)));
-            }
-            placeholders << u":wsid"_s << u"1"_s << u"0"_s << u"'C'"_s;
-            tuples.append(u"("_s + placeholders.join(u", "_s) + u")"_s);
+    for (size_t s = 0; s < held.size(); ++s) {
+        if (held[s].used) {
+            columnSlots.push_back(int(s));
+            columns.append(held[s].name);
         }
-        if (!exec(u"INSERT INTO cbtmp ("_s + (columns + fixed).join(u", "_s) + u") VALUES "_s + tuples.join(u", "_s),
-                  params))
-            return stop(StagingStep::SaveFailed);
     }
+    columns << u"wsid"_s << u"cbbz"_s << u"autoc"_s << u"inputfs"_s;
+    const QVariant wsid = db.toDb(ws);
+    const qsizetype perInsert = std::max<qsizetype>(1, kParametersPerInsert / qsizetype(columnSlots.size() + 1));
+    const auto insertFor = [&](qsizetype count) -> QString {
+        QString tuple = u"("_s;
+        for (size_t c = 0; c < columnSlots.size(); ++c)
+            tuple += u"?, "_s;
+        tuple += u"?, 1, 0, 'C')"_s;
+        QStringList tuples;
+        for (qsizetype i = 0; i < count; ++i)
+            tuples.append(tuple);
+        return u"INSERT INTO cbtmp ("_s + columns.join(u", "_s) + u") VALUES "_s + tuples.join(u", "_s);
+    };
+    qsizetype prepared = 0;
+    for (qsizetype from = 0; from < complete.size(); from += perInsert) {
+        const qsizetype count = std::min<qsizetype>(complete.size() - from, perInsert);
+        if (count != prepared) {
+            if (prepared > 0)
+                writes.last().finish();
+            writes.append(db.newQuery());
+            if (!db.readyForStatement() || !writes.last().prepare(insertFor(count))) {
+                db.setError(writes.last().lastError());
+                return stop(StagingStep::SaveFailed);
+            }
+            prepared = count;
+        }
+        QSqlQuery &insert = writes.last();
+        int position = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const QVariantList &values = complete.at(i);
+            for (int slot : columnSlots)
+                insert.bindValue(position++, db.toDb(at(values, slot)));
+            insert.bindValue(position++, wsid);
+        }
+        if (!insert.exec()) {
+            db.setError(insert.lastError());
+            return stop(StagingStep::SaveFailed);
+        }
+    }
+    if (prepared > 0)
+        writes.last().finish();
     if (!tx.commit())
         return stop(StagingStep::SaveFailed);
     result.staged = int(rows.size());

@@ -1,6 +1,5 @@
 #include "reports/analysis/analysisform.h"
 #include "core/helpers/bookfilter.h"
-#include "core/forms/texttoolbutton.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
@@ -36,12 +35,11 @@ namespace tapbill {
 
 TAnalysisForm::TAnalysisForm(const QString &caption, const QString &dataSetName, const QString &templateFile,
                              QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
     , m_templateFile(templateFile)
 {
     setWindowTitle(caption);
     setProperty("tapbillMaximized", true);
-    report = new Report(this);
     result = new DataSet(this);
     result->setObjectName(dataSetName);
     result->setReadOnly(true);
@@ -51,25 +49,16 @@ TAnalysisForm::~TAnalysisForm() = default;
 
 void TAnalysisForm::FormCreate()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    auto *bar = new QHBoxLayout;
-    auto tool = [this, bar](QToolButton *&b, const QString &name, const QString &text) {
-        b = addTextToolButton(this, bar, name, text);
-    };
-    tool(SpeedButton1, u"SpeedButton1"_s, u"打印预览"_s);
-    tool(SpeedButton2, u"SpeedButton2"_s, u"打印"_s);
-    tool(SpeedButton4, u"SpeedButton4"_s, u"报表设计"_s);
-    tool(SpeedButton3, u"SpeedButton3"_s, u"返回(&H)"_s);
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    const ReportTools tools = addReportTools();
+    SpeedButton1 = tools.preview;
+    SpeedButton2 = tools.print;
+    SpeedButton4 = tools.design;
+    SpeedButton3 = tools.back;
 
-    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter = bodySplitter();
     splitter->setObjectName(u"splitter"_s);
-    outer->addWidget(splitter, 1);
-    criteriaPanel = new QWidget(splitter);
-    criteriaPanel->setObjectName(u"criteriaPanel"_s);
-    FormBuilder b(criteriaPanel, nullptr, 1);
+    FormBuilder b = sidePanel(u"criteriaPanel"_s);
+    criteriaPanel = sidePanelWidget();
     b.setLabelPrefix(u"lbl_"_s).setLookupWidth(130);
     addCriteria(b);
     cmd_run = new QPushButton(u"计算(&S)"_s, criteriaPanel);
@@ -77,29 +66,24 @@ void TAnalysisForm::FormCreate()
     b.placeWhole(cmd_run);
     b.addStretch();
 
-    DBGridEh1 = new DataGrid(splitter);
+    // The grid shows the result whatever a member makes main_dbf stand for.
+    DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setRowSelect(true);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setDataSource(new DataSource(result, this));
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setCollapsible(1, false);
+    mainArea()->addWidget(DBGridEh1, 1);
 
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
     resize(1100, 680);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
 }
 
 void TAnalysisForm::FormClose(CloseAction &action)
 {
     if (Twaitform *w = waitform())
         w->Hide();
-    Tbaseform::FormClose(action);
+    ToolWindow::FormClose(action);
 }
 
 DataSet *TAnalysisForm::ownList(const QString &name, DataSet *shared)
@@ -204,7 +188,7 @@ bool TAnalysisForm::eventFilter(QObject *watched, QEvent *event)
             m_books->setKeyValue(chosen);
         }
     }
-    return Tbaseform::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 void TAnalysisForm::cmd_runClick()
@@ -247,32 +231,14 @@ bool TAnalysisForm::PrepareReport()
         return false;
     // The heading describes the run that filled the rows; only the author is of now.
     for (const auto &[name, value] : std::as_const(*m_runVariables))
-        report->setVariable(name, value);
-    report->setVariable(u"制单人"_s, OperatorName);
-    report->setDataSet(result);
-    if (!report->loadTemplate(m_templateFile)) {
-        ReportError(report->errorString(), this);
+        report().setVariable(name, value);
+    report().setVariable(u"制单人"_s, OperatorName);
+    report().setDataSet(result);
+    if (!report().loadTemplate(m_templateFile)) {
+        ReportError(report().errorString(), this);
         return false;
     }
     return result->isActive();
-}
-
-void TAnalysisForm::SpeedButton1Click()
-{
-    if (PrepareReport())
-        report->preview(this);
-}
-
-void TAnalysisForm::SpeedButton2Click()
-{
-    if (PrepareReport())
-        report->print();
-}
-
-void TAnalysisForm::SpeedButton4Click()
-{
-    if (PrepareReport())
-        report->design(this);
 }
 
 DbLookupComboBox *TAnalysisForm::lookupBox(FormBuilder &b, const QString &name, const QString &caption)

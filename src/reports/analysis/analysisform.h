@@ -4,7 +4,7 @@
 // printing of the rows through one template. A member builds its criteria in addCriteria, says how its
 // rows are read (a procedure or a statement) and which template variables describe its criteria.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 #include <QList>
 #include <QMap>
@@ -25,9 +25,8 @@ namespace tapbill {
 
 class DbLookupComboBox;
 class FormBuilder;
-class Report;
 
-class TAnalysisForm : public Tbaseform
+class TAnalysisForm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -43,7 +42,6 @@ public:
     QWidget *criteriaPanel = nullptr;
     QSplitter *splitter = nullptr;
     DataSet *result = nullptr;           // the rows of the last run
-    Report *report = nullptr;
 
     // The window's own view of a shared list, by list name.
     DataSet *list(const QString &name) const { return m_lists.value(name); }
@@ -59,10 +57,9 @@ public:
     void FormCreate() override;
     void FormClose(CloseAction &action) override;
     void cmd_runClick();
+    // The heading of the last run, its rows and the template; false before a run.
     bool PrepareReport();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton4Click();
+    bool prepareReport() override { return PrepareReport(); }
 
 protected:
     // --- hooks

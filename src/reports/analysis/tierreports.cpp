@@ -167,7 +167,7 @@ void Tjtcbmxfrm::Button1Click()
 // ---------------------------------------------------------------- 阶梯用水量统计
 
 Tjtystjfrm::Tjtystjfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"阶梯用水量统计"_s);
     // A small window of its own outside the MDI area, whose title bar offers only closing.
@@ -181,7 +181,9 @@ Tjtystjfrm::Tjtystjfrm(QWidget *parent)
 
 void Tjtystjfrm::FormCreate()
 {
-    auto *outer = new QVBoxLayout(this);
+    QVBoxLayout *outer = rootLayout();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
     auto *panel = new QWidget(this);
     outer->addWidget(panel);
     FormBuilder b(panel, nullptr, 1);
@@ -195,18 +197,14 @@ void Tjtystjfrm::FormCreate()
     j3sl = b.add<QLineEdit>(u"j3sl"_s, u"三级水量"_s);
     for (QLineEdit *e : {j1sl, j2sl, j3sl})
         e->setReadOnly(true);
-    auto *buttons = new QHBoxLayout;
     cmd_save = new QPushButton(u"统计"_s, this);
     cmd_save->setObjectName(u"cmd_save"_s);
     cmd_exit = new QPushButton(u"返回(&X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addStretch(1);
-    buttons->addWidget(cmd_save);
-    buttons->addWidget(cmd_exit);
-    outer->addLayout(buttons);
+    addCommandRow({cmd_save, cmd_exit});
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
-    connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
-    Tbaseform::FormCreate();
+    bindClose(cmd_exit);
+    ToolWindow::FormCreate();
 }
 
 void Tjtystjfrm::cmd_saveClick()

@@ -34,7 +34,7 @@ protected:
     QList<QPair<QString, QVariant>> criteriaVariables() override;
 };
 
-class Tjtystjfrm : public Tbaseform
+class Tjtystjfrm : public ToolWindow
 {
     Q_OBJECT
 public:

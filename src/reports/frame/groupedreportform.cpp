@@ -1,8 +1,8 @@
 #include "reports/frame/groupedreportform.h"
-#include "core/forms/texttoolbutton.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
+#include "core/forms/formwidgets.h"
 #include "core/gridtools/gridexport.h"
 #include "core/helpers/formhelpers.h"
 #include "core/session/session.h"
@@ -69,12 +69,11 @@ int defaultWidth(const ReportColumn &c)
 } // namespace
 
 TGroupedReportForm::TGroupedReportForm(const ReportFamily &family, QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
     , m_family(family)
 {
     setWindowTitle(m_family.caption);
     setProperty("tapbillMaximized", true);
-    report = new Report(this);
 }
 
 TGroupedReportForm::~TGroupedReportForm() = default;
@@ -92,38 +91,31 @@ DataSet *TGroupedReportForm::ownList(const QString &name, DataSet *shared)
 
 void TGroupedReportForm::buildControls()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-
-    // The top bar: the kind box and the commands.
-    auto *bar = new QHBoxLayout;
-    auto *kindCaption = new QLabel(u"报表类别"_s, this);
+    // The tool bar: the kind box and the commands.
+    FlatToolBar *bar = toolBar();
+    auto *kindCaption = new QLabel(u"报表类别"_s, bar);
     bar->addWidget(kindCaption);
-    repname = new DbLookupComboBox(this);
+    repname = new DbLookupComboBox(bar);
     repname->setObjectName(u"repname"_s);
     repname->setMinimumWidth(220);
     repname->setMaxVisibleItems(20);
     kindCaption->setBuddy(repname);
     bar->addWidget(repname);
-    auto tool = [this, bar](QToolButton *&b, const QString &name, const QString &text) {
-        b = addTextToolButton(this, bar, name, text);
-    };
-    tool(SpeedButton1, u"SpeedButton1"_s, u"打印预览"_s);
-    tool(SpeedButton2, u"SpeedButton2"_s, u"打印"_s);
-    tool(SpeedButton4, u"SpeedButton4"_s, u"报表设计"_s);
-    tool(cmd_out, u"cmd_out"_s, u"输出"_s);
-    tool(SpeedButton3, u"SpeedButton3"_s, u"返回(&X)"_s);
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    SpeedButton1 = addToolButton(u"SpeedButton1"_s, u"打印预览"_s, ImgFind);
+    SpeedButton2 = addToolButton(u"SpeedButton2"_s, u"打印"_s, ImgPrint);
+    SpeedButton4 = addToolButton(u"SpeedButton4"_s, u"报表设计"_s, ImgEdit);
+    cmd_out = addToolButton(u"cmd_out"_s, u"输出"_s, ImgExport);
+    bar->addSeparator();
+    SpeedButton3 = addToolButton(u"SpeedButton3"_s, u"返回(&X)"_s, ImgReturn);
+    bindReportButtons(SpeedButton1, SpeedButton2, SpeedButton4);
+    bindClose(SpeedButton3);
 
-    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter = bodySplitter();
     splitter->setObjectName(u"splitter"_s);
-    outer->addWidget(splitter, 1);
 
     // The criteria, collapsible to the left.
-    criteriaPanel = new QWidget(splitter);
-    criteriaPanel->setObjectName(u"criteriaPanel"_s);
-    FormBuilder b(criteriaPanel, nullptr, 1);
+    FormBuilder b = sidePanel(u"criteriaPanel"_s);
+    criteriaPanel = sidePanelWidget();
     b.setLabelPrefix(u"lbl_"_s).setLookupWidth(130);
     auto box = [&b](const QString &name, const QString &caption) {
         return b.lookup<DbLookupComboBox>(name, caption, nullptr, QString(), QString());
@@ -172,7 +164,8 @@ void TGroupedReportForm::buildControls()
     b.addStretch();
 
     // One page with one grid per kind; the kind box chooses the page.
-    PageControl2 = new QTabWidget(splitter);
+    PageControl2 = new QTabWidget(this);
+    mainArea()->addWidget(PageControl2, 1);
     PageControl2->setObjectName(u"PageControl2"_s);
     PageControl2->tabBar()->hide();
     PageControl2->setDocumentMode(true);
@@ -197,21 +190,14 @@ void TGroupedReportForm::buildControls()
     DBGridEh4 = grids.at(3);
     DBGridEh2 = grids.at(4);
     DBGridEh6 = grids.at(5);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(0, true);
-    splitter->setCollapsible(1, false);
 
     for (const ReportKind &k : std::as_const(m_family.kinds))
         setUpKind(k);
 
     connect(repname, &DbLookupComboBox::keyValueChanged, this, [this] { repnameClick(); });
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     connect(cmd_out, &QToolButton::clicked, this, [this] { cmd_outClick(); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
     cbch->installEventFilter(this);
     resize(1100, 680);
 }
@@ -290,7 +276,7 @@ void TGroupedReportForm::FormCreate()
     // The controls are made here rather than in the constructor, so that a member's own boxes
     // (addCriteria, a virtual call) are in place; the base then finds the grids for its colours.
     buildControls();
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     // The detail kind's unit price in the operator's price format.
     for (const ReportKind &k : std::as_const(m_family.kinds))
         if (!k.priceField.isEmpty() && !PriceFormat.isEmpty()) {
@@ -352,7 +338,7 @@ void TGroupedReportForm::FormClose(CloseAction &action)
 {
     if (Twaitform *w = waitform())
         w->Hide();
-    Tbaseform::FormClose(action);
+    ToolWindow::FormClose(action);
 }
 
 bool TGroupedReportForm::eventFilter(QObject *watched, QEvent *event)
@@ -371,7 +357,7 @@ bool TGroupedReportForm::eventFilter(QObject *watched, QEvent *event)
             cbch->setKeyValue(chosen);
         }
     }
-    return Tbaseform::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 int TGroupedReportForm::chosenKind() const
@@ -535,32 +521,14 @@ bool TGroupedReportForm::PrepareReport()
         return false;
     // The heading describes the run that filled the rows; only the author is of now.
     for (const auto &[name, value] : std::as_const(m_runVariables[rowsOf(xh)]))
-        report->setVariable(name, value);
-    report->setVariable(u"制单人"_s, OperatorName);
-    report->setDataSet(ds);
-    if (!report->loadTemplate(k->templateFile)) {
-        ReportError(report->errorString(), this);
+        report().setVariable(name, value);
+    report().setVariable(u"制单人"_s, OperatorName);
+    report().setDataSet(ds);
+    if (!report().loadTemplate(k->templateFile)) {
+        ReportError(report().errorString(), this);
         return false;
     }
     return ds->isActive();
-}
-
-void TGroupedReportForm::SpeedButton1Click()
-{
-    if (PrepareReport())
-        report->preview(this);
-}
-
-void TGroupedReportForm::SpeedButton2Click()
-{
-    if (PrepareReport())
-        report->print();
-}
-
-void TGroupedReportForm::SpeedButton4Click()
-{
-    if (PrepareReport())
-        report->design(this);
 }
 
 void TGroupedReportForm::cmd_outClick()

@@ -5,7 +5,7 @@
 // and exporting the chosen kind. A member declares its family (caption, kind list, kinds with their
 // sources, columns and templates) and overrides the hooks it needs.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "platform/data/backgroundopen.h"
 
 #include <QList>
@@ -29,7 +29,6 @@ namespace tapbill {
 
 class DbLookupComboBox;
 class FormBuilder;
-class Report;
 
 // One grid column of a kind.
 struct ReportColumn
@@ -107,7 +106,7 @@ struct ReportFamily
 };
 
 // The controls exist once FormCreate has run (every opener runs it right after construction).
-class TGroupedReportForm : public Tbaseform
+class TGroupedReportForm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -154,7 +153,6 @@ public:
     DataGrid *DBGridEh5 = nullptr;
     DataGrid *DBGridEh6 = nullptr;
 
-    Report *report = nullptr; // the report engine of the window
 
     // The kind's declaration, data set and grid (nullptr for a kind the window does not have; no grid
     // for a kind without a page).
@@ -182,9 +180,7 @@ public:
     void cmd_runClick();
     void runKind(int xh); // cmd_1Click .. cmd_6Click
     bool PrepareReport();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton4Click();
+    bool prepareReport() override { return PrepareReport(); }
     void cmd_outClick();
     // Fills the customer numbers by the office's setting; an empty 到 takes 从.
     void normaliseCodes();

@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/forms/focusleave.h"
 #include "core/forms/formbuilder.h"
+#include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
 #include "customers/services/customer_lists.h"
@@ -75,7 +76,7 @@ QBrush barBrush()
 } // namespace
 
 TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
     , m_kind(kind)
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -94,31 +95,35 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     m_books = customerLists().cbjda ? customerLists().cbjda->clone(this)
                                     : new DataSet(u"select * from cbjda order by parent, bh"_s, this);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(2, 2, 2, 2);
+    buildToolBar();
+    buildCriteria();
+    buildListsAndChart();
 
-    // The top bar: return, the moves and the current customer.
-    auto *bar = new QWidget(this);
-    bar->setObjectName(u"Panel1"_s);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(2, 2, 2, 2);
-    SpeedButton3 = new QToolButton(bar);
-    SpeedButton3->setObjectName(u"SpeedButton3"_s);
-    SpeedButton3->setText(u"返回(&H)"_s);
-    SpeedButton3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    cmd_prior = new QToolButton(bar);
-    cmd_prior->setObjectName(u"cmd_prior"_s);
+    bindClose(SpeedButton3);
+    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
+    connect(cmd_next, &QToolButton::clicked, this, [this] { cmd_nextClick(); });
+    connect(cmd_prior, &QToolButton::clicked, this, [this] { cmd_priorClick(); });
+    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxComboBox1Change(); });
+    connect(tmp, &DataSet::currentChanged, this, [this](int row, int previous) {
+        if (m_following && !m_running && row != previous)
+            followCustomer();
+    });
+    whenLeaving(this, f_qs, [this] { f_qsExit(); });
+    resize(1200, 760);
+}
+
+void TFX_trendform::buildToolBar()
+{
+    // Return, the moves and the current customer.
+    FlatToolBar *bar = toolBar();
+    SpeedButton3 = addToolButton(u"SpeedButton3"_s, u"返回(&H)"_s, ImgReturn);
+    bar->addSeparator();
+    cmd_prior = addToolButton(u"cmd_prior"_s, QString(), -1);
     cmd_prior->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     cmd_prior->setToolTip(u"上一户"_s);
-    cmd_next = new QToolButton(bar);
-    cmd_next->setObjectName(u"cmd_next"_s);
+    cmd_next = addToolButton(u"cmd_next"_s, QString(), -1);
     cmd_next->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     cmd_next->setToolTip(u"下一户"_s);
-    barLayout->addWidget(SpeedButton3);
-    barLayout->addSpacing(12);
-    barLayout->addWidget(cmd_prior);
-    barLayout->addWidget(cmd_next);
     const auto shown = [&](const QString &name, const QString &caption, const QString &field, int width) {
         auto *label = new QLabel(caption, bar);
         auto *box = new DbEdit(bar);
@@ -129,36 +134,33 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
         box->setReadOnly(true);
         if (width > 0)
             box->setFixedWidth(width);
+        else
+            box->setMinimumWidth(200);
         label->setBuddy(box);
-        barLayout->addSpacing(8);
-        barLayout->addWidget(label);
-        barLayout->addWidget(box, width > 0 ? 0 : 1);
+        bar->addWidget(label);
+        bar->addWidget(box);
         return box;
     };
     DBEdit1 = shown(u"DBEdit1"_s, u"抄表序号"_s, u"zbxh"_s, 100);
     DBEdit2 = shown(u"DBEdit2"_s, u"户名"_s, u"hm"_s, 180);
     DBEdit3 = shown(u"DBEdit3"_s, u"表径"_s, u"sbxh"_s, 60);
     DBEdit4 = shown(u"DBEdit4"_s, u"地址"_s, u"dz"_s, 0);
-    outer->addWidget(bar);
+}
 
-    // The criteria on the left.
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
+void TFX_trendform::buildCriteria()
+{
+    // On the left, beside the lists.
+    Splitter1 = bodySplitter();
     Splitter1->setObjectName(u"Splitter1"_s);
-    auto *panel = new QGroupBox(u"查询条件"_s, Splitter1);
-    panel->setObjectName(u"GroupBox1"_s);
-    auto *panelLayout = new QVBoxLayout(panel);
-    auto *fields = new QWidget(panel);
-    panelLayout->addWidget(fields);
-    FormBuilder b(fields, nullptr, 1);
-    b.setLabelPrefix(u"lbl_"_s);
+    FormBuilder side = sidePanel(u"Panel_criteria"_s);
+    FormBuilder b = side.group(u"GroupBox1"_s, u"查询条件"_s);
+    QWidget *fields = b.area();
     const auto range = [&](const QString &caption, QWidget *from, QWidget *to) {
         b.place(caption + u" 从"_s, from);
         b.place(u"到"_s, to);
     };
-    rq1 = new DbDateEdit(fields);
-    rq1->setObjectName(u"rq1"_s);
-    rq2 = new DbDateEdit(fields);
-    rq2->setObjectName(u"rq2"_s);
+    rq1 = b.make<DbDateEdit>(u"rq1"_s);
+    rq2 = b.make<DbDateEdit>(u"rq2"_s);
     range(u"统计日期"_s, rq1, rq2);
     code1 = criterion(fields, u"code1"_s, 10);
     code2 = criterion(fields, u"code2"_s, 10);
@@ -175,23 +177,26 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     // Whole numbers only; a negative one is turned to 0 on leaving.
     f_qs->setValidator(new QRegularExpressionValidator(QRegularExpression(u"-?[0-9]{0,8}"_s), f_qs));
     b.place(u"相差度数"_s, f_qs);
-    cxComboBox1 = new QComboBox(fields);
-    cxComboBox1->setObjectName(u"cxComboBox1"_s);
+    cxComboBox1 = b.make<QComboBox>(u"cxComboBox1"_s);
     cxComboBox1->addItems({u"曲线图"_s, u"柱状图"_s});
     b.place(u"图样"_s, cxComboBox1);
-    if (kind == LargeMeterTrend::OverRatedFlow) {
+    if (m_kind == LargeMeterTrend::OverRatedFlow) {
         f_qs->setVisible(false);
         if (QWidget *caption = fields->findChild<QWidget *>(u"lbl_f_qs"_s))
             caption->setVisible(false);
     }
-    cmd_run = new QPushButton(u"计算(&S)"_s, panel);
-    cmd_run->setObjectName(u"cmd_run"_s);
-    panelLayout->addWidget(cmd_run);
-    panelLayout->addStretch(1);
+    cmd_run = b.make<QPushButton>(u"cmd_run"_s);
+    cmd_run->setText(u"计算(&S)"_s);
+    b.addWide(cmd_run);
+    side.addStretch();
+}
 
+void TFX_trendform::buildListsAndChart()
+{
     // The list and the history over the chart.
-    Splitter2 = new QSplitter(Qt::Vertical, Splitter1);
+    Splitter2 = new QSplitter(Qt::Vertical, this);
     Splitter2->setObjectName(u"Splitter2"_s);
+    mainArea()->addWidget(Splitter2, 1);
     Splitter3 = new QSplitter(Qt::Horizontal, Splitter2);
     Splitter3->setObjectName(u"Splitter3"_s);
     DBGridEh1 = new DataGrid(Splitter3);
@@ -199,7 +204,7 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     DBGridEh1->setDataSource(m_listSource);
     QList<GridColumn> listColumns{{u"zbxh"_s, u"抄表序号"_s, 90}, {u"code"_s, u"用户编号"_s, 80},
                                   {u"hm"_s, u"户名"_s, 150}};
-    if (kind == LargeMeterTrend::Change) {
+    if (m_kind == LargeMeterTrend::Change) {
         listColumns.append(GridColumn(u"maxsl"_s, u"最大水量差"_s, 80));
     } else {
         listColumns.append(GridColumn(u"sbxh"_s, u"口径"_s, 50));
@@ -223,7 +228,7 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
     DBGridEh2->setColumnDisplayFormat(u"scbrq"_s, u"yyyy-mm-dd"_s);
     DBGridEh2->setColumnDisplayFormat(u"cbrq"_s, u"yyyy-mm-dd"_s);
     DBGridEh2->setReadOnly(true);
-    if (kind == LargeMeterTrend::Change) {
+    if (m_kind == LargeMeterTrend::Change) {
         DBGridEh2->setRowTextColor([](int) { return kNavy; });
     } else {
         DBGridEh2->setRowTextColor([this](int row) {
@@ -254,28 +259,13 @@ TFX_trendform::TFX_trendform(LargeMeterTrend kind, QWidget *parent)
 
     // The chart gets the larger part: the grids hold a few columns and scroll.
     DBChart1->setMinimumHeight(240);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
     Splitter2->setSizes({300, 460});
     Splitter3->setSizes({480, 620});
-    outer->addWidget(Splitter1, 1);
-
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { cmd_exitClick(); });
-    connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
-    connect(cmd_next, &QToolButton::clicked, this, [this] { cmd_nextClick(); });
-    connect(cmd_prior, &QToolButton::clicked, this, [this] { cmd_priorClick(); });
-    connect(cxComboBox1, &QComboBox::currentIndexChanged, this, [this] { cxComboBox1Change(); });
-    connect(tmp, &DataSet::currentChanged, this, [this](int row, int previous) {
-        if (m_following && !m_running && row != previous)
-            followCustomer();
-    });
-    whenLeaving(this, f_qs, [this] { f_qsExit(); });
-    resize(1200, 760);
 }
 
 void TFX_trendform::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     if (DataSet *shared = customerLists().cbjda)
         ReopenDataSet(shared);
     ReopenDataSet(m_books);
@@ -285,7 +275,7 @@ void TFX_trendform::FormCreate()
 
 void TFX_trendform::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -3,7 +3,7 @@
 // The large-meter trend windows: the customers a trend procedure finds, the reading history of the
 // customer the list stands on, and a chart of that customer's daily average over the reading dates.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "reports/largemeters/largemeter_trend_rules.h"
 
 class QAbstractAxis;
@@ -30,7 +30,7 @@ class DbLookupComboBox;
 
 // The design both windows share; the kind chooses the procedure, the columns, the chart title and
 // the colours of the history.
-class TFX_trendform : public Tbaseform
+class TFX_trendform : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -65,7 +65,7 @@ public:
     QComboBox *cxComboBox1; // 图样
     QPushButton *cmd_run;
 
-    // top bar
+    // tool bar
     QToolButton *SpeedButton3; // 返回(&H)
     QToolButton *cmd_prior;
     QToolButton *cmd_next;
@@ -86,6 +86,9 @@ public:
     QSplitter *Splitter3; // list | history
 
 private:
+    void buildToolBar();
+    void buildCriteria();
+    void buildListsAndChart();
     // The change hook: the current customer's history and chart, from the criteria's dates.
     void followCustomer();
     void clearHistory();

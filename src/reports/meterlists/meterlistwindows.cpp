@@ -1,6 +1,7 @@
 #include "reports/meterlists/meterlistwindows.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/printmenu.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,7 +60,7 @@ QDate dateOf(const DbDateEdit *box)
 } // namespace
 
 Tmeterlistform::Tmeterlistform(MeterListKind kind, const Setup &setup, QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
     , m_kind(kind)
     , m_setup(setup)
 {
@@ -73,7 +73,9 @@ Tmeterlistform::Tmeterlistform(MeterListKind kind, const Setup &setup, QWidget *
     temp->setObjectName(u"temp"_s);
     temp->setReadOnly(true);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
+    root->setContentsMargins(9, 9, 9, 9);
+    root->setSpacing(6);
     auto *grid = new QGridLayout;
     root->addLayout(grid);
     int row = 0;
@@ -141,12 +143,7 @@ Tmeterlistform::Tmeterlistform(MeterListKind kind, const Setup &setup, QWidget *
     cmd_print = new QToolButton(this);
     cmd_print->setObjectName(u"cmd_print"_s);
     cmd_print->setText(u"打印(&P)"_s);
-    cmd_print->setPopupMode(QToolButton::MenuButtonPopup);
-    auto *menu = new QMenu(cmd_print);
-    menu->addAction(u"打印预览"_s, this, [this] { previewClick(); });
-    menu->addAction(u"打印"_s, this, [this] { printClick(); });
-    menu->addAction(u"报表修改"_s, this, [this] { designClick(); });
-    cmd_print->setMenu(menu);
+    bindReportMenu(attachPrintMenu(cmd_print, this));
     cmd_exit = new QPushButton(u"返回(X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
     buttons->addStretch();
@@ -156,8 +153,8 @@ Tmeterlistform::Tmeterlistform(MeterListKind kind, const Setup &setup, QWidget *
     root->addLayout(buttons);
 
     connect(cmd_run, &QPushButton::clicked, this, [this] { cmd_runClick(); });
-    connect(cmd_print, &QToolButton::clicked, this, [this] { previewClick(); });
-    connect(cmd_exit, &QPushButton::clicked, this, [this] { close(); });
+    bindReportButtons(cmd_print, nullptr, nullptr);
+    bindClose(cmd_exit);
 }
 
 MeterListKind Tmeterlistform::kind() const
@@ -176,9 +173,9 @@ QString Tmeterlistform::templateFile() const
 
 void Tmeterlistform::loadTemplate()
 {
-    if (!report.loadTemplate(templateFile()))
-        showError(this, report.errorString());
-    report.setDataSet(temp);
+    if (!report().loadTemplate(templateFile()))
+        showError(this, report().errorString());
+    report().setDataSet(temp);
 }
 
 void Tmeterlistform::FormCreate()
@@ -203,7 +200,7 @@ void Tmeterlistform::FormCreate()
         m_calibres->reopen();
     cmd_print->setEnabled(false);
     loadTemplate();
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
 }
 
 void Tmeterlistform::cmd_runClick()
@@ -249,33 +246,20 @@ void Tmeterlistform::cmd_runClick()
     // The headings are the run's: a later change of the criteria does not reach this print.
     if (lb)
         loadTemplate();
-    report.setVariable(u"日期1"_s, c.rq1);
+    report().setVariable(u"日期1"_s, c.rq1);
     if (m_setup.range)
-        report.setVariable(u"日期2"_s, c.rq2);
+        report().setVariable(u"日期2"_s, c.rq2);
     if (lb)
-        report.setVariable(u"类别"_s, lb->currentText());
-    report.setDataSet(temp);
+        report().setVariable(u"类别"_s, lb->currentText());
+    report().setDataSet(temp);
     cmd_print->setEnabled(true);
     if (temp->isEmpty())
         ShowInfo(u"无要统计的资料！"_s, this);
 }
 
-void Tmeterlistform::previewClick()
+bool Tmeterlistform::prepareReport()
 {
-    if (temp->isActive())
-        report.preview(this);
-}
-
-void Tmeterlistform::printClick()
-{
-    if (temp->isActive())
-        report.print();
-}
-
-void Tmeterlistform::designClick()
-{
-    if (temp->isActive())
-        report.design(this);
+    return temp->isActive();
 }
 
 Ttjafrm::Ttjafrm(QWidget *parent)

@@ -3,8 +3,7 @@
 // The meter list prints of 水表统计报表: five small windows, each a set of criteria, a run that fills
 // `temp`, and its template to preview, print or redesign. No grid: the rows are for printing.
 
-#include "core/forms/baseform.h"
-#include "platform/report/report.h"
+#include "core/forms/toolwindow.h"
 #include "reports/meterlists/meterlist_service.h"
 
 class QComboBox;
@@ -18,7 +17,7 @@ class DataSet;
 class DbDateEdit;
 class DbLookupComboBox;
 
-class Tmeterlistform : public Tbaseform
+class Tmeterlistform : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -37,9 +36,8 @@ public:
 
     void FormCreate() override;
     virtual void cmd_runClick(); // 计算(&S)
-    void previewClick();         // 打印预览
-    void printClick();           // 打印
-    void designClick();          // 报表修改
+    // The template is loaded already; there is something to print once a run has read the rows.
+    bool prepareReport() override;
 
     DbDateEdit *rq1 = nullptr;
     DbDateEdit *rq2 = nullptr; // none with one date
@@ -57,7 +55,6 @@ public:
     QPushButton *cmd_exit;
 
     DataSet *temp;
-    Report report;
 
 protected:
     MeterListKind kind() const;

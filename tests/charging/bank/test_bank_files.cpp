@@ -311,6 +311,40 @@ private slots:
             << u"第1行数据有误，请检查！"_s;
         QTest::newRow("a site without a result layout")
             << BankSite::Plain << qva << QStringList() << u"代扣银行参数设置有误！"_s;
+
+        // Amounts: a line whose amount would come out wrong stops the reading like any bad line.
+        auto qvaAmounts = [](const QString &a, const QString &b) {
+            return u"00012345|2010-07-05|6222|张三|%1|%2|20100720||0000|\r\n"_s.arg(a, b);
+        };
+        QTest::newRow("two amounts whose sum wrapped round")
+            << BankSite::QVA << qvaAmounts(u"900000000000000"_s, u"900000000000000"_s) << QStringList()
+            << u"第1行数据有误，请检查！"_s;
+        QTest::newRow("a negative amount")
+            << BankSite::QVA << qva + u"\r\n"_s + qvaAmounts(u"-15.5"_s, u"0"_s)
+            << QStringList{u"00012345|2010-07-05|15.5|15.5|2010-07-20|0000|张三"_s} << u"第2行数据有误，请检查！"_s;
+        QTest::newRow("a negative second amount")
+            << BankSite::QVA << qvaAmounts(u"20"_s, u"-5"_s) << QStringList() << u"第1行数据有误，请检查！"_s;
+        QTest::newRow("an amount beyond the range")
+            << BankSite::QVA << qvaAmounts(u"922337203685477.5808"_s, u"0"_s) << QStringList()
+            << u"第1行数据有误，请检查！"_s;
+        QTest::newRow("the largest amount, as one")
+            << BankSite::QVA << qvaAmounts(u"922337203685477.58"_s, u"0"_s)
+            << QStringList{u"00012345|2010-07-05|922337203685477.58|922337203685477.58|2010-07-20|0000|张三"_s}
+            << QString();
+        QTest::newRow("the largest amount, as a sum")
+            << BankSite::QVA << qvaAmounts(u"900000000000000"_s, u"22337203685477.5807"_s)
+            << QStringList{u"00012345|2010-07-05|922337203685477.5807|922337203685477.5807|2010-07-20|0000|张三"_s}
+            << QString();
+        QTest::newRow("lines that fit alone but not together")
+            << BankSite::QVA << qvaAmounts(u"500000000000000"_s, u"0"_s) + qvaAmounts(u"500000000000000"_s, u"0"_s)
+            << QStringList{u"00012345|2010-07-05|500000000000000|500000000000000|2010-07-20|0000|张三"_s}
+            << u"第2行数据有误，请检查！"_s;
+        QTest::newRow("QVB: a negative amount due")
+            << BankSite::QVB << u"6222|00000001|张三|5.00|10.35|-15.35|20100105|20100120|2|"_s << QStringList()
+            << u"第1行数据有误，请检查！"_s;
+        QTest::newRow("QVB: an amount due beyond the range")
+            << BankSite::QVB << u"6222|00000001|张三|5|10|1000000000000000|20100105|20100120|1|"_s << QStringList()
+            << u"第1行数据有误，请检查！"_s;
     }
 
     void resultText()
@@ -362,6 +396,16 @@ private slots:
         QTest::newRow("a row without amounts is bad")
             << QList<QStringList>{heading, shortRow} << QStringList() << u"导入EXCEL数据表格失败，请检查EXCEL表格中的数据！"_s;
         QTest::newRow("only the heading") << QList<QStringList>{heading} << QStringList() << QString();
+        QTest::newRow("a negative amount debited")
+            << QList<QStringList>{heading, row(u"1"_s, u"1"_s, u"1"_s), row(u"2"_s, u"5"_s, u"-5"_s)}
+            << QStringList{u"1"_s} << u"导入EXCEL数据表格失败，请检查EXCEL表格中的数据！"_s;
+        QTest::newRow("an amount due beyond the range")
+            << QList<QStringList>{heading, row(u"1"_s, u"1000000000000000"_s, u"0"_s)} << QStringList()
+            << u"导入EXCEL数据表格失败，请检查EXCEL表格中的数据！"_s;
+        QTest::newRow("amounts debited that fit alone but not together")
+            << QList<QStringList>{heading, row(u"1"_s, u"1"_s, u"500000000000000"_s),
+                                  row(u"2"_s, u"1"_s, u"500000000000000"_s)}
+            << QStringList{u"1"_s} << u"导入EXCEL数据表格失败，请检查EXCEL表格中的数据！"_s;
     }
 
     void resultSheet()

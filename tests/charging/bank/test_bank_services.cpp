@@ -474,6 +474,70 @@ private slots:
         QCOMPARE(lock(*t.db()), 1);
     }
 
+    // One bill answered twice is paid once, on the later posting date of this workstation's rows; a
+    // later date staged by another workstation does not reach it.
+    void twoRowsForOneBill()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedBankOffice);
+        BankImportService a(t.db(), u"ws-a"_s);
+        BankImportService b(t.db(), u"ws-b"_s);
+        ResultRow first = result(u"00000001"_s, QDate(2010, 1, 5), "21");
+        ResultRow second = first;
+        second.jkrq = QDate(2010, 3, 12);
+        ResultRow elsewhere = first;
+        elsewhere.jkrq = QDate(2010, 3, 20);
+        QString error, message;
+        QVERIFY(a.stage(u"01"_s, {second, first}, &error));
+        QVERIFY(b.stage(u"01"_s, {elsewhere}, &error));
+        QVERIFY(ProcedureRegistry::instance().call(*t.db(), u"yh_tryinput"_s, ProcParams({{u"wsid"_s, u"ws-b"_s}})));
+        QCOMPARE(a.post(u"01"_s, &message), BankImportService::PostOutcome::Posted);
+        QCOMPARE(stored(*t.db(), 1, u"jkrq"_s), u"2010-03-12"_s);
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE yjbz = '1'"_s), 2); // with the seed's paid bill
+    }
+
+    // After a posting the grid takes the marks afresh from the stage and the rest of each row from
+    // what it read before; rows that are not the stage's any more are read again whole.
+    void marksReadAfterPosting_data()
+    {
+        QTest::addColumn<QString>("known"); // what the grid holds when the posting is done
+        QTest::newRow("the stage as read") << u"read"_s;
+        QTest::newRow("nothing") << u"empty"_s;
+        QTest::newRow("one row fewer") << u"fewer"_s;
+        QTest::newRow("another stage") << u"other"_s;
+    }
+
+    void marksReadAfterPosting()
+    {
+        QFETCH(QString, known);
+        TAPBILL_OPEN_OFFICE(t, seedBankOffice);
+        BankImportService service(t.db(), u"ws-a"_s);
+        BankImportService other(t.db(), u"ws-b"_s);
+        QString error, message;
+        const QList<ResultRow> rows{result(u"00000003"_s, QDate(2010, 1, 6), "30"),
+                                    result(u"00000001"_s, QDate(2010, 1, 5), "0", u"3001"_s),
+                                    result(u"99999999"_s, QDate(2010, 1, 5), "0", u"3001"_s)};
+        QVERIFY(service.stage(u"01"_s, rows, &error));
+        QVERIFY(other.stage(u"01"_s, rows, &error));
+        ProcResult before;
+        if (known == u"other"_s)
+            QVERIFY(other.readStage(&before, &error));
+        else if (known != u"empty"_s)
+            QVERIFY(service.readStage(&before, &error));
+        if (known == u"fewer"_s)
+            before.rows.removeLast();
+        QCOMPARE(service.post(u"01"_s, &message), BankImportService::PostOutcome::Posted);
+
+        ProcResult whole, marked;
+        QVERIFY(service.readStage(&whole, &error));
+        QVERIFY(service.readStageMarks(before, &marked, &error));
+        QCOMPARE(marked.columns, whole.columns);
+        QCOMPARE(marked.rows, whole.rows);
+        const int bj = whole.columnIndex(u"bj"_s);
+        QCOMPARE(whole.rows[0][bj].toInt(), 1);
+        QCOMPARE(whole.rows[1][bj].toInt(), 1); // a failed debit of a bill is marked too
+        QCOMPARE(whole.rows[2][bj].toInt(), 0);
+    }
+
     void stagesStayApart()
     {
         TAPBILL_OPEN_OFFICE(t, seedBankOffice);

@@ -295,6 +295,68 @@ private slots:
         QCOMPARE(w->tmp()->recordCount(), read ? 2 : 0);
     }
 
+    // A result line whose amount would come out wrong stages nothing and pays nothing; the largest
+    // amount that fits is read, staged and posted as it is.
+    void importAmounts_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<QString>("debited"); // empty: the line is refused
+        QTest::newRow("two amounts whose sum wrapped round")
+            << u"900000000000000"_s << u"900000000000000"_s << QString();
+        QTest::newRow("negative") << u"-21"_s << u"0"_s << QString();
+        QTest::newRow("not a number") << u"21元"_s << u"0"_s << QString();
+        QTest::newRow("beyond the range") << u"922337203685478"_s << u"0"_s << QString();
+        QTest::newRow("the largest amount that fits")
+            << u"900000000000000"_s << u"22337203685477.58"_s << u"922337203685477.58"_s;
+    }
+
+    void importAmounts()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(QString, debited);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, seedBankOffice);
+        QVERIFY(setSite(*t.db(), u"QVA"_s));
+        QVERIFY(t->exec(u"UPDATE dkyh SET lock = 1"_s));
+        QVERIFY(t.logIn({{u"C010"_s, AllRights}}));
+        auto w = t.open<Tyhdkinfrm>(u"Tyhdkinfrm"_s);
+        QVERIFY(w.get());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"result.txt"_s);
+        // A good file read first: a refused one must not leave its rows staged either.
+        QVERIFY(writeFile(path, qvaResult()));
+        w->filename->setText(path);
+        w->yhbh->setKeyValue(u"01"_s);
+        MessageRecorder m;
+        w->cmd_getdata->click();
+        QCOMPARE(m.last(), u"数据读入完毕！"_s);
+        w->cmd_canel->click();
+
+        QVERIFY(writeFile(path, toGbk(u"00000003|2010-01-06|6222000033334444|王五|0|0|||3001|\r\n"
+                                      u"00000001|2010-01-05|6222000011112222|张三|%1|%2|20100310||0000|\r\n"_s.arg(a, b))));
+        w->cmd_getdata->click();
+        const int staged = count(*t.db(), u"SELECT COUNT(*) FROM tmpyhin"_s);
+        if (debited.isEmpty()) {
+            QCOMPARE(m.last(), u"第2行数据有误，请检查！"_s);
+            QCOMPARE(staged, 0);
+            QVERIFY(!w->cmd_outdata->isEnabled());
+            w->cmd_outdata->click();
+            QCOMPARE(paid(*t.db()), 1); // the bill paid before
+            QCOMPARE(lock(*t.db()), 1);
+            return;
+        }
+        QCOMPARE(m.last(), u"数据读入完毕！"_s);
+        QCOMPARE(staged, 2);
+        QCOMPARE(w->cje->text(), debited);
+        QCOMPARE(w->tmp()->valueAt(1, u"skje"_s).value<Money>().toString(2), debited);
+        w->cmd_outdata->click();
+        QCOMPARE(m.last(), u"数据上传完毕！"_s);
+        QCOMPARE(paid(*t.db()), 2);
+        QCOMPARE(lock(*t.db()), 0);
+    }
+
     void importSpreadsheet()
     {
         FixedClock clock(today());

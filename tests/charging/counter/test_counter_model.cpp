@@ -184,6 +184,36 @@ private slots:
         QVERIFY(m.customers().isEmpty());
     }
 
+    // A customer with a bill not paid at the counter is listed, and the lookup says why printing stops:
+    // the way's name, its code when the way has no row, or that the bill has none.
+    void notChargeableHere_data()
+    {
+        QTest::addColumn<QString>("jffs"); // of the customer's later bill
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("paid at the counter") << u"2"_s << QString();
+        QTest::newRow("bank debit") << u"3"_s
+                                    << u"编号00000ABC的水费交费方式为“银行代扣”，不能在营业厅收款，收费打单已停用；"
+                                       u"请按“取消”后重新输入！"_s;
+        QTest::newRow("a way without a name") << u"9"_s
+                                              << u"编号00000ABC的水费交费方式为“9”，不能在营业厅收款，收费打单已停用；"
+                                                 u"请按“取消”后重新输入！"_s;
+        QTest::newRow("no way") << QString(u""_s)
+                                << u"编号00000ABC没有设定交费方式，不能在营业厅收款，收费打单已停用；"
+                                   u"请按“取消”后重新输入！"_s;
+    }
+    void notChargeableHere()
+    {
+        QFETCH(QString, jffs);
+        QFETCH(QString, notice);
+        OPEN_COUNTER(t, m);
+        QVERIFY(insertBill(*t.db(), Bill{.code = u"00000ABC"_s, .cmonth = 5, .jffs = jffs}));
+        const CounterModel::LookupResult r = m.lookup(u"ABC"_s);
+        QCOMPARE(int(r.outcome), int(CounterModel::LookupOutcome::Added));
+        QCOMPARE(m.periods().size(), 2);
+        QCOMPARE(r.notice, notice);
+        QCOMPARE(m.printingBlocked(), !notice.isEmpty());
+    }
+
     void unusableParameters_data()
     {
         QTest::addColumn<QString>("statement");

@@ -6,11 +6,13 @@
 #include "charging/counter/counter_windows.h"
 #include "charging/counter/counterdialogs.h"
 #include "charging/counter/receiptdialog.h"
+#include "charging/rules/late_fee.h"
 #include "core/session/session.h"
 #include "core/settings/systemini.h"
 #include "counteroffice.h"
 #include "fakedevices.h"
 #include "platform/data/clock.h"
+#include "platform/data/dialect.h"
 #include "platform/report/printhook.h"
 #include "platform/report/reportcanvas.h"
 #include "platform/widgets/datagrid.h"
@@ -34,6 +36,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace tapbill;
 using namespace tapbill::countertest;
@@ -259,19 +263,114 @@ private slots:
         QVERIFY(w->Timer1->isActive());
     }
 
-    // A bill paid by bank debit keeps 收费打单 off until 取消.
+    // A bill paid by bank debit keeps 收费打单 off until 取消; the cashier is told why, and the customer
+    // is shown no amount to pay meanwhile.
     void bankBillBlocksPrinting()
     {
         OPEN_COUNTER_WINDOW(t, w, AllRights);
+        FakeCounterDevices *devices = fake(w.get());
+        enter(w.get(), u"1"_s);
+        QCOMPARE(devices->shown.size(), 1);
+        MessageRecorder m;
         enter(w.get(), u"3"_s);
+        QCOMPARE(listed(w.get()), (QStringList{u"00000001"_s, u"00000003"_s}));
         QVERIFY(!w->cmd_sk->isEnabled());
+        QCOMPARE(m.texts(), QStringList{u"编号00000003的水费交费方式为“银行代扣”，不能在营业厅收款，收费打单已停用；"
+                                        u"请按“取消”后重新输入！"_s});
+        QCOMPARE(devices->shown.size(), 1);
+        QCOMPARE(devices->clears, 1);
+        // Customers added afterwards are not shown either.
+        enter(w.get(), u"2"_s);
+        QCOMPARE(m.texts().size(), 1);
+        QCOMPARE(devices->shown.size(), 1);
+        QCOMPARE(devices->clears, 2);
         w->DBGridEh2->setFocus();
-        w->N1->trigger();
+        for (int i = 0; i < 3; ++i)
+            w->N1->trigger();
         QVERIFY(listed(w.get()).isEmpty());
         QVERIFY(!w->cmd_sk->isEnabled());
+        QCOMPARE(devices->shown.size(), 1);
+        const int clears = devices->clears;
         w->cmd_undo->click();
         QVERIFY(w->cmd_sk->isEnabled());
-        QCOMPARE(fake(w.get())->clears, 1);
+        QCOMPARE(devices->clears, clears + 1);
+        enter(w.get(), u"1"_s);
+        QCOMPARE(devices->shown.size(), 2);
+        QCOMPARE(devices->shown.last(), w->model().displayText(0));
+    }
+
+    // The counter opened while its settings could not be read (the late-fee parameters, the cashier's
+    // numbers, the collection ways): it says what happened, and the next number typed once the database
+    // answers again reads them and is looked up as in a counter opened normally.
+    void openedWhileTheSettingsCannotBeRead_data()
+    {
+        QTest::addColumn<bool>("serverOutOfReach"); // else the parameter table cannot be read
+        QTest::addColumn<QString>("opening");       // how a message of the opening begins
+        QTest::newRow("parameter table unreadable") << false << u"读取滞纳金参数或收款员票号失败！"_s;
+        QTest::newRow("server out of reach") << true << u"与数据库的连接已断开"_s;
+    }
+    void openedWhileTheSettingsCannotBeRead()
+    {
+        QFETCH(bool, serverOutOfReach);
+        QFETCH(QString, opening);
+        if (serverOutOfReach && currentDialect() != Database::Kind::PostgreSQL)
+            QSKIP("a server only");
+        TAPBILL_OPEN_OFFICE(t, seedCounterOffice);
+        QVERIFY(t.logIn({{u"C010"_s, AllRights}}));
+        Database &db = *t.db();
+        // The amounts a counter opened normally shows.
+        CounterModel normal(&db);
+        CounterSettings settings;
+        settings.operatorCode = u"T0001"_s;
+        settings.lateFeeRounding = LateFeeRounding;
+        settings.lauto = true;
+        normal.setSettings(settings);
+        QCOMPARE(normal.open(), QString());
+        QCOMPARE(int(normal.lookup(u"00000001"_s).outcome), int(CounterModel::LookupOutcome::Added));
+        QVERIFY(normal.totals().cnje > Money());
+
+        // The server's own database: a database cannot refuse connections while one works on it.
+        ConnectionParams server = t.database().params();
+        if (serverOutOfReach)
+            server.database = u"postgres"_s;
+        Database admin;
+        QVERIFY2(admin.open(server), qPrintable(admin.error().text));
+        const QString allow = u"ALTER DATABASE "_s + Dialect::quoteIdentifier(t.database().params().database)
+            + u" ALLOW_CONNECTIONS "_s;
+        if (serverOutOfReach) {
+            // The server ends the session and takes no new one, as while it restarts.
+            const QVariant pid = db.scalar(u"SELECT pg_backend_pid()"_s);
+            QVERIFY2(admin.exec(allow + u"false"_s), qPrintable(admin.error().text));
+            QVERIFY(admin.exec(u"SELECT pg_terminate_backend(:p)"_s, {{u"p"_s, pid}}));
+            QTRY_COMPARE(admin.scalar(u"SELECT COUNT(*) FROM pg_stat_activity WHERE pid = :p"_s, {{u"p"_s, pid}}).toInt(),
+                         0);
+        } else {
+            QVERIFY(db.exec(u"ALTER TABLE cnjrq RENAME TO cnjrq_away"_s));
+        }
+        MessageRecorder m;
+        auto w = t.open<Tqtsffrm>(u"Tqtsffrm"_s);
+        QVERIFY(w.get());
+        const QStringList said = m.texts();
+        QVERIFY2(std::any_of(said.cbegin(), said.cend(), [&](const QString &text) { return text.startsWith(opening); }),
+                 qPrintable(said.join(u'|')));
+        if (serverOutOfReach) {
+            // Nothing is blamed on the settings: the connection is what failed.
+            QVERIFY(!m.contains(u"读取滞纳金参数或收款员票号失败！"_s));
+            QVERIFY(admin.exec(allow + u"true"_s));
+        } else {
+            QVERIFY(admin.exec(u"ALTER TABLE cnjrq_away RENAME TO cnjrq"_s));
+        }
+        admin.close();
+
+        m.clear();
+        enter(w.get(), u"1"_s);
+        QVERIFY2(!m.contains(lateFeeParameterErrorText()), qPrintable(m.texts().join(u'|')));
+        QCOMPARE(listed(w.get()), QStringList{u"00000001"_s});
+        QCOMPARE(w->model().totals().cnje, normal.totals().cnje);
+        QCOMPARE(w->model().totals().zje, normal.totals().zje);
+        QCOMPARE(w->model().operatorCounters().lsh, normal.operatorCounters().lsh);
+        QCOMPARE(w->skfs->keyValue().toString(), u"001"_s);
+        QVERIFY(w->cmd_sk->isEnabled());
     }
 
     // The grids, the header and the display after two customers.

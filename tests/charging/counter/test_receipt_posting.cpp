@@ -137,6 +137,10 @@ private slots:
         QCOMPARE(q.value(0).toString(), u"00000017"_s);
         QCOMPARE(q.value(1).toString(), sf_no);
         QCOMPARE(q.value(2).toString(), wf_no);
+        // A number the receipt did not use is stored as empty text, not as NULL.
+        QVERIFY(!q.value(1).isNull());
+        QVERIFY(!q.value(2).isNull());
+        QCOMPARE(test::rowCount(*t.db(), u"cb"_s, u"code = '00000100' AND (sf_no IS NULL OR wf_no IS NULL)"_s), 0);
         QCOMPARE(q.value(3).toString(), u"1"_s);
         QCOMPARE(q.value(4).toString(), u"T0001"_s);
         QCOMPARE(q.value(5).toString(), u"001"_s);

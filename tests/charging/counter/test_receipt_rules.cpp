@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 Q_DECLARE_METATYPE(tapbill::ReceiptSwitches)
 Q_DECLARE_METATYPE(tapbill::BillPeriod)
 
@@ -235,6 +237,62 @@ private slots:
         QVERIFY(receiptVariableName(ReceiptVariable::Collector, ReceiptDocumentKind::Reprint).isEmpty());
         QVERIFY(!receiptVariables(ReceiptDocumentKind::Counter).contains(ReceiptVariable::Sanitation));
         QVERIFY(receiptVariables(ReceiptDocumentKind::DebitBill).contains(ReceiptVariable::Sanitation));
+    }
+
+    // A reprint sets what the counter's receipt set, under the same name, to the same value of the same
+    // type, so that the reprinted paper reads as the original (the address, the collection way's name
+    // before "支付"); only the sanitation lines its own template lays out differently may differ.
+    void reprintPrintsAsTheCounter_data()
+    {
+        QTest::addColumn<int>("periods");
+        QTest::addColumn<QString>("wwf");
+        QTest::addColumn<QString>("qt1");
+        QTest::newRow("one period, both sanitation fees") << 1 << u"3.6"_s << u"10"_s;
+        QTest::newRow("three periods, fixed fee") << 3 << u"0"_s << u"10"_s;
+        QTest::newRow("three periods, no sanitation fee") << 3 << u"0"_s << u"0"_s;
+    }
+    void reprintPrintsAsTheCounter()
+    {
+        QFETCH(int, periods);
+        QFETCH(QString, wwf);
+        QFETCH(QString, qt1);
+        std::optional<ReceiptGroup> g;
+        for (int m = 1; m <= periods; ++m) {
+            BillPeriod p = period(u"00000001"_s, m, u"1.8"_s, u"0.8"_s, u"0.3"_s, qt1);
+            p.dz = u"东街1号"_s;
+            p.sysl = 12;
+            p.sfje = money(u"21.6"_s);
+            p.wwf = money(wwf);
+            p.qt1bz = u"元/户"_s;
+            if (g)
+                g->add(p);
+            else
+                g.emplace(p, money(u"1"_s), MonthLabelStyle{});
+        }
+        const DocumentVariables counter =
+            counterReceiptVariables(*g, {QDate(2010, 6, 30), u"现金"_s, u"王会计"_s, u"测试员"_s, u"00000017"_s});
+        StoredReceiptContext stored;
+        stored.paymentDate = QDate(2010, 6, 30);
+        stored.collectionWay = u"现金"_s; // the bills keep the way's key; its name is looked up
+        stored.operatorName = u"测试员"_s;
+        stored.serial = u"00000017"_s;
+        const DocumentVariables reprint = reprintReceiptVariables(*g, stored);
+        int compared = 0;
+        for (const auto &[name, value] : counter.items()) {
+            static const QStringList ownLayout{u"卫生费征收标准1"_s, u"卫生费计费数量2"_s, u"卫生费征收标准2"_s,
+                                               u"卫生费2"_s};
+            if (!reprint.contains(name) || ownLayout.contains(name))
+                continue;
+            const QVariant again = reprint.value(name);
+            QVERIFY2(again.metaType() == value.metaType() && again == value,
+                     qPrintable(name + u": "_s + value.toString() + u" ("_s + QString::fromLatin1(value.typeName())
+                                + u") reprinted as "_s + again.toString() + u" ("_s
+                                + QString::fromLatin1(again.typeName()) + u")"_s));
+            ++compared;
+        }
+        QVERIFY(compared > 40);
+        QCOMPARE(reprint.value(u"用户地址"_s).toString(), u"东街1号"_s);
+        QCOMPARE(reprint.value(u"备注"_s).toString(), u"现金支付"_s);
     }
 
     // The variables whose type follows the amounts.

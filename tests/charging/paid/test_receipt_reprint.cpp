@@ -146,10 +146,22 @@ private slots:
                            u"收款方式=T:支票"_s,              u"备注=T:现金支付"_s}
             << QStringList{u"2024.4-2024.6"_s, u"现金支付"_s, u"支票"_s};
 
+        // The counter stamps only the collection way's key and manual entry keeps no address on the
+        // bill: the reprint prints the way's name and the archive's address, as the counter did.
+        QTest::newRow("paid at this counter")
+            << QStringList{u"UPDATE cb SET skfs = NULL, skfsbh = '001', dz = NULL WHERE code = '00000125'"_s,
+                           u"UPDATE cb SET jffs = '2' WHERE code = '00000125'"_s,
+                           u"UPDATE jmda SET dz = '西街2号' WHERE code = '00000125'"_s}
+            << QDate() << 6
+            << QStringList{u"用户地址=T:西街2号"_s, u"备注=T:现金支付"_s, u"收款方式=T:现金"_s}
+            << QStringList{u"西街2号"_s, u"现金支付"_s};
+        QTest::newRow("archive without an address: the bill's")
+            << QStringList{} << QDate() << 6 << QStringList{u"用户地址=T:东街1号"_s} << QStringList{};
+
         QTest::newRow("no sanitation fees")
             << QStringList{u"UPDATE cb SET wwf = 0, qt1 = 0 WHERE id = 6"_s} << QDate() << 6
             << QStringList{u"卫生费计费数量1=T:0"_s, u"卫生费征收标准1=I:0"_s, u"卫生费计费数量2=T:"_s,
-                           u"卫生费征收标准2=I:0"_s, u"卫生费单位2=T:"_s}
+                           u"卫生费征收标准2=I:0"_s, u"卫生费单位2=T:"_s, u"卫生费2=M:0.0000"_s}
             << QStringList{};
 
         const QStringList classPrices{u"INSERT INTO pwlb (a1, a5, dj1, bl1, dj2) VALUES ('1', 1, 0.8, 0.5, 0.4)"_s};

@@ -165,7 +165,7 @@ private slots:
             QCOMPARE(o.serial, ccbzq);
             QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cbzf WHERE cbrq IS NULL AND lsh = :lsh AND sf_no = :sf_no "
                                "AND sky = 'T0001' AND jbr = 'T0001' AND cnj = 1 AND jkrq = :jkrq "
-                               "AND code = '00000123' AND (wf_no IS NULL OR wf_no = '')"_s,
+                               "AND code = '00000123' AND wf_no = ''"_s,
                                {{u"lsh"_s, ccbzq},
                                 {u"sf_no"_s, documentNumberText(reversalInvoice)},
                                 {u"jkrq"_s, u.voidDate.startOfDay()}}),

@@ -1,7 +1,15 @@
 #include "charging/rules/late_fee.h"
 #include "core/rules/money_testing.h"
+// After the rules on purpose: both headers must build in either order (late_fee_after_session.cpp
+// has the other).
+#include "core/session/session.h"
 
 #include <QTest>
+
+#include <type_traits>
+
+static_assert(std::is_same_v<decltype(tapbill::LateFeeRounding), tapbill::RoundingPair>);
+static_assert(tapbill::LateFeePolicy{}.rounding == tapbill::LateFeeRoundingRule::LoginPair);
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;

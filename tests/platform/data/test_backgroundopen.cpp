@@ -6,6 +6,8 @@
 #include "support/testdatabase.h"
 
 #include <QFile>
+
+#include <memory>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -526,6 +528,57 @@ private slots:
         QCOMPARE(job.result().columns, direct.columns);
         QCOMPARE(job.result().rows.size(), direct.rows.size());
         QVERIFY(!direct.rows.isEmpty());
+    }
+
+    // Work of its own runs on a worker's connection; what it committed is reported as done even when
+    // 取消 came after it, a cancel in time takes its writing back, and a thrown exception fails it.
+    void workOfItsOwn_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("done") << u"done"_s;
+        QTest::newRow("cancelled while it writes") << u"cancelled"_s;
+        QTest::newRow("cancelled after it committed") << u"late cancel"_s;
+        QTest::newRow("an amount out of range") << u"overflow"_s;
+    }
+
+    void workOfItsOwn()
+    {
+        QFETCH(QString, kind);
+        OPEN_FIXTURE(t);
+        auto session = std::make_shared<QString>();
+        BackgroundOpen job;
+        QSignalSpy finished(&job, &BackgroundOpen::finished);
+        QVERIFY(job.startWork([kind, session](Database &db, QString *) {
+            *session = db.connectionName();
+            if (kind == u"overflow"_s)
+                return (Money::max() + Money::fromCents(1)).isZero();
+            Transaction tx(&db);
+            if (!db.exec(u"INSERT INTO mmk (dm, xm, pw, cnje, lsh) VALUES ('998', 'bg', '', 0, 1)"_s))
+                return false;
+            if (kind == u"cancelled"_s && !db.exec(kEndless))
+                return false;
+            return tx.commit();
+        }));
+        if (kind == u"cancelled"_s) {
+            if (test::currentDialect() == Database::Kind::PostgreSQL)
+                QVERIFY(endlessRunsOnServer(*t.db()));
+            else
+                QTest::qWait(300);
+            job.cancel();
+        } else if (kind == u"late cancel"_s) {
+            QTRY_COMPARE_WITH_TIMEOUT(t->scalar(u"SELECT count(*) FROM mmk WHERE dm = '998'"_s).toInt(), 1, kPatience);
+            job.cancel();
+        }
+        QVERIFY(!finished.isEmpty() || finished.wait(kPatience));
+        const auto outcome = finished.first().first().value<BackgroundOpen::Outcome>();
+        QVERIFY(*session != t.db()->connectionName());
+        if (kind == u"overflow"_s) {
+            QCOMPARE(outcome, BackgroundOpen::Outcome::Failed);
+            QCOMPARE(job.errorText(), QString::fromUtf8(MoneyOverflow().what()));
+            return;
+        }
+        QCOMPARE(outcome, kind == u"cancelled"_s ? BackgroundOpen::Outcome::Cancelled : BackgroundOpen::Outcome::Opened);
+        QCOMPARE(t->scalar(u"SELECT count(*) FROM mmk WHERE dm = '998'"_s).toInt(), kind == u"cancelled"_s ? 0 : 1);
     }
 };
 

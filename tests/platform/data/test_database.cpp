@@ -320,6 +320,9 @@ private slots:
         QTest::newRow("a statement") << u"statement"_s;
         QTest::newRow("a unit of work") << u"transaction"_s;
         QTest::newRow("reading a data set") << u"read"_s;
+        // Its table not read before: the driver finds the connection gone while the columns are asked
+        // for, and refuses the statement without a word of its own.
+        QTest::newRow("reading a data set of another table") << u"readOther"_s;
         QTest::newRow("saving a data set") << u"post"_s;
     }
     void lostServerConnectionIsMadeAgain()
@@ -331,9 +334,12 @@ private slots:
         Database &db = *t.db();
         QVERIFY(db.exec(u"CREATE TABLE lc (k INTEGER PRIMARY KEY, v VARCHAR(10))"_s));
         QVERIFY(db.exec(u"INSERT INTO lc VALUES (1, 'a')"_s));
+        QVERIFY(db.exec(u"CREATE TABLE lc_other (k INTEGER PRIMARY KEY)"_s));
         DataSet ds(u"select * from lc order by k"_s);
         ds.setDatabase(&db);
         QVERIFY(ds.open());
+        DataSet otherTable(u"select * from lc_other order by k"_s);
+        otherTable.setDatabase(&db);
         Database other;
         QVERIFY(other.open(t.params()));
         auto rows = [&other](const QString &where) {
@@ -367,18 +373,26 @@ private slots:
                     return db.exec(u"INSERT INTO lc VALUES (2, 'b')"_s);
                 if (action == u"read"_s)
                     return ds.reopen();
+                if (action == u"readOther"_s)
+                    return otherTable.isActive() ? otherTable.reopen() : otherTable.open();
                 return ds.post();
             };
             QVERIFY(!act());
-            const QString said = action == u"statement"_s ? db.error().text : ds.lastError();
+            const QString said = action == u"statement"_s ? db.error().text
+                : action == u"readOther"_s                 ? otherTable.lastError()
+                                                           : ds.lastError();
             QVERIFY2(said.startsWith(kNotDone), qPrintable(said));
+            // Only what is true: no line saying that the error is unknown.
+            QVERIFY2(!said.contains(u"未知的数据库错误"_s), qPrintable(said));
+            if (action == u"readOther"_s)
+                QCOMPARE(said, kNotDone);
             QCOMPARE(rows(u"k = 2 OR v = 'z'"_s), 0);
             if (action == u"post"_s) {
                 QCOMPARE(ds.state(), DataSet::State::Edit);
                 QCOMPARE(ds.value(u"v"_s).toString(), u"z"_s);
             }
             QVERIFY2(act(), qPrintable(db.error().text + ds.lastError()));
-            QCOMPARE(rows(u"k = 2 OR v = 'z'"_s), action == u"read"_s ? 0 : 1);
+            QCOMPARE(rows(u"k = 2 OR v = 'z'"_s), action.startsWith(u"read"_s) ? 0 : 1);
         }
         QCOMPARE(db.reconnections(), 1);
         QVERIFY(db.isOpen());

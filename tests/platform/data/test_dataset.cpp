@@ -577,6 +577,33 @@ private slots:
         QCOMPARE(ds.fieldByName(field).asMoney(), expected); // the row shows what was stored
     }
 
+    // An amount no amount can hold, typed or stored by hand, is refused with a message instead of
+    // turning into another amount (or escaping as an exception from a window's handler).
+    void amountsBeyondTheRange()
+    {
+        OPEN_FIXTURE(t);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.edit());
+        for (const QVariant &typed : {QVariant(1e16), QVariant(qlonglong(1000000000000000)), QVariant(u"1e16"_s)}) {
+            QVERIFY(!ds.setValue(u"sfje"_s, typed));
+            QVERIFY2(ds.lastError().contains(u"超出了金额的范围"_s) || ds.lastError().contains(u"不是有效的数值"_s),
+                     qPrintable(ds.lastError()));
+        }
+        QVERIFY(ds.cancel());
+        QCOMPARE(Money::fromVariant(scalar(*t.db(), u"select sfje from bill where code = '00000001'"_s)),
+                 Money::parse(u"12.30").value());
+
+        // Written past the program: SQLite keeps a whole number of any size in a NUMERIC column.
+        if (test::currentDialect() == Database::Kind::PostgreSQL)
+            QVERIFY(t.db()->exec(u"ALTER TABLE bill ALTER COLUMN sfje TYPE NUMERIC(20, 2)"_s));
+        QVERIFY(t.db()->exec(u"UPDATE bill SET sfje = 10000000000000000 WHERE code = '00000001'"_s));
+        DataSet stored(u"select * from bill order by id"_s);
+        QVERIFY(!stored.open());
+        QCOMPARE(stored.lastError(), u"数据库中有超出范围的金额，不能读出"_s);
+        QVERIFY(!stored.isActive());
+    }
+
     void textWiderThanItsColumnIsRefused()
     {
         OPEN_FIXTURE(t);

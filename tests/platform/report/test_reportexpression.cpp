@@ -113,6 +113,14 @@ private slots:
         QTest::newRow("money times price") << u"[sysl*水费单价:0.00]"_s << u"8.40"_s;
         QTest::newRow("precedence and parentheses") << u"[(1+2)*3-4/2]"_s << u"7"_s;
         QTest::newRow("division by zero is empty") << u"<[sfje/0]>"_s << u"<>"_s;
+        QTest::newRow("a decimal beyond what an amount holds is a real, not 0")
+            << u"[IIF(1000000000000000.5 > 0, 'Y', 'N')]"_s << u"Y"_s;
+        QTest::newRow("a product beyond what an amount holds is empty")
+            << u"<[sfje * 100000000000000000]>"_s << u"<>"_s;
+        QTest::newRow("a sum beyond what an amount holds is empty")
+            << u"<[最大金额 + sfje]>|[最大金额 - sfje]"_s << u"<>|922337203685465.2807"_s;
+        QTest::newRow("the largest amount rounded beyond it by its format is empty")
+            << u"<[最大金额:0]>|[最大金额:0.00]"_s << u"<>|922337203685477.58"_s;
         QTest::newRow("text joins") << u"[用户名称 + '（' + code + '）']"_s << u"王建国（00000008）"_s;
         QTest::newRow("ampersand joins numbers") << u"[sysl & '吨']"_s << u"12吨"_s;
         QTest::newRow("number plus numeric text adds") << u"[sfje + 征收标准]"_s << u"12.85"_s;
@@ -153,6 +161,7 @@ private slots:
         vars.setDate(u"用水日期_止"_s, QDate(2010, 3, 5));
         vars.setDate(u"收费日期"_s, QDate(2010, 3, 5));
         vars.setMoney(u"水费单价"_s, Money::fromCents(70));
+        vars.setMoney(u"最大金额"_s, Money::max());
         vars.setText(u"征收标准"_s, u"0.55"_s);
         vars.setText(u"code"_s, u"shadowed by the field"_s);
         MemoryReportTable table({u"Code"_s, u"sfje"_s, u"pwje"_s, u"sysl"_s});
@@ -182,6 +191,8 @@ private slots:
         QTest::newRow("minimum and maximum") << u"[Min(sfje)]..[Max(sfje)]"_s << u"1..12.3"_s;
         QTest::newRow("max of texts") << u"[Max(Code)]"_s << u"00000008"_s;
         QTest::newRow("sum of a field the table lacks") << u"[Sum(nosuch)]"_s << u"0"_s;
+        QTest::newRow("a sum beyond what an amount holds is empty")
+            << u"<[Sum(sfje * 100000000000000)]>"_s << u"<>"_s;
     }
     void aggregates()
     {

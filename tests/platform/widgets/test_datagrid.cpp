@@ -149,6 +149,14 @@ private slots:
         QCOMPARE(f.grid.footerText(2), u"150"_s);
         QVERIFY(f.ds.cancel());
         QCOMPARE(f.grid.footerText(2), u"145"_s);
+
+        // A sum beyond what an amount holds says so; it is worked out while the grid paints.
+        QVERIFY(f.ds.edit());
+        QVERIFY(f.ds.setValue(u"sfje"_s, QVariant::fromValue(Money::max())));
+        QCOMPARE(f.grid.footerText(3), u"超出范围"_s);
+        f.grid.grab();
+        QVERIFY(f.ds.cancel());
+        QVERIFY(f.grid.footerText(3) != u"超出范围"_s);
     }
 
     void footerLeavesTheLastRowInSight()

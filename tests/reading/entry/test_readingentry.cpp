@@ -275,6 +275,31 @@ private slots:
                                 + fresh.value(it.key()).toString()));
     }
 
+    // The days box follows the previous reading date the window shows: nothing while the row has none
+    // (not the days since the calendar's day 0), the generated row's own period once it is opened.
+    void daysOfThePeriod()
+    {
+        test::FixedClock clock(readingDay());
+        TAPBILL_OPEN_OFFICE(t, seedOffice, generateFebruary);
+        QVERIFY(t.logIn({{u"D040"_s, test::AllRights}}));
+        auto w = t.open<Thandfrm>(u"Thandfrm"_s);
+        QVERIFY(w->tmpcb->field(u"scbrq"_s)->isNull());
+        QCOMPARE(w->ysts->text(), QString());
+        test::MessageRecorder m;
+        enterNumber(w.get(), u"2"_s);
+        QCOMPARE(w->entryState(), u"M"_s);
+        const QDate previous = w->tmpcb->field(u"scbrq"_s)->asDateTime().date();
+        QVERIFY(previous.isValid());
+        QCOMPARE(w->scbrq->date(), previous);
+        QCOMPARE(w->ysts->text(), QString::number(previous.daysTo(w->cbrq->value())));
+        enterReading(w.get(), u"540"_s);
+        w->cmd_save->click();
+        QVERIFY2(m.texts().isEmpty(), qPrintable(said(m)));
+        // The next customer is proposed on an empty row.
+        QCOMPARE(w->entryState(), u"T"_s);
+        QCOMPARE(w->ysts->text(), QString());
+    }
+
     // Saving a generated row sets its state from its total; so does any row that owed nothing.
     void stateOfTheSavedRow_data()
     {

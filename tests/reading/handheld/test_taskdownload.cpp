@@ -290,7 +290,7 @@ private slots:
         w->cmd_run->click();
         QVERIFY(w->prepareReport());
         RecordingCanvas canvas;
-        QVERIFY(w->report.render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString page = canvas.textStrings().join(u'|');
         QVERIFY2(page.contains(u"2013年02月"_s) && page.contains(u"0101"_s), qPrintable(page));
         for (const QString &code : {u"00000001"_s, u"00000002"_s, u"00000003"_s})

@@ -206,7 +206,7 @@ private slots:
         w->cmd_run->click();
         QVERIFY(w->prepareReport());
         RecordingCanvas canvas;
-        QVERIFY(w->report.render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString page = canvas.textStrings().join(u'|');
         for (const QString &code : {u"00000001"_s, u"0000AB12"_s, u"1234567890"_s})
             QVERIFY2(page.contains(code), qPrintable(page));

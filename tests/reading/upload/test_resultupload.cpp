@@ -9,6 +9,7 @@
 #include "platform/data/database.h"
 #include "platform/dbase/dbftable.h"
 #include "platform/outside/faketerminal.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "reading/entry/readingentry.h"
 #include "reading/handheld/rules/exchange_rules.h"
@@ -18,6 +19,7 @@
 #include "support/testclock.h"
 #include "support/testpaths.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -154,6 +156,7 @@ private slots:
                                        u"原备注/0"_s}));
         file.close();
         QCOMPARE(w->Tcb->valueAt(0, u"SYXD"_s).toLongLong(), 25);
+        QCOMPARE(w->DBGridEh1->model()->rowCount(), 6);
 
         // Each category shows its records.
         const QList<int> shown{6, 4, 1, 2, 1, 1};
@@ -211,9 +214,11 @@ private slots:
         if (terminal == u"damaged"_s)
             QVERIFY2(messages.requests().last().detail.contains(u"cbdata.dbf"_s),
                      qPrintable(messages.requests().last().detail));
-        // Nothing of the earlier fetch can be uploaded or deleted.
+        // Nothing of the earlier fetch can be uploaded or deleted, nor is it still shown.
         QVERIFY(!w->cmd_up->isEnabled());
         QVERIFY(!w->cmd_del->isEnabled());
+        QCOMPARE(w->Tcb->recordCount(), 0);
+        QCOMPARE(w->DBGridEh1->model()->rowCount(), 0);
     }
 
     void deleting_data()

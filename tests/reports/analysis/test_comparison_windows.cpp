@@ -187,7 +187,7 @@ private slots:
         MessageRecorder messages;
         QVERIFY(w->PrepareReport());
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString printed = canvas.textStrings().join(u'\n');
         QVERIFY2(printed.contains(u"统计月份：2024年03月"_s), qPrintable(printed));
         QVERIFY(printed.contains(u"对比月份：2024年2月"_s));
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(column(w->result, u"hs"_s), (QStringList{u"1"_s, u"1"_s}));
         QVERIFY(w->PrepareReport());
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString printed = canvas.textStrings().join(u'\n');
         QVERIFY2(printed.contains(u"2024-03-01 至 2024-03-31"_s), qPrintable(printed));
         QVERIFY(printed.contains(u"换表原因：到期"_s));

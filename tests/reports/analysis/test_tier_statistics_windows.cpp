@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(rows(w->result, {u"code"_s}), QStringList{u"00000012"_s});
         QVERIFY(w->PrepareReport());
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         QVERIFY(canvas.textStrings().join(u'\n').contains(u"1.2"_s));
     }
 

@@ -266,9 +266,9 @@ private slots:
         QCOMPARE(grid->footerText(grid->columnIndex(u"dssf"_s)), u"136.00"_s);
         QVERIFY(w->PrepareReport());
         QCOMPARE(messages.texts(), QStringList());
-        QCOMPARE(w->report->variables().value(u"月份"_s).toString(), u"05"_s);
+        QCOMPARE(w->report().variables().value(u"月份"_s).toString(), u"05"_s);
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         QVERIFY(canvas.textStrings().contains(u"0.30"_s)); // the late fee reaches the template
     }
 
@@ -300,7 +300,7 @@ private slots:
         QVERIFY(w->PrepareReport());
         QCOMPARE(messages.texts(), QStringList());
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QStringList printed = canvas.textStrings();
         QVERIFY2(printed.contains(total), qPrintable(printed.join(u'\n')));
     }

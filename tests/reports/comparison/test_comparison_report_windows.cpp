@@ -62,7 +62,7 @@ QStringList gridColumn(TGroupedReportForm *w, int xh, const QString &field)
 QString printed(TGroupedReportForm *w)
 {
     RecordingCanvas canvas;
-    if (!w->report->render(canvas))
+    if (!w->report().render(canvas))
         return {};
     return canvas.textStrings().join(u'\n');
 }
@@ -265,17 +265,17 @@ private slots:
         w->cmd_run->click();
         w->yslb->setKeyValue(u"C"_s);
         QVERIFY(w->PrepareReport());
-        QCOMPARE(w->report->variables().value(u"用水性质"_s).toString(), u"商业用水"_s);
-        QCOMPARE(w->report->variables().value(u"月份"_s).toString(), u"03"_s);
+        QCOMPARE(w->report().variables().value(u"用水性质"_s).toString(), u"商业用水"_s);
+        QCOMPARE(w->report().variables().value(u"月份"_s).toString(), u"03"_s);
         QCOMPARE(column(w->kindDataSet(1), u"yslb"_s), QStringList{u"B"_s});
 
         auto tax = t.open<TR_zjsmxfrm>(u"TR_zjsmxfrm"_s);
         tax->qhbh->setKeyValue(u"02"_s);
         tax->cmd_run->click();
         QVERIFY(tax->PrepareReport());
-        QCOMPARE(tax->report->variables().value(u"区号"_s).toString(), u"二号总表"_s);
-        QVERIFY(!tax->report->variables().contains(u"所属总表"_s));
-        QVERIFY(!tax->report->variables().contains(u"所属区域"_s));
+        QCOMPARE(tax->report().variables().value(u"区号"_s).toString(), u"二号总表"_s);
+        QVERIFY(!tax->report().variables().contains(u"所属总表"_s));
+        QVERIFY(!tax->report().variables().contains(u"所属区域"_s));
     }
 
     // The figures of the grids against totals worked out by hand from the office (comparisonoffice.h).

@@ -92,14 +92,14 @@ private slots:
         test::MessageRecorder messages;
         w->cmd_run->click();
         QCOMPARE(w->temp->recordCount(), 2); // installed 10 February and late on 1 March
-        QVERIFY(w->report.loadedPath().endsWith(u"tjc.apt"_s));
+        QVERIFY(w->report().loadedPath().endsWith(u"tjc.apt"_s));
         w->lb->setCurrentIndex(1);
         w->cmd_run->click();
         QCOMPARE(w->temp->recordCount(), 1); // the changed meter of 20 February
         QCOMPARE(w->temp->value(u"code"_s).toString(), u"00000002"_s);
-        QVERIFY(w->report.loadedPath().endsWith(u"tjc1.apt"_s));
+        QVERIFY(w->report().loadedPath().endsWith(u"tjc1.apt"_s));
         RecordingCanvas canvas;
-        QVERIFY(w->report.render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString page = canvas.textStrings().join(u'|');
         QVERIFY2(page.contains(u"换表户"_s) && page.contains(u"2013"_s), qPrintable(page));
     }
@@ -116,7 +116,7 @@ private slots:
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
         QCOMPARE(w->temp->recordCount(), 2);
         RecordingCanvas canvas;
-        QVERIFY(w->report.render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString page = canvas.textStrings().join(u'|');
         for (const QString &shown : {u"到期更换"_s, u"其他"_s, u"00000002"_s, u"00000006"_s})
             QVERIFY2(page.contains(shown), qPrintable(shown + u" in "_s + page));

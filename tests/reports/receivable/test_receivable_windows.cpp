@@ -274,11 +274,11 @@ private slots:
         w->qhbh->setKeyValue(u"01"_s);
         choose(w.get(), 2);
         QVERIFY(w->PrepareReport());
-        QCOMPARE(w->report->variables().value(u"所属区域"_s).toString(), u"城西区"_s);
-        QCOMPARE(w->report->variables().value(u"起始日期"_s).toDate(), QDate(2024, 3, 1));
-        QCOMPARE(w->report->variables().value(u"制单人"_s).toString(), u"测试员"_s);
+        QCOMPARE(w->report().variables().value(u"所属区域"_s).toString(), u"城西区"_s);
+        QCOMPARE(w->report().variables().value(u"起始日期"_s).toDate(), QDate(2024, 3, 1));
+        QCOMPARE(w->report().variables().value(u"制单人"_s).toString(), u"测试员"_s);
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString printed = canvas.textStrings().join(u'\n');
         QVERIFY2(printed.contains(u"所属区域：城西区"_s), qPrintable(printed));
         QVERIFY(!printed.contains(u"所属区域：02"_s));

@@ -179,7 +179,7 @@ private slots:
         QVERIFY(w->PrepareReport());
         QCOMPARE(messages.texts(), QStringList());
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString printed = canvas.textStrings().join(u'\n');
         QVERIFY2(printed.contains(u"164.23"_s), qPrintable(printed));
         QVERIFY(printed.contains(u"制单人：测试员"_s));

@@ -237,10 +237,10 @@ private slots:
         QCOMPARE(rows(w->kindDataSet(6), fields), first);
         QCOMPARE(first.size(), 2);
         QVERIFY(w->PrepareReport());
-        QCOMPARE(w->report->variables().value(u"起始日期"_s).toDate(), QDate(2023, 1, 1));
-        QVERIFY(!w->report->variables().contains(u"年份"_s));
+        QCOMPARE(w->report().variables().value(u"起始日期"_s).toDate(), QDate(2023, 1, 1));
+        QVERIFY(!w->report().variables().contains(u"年份"_s));
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         QVERIFY(canvas.findText(u"16.00"_s));
     }
 
@@ -263,9 +263,9 @@ private slots:
         w->repname->setKeyValue(xh);
         w->cmd_run->click();
         QVERIFY(w->PrepareReport());
-        QCOMPARE(w->report->variables().value(u"类别"_s).toString(), u"居民卫生费"_s);
+        QCOMPARE(w->report().variables().value(u"类别"_s).toString(), u"居民卫生费"_s);
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString printed = canvas.textStrings().join(u'\n');
         QVERIFY2(printed.contains(u"9.00"_s), qPrintable(printed));
         QVERIFY(printed.contains(u"类别：居民卫生费"_s));

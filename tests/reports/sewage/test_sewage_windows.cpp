@@ -249,7 +249,7 @@ private slots:
         // Printing takes the same rows.
         QVERIFY(w->PrepareReport());
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QString printed = canvas.textStrings().join(u'\n');
         QVERIFY2(printed.contains(total), qPrintable(printed));
         QVERIFY(printed.contains(u"年份：2024"_s));
@@ -279,7 +279,7 @@ private slots:
         w->cmd_run->click();
         QVERIFY(w->PrepareReport());
         RecordingCanvas canvas;
-        QVERIFY(w->report->render(canvas));
+        QVERIFY(w->report().render(canvas));
         const QStringList printed = canvas.textStrings();
         QVERIFY2(printed.contains(chargedVolume), qPrintable(printed.join(u'\n')));
         QVERIFY2(printed.contains(waterFee), qPrintable(printed.join(u'\n')));
