@@ -102,36 +102,47 @@ function(tapbill_platform_library name)
   endif()
 endfunction()
 
-# The words that mark a rules or services file: a folder of that name, or a file name holding it.
-set(TAPBILL_SERVICE_FOLDERS rules services billing schema)
-set(TAPBILL_SERVICE_FILE_WORDS _service _services _rules schema_ _procedures)
-
-# tapbill_subsystem(<name> [SERVICE_FOLDERS ...] [SERVICE_LIBS ...] [WINDOW_LIBS ...])
+# tapbill_subsystem(<name> SERVICES <entry>... [SERVICE_LIBS ...] [WINDOW_LIBS ...])
 # One subsystem folder src/<name> as two libraries:
-#   tapbill_<name>_services  its rules and services: the files below a folder named rules, services,
-#                            billing or schema (or one of SERVICE_FOLDERS), and the files whose name
-#                            holds _service, _rules, schema_ or _procedures. Qt Core and Sql only, the
+#   tapbill_<name>_services  its rules and services, as SERVICES lists them. Qt Core and Sql only, the
 #                            light precompiled header; links SERVICE_LIBS.
-#   tapbill_<name>           its windows: every other file; links the services library and WINDOW_LIBS.
+#   tapbill_<name>           its windows: every other file below the folder; links the services library
+#                            and WINDOW_LIBS.
+# An entry is a folder ending in / (every file below it), a file, or a file without its extension (its
+# header and its source). An entry that names nothing stops the configure: a renamed or deleted file
+# must not fall silently among the windows' sources.
 function(tapbill_subsystem name)
-  cmake_parse_arguments(S "" "" "SERVICE_FOLDERS;SERVICE_LIBS;WINDOW_LIBS" ${ARGN})
+  cmake_parse_arguments(S "" "" "SERVICES;SERVICE_LIBS;WINDOW_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  set(folders ${TAPBILL_SERVICE_FOLDERS} ${S_SERVICE_FOLDERS})
-  list(JOIN folders "|" folder_words)
-  list(JOIN TAPBILL_SERVICE_FILE_WORDS "|" file_words)
   set(service_sources)
-  set(window_sources)
-  foreach(f ${sources})
-    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${f})
-    get_filename_component(fname ${rel} NAME)
-    if(rel MATCHES "(^|/)(${folder_words})/" OR fname MATCHES "(${file_words})")
-      list(APPEND service_sources ${f})
+  foreach(entry ${S_SERVICES})
+    set(found)
+    if(entry MATCHES "/$")
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/${entry}*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${entry}*.h)
+    elseif(entry MATCHES "\\.(cpp|h)$")
+      if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${entry})
+        set(found ${CMAKE_CURRENT_SOURCE_DIR}/${entry})
+      endif()
     else()
-      list(APPEND window_sources ${f})
+      foreach(ext cpp h)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${entry}.${ext})
+          list(APPEND found ${CMAKE_CURRENT_SOURCE_DIR}/${entry}.${ext})
+        endif()
+      endforeach()
     endif()
+    if(NOT found)
+      message(FATAL_ERROR "src/${name}: the services entry '${entry}' names no source file")
+    endif()
+    list(APPEND service_sources ${found})
   endforeach()
+  list(REMOVE_DUPLICATES service_sources)
+  set(window_sources ${sources})
+  if(service_sources)
+    list(REMOVE_ITEM window_sources ${service_sources})
+  endif()
   tapbill_sources_library(tapbill_${name}_services SERVICES SOURCES ${service_sources} LIBS ${S_SERVICE_LIBS})
   tapbill_sources_library(tapbill_${name} SOURCES ${window_sources}
     LIBS tapbill_${name}_services ${S_WINDOW_LIBS})

@@ -16,6 +16,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/report/printhook.h"
 #include "platform/report/report.h"
 #include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
@@ -44,12 +45,6 @@ namespace {
 
 const QDate kEmptyDate(1800, 1, 1);
 
-Tldprnfrm::InvoiceSink &sink()
-{
-    static Tldprnfrm::InvoiceSink s;
-    return s;
-}
-
 // A date box that may stay empty (shown blank).
 QDateEdit *dateBox(QWidget *parent, const QString &name)
 {
@@ -75,11 +70,6 @@ Money moneyAt(const DataSet &ds, const QString &field)
 }
 
 } // namespace
-
-void Tldprnfrm::setInvoiceSink(InvoiceSink s)
-{
-    sink() = std::move(s);
-}
 
 Tldprnfrm::Tldprnfrm(QWidget *parent)
     : Tbaseform(parent)
@@ -338,12 +328,7 @@ bool Tldprnfrm::printCurrent(Report &report, const RunSettings &settings, bool p
     for (const auto &item : values.items())
         report.setVariable(item.first, item.second);
     Q_UNUSED(serial);
-    if (sink())
-        sink()(report, preview);
-    else if (preview)
-        report.preview(this);
-    else
-        report.print();
+    printDocument({report, {}, preview}, this);
     return true;
 }
 

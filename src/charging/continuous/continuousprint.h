@@ -55,10 +55,6 @@ public:
     void requestStop() { m_stop = true; }
     bool isRunning() const { return m_running; }
 
-    // Where an invoice goes instead of the printer or the preview (tests record it); empty: the printer,
-    // or the modal preview for a run of the list's last bill alone.
-    using InvoiceSink = std::function<void(Report &report, bool preview)>;
-    static void setInvoiceSink(InvoiceSink sink);
 
     DataSet *tmphj; // the list, in memory only
     // --- 生成打印数据

@@ -11,6 +11,7 @@
 #include "customers/services/customer_lists.h"
 #include "platform/data/dataset.h"
 #include "platform/ini/inifile.h"
+#include "platform/report/printhook.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
 
@@ -28,12 +29,6 @@ namespace tapbill {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Tqtsfprtfrm::DocumentSink &documentSink()
-{
-    static Tqtsfprtfrm::DocumentSink sink;
-    return sink;
-}
 
 QLineEdit *shownBox(QWidget *parent, const QString &name, bool readOnly = true)
 {
@@ -56,11 +51,6 @@ int parameter(const QString &bh)
 }
 
 } // namespace
-
-void Tqtsfprtfrm::setDocumentSink(DocumentSink sink)
-{
-    documentSink() = std::move(sink);
-}
 
 Tqtsfprtfrm::Tqtsfprtfrm(Tqtsffrm *counter, QWidget *parent)
     : Tbaseform(parent ? parent : counter)
@@ -353,10 +343,8 @@ void Tqtsfprtfrm::printPlan(const ReceiptDocumentPlan &plan, const DocumentVaria
         case DocumentStep::Kind::Print: {
             const auto t = templates.value(step.templateName);
             m_report.setTemplate(t.first, t.second);
-            if (documentSink())
-                documentSink()(m_report, step.templateName);
-            else
-                m_report.print(); // without a printer the engine says so; the receipt stays paid
+            // Without a printer the engine says so; the receipt stays paid.
+            printDocument({m_report, step.templateName});
             break;
         }
         }

@@ -45,11 +45,6 @@ public:
     // The report component whose variable store lives as long as the dialog.
     Report &report() { return m_report; }
 
-    // Where a document goes once its variables are set and its template loaded: the default printer
-    // unless replaced (tests record the pages instead).
-    using DocumentSink = std::function<void(Report &report, const QString &templateName)>;
-    static void setDocumentSink(DocumentSink sink);
-
     void FormCreate() override;
     void FormClose(CloseAction &action) override;
     void cmd_saveClick();

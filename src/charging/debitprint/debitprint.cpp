@@ -13,6 +13,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/report/printhook.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -35,12 +36,6 @@ namespace tapbill {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-Tyhdkprnfrm::DocumentSink &debitSink()
-{
-    static Tyhdkprnfrm::DocumentSink s;
-    return s;
-}
 
 QGroupBox *radioGroup(QWidget *parent, const QString &name, const QString &title, const QStringList &items,
                       QList<QRadioButton *> &buttons)
@@ -73,11 +68,6 @@ GridColumn amount(const QString &field, const QString &title)
 }
 
 } // namespace
-
-void Tyhdkprnfrm::setDocumentSink(DocumentSink s)
-{
-    debitSink() = std::move(s);
-}
 
 int Tyhdkprnfrm::radioIndex(const QList<QRadioButton *> &buttons)
 {
@@ -347,7 +337,7 @@ bool Tyhdkprnfrm::printDocument(Report &report, const QString &templateName, con
 {
     for (const auto &item : values.items())
         report.setVariable(item.first, item.second);
-    return debitSink() ? debitSink()(report, templateName) : report.print();
+    return tapbill::printDocument({report, templateName});
 }
 
 void Tyhdkprnfrm::stampFailed(const QString &reason)

@@ -72,10 +72,6 @@ public:
     // The criteria as the boxes hold them.
     DebitBillCriteria criteria() const;
 
-    // Where a printed document goes instead of the printer (tests record it, or fail it); empty: the
-    // printer. Answers whether the document printed.
-    using DocumentSink = std::function<bool(Report &report, const QString &templateName)>;
-    static void setDocumentSink(DocumentSink sink);
 
     QDateEdit *rq1;
     QDateEdit *rq2;

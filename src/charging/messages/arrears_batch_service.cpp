@@ -2,6 +2,7 @@
 
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
+#include "platform/data/serviceoutcome.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,13 +14,6 @@ namespace tapbill {
 namespace {
 
 constexpr int kAttempts = 5; // numbers tried when other workstations keep taking the next one
-
-ArrearsBatchOutcome failed(Database &db)
-{
-    ArrearsBatchOutcome o;
-    o.error = db.error().text.isEmpty() ? u"数据库操作失败"_s : db.error().text;
-    return o;
-}
 
 } // namespace
 
@@ -38,15 +32,15 @@ ArrearsBatchOutcome saveArrearsBatch(Database &db, const QList<ArrearsListRow> &
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         Transaction tx(&db);
         if (!tx.isActive())
-            return failed(db);
+            return failedOutcome<ArrearsBatchOutcome>(db);
         const QVariant highest = db.scalar(u"SELECT MAX(dh) FROM dxjl WHERE rq = :rq"_s, {{u"rq"_s, today}});
         if (db.error().isSet())
-            return failed(db);
+            return failedOutcome<ArrearsBatchOutcome>(db);
         const QString number = nextArrearsBatchNumber(today.date(), qMax(highest.toString().trimmed(), taken));
         // The batch row first: its unique number is what another workstation may have taken.
         if (!db.exec(u"INSERT INTO dxjl (dh, rq, cyear, cmonth) VALUES (:dh, :rq, :cyear, :cmonth)"_s,
                      {{u"dh"_s, number}, {u"rq"_s, today}, {u"cyear"_s, year}, {u"cmonth"_s, month}})) {
-            const ArrearsBatchOutcome refused = failed(db);
+            const ArrearsBatchOutcome refused = failedOutcome<ArrearsBatchOutcome>(db);
             tx.rollback();
             const QVariant holders = db.scalar(u"SELECT COUNT(*) FROM dxjl WHERE dh = :dh"_s, {{u"dh"_s, number}});
             if (!db.error().isSet() && holders.toInt() > 0) {
@@ -59,7 +53,7 @@ ArrearsBatchOutcome saveArrearsBatch(Database &db, const QList<ArrearsListRow> &
         if (!q.prepare(u"INSERT INTO dxtzmx (dh, code, phone, qs, sfje, wwf, pwje, cnje, zje, hm) "
                        "VALUES (:dh, :code, :phone, :qs, :sfje, :wwf, :pwje, :cnje, :zje, :hm)"_s)) {
             db.setError(q.lastError());
-            return failed(db);
+            return failedOutcome<ArrearsBatchOutcome>(db);
         }
         for (const ArrearsListRow &r : rows) {
             db.bind(q, {{u"dh"_s, number},
@@ -74,11 +68,11 @@ ArrearsBatchOutcome saveArrearsBatch(Database &db, const QList<ArrearsListRow> &
                         {u"hm"_s, r.hm}});
             if (!q.exec()) {
                 db.setError(q.lastError());
-                return failed(db);
+                return failedOutcome<ArrearsBatchOutcome>(db);
             }
         }
         if (!tx.commit())
-            return failed(db);
+            return failedOutcome<ArrearsBatchOutcome>(db);
         ArrearsBatchOutcome o;
         o.saved = true;
         o.number = number;

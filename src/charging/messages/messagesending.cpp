@@ -1,6 +1,7 @@
 #include "charging/messages/messagesending.h"
 
 #include "charging/messages/rules/arrears_message.h"
+#include "charging/messages/sms_records_service.h"
 #include "charging/messages/smsgatewayhttp.h"
 #include "core/datamodule/datamodule.h"
 #include "core/forms/formbuilder.h"
@@ -29,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -318,10 +318,9 @@ void Tdxdfqjfrm::readAccount()
     Database *db = Database::current();
     if (!db)
         return;
-    QSqlQuery q;
-    if (db->exec(u"SELECT bh, pw FROM dxzh ORDER BY bh"_s, {}, &q) && q.next()) {
-        euid->setText(q.value(0).toString().trimmed());
-        epwd->setText(unscrambleFromHex(q.value(1).toString().trimmed(), passwordKey()));
+    if (const std::optional<SmsAccount> account = readSmsAccount(*db)) {
+        euid->setText(account->user);
+        epwd->setText(unscrambleFromHex(account->scrambledPassword, passwordKey()));
     }
 }
 
@@ -330,26 +329,8 @@ void Tdxdfqjfrm::addMissingCodes()
     Database *db = Database::current();
     if (!db)
         return;
-    QStringList present;
-    QSqlQuery q;
-    if (db->exec(u"SELECT bh FROM dxdm"_s, {}, &q))
-        while (q.next())
-            present << q.value(0).toString().trimmed();
-    QList<std::pair<QString, QString>> missing;
-    for (const auto &code : resultCodes())
-        if (!present.contains(code.first))
-            missing.append(code);
-    if (!missing.isEmpty()) {
-        Transaction tx(db);
-        bool ok = tx.isActive();
-        for (const auto &[bh, mess] : missing) {
-            if (!ok)
-                break;
-            ok = db->exec(u"INSERT INTO dxdm (bh, mess) VALUES (:bh, :mess)"_s, {{u"bh"_s, bh}, {u"mess"_s, mess}});
-        }
-        if (!ok || !tx.commit())
-            ReportFailed(u"存盘失败，请检查原因！"_s, db->error().text, this);
-    }
+    if (const SmsRecordsOutcome added = addMissingSmsCodes(*db, resultCodes()); !added.saved)
+        ReportFailed(u"存盘失败，请检查原因！"_s, added.error, this);
     m_codes->close();
     m_codes->open();
 }
@@ -459,13 +440,9 @@ bool Tdxdfqjfrm::sendCurrent()
         Lmess->setText(meaning);
     if (code == u"000"_s) {
         Database *db = m_notices->database() ? m_notices->database() : Database::current();
-        const bool ok = db->exec(u"UPDATE dxtzmx SET dtbj = 1, cs = COALESCE(cs, 0) + 1, dtrq = :dtrq, dm = :dm "
-                                 "WHERE id = :id"_s,
-                                 {{u"dtrq"_s, Clock::today().toString(u"yyyy-MM-dd"_s)},
-                                  {u"dm"_s, code},
-                                  {u"id"_s, m_notices->value(u"id"_s)}});
-        if (!ok) {
-            ReportFailed(u"存盘失败，请检查原因！"_s, db->error().text, this);
+        const SmsRecordsOutcome marked = markSmsNoticeSent(*db, m_notices->value(u"id"_s), code, Clock::today());
+        if (!marked.saved) {
+            ReportFailed(u"存盘失败，请检查原因！"_s, marked.error, this);
             return false;
         }
     }
@@ -576,24 +553,7 @@ void Tdxdfqjfrm::cxButton8Click()
         return;
     Lerrmess->setText(u"成功！"_s);
     Database *db = Database::current();
-    Transaction tx(db);
-    bool ok = tx.isActive();
-    QVariant id;
-    if (ok) {
-        QSqlQuery q;
-        if (db->exec(u"SELECT id FROM dxzh ORDER BY bh"_s, {}, &q) && q.next())
-            id = q.value(0);
-    }
-    const QVariantMap values{{u"bh"_s, uid}, {u"pw"_s, scrambleToHex(pwd, passwordKey())}};
-    if (ok && id.isValid()) {
-        QVariantMap withId = values;
-        withId.insert(u"id"_s, id);
-        ok = db->exec(u"UPDATE dxzh SET bh = :bh, pw = :pw WHERE id = :id"_s, withId);
-    } else if (ok) {
-        ok = db->exec(u"INSERT INTO dxzh (bh, pw) VALUES (:bh, :pw)"_s, values);
-    }
-    if (!ok || !tx.commit()) {
-        tx.rollback();
+    if (!db || !saveSmsAccount(*db, {uid, scrambleToHex(pwd, passwordKey())}).saved) {
         ShowInfo(u"存盘失败！"_s, this);
         return;
     }

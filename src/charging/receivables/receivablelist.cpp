@@ -97,27 +97,18 @@ Tqtysglfrm::Tqtysglfrm(QWidget *parent)
     actions.addWide(getda);
     bodyLayout()->insertWidget(1, criteriaPanel);
 
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, bool tick = false,
-                                const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.checkBox = tick;
-        if (tick)
-            c.alignment = Qt::AlignCenter;
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    add(u"shbj"_s, u"收款"_s, 36, true);
-    add(u"code"_s, u"用户编号"_s, 80);
-    add(u"hm"_s, u"户名"_s, 140);
-    add(u"rq"_s, u"日期"_s, 84, false, u"yyyy-mm-dd"_s);
-    add(u"bh"_s, u"应收编号"_s, 64);
-    add(u"Tbhmc"_s, u"项目名称"_s, 120);
-    add(u"je"_s, u"金额"_s, 80, false, u"0.00"_s);
-    add(u"jby"_s, u"经办人"_s, 64);
-    add(u"skrq"_s, u"收款日期"_s, 84, false, u"yyyy-mm-dd"_s);
-    add(u"sky"_s, u"收款员"_s, 64);
-    add(u"meno"_s, u"备注"_s, 200);
+    GridColumns columns;
+    columns.tick(u"shbj"_s, u"收款"_s, 36);
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"hm"_s, u"户名"_s, 140);
+    columns.add(u"rq"_s, u"日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"bh"_s, u"应收编号"_s, 64);
+    columns.add(u"Tbhmc"_s, u"项目名称"_s, 120);
+    columns.add(u"je"_s, u"金额"_s, 80, u"0.00"_s);
+    columns.add(u"jby"_s, u"经办人"_s, 64);
+    columns.add(u"skrq"_s, u"收款日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"sky"_s, u"收款员"_s, 64);
+    columns.add(u"meno"_s, u"备注"_s, 200);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
 

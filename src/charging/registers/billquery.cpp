@@ -85,35 +85,25 @@ Tsearchfrm::Tsearchfrm(QWidget *parent)
     actions.addWide(getda);
     bodyLayout()->insertWidget(1, criteriaPanel);
 
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, bool sum = false,
-                                const QString &format = {}) {
-        GridColumn c(field, title, width);
-        if (sum)
-            c.footer = GridFooter::sum();
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    GridColumn first(u"code"_s, u"用户编号"_s, 80);
-    first.footer = GridFooter::label(u"合计"_s);
-    columns.append(first);
-    add(u"hm"_s, u"户名"_s, 120);
-    add(u"cyear"_s, u"所属年份"_s, 60);
-    add(u"cmonth"_s, u"月份"_s, 40);
-    add(u"syxzds"_s, u"上月行度"_s, 64);
-    add(u"byxzds"_s, u"本月行度"_s, 64);
-    add(u"sysl"_s, u"实用度数"_s, 64, true);
-    add(u"sfje"_s, u"水费金额"_s, 72, true, u"0.00"_s);
-    add(u"pwje"_s, u"污处费"_s, 64, true, u"0.00"_s);
-    add(u"cnje"_s, u"迟纳金"_s, 64, true, u"0.00"_s);
-    add(u"wwf"_s, u"卫生费"_s, 64, false, u"0.00"_s);
-    add(u"qt1"_s, u"卫生费定额"_s, 72, false, u"0.00"_s);
-    add(u"zje"_s, u"总金额"_s, 72, true, u"0.00"_s);
-    add(u"yhlb"_s, u"用水性质"_s, 72);
-    add(u"jkrq"_s, u"交款日期"_s, 84, false, u"yyyy-mm-dd"_s);
-    add(u"cbrq"_s, u"抄表日期"_s, 84, false, u"yyyy-mm-dd"_s);
-    add(u"sbxh"_s, u"水表口径"_s, 64);
-    add(u"bz"_s, u"备注"_s, 120);
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120);
+    columns.add(u"cyear"_s, u"所属年份"_s, 60);
+    columns.add(u"cmonth"_s, u"月份"_s, 40);
+    columns.add(u"syxzds"_s, u"上月行度"_s, 64);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 64);
+    columns.add(u"sysl"_s, u"实用度数"_s, 64, GridFooter::sum());
+    columns.add(u"sfje"_s, u"水费金额"_s, 72, GridFooter::sum(), u"0.00"_s);
+    columns.add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum(), u"0.00"_s);
+    columns.add(u"cnje"_s, u"迟纳金"_s, 64, GridFooter::sum(), u"0.00"_s);
+    columns.add(u"wwf"_s, u"卫生费"_s, 64, u"0.00"_s);
+    columns.add(u"qt1"_s, u"卫生费定额"_s, 72, u"0.00"_s);
+    columns.add(u"zje"_s, u"总金额"_s, 72, GridFooter::sum(), u"0.00"_s);
+    columns.add(u"yhlb"_s, u"用水性质"_s, 72);
+    columns.add(u"jkrq"_s, u"交款日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"sbxh"_s, u"水表口径"_s, 64);
+    columns.add(u"bz"_s, u"备注"_s, 120);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);

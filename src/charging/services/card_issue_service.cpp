@@ -1,6 +1,7 @@
 #include "charging/services/card_issue_service.h"
 
 #include "platform/data/database.h"
+#include "platform/data/serviceoutcome.h"
 
 #include <QSqlQuery>
 
@@ -9,13 +10,6 @@ namespace tapbill {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool fail(Database &db, QString *error)
-{
-    if (error)
-        *error = db.error().isSet() ? db.error().text : u"数据库操作失败"_s;
-    return false;
-}
 
 QVariant orNull(const QString &text)
 {
@@ -30,7 +24,7 @@ std::optional<CardCustomer> findCardCustomer(Database &db, const QString &code, 
         error->clear();
     QSqlQuery q;
     if (!db.exec(u"SELECT code, hm, zbxh, fkbz, dz, phone FROM jmda WHERE code = :code"_s, {{u"code"_s, code}}, &q)) {
-        fail(db, error);
+        failWith(db, error);
         return std::nullopt;
     }
     if (!q.next())
@@ -52,7 +46,7 @@ bool recordCardIssue(Database &db, const CardIssue &issue, QString *error)
     QSqlQuery flag;
     Transaction tx(&db);
     if (!tx.isActive())
-        return fail(db, error);
+        return failWith(db, error);
     const QVariantMap row{{u"code"_s, issue.code},
                           {u"zbxh"_s, orNull(issue.zbxh)},
                           {u"hm"_s, orNull(issue.hm)},
@@ -64,11 +58,11 @@ bool recordCardIssue(Database &db, const CardIssue &issue, QString *error)
     if (!db.exec(u"INSERT INTO fkzl (code, zbxh, hm, lkr, shz, rq, bz, jbr) "
                  "VALUES (:code, :zbxh, :hm, :lkr, :shz, :rq, :bz, :jbr)"_s,
                  row, &insert))
-        return fail(db, error);
+        return failWith(db, error);
     if (!db.exec(u"UPDATE jmda SET fkbz = 1 WHERE code = :code"_s, {{u"code"_s, issue.code}}, &flag))
-        return fail(db, error);
+        return failWith(db, error);
     if (!tx.commit())
-        return fail(db, error);
+        return failWith(db, error);
     return true;
 }
 

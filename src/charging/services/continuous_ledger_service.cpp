@@ -4,6 +4,7 @@
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/data/serviceoutcome.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -101,20 +102,20 @@ BulkMoveOutcome moveContinuousBills(Database &db, const QList<ListedContinuousBi
     // Prepared once: the loop then only binds, as a list of thousands of bills needs.
     // The connection and the file are checked once for the whole loop, as exec() does per statement.
     if (!db.readyForStatement() || !db.storageIntact()) {
-        result.error = db.error().text.isEmpty() ? u"数据库操作失败"_s : db.error().text;
+        result.error = databaseFailureText(db);
         return result;
     }
     QSqlQuery q = db.newQuery();
     if (!q.prepare(sql)) {
         db.setError(q.lastError());
-        result.error = db.error().text.isEmpty() ? u"数据库操作失败"_s : db.error().text;
+        result.error = databaseFailureText(db);
         return result;
     }
     for (const ListedContinuousBill &b : bills) {
         db.bind(q, {{u"id"_s, b.id}, {u"code"_s, b.code}, {u"lsh"_s, b.lsh}});
         if (!q.exec()) {
             db.setError(q.lastError());
-            result.error = db.error().text.isEmpty() ? u"数据库操作失败"_s : db.error().text;
+            result.error = databaseFailureText(db);
             return result;
         }
         if (q.numRowsAffected() == 1)

@@ -2,6 +2,7 @@
 
 #include "charging/services/operator_counters.h"
 #include "platform/data/database.h"
+#include "platform/data/serviceoutcome.h"
 
 #include <QSqlQuery>
 
@@ -17,12 +18,6 @@ StampOutcome stampOutcome(StampOutcome::Kind kind, const QString &error = {})
     o.kind = kind;
     o.error = error;
     return o;
-}
-
-StampOutcome stampFailed(Database &db, const QString &fallback = u"数据库操作失败"_s)
-{
-    const QString text = db.error().text;
-    return stampOutcome(StampOutcome::Kind::Failed, text.isEmpty() ? fallback : text);
 }
 
 QString noSerialRowText()
@@ -93,12 +88,12 @@ StampOutcome stampContinuousBill(Database &db, const ContinuousStamp &stamp)
 {
     Transaction tx(&db);
     if (!tx.isActive())
-        return stampFailed(db);
+        return failedOutcome<StampOutcome>(db);
     // The serial advances in the database: a second workstation waits for this transaction and then
     // takes the next one.
     QSqlQuery serialQuery;
     if (!db.exec(u"UPDATE yhlsh SET lsh = lsh + 1 RETURNING lsh - 1"_s, {}, &serialQuery))
-        return stampFailed(db);
+        return failedOutcome<StampOutcome>(db);
     if (!serialQuery.next())
         return stampOutcome(StampOutcome::Kind::Failed, noSerialRowText());
     const qint64 serial = serialQuery.value(0).toLongLong();
@@ -115,7 +110,7 @@ StampOutcome stampContinuousBill(Database &db, const ContinuousStamp &stamp)
                   {u"skfsbh"_s, stamp.collectionWay.trimmed()},
                   {u"id"_s, stamp.id}},
                  &bill))
-        return stampFailed(db);
+        return failedOutcome<StampOutcome>(db);
     if (bill.numRowsAffected() != 1)
         return stampOutcome(StampOutcome::Kind::MovedElsewhere, movedElsewhereText()); // the serial goes back
     UsedDocumentNumbers used;
@@ -124,7 +119,7 @@ StampOutcome stampContinuousBill(Database &db, const ContinuousStamp &stamp)
     if (!operatorSerial)
         return stampOutcome(StampOutcome::Kind::Failed, operatorSerial.error());
     if (!tx.commit())
-        return stampFailed(db);
+        return failedOutcome<StampOutcome>(db);
     StampOutcome done = stampOutcome(StampOutcome::Kind::Done);
     done.serial = serial;
     return done;

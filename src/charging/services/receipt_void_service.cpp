@@ -4,6 +4,7 @@
 #include "charging/services/operator_counters.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
+#include "platform/data/serviceoutcome.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -20,12 +21,6 @@ UndoOutcome outcome(UndoOutcome::Kind kind, const QString &error = {})
     o.kind = kind;
     o.error = error;
     return o;
-}
-
-UndoOutcome failed(Database &db)
-{
-    const QString text = db.error().text;
-    return outcome(UndoOutcome::Kind::Failed, text.isEmpty() ? u"数据库操作失败"_s : text);
 }
 
 QString textOf(const QVariantMap &bill, const QString &column)
@@ -111,13 +106,13 @@ UndoOutcome returnBills(Database &db, const ReceiptUndo &undo, bool voided, cons
                       {u"lsh"_s, textOf(bill, u"lsh"_s)},
                       {u"sky"_s, textOf(bill, u"sky"_s)}},
                      &q))
-            return failed(db);
+            return failedOutcome<UndoOutcome>(db);
         if (q.numRowsAffected() != 1)
             return outcome(UndoOutcome::Kind::MovedElsewhere, u"此资料已被其他用户处理，请重新查找！"_s);
         if (!logVoidReturned(db, loggedBill(bill), undo.operatorCode))
-            return failed(db);
+            return failedOutcome<UndoOutcome>(db);
         if (!db.exec(RegisterInsert, registerRow(bill, undo.operatorCode, voided, ccbzq)))
-            return failed(db);
+            return failedOutcome<UndoOutcome>(db);
     }
     return outcome(UndoOutcome::Kind::Done);
 }
@@ -174,7 +169,7 @@ UndoOutcome voidReceipt(Database &db, const ReceiptUndo &undo)
         return outcome(UndoOutcome::Kind::Failed, u"请输入作费日期！"_s);
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return failedOutcome<UndoOutcome>(db);
     UsedDocumentNumbers used;
     used.waterInvoice = undo.reversalInvoice;
     const Checked<qint64> serial = takeReceiptSerial(db, undo.operatorCode.trimmed(), used);
@@ -206,9 +201,9 @@ UndoOutcome voidReceipt(Database &db, const ReceiptUndo &undo)
                  "zfrq) values (:code, :hm, :jkrq, :sfje, :pwje, :cnje, :zje, :wwf, :lsh, :sf_no, :wf_no, :sky, :jbr, "
                  ":cnj, :zfrq)"_s,
                  reversal))
-        return failed(db);
+        return failedOutcome<UndoOutcome>(db);
     if (!tx.commit())
-        return failed(db);
+        return failedOutcome<UndoOutcome>(db);
     UndoOutcome o = outcome(UndoOutcome::Kind::Done);
     o.serial = serialText;
     return o;
@@ -220,12 +215,12 @@ UndoOutcome carryReceiptBack(Database &db, const ReceiptUndo &undo)
         return outcome(UndoOutcome::Kind::Empty, receiptNotFoundText());
     Transaction tx(&db);
     if (!tx.isActive())
-        return failed(db);
+        return failedOutcome<UndoOutcome>(db);
     UndoOutcome returned = returnBills(db, undo, false, documentNumberText(undo.nextSerial));
     if (!returned.done())
         return returned;
     if (!tx.commit())
-        return failed(db);
+        return failedOutcome<UndoOutcome>(db);
     return returned;
 }
 

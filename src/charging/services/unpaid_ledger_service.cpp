@@ -6,6 +6,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/dialect.h"
+#include "platform/data/serviceoutcome.h"
 #include "platform/data/sqltext.h"
 
 #include <QSqlQuery>
@@ -55,8 +56,7 @@ LedgerOutcome LedgerOutcome::of(Kind kind, QString error)
 
 LedgerOutcome LedgerOutcome::failed(Database &db)
 {
-    const QString text = db.error().text;
-    return of(Kind::Failed, text.isEmpty() ? u"数据库操作失败"_s : text);
+    return failedOutcome<LedgerOutcome>(db);
 }
 
 UnpaidStatement unpaidSearchStatement(const UnpaidSearch &s, const Dialect &dialect)

@@ -29,16 +29,12 @@ constexpr int kArchiveAccountWidth = 30; // jmda.yhzh
 // The grid columns of a manage window, the approval flag a tick, dates as days.
 void setGrid(DataGrid *grid, const QList<std::tuple<QString, QString, int>> &fieldsTitlesWidths)
 {
-    QList<GridColumn> columns;
+    GridColumns columns;
     for (const auto &[field, title, width] : fieldsTitlesWidths) {
-        GridColumn c(field, title, width);
-        if (field == u"shbj"_s) {
-            c.checkBox = true;
-            c.alignment = Qt::AlignCenter;
-        }
-        if (field == u"rq"_s || field == u"old_rq"_s)
-            c.displayFormat = u"yyyy-mm-dd"_s;
-        columns.append(c);
+        if (field == u"shbj"_s)
+            columns.tick(field, title, width);
+        else
+            columns.add(field, title, width, field == u"rq"_s || field == u"old_rq"_s ? u"yyyy-mm-dd"_s : QString());
     }
     grid->setColumns(columns);
 }

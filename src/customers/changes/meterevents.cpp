@@ -19,29 +19,19 @@ using namespace Qt::StringLiterals;
 TMeterEventManageForm::TMeterEventManageForm(const ChangeKind &kind, bool handlerLast, QWidget *parent)
     : TChangeManageForm(kind, parent)
 {
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width) {
-        GridColumn c(field, title, width);
-        if (field == u"shbj"_s) {
-            c.checkBox = true;
-            c.alignment = Qt::AlignCenter;
-        }
-        if (field == u"rq"_s)
-            c.displayFormat = u"yyyy-mm-dd"_s;
-        columns.append(c);
-    };
-    add(u"shbj"_s, u"审核"_s, 36);
-    add(u"code"_s, u"用户编号"_s, 80);
-    add(u"hm"_s, u"户名"_s, 140);
-    add(u"rq"_s, u"日期"_s, 84);
-    add(u"syxzds"_s, handlerLast ? u"原底数"_s : u"上月行度"_s, 70);
-    add(u"byxzds"_s, handlerLast ? u"改后底数"_s : u"本月行度"_s, 70);
+    GridColumns columns;
+    columns.tick(u"shbj"_s, u"审核"_s, 36);
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"hm"_s, u"户名"_s, 140);
+    columns.add(u"rq"_s, u"日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"syxzds"_s, handlerLast ? u"原底数"_s : u"上月行度"_s, 70);
+    columns.add(u"byxzds"_s, handlerLast ? u"改后底数"_s : u"本月行度"_s, 70);
     if (!handlerLast)
-        add(u"Tjbr"_s, u"经办人"_s, 70);
-    add(u"yy"_s, u"原因"_s, 160);
-    add(u"meno"_s, u"备注"_s, 160);
+        columns.add(u"Tjbr"_s, u"经办人"_s, 70);
+    columns.add(u"yy"_s, u"原因"_s, 160);
+    columns.add(u"meno"_s, u"备注"_s, 160);
     if (handlerLast)
-        add(u"Tjbr"_s, u"经办人"_s, 70);
+        columns.add(u"Tjbr"_s, u"经办人"_s, 70);
     DBGridEh1->setColumns(columns);
 }
 

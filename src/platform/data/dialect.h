@@ -64,7 +64,7 @@ public:
     virtual QString name() const = 0;
     // The DDL type of a column (Identity includes its key clause). For Money and Price a scale above 0
     // replaces the usual decimals.
-    virtual QString columnType(ColumnType type, int size = 0, int scale = 0) const = 0;
+    QString columnType(ColumnType type, int size = 0, int scale = 0) const;
     // An identifier as statements must spell it: plain when it is an ordinary name, else quoted in
     // lower case (so that unquoted references, which PostgreSQL folds to lower case, still find it).
     // Only a few column names need it, such as useright."true".
@@ -91,6 +91,9 @@ public:
     // Casts an expression to text / to an integer.
     virtual QString castToText(const QString &expr) const = 0;
     virtual QString castToInteger(const QString &expr) const = 0;
+    // The whole calendar days from the day of `from` to the day of `to` (negative when `to` is earlier),
+    // whatever time of day either holds; NULL when either is NULL.
+    virtual QString daysBetween(const QString &from, const QString &to) const = 0;
     // "INSERT ... ON CONFLICT DO NOTHING" spelling for seed rows.
     virtual QString insertIgnorePrefix() const = 0;
     virtual QString insertIgnoreSuffix(const QStringList &keyColumns) const = 0;
@@ -117,13 +120,20 @@ public:
     // calling thread); `stop` (which outlives the canceller) is set by whoever cancels, so work the
     // database checks on its own also ends. nullptr when the driver gives no way in.
     virtual std::unique_ptr<StatementCanceller> canceller(Database &db, const std::atomic<bool> *stop) const = 0;
+
+protected:
+    // The column types the two databases spell differently; every other type is spelled alike.
+    struct OwnTypes
+    {
+        QString date, dateTime, blob, identity;
+    };
+    virtual const OwnTypes &ownTypes() const = 0;
 };
 
 class SqliteDialect final : public Dialect
 {
 public:
     QString name() const override { return QStringLiteral("SQLite"); }
-    QString columnType(ColumnType type, int size, int scale) const override;
     QString tableExistsSql() const override;
     QString columnsSql() const override;
     QString indexesSql() const override;
@@ -132,6 +142,7 @@ public:
     QString likeOperator() const override { return QStringLiteral("LIKE"); }
     QString castToText(const QString &expr) const override;
     QString castToInteger(const QString &expr) const override;
+    QString daysBetween(const QString &from, const QString &to) const override;
     QString insertIgnorePrefix() const override { return QStringLiteral("INSERT OR IGNORE INTO "); }
     QString insertIgnoreSuffix(const QStringList &) const override { return {}; }
     QVariant moneyParameter(const Money &value) const override;
@@ -140,13 +151,15 @@ public:
     QStringList sessionSetup() const override;
     QStringList beforeClose() const override;
     std::unique_ptr<StatementCanceller> canceller(Database &db, const std::atomic<bool> *stop) const override;
+
+protected:
+    const OwnTypes &ownTypes() const override;
 };
 
 class PostgresDialect final : public Dialect
 {
 public:
     QString name() const override { return QStringLiteral("PostgreSQL"); }
-    QString columnType(ColumnType type, int size, int scale) const override;
     QString tableExistsSql() const override;
     QString columnsSql() const override;
     QString indexesSql() const override;
@@ -154,6 +167,7 @@ public:
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
     QString castToText(const QString &expr) const override;
     QString castToInteger(const QString &expr) const override;
+    QString daysBetween(const QString &from, const QString &to) const override;
     QString insertIgnorePrefix() const override { return QStringLiteral("INSERT INTO "); }
     QString insertIgnoreSuffix(const QStringList &keyColumns) const override;
     QVariant moneyParameter(const Money &value) const override;
@@ -161,6 +175,9 @@ public:
     bool connectionLost(Database &db) const override;
     QStringList sessionSetup() const override;
     std::unique_ptr<StatementCanceller> canceller(Database &db, const std::atomic<bool> *stop) const override;
+
+protected:
+    const OwnTypes &ownTypes() const override;
 };
 
 } // namespace tapbill

@@ -94,6 +94,29 @@ public:
         append(GridColumn::money(field, title, width));
         return last();
     }
+    // An amount in `format` (",0.00" groups the thousands) with its sum in the same format beneath.
+    GridColumn &money(const QString &field, const QString &title, int width, const QString &format)
+    {
+        GridColumn &c = money(field, title, width);
+        c.displayFormat = format;
+        c.footer = GridFooter::sum({}, format);
+        return c;
+    }
+    // A column the operator ticks to choose rows: a check box in the middle of the cell.
+    GridColumn &tick(const QString &field, const QString &title, int width)
+    {
+        GridColumn &c = add(field, title, width);
+        c.checkBox = true;
+        c.alignment = Qt::AlignCenter;
+        return c;
+    }
+    // A column shown but never edited in place, even in a grid the operator types into.
+    GridColumn &readOnly(const QString &field, const QString &title, int width, const QString &format = {})
+    {
+        GridColumn &c = add(field, title, width, format);
+        c.readOnly = true;
+        return c;
+    }
 };
 
 // What the operator has marked in a grid beyond the current row.

@@ -64,14 +64,9 @@ void reportRefusal(QWidget *editor, FieldLink *link)
 // --- DbEdit -----------------------------------------------------------------------------------------
 
 DbEdit::DbEdit(QWidget *parent)
-    : QLineEdit(parent)
-    , m_link(new FieldLink(this))
+    : DataAwareEditor(parent)
 {
-    connect(m_link, &FieldLink::changed, this, &DbEdit::refresh);
-    connect(m_link, &FieldLink::activeChanged, this, [this] {
-        refresh();
-        updateState();
-    });
+    followField();
     connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
         // A post asks for the typed text first, so text still unwritten when editing ends belonged
         // to a cancelled row: it goes with the row, and the editor shows the field again.
@@ -83,17 +78,6 @@ DbEdit::DbEdit(QWidget *parent)
     connect(m_link, &FieldLink::commitRequested, this, [this] { commit(); });
     connect(this, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
     connect(this, &QLineEdit::editingFinished, this, [this] { commit(); });
-    updateState();
-}
-
-void DbEdit::setDataSource(DataSource *source) { m_link->setDataSource(source); }
-DataSource *DbEdit::dataSource() const { return m_link->dataSource(); }
-void DbEdit::setDataField(const QString &fieldName) { m_link->setFieldName(fieldName); }
-QString DbEdit::dataField() const { return m_link->fieldName(); }
-
-void DbEdit::setForcedReadOnly(bool readOnly)
-{
-    m_forcedReadOnly = readOnly;
     updateState();
 }
 
@@ -178,36 +162,20 @@ DbNumberEdit::DbNumberEdit(QWidget *parent)
 // --- DbDateEdit -------------------------------------------------------------------------------------
 
 DbDateEdit::DbDateEdit(QWidget *parent)
-    : QDateEdit(parent)
-    , m_link(new FieldLink(this))
+    : DataAwareEditor(parent)
 {
     setDisplayFormat(u"yyyy-MM-dd"_s);
     setCalendarPopup(true);
     setMinimumDate(nullDate());
     setSpecialValueText(u" "_s);
     setDate(nullDate());
-    connect(m_link, &FieldLink::changed, this, &DbDateEdit::refresh);
-    connect(m_link, &FieldLink::activeChanged, this, [this] {
-        refresh();
-        updateState();
-    });
+    followField();
     connect(m_link, &FieldLink::editingChanged, this, &DbDateEdit::updateState);
     connect(this, &QDateEdit::dateChanged, this, &DbDateEdit::onUserChange);
     updateState();
 }
 
 QDate DbDateEdit::nullDate() { return QDate(1800, 1, 1); }
-
-void DbDateEdit::setDataSource(DataSource *source) { m_link->setDataSource(source); }
-DataSource *DbDateEdit::dataSource() const { return m_link->dataSource(); }
-void DbDateEdit::setDataField(const QString &fieldName) { m_link->setFieldName(fieldName); }
-QString DbDateEdit::dataField() const { return m_link->fieldName(); }
-
-void DbDateEdit::setForcedReadOnly(bool readOnly)
-{
-    m_forcedReadOnly = readOnly;
-    updateState();
-}
 
 bool DbDateEdit::isNull() const { return date() == nullDate(); }
 
@@ -270,34 +238,18 @@ DbCheckBox::DbCheckBox(QWidget *parent)
 }
 
 DbCheckBox::DbCheckBox(const QString &text, QWidget *parent)
-    : QCheckBox(text, parent)
-    , m_link(new FieldLink(this))
+    : DataAwareEditor(text, parent)
 {
-    connect(m_link, &FieldLink::changed, this, &DbCheckBox::refresh);
-    connect(m_link, &FieldLink::activeChanged, this, [this] {
-        refresh();
-        updateState();
-    });
+    followField();
     connect(m_link, &FieldLink::editingChanged, this, &DbCheckBox::updateState);
     updateState();
 }
-
-void DbCheckBox::setDataSource(DataSource *source) { m_link->setDataSource(source); }
-DataSource *DbCheckBox::dataSource() const { return m_link->dataSource(); }
-void DbCheckBox::setDataField(const QString &fieldName) { m_link->setFieldName(fieldName); }
-QString DbCheckBox::dataField() const { return m_link->fieldName(); }
 
 void DbCheckBox::setValues(const QVariant &checked, const QVariant &unchecked)
 {
     m_checkedValue = checked;
     m_uncheckedValue = unchecked;
     refresh();
-}
-
-void DbCheckBox::setForcedReadOnly(bool readOnly)
-{
-    m_forcedReadOnly = readOnly;
-    updateState();
 }
 
 void DbCheckBox::refresh()
@@ -339,14 +291,9 @@ void DbCheckBox::nextCheckState()
 // --- DbMemo -----------------------------------------------------------------------------------------
 
 DbMemo::DbMemo(QWidget *parent)
-    : QPlainTextEdit(parent)
-    , m_link(new FieldLink(this))
+    : DataAwareEditor(parent)
 {
-    connect(m_link, &FieldLink::changed, this, &DbMemo::refresh);
-    connect(m_link, &FieldLink::activeChanged, this, [this] {
-        refresh();
-        updateState();
-    });
+    followField();
     connect(m_link, &FieldLink::editingChanged, this, [this](bool editing) {
         // Text still unwritten when editing ends belonged to a cancelled row (see DbEdit).
         if (!editing && m_dirty) {
@@ -360,17 +307,6 @@ DbMemo::DbMemo(QWidget *parent)
         if (!m_updating)
             m_dirty = true;
     });
-    updateState();
-}
-
-void DbMemo::setDataSource(DataSource *source) { m_link->setDataSource(source); }
-DataSource *DbMemo::dataSource() const { return m_link->dataSource(); }
-void DbMemo::setDataField(const QString &fieldName) { m_link->setFieldName(fieldName); }
-QString DbMemo::dataField() const { return m_link->fieldName(); }
-
-void DbMemo::setForcedReadOnly(bool readOnly)
-{
-    m_forcedReadOnly = readOnly;
     updateState();
 }
 
@@ -436,31 +372,15 @@ void DbMemo::insertFromMimeData(const QMimeData *source)
 // --- DbComboBox -------------------------------------------------------------------------------------
 
 DbComboBox::DbComboBox(QWidget *parent)
-    : QComboBox(parent)
-    , m_link(new FieldLink(this))
+    : DataAwareEditor(parent)
 {
-    connect(m_link, &FieldLink::changed, this, &DbComboBox::refresh);
-    connect(m_link, &FieldLink::activeChanged, this, [this] {
-        refresh();
-        updateState();
-    });
+    followField();
     connect(m_link, &FieldLink::editingChanged, this, &DbComboBox::updateState);
     connect(m_link, &FieldLink::commitRequested, this, [this] { commit(); });
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (!m_updating)
             writeText(itemText(index));
     });
-    updateState();
-}
-
-void DbComboBox::setDataSource(DataSource *source) { m_link->setDataSource(source); }
-DataSource *DbComboBox::dataSource() const { return m_link->dataSource(); }
-void DbComboBox::setDataField(const QString &fieldName) { m_link->setFieldName(fieldName); }
-QString DbComboBox::dataField() const { return m_link->fieldName(); }
-
-void DbComboBox::setForcedReadOnly(bool readOnly)
-{
-    m_forcedReadOnly = readOnly;
     updateState();
 }
 
@@ -538,9 +458,8 @@ void DbComboBox::showPopup()
 // --- DbLookupComboBox -------------------------------------------------------------------------------
 
 DbLookupComboBox::DbLookupComboBox(QWidget *parent)
-    : QComboBox(parent)
+    : DataAwareEditor(parent)
     , m_listModel(new DataSetModel(this))
-    , m_link(new FieldLink(this))
 {
     m_listModel->setReadOnly(true);
     setModel(m_listModel);
@@ -552,11 +471,7 @@ DbLookupComboBox::DbLookupComboBox(QWidget *parent)
     connect(m_listModel, &QAbstractItemModel::rowsInserted, this, reshow);
     connect(m_listModel, &QAbstractItemModel::rowsRemoved, this, reshow);
     connect(m_listModel, &QAbstractItemModel::layoutChanged, this, reshow);
-    connect(m_link, &FieldLink::changed, this, &DbLookupComboBox::refresh);
-    connect(m_link, &FieldLink::activeChanged, this, [this] {
-        refresh();
-        updateState();
-    });
+    followField();
     connect(m_link, &FieldLink::editingChanged, this, &DbLookupComboBox::updateState);
     connect(this, &QComboBox::activated, this, &DbLookupComboBox::onActivated);
 }
@@ -633,17 +548,6 @@ void DbLookupComboBox::rebuildList()
     }
     m_updating = false;
     showKey(keyValue());
-}
-
-void DbLookupComboBox::setDataSource(DataSource *source) { m_link->setDataSource(source); }
-DataSource *DbLookupComboBox::dataSource() const { return m_link->dataSource(); }
-void DbLookupComboBox::setDataField(const QString &fieldName) { m_link->setFieldName(fieldName); }
-QString DbLookupComboBox::dataField() const { return m_link->fieldName(); }
-
-void DbLookupComboBox::setForcedReadOnly(bool readOnly)
-{
-    m_forcedReadOnly = readOnly;
-    updateState();
 }
 
 QVariant DbLookupComboBox::keyValue() const

@@ -20,21 +20,63 @@ namespace tapbill {
 //
 // Usage: editor->setDataSource(source); editor->setDataField("code");
 
+// What every data-aware editor shares: the link to one field of a data source and the window's own
+// read-only choice. `Widget` is the Qt control the editor is; the editor says how it shows the field
+// (refresh) and how it follows the field's and the source's state (updateState).
+template <class Widget>
+class DataAwareEditor : public Widget
+{
+public:
+    void setDataSource(DataSource *source) { m_link->setDataSource(source); }
+    DataSource *dataSource() const { return m_link->dataSource(); }
+    void setDataField(const QString &fieldName) { m_link->setFieldName(fieldName); }
+    QString dataField() const { return m_link->fieldName(); }
+    FieldLink *fieldLink() const { return m_link; }
+    // Read only by the window's choice, whatever the field allows.
+    void setForcedReadOnly(bool readOnly)
+    {
+        m_forcedReadOnly = readOnly;
+        updateState();
+    }
+
+protected:
+    explicit DataAwareEditor(QWidget *parent)
+        : Widget(parent)
+        , m_link(new FieldLink(this))
+    {
+    }
+    // For controls with a caption (the check box).
+    DataAwareEditor(const QString &text, QWidget *parent)
+        : Widget(text, parent)
+        , m_link(new FieldLink(this))
+    {
+    }
+
+    virtual void refresh() = 0;
+    virtual void updateState() = 0;
+
+    // Shows the field again whenever its value changes, and follows the source opening and closing.
+    void followField()
+    {
+        QObject::connect(m_link, &FieldLink::changed, this, [this] { refresh(); });
+        QObject::connect(m_link, &FieldLink::activeChanged, this, [this] {
+            refresh();
+            updateState();
+        });
+    }
+
+    FieldLink *m_link;
+    bool m_forcedReadOnly = false;
+};
+
 // A one-line text editor (the platform's DBEdit): shows the display text, or the edit text while
 // it has the focus; writes when editing ends, when focus leaves and before the record is posted.
-class DbEdit : public QLineEdit
+class DbEdit : public DataAwareEditor<QLineEdit>
 {
     Q_OBJECT
 public:
     explicit DbEdit(QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &fieldName);
-    QString dataField() const;
-    FieldLink *fieldLink() const { return m_link; }
-    // Read only by the window's choice, whatever the field allows.
-    void setForcedReadOnly(bool readOnly);
     // Writes the typed text now; false when the field refused it.
     bool commit();
     bool isDirty() const { return m_dirty; }
@@ -43,14 +85,12 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void refresh();
-    void updateState();
+    void refresh() override;
+    void updateState() override;
     bool startEditing();
 
-    FieldLink *m_link;
     bool m_dirty = false;
     bool m_updating = false;
-    bool m_forcedReadOnly = false;
 };
 
 // A number editor: right aligned, accepts digits, sign, decimal point and thousands commas.
@@ -63,18 +103,12 @@ public:
 
 // A date editor with a calendar; an empty field shows blank, and clearing the text (Delete or
 // Backspace over the whole date) writes null.
-class DbDateEdit : public QDateEdit
+class DbDateEdit : public DataAwareEditor<QDateEdit>
 {
     Q_OBJECT
 public:
     explicit DbDateEdit(QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &fieldName);
-    QString dataField() const;
-    FieldLink *fieldLink() const { return m_link; }
-    void setForcedReadOnly(bool readOnly);
     bool isNull() const;
     static QDate nullDate(); // the minimum date, shown as blank
 
@@ -82,57 +116,41 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void refresh();
-    void updateState();
+    void refresh() override;
+    void updateState() override;
     void onUserChange(QDate date);
 
-    FieldLink *m_link;
     bool m_updating = false;
-    bool m_forcedReadOnly = false;
 };
 
 // A check box; Boolean fields take true/false, other fields the values given (default "1"/"0").
-class DbCheckBox : public QCheckBox
+class DbCheckBox : public DataAwareEditor<QCheckBox>
 {
     Q_OBJECT
 public:
     explicit DbCheckBox(QWidget *parent = nullptr);
     explicit DbCheckBox(const QString &text, QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &fieldName);
-    QString dataField() const;
-    FieldLink *fieldLink() const { return m_link; }
     void setValues(const QVariant &checked, const QVariant &unchecked);
-    void setForcedReadOnly(bool readOnly);
 
 protected:
     void nextCheckState() override;
 
 private:
-    void refresh();
-    void updateState();
+    void refresh() override;
+    void updateState() override;
 
-    FieldLink *m_link;
     QVariant m_checkedValue = QStringLiteral("1");
     QVariant m_uncheckedValue = QStringLiteral("0");
-    bool m_forcedReadOnly = false;
 };
 
 // A multi-line text editor; writes when focus leaves and before the record is posted.
-class DbMemo : public QPlainTextEdit
+class DbMemo : public DataAwareEditor<QPlainTextEdit>
 {
     Q_OBJECT
 public:
     explicit DbMemo(QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &fieldName);
-    QString dataField() const;
-    FieldLink *fieldLink() const { return m_link; }
-    void setForcedReadOnly(bool readOnly);
     bool commit();
 
 protected:
@@ -141,29 +159,21 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    void refresh();
-    void updateState();
+    void refresh() override;
+    void updateState() override;
     bool startEditing();
 
-    FieldLink *m_link;
     bool m_dirty = false;
     bool m_updating = false;
-    bool m_forcedReadOnly = false;
 };
 
 // A combo box whose text is the field's value, chosen from a list (editable: typed text as well).
-class DbComboBox : public QComboBox
+class DbComboBox : public DataAwareEditor<QComboBox>
 {
     Q_OBJECT
 public:
     explicit DbComboBox(QWidget *parent = nullptr);
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &fieldName);
-    QString dataField() const;
-    FieldLink *fieldLink() const { return m_link; }
-    void setForcedReadOnly(bool readOnly);
     bool commit();
 
 protected:
@@ -173,13 +183,11 @@ protected:
     void showPopup() override;
 
 private:
-    void refresh();
-    void updateState();
+    void refresh() override;
+    void updateState() override;
     bool writeText(const QString &text);
 
-    FieldLink *m_link;
     bool m_updating = false;
-    bool m_forcedReadOnly = false;
 };
 
 // A drop-down over a list data set (the platform's lookup combo): the list shows `listFields`
@@ -187,7 +195,7 @@ private:
 // field unless set), and the value is the row's `keyField`. Bound to a field (setDataSource/
 // setDataField) it writes the key into that field; unbound it serves as a criterion box with
 // keyValue() and displayText().
-class DbLookupComboBox : public QComboBox
+class DbLookupComboBox : public DataAwareEditor<QComboBox>
 {
     Q_OBJECT
 public:
@@ -203,12 +211,6 @@ public:
     void setDisplayField(const QString &field);
     QString displayField() const;
 
-    void setDataSource(DataSource *source);
-    DataSource *dataSource() const;
-    void setDataField(const QString &fieldName);
-    QString dataField() const;
-    FieldLink *fieldLink() const { return m_link; }
-    void setForcedReadOnly(bool readOnly);
 
     QVariant keyValue() const; // null when nothing is chosen
     void setKeyValue(const QVariant &key);
@@ -225,8 +227,8 @@ protected:
 
 private:
     void rebuildList();
-    void refresh();
-    void updateState();
+    void refresh() override;
+    void updateState() override;
     void showKey(const QVariant &key);
     void onActivated(int row);
 
@@ -235,10 +237,8 @@ private:
     QString m_keyField;
     QString m_listFields;
     QString m_displayField;
-    FieldLink *m_link;
     QVariant m_key;
     bool m_updating = false;
-    bool m_forcedReadOnly = false;
 };
 
 } // namespace tapbill

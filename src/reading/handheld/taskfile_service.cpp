@@ -2,6 +2,7 @@
 
 #include "platform/data/database.h"
 #include "platform/data/procedure_registry.h"
+#include "platform/data/serviceoutcome.h"
 #include "platform/dbase/dbftable.h"
 #include "reading/handheld/handheld_procedures.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -17,24 +19,26 @@ namespace tapbill {
 
 bool selectTaskBooks(Database &db, const QStringList &books, const QString &stime, QString *error)
 {
-    auto fail = [&] {
-        if (error)
-            *error = db.error().text;
-        db.rollback();
-        return false;
-    };
-    if (!db.begin())
-        return fail();
-    if (!ProcedureRegistry::instance().call(db, u"N_dcbsele"_s, {}))
-        return fail();
-    const QString wsid = workstationKey(db);
-    for (const QString &book : books) {
-        if (!db.exec(u"INSERT INTO cbsele (wsid, bh, stime) VALUES (:wsid, :bh, :stime)"_s,
-                     {{u"wsid"_s, wsid}, {u"bh"_s, book}, {u"stime"_s, stime}}))
-            return fail();
+    Transaction tx(&db);
+    if (!tx.isActive() || !ProcedureRegistry::instance().call(db, u"N_dcbsele"_s, {}))
+        return failWith(db, error);
+    QVariantMap params{{u"wsid"_s, workstationKey(db)}, {u"stime"_s, stime}};
+    // The books go in together, a few hundred rows to a statement (well below what either database
+    // takes as bound values in one statement).
+    constexpr qsizetype kRowsPerStatement = 500;
+    for (qsizetype first = 0; first < books.size(); first += kRowsPerStatement) {
+        QStringList rows;
+        QVariantMap bound = params;
+        for (qsizetype i = first; i < std::min(books.size(), first + kRowsPerStatement); ++i) {
+            const QString name = u"bh"_s + QString::number(i - first);
+            rows << u"(:wsid, :%1, :stime)"_s.arg(name);
+            bound.insert(name, books.at(i));
+        }
+        if (!db.exec(u"INSERT INTO cbsele (wsid, bh, stime) VALUES "_s + rows.join(u", "_s), bound))
+            return failWith(db, error);
     }
-    if (!db.commit())
-        return fail();
+    if (!tx.commit())
+        return failWith(db, error);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "reading/largemeters/largemeterentry.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/focusleave.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"

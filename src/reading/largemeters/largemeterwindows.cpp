@@ -2,6 +2,7 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/forms/criteriapanel.h"
+#include "core/forms/focusleave.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "core/rules/customer_code.h"
@@ -102,29 +103,6 @@ QDate fieldDate(DataSet *ds, const QString &field)
 }
 
 } // namespace
-
-void whenLeaving(QWidget *window, QWidget *box, std::function<void()> onLeave)
-{
-    auto pending = std::make_shared<bool>(false);
-    QObject::connect(qApp, &QApplication::focusChanged, window,
-                     [window, box, pending, onLeave = std::move(onLeave)](QWidget *old, QWidget *now) {
-                         if (!old || !now || now->window() != window || *pending)
-                             return;
-                         const bool left = (old == box || box->isAncestorOf(old)) && now != box && !box->isAncestorOf(now);
-                         if (!left)
-                             return;
-                         *pending = true;
-                         QPointer<QWidget> guard(window);
-                         QMetaObject::invokeMethod(
-                             window,
-                             [guard, pending, onLeave] {
-                                 *pending = false;
-                                 if (guard)
-                                     onLeave();
-                             },
-                             Qt::QueuedConnection);
-                     });
-}
 
 // --- Tdbglfrm
 

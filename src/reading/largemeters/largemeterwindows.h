@@ -27,11 +27,6 @@ class DbLookupComboBox;
 class DbNumberEdit;
 struct LargeMeterReadingSearch;
 
-// Calls `onLeave` once the focus has left `box` (or a child of it) for another control of the same
-// window; not when a message box or another window takes the focus. Queued, so that the focus has
-// settled when it runs.
-void whenLeaving(QWidget *window, QWidget *box, std::function<void()> onLeave);
-
 // 用户档案资料管理 over the large-meter register readingLists().jmda_db (right B010).
 class Tdbglfrm : public Tbaseform_one1
 {

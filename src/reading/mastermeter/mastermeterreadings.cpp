@@ -614,17 +614,12 @@ Tzbcbplfrm::Tzbcbplfrm(QWidget *parent)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setDataSource(main_dbf);
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, bool readOnly) {
-        GridColumn c(field, title, width);
-        c.readOnly = readOnly;
-        columns.append(c);
-    };
-    add(u"bh"_s, u"编号"_s, 70, true);
-    add(u"name"_s, u"名称"_s, 160, true);
-    add(u"syxzds"_s, u"上月行度"_s, 86, false);
-    add(u"byxzds"_s, u"本月行度"_s, 86, false);
-    add(u"sysl"_s, u"实用度数"_s, 86, false);
+    GridColumns columns;
+    columns.readOnly(u"bh"_s, u"编号"_s, 70);
+    columns.readOnly(u"name"_s, u"名称"_s, 160);
+    columns.add(u"syxzds"_s, u"上月行度"_s, 86);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 86);
+    columns.add(u"sysl"_s, u"实用度数"_s, 86);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setRowSelect(false);
     DBGridEh1->setReadOnly(false);

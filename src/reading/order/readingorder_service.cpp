@@ -2,6 +2,7 @@
 
 #include "platform/data/database.h"
 #include "platform/data/procedure_registry.h"
+#include "platform/data/serviceoutcome.h"
 
 #include <QHash>
 #include <QSet>
@@ -17,20 +18,13 @@ namespace {
 // Rows written by one statement: two parameters each, well below every driver's limit.
 constexpr int kRowsPerStatement = 250;
 
-bool orderFailed(Database &db, QString *error)
-{
-    if (error)
-        *error = db.error().isSet() ? db.error().text : u"数据库操作失败"_s;
-    return false;
-}
-
 } // namespace
 
 int highestPosition(Database &db, const QString &book, QString *error)
 {
     QSqlQuery q;
     if (!db.exec(u"SELECT MAX(cbid) AS cbid FROM jmda WHERE cbch = :cbch"_s, {{u"cbch"_s, book}}, &q)) {
-        orderFailed(db, error);
+        failWith(db, error);
         return -1;
     }
     return q.next() ? q.value(0).toInt() : 0;
@@ -48,15 +42,15 @@ bool renumberBook(Database &db, const QString &book, const QStringList &listed, 
     QSqlQuery update = db.newQuery();
     Transaction tx(&db);
     if (!tx.isActive())
-        return orderFailed(db, error);
+        return failWith(db, error);
     // The book's row is locked first, as every change of a book's positions does.
     if (!db.exec(u"UPDATE cbjda SET cbid = cbid WHERE bh = :book"_s, {{u"book"_s, book}}, &lock))
-        return orderFailed(db, error);
+        return failWith(db, error);
     QSqlQuery rows;
     if (!db.exec(u"SELECT code, cbid FROM jmda WHERE cbch = :book"
                  u" ORDER BY CASE WHEN cbid IS NULL THEN 1 ELSE 0 END, cbid, code"_s,
                  {{u"book"_s, book}}, &rows))
-        return orderFailed(db, error);
+        return failWith(db, error);
     QStringList present;
     QHash<QString, QVariant> was;
     while (rows.next()) {
@@ -105,10 +99,10 @@ bool renumberBook(Database &db, const QString &book, const QStringList &listed, 
         params.insert(u"c"_s + n, order.at(i));
         params.insert(u"p"_s + n, i + 1);
         if (cases.size() == kRowsPerStatement && !flush())
-            return orderFailed(db, error);
+            return failWith(db, error);
     }
     if (!flush() || !tx.commit())
-        return orderFailed(db, error);
+        return failWith(db, error);
     return true;
 }
 

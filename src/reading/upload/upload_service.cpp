@@ -2,6 +2,7 @@
 
 #include "platform/data/database.h"
 #include "platform/data/schema.h"
+#include "platform/data/serviceoutcome.h"
 #include "platform/dbase/dbftable.h"
 #include "reading/handheld/handheld_procedures.h"
 #include "reading/handheld/rules/exchange_rules.h"
@@ -18,13 +19,6 @@ using namespace Qt::StringLiterals;
 namespace tapbill {
 
 namespace {
-
-bool failed(Database &db, QString *error, const QString &fallback = {})
-{
-    if (error)
-        *error = db.error().isSet() ? db.error().text : fallback;
-    return false;
-}
 
 // A value as its column stores it: amounts rounded half away from zero to the column's decimals, so
 // that both databases hold the same figure.
@@ -152,7 +146,7 @@ bool readingMonthDays(Database &db, int year, int month, std::optional<ReadingMo
     QSqlQuery q = db.newQuery();
     if (!db.exec(u"SELECT yts, cbts FROM cbts WHERE cyear = :cyear AND cmonth = :cmonth"_s,
                  {{u"cyear"_s, year}, {u"cmonth"_s, month}}, &q))
-        return failed(db, error);
+        return failWith(db, error);
     days->reset();
     if (q.next()) {
         ReadingMonthDays d;
@@ -170,12 +164,12 @@ bool loadTierCatalog(Database &db, TierCatalog *catalog, QString *error)
     catalog->clear();
     QSqlQuery q = db.newQuery();
     if (!db.exec(u"SELECT bh, rs, sl FROM jtlb"_s, {}, &q))
-        return failed(db, error);
+        return failWith(db, error);
     while (q.next())
         catalog->addScheme({q.value(0).toString().trimmed(), Money::fromVariant(q.value(1)),
                             Money::fromVariant(q.value(2))});
     if (!db.exec(u"SELECT bh, jb, st, ed, bl FROM jtbhs"_s, {}, &q))
-        return failed(db, error);
+        return failWith(db, error);
     while (q.next()) {
         TierStep s;
         s.bh = q.value(0).toString().trimmed();

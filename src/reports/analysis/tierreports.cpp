@@ -9,6 +9,7 @@
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -29,18 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace tapbill {
-
-namespace {
-
-// The days between the previous and this reading date, by calendar date; Null when either is missing.
-QString daysOfUse(const Database &db)
-{
-    if (db.kind() == Database::Kind::PostgreSQL)
-        return u"(CAST(b.cbrq AS DATE) - CAST(b.scbrq AS DATE))"_s;
-    return u"CAST(julianday(substr(b.cbrq, 1, 10)) - julianday(substr(b.scbrq, 1, 10)) AS INTEGER)"_s;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- 每月超标水用户明细表
 
@@ -125,7 +114,8 @@ bool Tjtcbmxfrm::statement(QString &sql, QVariantMap &params)
     Database *db = Database::current();
     if (!db)
         return false;
-    const QString days = daysOfUse(*db);
+    // The days between the previous and this reading date, by calendar date; Null when either is missing.
+    const QString days = db->dialect().daysBetween(u"b.scbrq"_s, u"b.cbrq"_s);
     // The bill's fields the list shows and its template prints (a month's over-limit bills are few among
     // many, and reading every column of each cost more than finding them), then the over-limit amount
     // rounded half away from zero to the dime on its exact value, in fen.

@@ -1,6 +1,7 @@
 #include "reports/largemeters/largemetertrendforms.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/focusleave.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
@@ -14,7 +15,6 @@
 #include "platform/data/procedure_registry.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
-#include "reading/largemeters/largemeterwindows.h"
 
 #include <QCategoryAxis>
 #include <QBarSeries>

@@ -9,6 +9,7 @@
 #include "charging/paid/receiptreprint.h"
 #include "continuousoffice.h"
 #include "platform/data/dataset.h"
+#include "platform/report/printhook.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
@@ -34,6 +35,15 @@ using namespace tapbill::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The invoices the window prints, handed to `record` with whether a preview was asked for.
+PrintHook invoiceHook(std::function<void(Report &, bool)> record)
+{
+    return [record = std::move(record)](const PrintJob &job) {
+        record(job.report, job.preview);
+        return true;
+    };
+}
 
 const QString kPrint = u"Tldprnfrm"_s;
 const QString kLedger = u"Tldglfrm"_s;
@@ -77,7 +87,7 @@ private slots:
         registerPaidWindows();
         Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanup() { Tldprnfrm::setInvoiceSink({}); }
+    void cleanup() { setPrintHook({}); }
 
     void searchNeedsCollectionDate()
     {
@@ -167,11 +177,11 @@ private slots:
         searchJune(w.get(), u"00000204"_s);
         QCOMPARE(listed(w->tmphj), QList<int>{4});
         QList<Printed> prints;
-        Tldprnfrm::setInvoiceSink([&](Report &r, bool preview) {
+        setPrintHook(invoiceHook([&](Report &r, bool preview) {
             prints.append({preview, r.variables().value(u"用户编号"_s).toString(),
                            r.variables().value(u"污处费金额1"_s), r.variables().value(u"污处费金额2"_s),
                            r.variables().value(u"污处费单价1"_s)});
-        });
+        }));
         QString shownStart;
         const auto answer = [&](Tldprndialog *d) {
             QVERIFY(d->skfs->keyValue().isNull());
@@ -216,11 +226,11 @@ private slots:
         searchJune(w.get());
         QList<Printed> prints;
         Tldprndialog *dialog = nullptr;
-        Tldprnfrm::setInvoiceSink([&](Report &r, bool preview) {
+        setPrintHook(invoiceHook([&](Report &r, bool preview) {
             prints.append({preview, r.variables().value(u"用户编号"_s).toString(), {}, {}, {}});
             if (prints.size() == 3)
                 dialog->cmd_stop->click();
-        });
+        }));
         qint64 serialAfterStop = 0;
         int rowAfterStop = 0;
         ModalAnswer<Tldprn1frm> d([&](Tldprn1frm *dlg) {
@@ -257,7 +267,7 @@ private slots:
         auto w = t.open<Tldprnfrm>(kPrint);
         searchJune(w.get());
         int prints = 0;
-        Tldprnfrm::setInvoiceSink([&](Report &, bool) { ++prints; });
+        setPrintHook(invoiceHook([&](Report &, bool) { ++prints; }));
         ModalAnswer<Tldprn1frm> d([&](Tldprn1frm *dlg) {
             dlg->sf_end->setValue(205);
             dlg->CHK_YJ->setChecked(collect);
@@ -291,10 +301,10 @@ private slots:
         auto w = t.open<Tldprnfrm>(kPrint);
         searchJune(w.get());
         int prints = 0;
-        Tldprnfrm::setInvoiceSink([&](Report &, bool preview) {
+        setPrintHook(invoiceHook([&](Report &, bool preview) {
             QVERIFY(!preview);
             ++prints;
-        });
+        }));
         // Bill 2 is paid at the counter after the search: it is passed over.
         QVERIFY(t.db()->exec(u"UPDATE cb SET yjbz = '1', lsh = '00000099' WHERE id = 2"_s));
         ModalAnswer<Tldprn1frm> d([&](Tldprn1frm *dlg) {

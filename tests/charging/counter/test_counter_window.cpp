@@ -13,6 +13,7 @@
 #include "fakedevices.h"
 #include "platform/data/clock.h"
 #include "platform/data/dialect.h"
+#include "platform/report/printhook.h"
 #include "platform/report/reportcanvas.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -126,10 +127,11 @@ private slots:
     {
         registerCounterWindows();
         setCounterDevicesFactory([] { return std::make_unique<FakeCounterDevices>(); });
-        Tqtsfprtfrm::setDocumentSink([](Report &report, const QString &name) {
+        setPrintHook([](const PrintJob &job) {
             RecordingCanvas canvas;
-            report.render(canvas);
-            g_printed.append({name, report.variables(), canvas.textStrings()});
+            job.report.render(canvas);
+            g_printed.append({job.templateName, job.report.variables(), canvas.textStrings()});
+            return true;
         });
         m_folder = Database::programFolder();
         // The templates as shipped, in reports/ of the program folder.
@@ -142,7 +144,7 @@ private slots:
     void cleanupTestCase()
     {
         setCounterDevicesFactory({});
-        Tqtsfprtfrm::setDocumentSink({});
+        setPrintHook({});
         Database::setProgramFolder(m_folder);
         m_clock.reset();
     }

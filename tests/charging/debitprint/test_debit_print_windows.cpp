@@ -10,6 +10,7 @@
 #include "core/forms/formwidgets.h"
 #include "debitoffice.h"
 #include "platform/data/dataset.h"
+#include "platform/report/printhook.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -53,16 +54,16 @@ class PrintRecorder
 public:
     PrintRecorder()
     {
-        Tyhdkprnfrm::setDocumentSink([this](Report &r, const QString &name) {
-            printed.append({name, r.variables().value(u"用户编号"_s).toString(),
-                            r.variables().value(u"流水号"_s).toString()});
-            last = r.variables();
+        setPrintHook([this](const PrintJob &job) {
+            printed.append({job.templateName, job.report.variables().value(u"用户编号"_s).toString(),
+                            job.report.variables().value(u"流水号"_s).toString()});
+            last = job.report.variables();
             if (onPrint)
                 return onPrint(int(printed.size()));
             return true;
         });
     }
-    ~PrintRecorder() { Tyhdkprnfrm::setDocumentSink({}); }
+    ~PrintRecorder() { setPrintHook({}); }
 
     QStringList templates() const
     {
@@ -149,7 +150,7 @@ private slots:
     void cleanup()
     {
         Database::setProgramFolder(tapbill::test::sourceDataDir());
-        Tyhdkprnfrm::setDocumentSink({});
+        setPrintHook({});
     }
 
     void selectionShowsTheBills()

@@ -97,6 +97,36 @@ private slots:
                  2);
     }
 
+    // Days of use count calendar days: the time of day of either reading, a month's or a leap year's
+    // end and a day-only value change nothing; a missing date gives no count.
+    void daysBetween_data()
+    {
+        QTest::addColumn<QVariant>("from");
+        QTest::addColumn<QVariant>("to");
+        QTest::addColumn<QVariant>("days"); // invalid: NULL
+        const auto at = [](int y, int m, int d, int h = 0, int min = 0) { return QVariant(QDateTime(QDate(y, m, d), QTime(h, min))); };
+        QTest::newRow("same day, evening to morning") << at(2024, 3, 5, 23, 59) << at(2024, 3, 5, 0, 1) << QVariant(0);
+        QTest::newRow("late evening to early morning") << at(2024, 3, 4, 23, 59) << at(2024, 3, 5, 0, 1) << QVariant(1);
+        QTest::newRow("over a leap day") << at(2024, 2, 28, 12) << at(2024, 3, 1, 8) << QVariant(2);
+        QTest::newRow("over a year's end") << QVariant(QDate(2023, 12, 1)) << at(2024, 1, 5, 9) << QVariant(35);
+        QTest::newRow("backwards") << at(2024, 3, 5) << at(2024, 3, 1, 18) << QVariant(-4);
+        QTest::newRow("no previous date") << QVariant() << at(2024, 3, 5) << QVariant();
+    }
+    void daysBetween()
+    {
+        QFETCH(QVariant, from);
+        QFETCH(QVariant, to);
+        QFETCH(QVariant, days);
+        TAPBILL_OPEN_TEST_DB(t);
+        Database &db = *t.db();
+        QVERIFY(db.exec(u"CREATE TABLE d (a %1, b %1)"_s.arg(db.dialect().columnType(ColumnType::DateTime))));
+        QVERIFY(db.exec(u"INSERT INTO d VALUES (:a, :b)"_s, {{u"a"_s, from}, {u"b"_s, to}}));
+        const QVariant answer = db.scalar(u"SELECT "_s + db.dialect().daysBetween(u"a"_s, u"b"_s) + u" FROM d"_s);
+        QCOMPARE(answer.isNull(), days.isNull());
+        if (!days.isNull())
+            QCOMPARE(answer.toInt(), days.toInt());
+    }
+
     // Stored dates come back as what was stored, in every form a driver may hand them over; a date of
     // the database's column reads the same through readDate and readDateTime.
     void readingStoredDates_data()

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -311,6 +312,54 @@ private slots:
         QVERIFY(!f.ds.value(u"jtbz"_s).toBool());
         QVERIFY(f.ds.post());
         QCOMPARE(t->scalar(u"select jtbz from gridbill where code = '00001023'"_s).toInt(), 0);
+    }
+
+    // Columns written one to a line: in a grid the operator types into, a plain column opens its editor,
+    // a read-only one never does, a tick column toggles with a click; an amount keeps its format in its
+    // rows and in its sum.
+    void columnsWrittenOneToALine_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("plain") << u"add"_s << true;
+        QTest::newRow("read-only") << u"readOnly"_s << false;
+    }
+    void columnsWrittenOneToALine()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, edits);
+        OPEN_GRID_DB(t);
+        Fixture f;
+        GridColumns cols;
+        cols.add(u"code"_s, u"用户编号"_s, 90);
+        if (kind == u"readOnly"_s)
+            cols.readOnly(u"hm"_s, u"户名"_s, 160);
+        else
+            cols.add(u"hm"_s, u"户名"_s, 160);
+        cols.tick(u"jtbz"_s, u"阶梯"_s, 40);
+        cols.money(u"sfje"_s, u"水费"_s, 80, u"0.000"_s);
+        QVERIFY(f.open(cols));
+        f.grid.setFooterVisible(true);
+        f.grid.setReadOnly(false);
+        f.grid.setRowSelect(false);
+
+        f.grid.setCurrentIndex(f.index(0, 1));
+        QTest::keyClick(f.grid.viewport(), Qt::Key_F2);
+        QCOMPARE(f.grid.viewport()->findChild<QLineEdit *>() != nullptr, edits);
+        if (!edits) {
+            QTest::keyClicks(f.grid.viewport(), u"x"_s);
+            QCOMPARE(f.ds.state(), DataSet::State::Browse);
+        }
+
+        QCOMPARE(f.grid.column(2).alignment, Qt::Alignment(Qt::AlignCenter));
+        QVERIFY(f.ds.value(u"jtbz"_s).toBool());
+        QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, {}, f.grid.visualRect(f.index(0, 2)).center());
+        QVERIFY(!f.ds.value(u"jtbz"_s).toBool());
+        QVERIFY(f.ds.cancel());
+
+        QCOMPARE(f.grid.footerText(3), u"248.450"_s);
+        QVERIFY2(QRegularExpression(u"^[0-9]+\\.[0-9]{3}$"_s).match(f.grid.cellText(0, 3)).hasMatch(),
+                 qPrintable(f.grid.cellText(0, 3)));
     }
 
     // A column whose field the data set lacks shows nothing and shifts no other column.

@@ -135,6 +135,40 @@ private slots:
         QVERIFY(!t->error().text.isEmpty());
     }
 
+    // A new selection replaces the workstation's earlier one whole, however many books it holds; one the
+    // database refuses leaves the earlier selection as it was.
+    void selectionReplacesTheEarlierOne_data()
+    {
+        QTest::addColumn<int>("books");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("one book") << 1 << false;
+        QTest::newRow("more books than one statement takes") << 1203 << false;
+        QTest::newRow("refused") << 3 << true;
+    }
+    void selectionReplacesTheEarlierOne()
+    {
+        QFETCH(int, books);
+        QFETCH(bool, refused);
+        TAPBILL_OPEN_OFFICE(t, seedHandheldOffice);
+        QString error;
+        QVERIFY2(selectTaskBooks(*t.db(), {u"0101"_s, u"0102"_s}, u"09:00:00"_s, &error), qPrintable(error));
+        QStringList chosen;
+        for (int i = 0; i < books; ++i)
+            chosen << u"%1"_s.arg(i, 4, 10, QChar(u'0'));
+        if (refused)
+            QVERIFY(test::refuse(*t.db(), u"cbsele"_s, u"INSERT"_s));
+        QCOMPARE(selectTaskBooks(*t.db(), chosen, u"10:00:00"_s, &error), !refused);
+        if (refused) {
+            QVERIFY2(error.contains(u"refused"_s), qPrintable(error));
+            QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cbsele WHERE stime = '09:00:00'"_s), 2);
+            QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cbsele"_s), 2);
+        } else {
+            QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cbsele WHERE stime = '10:00:00'"_s), books);
+            QCOMPARE(test::count(*t.db(), u"SELECT COUNT(DISTINCT bh) FROM cbsele"_s), books);
+            QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cbsele"_s), books);
+        }
+    }
+
     // Two workstations building at once each get the books they ticked, and emptying one's selection
     // leaves the other's.
     void workstationsKeepTheirTicksApart()

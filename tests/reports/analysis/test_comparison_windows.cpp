@@ -13,6 +13,7 @@
 #include "reports/analysis/analysis_windows.h"
 #include "reports/analysis/comparisonreports.h"
 #include "reports/support/reportwindowtest.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/numberlength.h"
 #include "support/officefixture.h"
@@ -46,25 +47,16 @@ bool withCodes(Database &db, int codelen)
 
 } // namespace
 
-class TestComparisonWindows : public QObject
+class TestComparisonWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase()
+public:
+    TestComparisonWindows()
+        : ReportWindowTestBase(registerAnalysisWindows, registerAnalysisProcedures)
     {
-        registerAnalysisWindows();
-        m_folder = Database::programFolder();
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
-    void init()
-    {
-        g_calls.clear();
-        registerAnalysisProcedures();
-    }
-    void cleanup() { registerAnalysisProcedures(); }
 
+private slots:
     void comparisonArguments_data()
     {
         QTest::addColumn<int>("codelen");
@@ -260,8 +252,6 @@ private slots:
         QVERIFY(!w->result->isActive());
     }
 
-private:
-    QString m_folder;
 };
 
 QTEST_MAIN(TestComparisonWindows)

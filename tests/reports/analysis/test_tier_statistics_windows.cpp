@@ -13,6 +13,7 @@
 #include "reports/analysis/analysis_windows.h"
 #include "reports/analysis/statisticsreports.h"
 #include "reports/analysis/tierreports.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -64,19 +65,16 @@ const QString kFlagsAfter = u"S1=0 S2=0 S3=0 S4=0 S5=0 S6=0 S7=0"_s;
 
 } // namespace
 
-class TestTierStatisticsWindows : public QObject
+class TestTierStatisticsWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase()
+public:
+    TestTierStatisticsWindows()
+        : ReportWindowTestBase(registerAnalysisWindows)
     {
-        registerAnalysisWindows();
-        m_folder = Database::programFolder();
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
 
+private slots:
     void overLimit_data()
     {
         QTest::addColumn<int>("days");
@@ -311,8 +309,6 @@ private slots:
         QVERIFY(!WindowRegistry::instance().window(u"Twwfhstjfrm"_s));
     }
 
-private:
-    QString m_folder;
 };
 
 QTEST_MAIN(TestTierStatisticsWindows)

@@ -17,6 +17,7 @@
 #include "reports/arrears/arrearsreport.h"
 #include "reports/arrears/arrears_windows.h"
 #include "reports/support/reportwindowtest.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -73,26 +74,16 @@ bool seedOneBill(Database &db, const QString &base, bool fixed, const LateFeeCas
 
 } // namespace
 
-class TestArrearsAnnualWindows : public QObject
+class TestArrearsAnnualWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase()
+public:
+    TestArrearsAnnualWindows()
+        : ReportWindowTestBase(registerArrearsReportWindows, registerAll)
     {
-        registerArrearsReportWindows();
-        m_folder = Database::programFolder();
-        // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
-    void init()
-    {
-        g_calls.clear();
-        registerAll();
-    }
-    void cleanup() { registerAll(); }
 
+private slots:
     void lateFees_data()
     {
         QTest::addColumn<QDate>("today");
@@ -314,8 +305,6 @@ private slots:
         QVERIFY2(printed.contains(total), qPrintable(printed.join(u'\n')));
     }
 
-private:
-    QString m_folder;
 };
 
 QTEST_MAIN(TestArrearsAnnualWindows)

@@ -20,6 +20,7 @@
 #include "support/testdatabase.h"
 #include "comparisonoffice.h"
 #include "reports/support/reportwindowtest.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/testpaths.h"
 
 #include <QComboBox>
@@ -68,26 +69,16 @@ QString printed(TGroupedReportForm *w)
 
 } // namespace
 
-class TestComparisonReportWindows : public QObject
+class TestComparisonReportWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase()
+public:
+    TestComparisonReportWindows()
+        : ReportWindowTestBase(registerComparisonReportWindows, registerComparisonProcedures)
     {
-        registerComparisonReportWindows();
-        m_folder = Database::programFolder();
-        // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
-    void init()
-    {
-        g_calls.clear();
-        registerComparisonProcedures();
-    }
-    void cleanup() { registerComparisonProcedures(); }
 
+private slots:
     void opening_data()
     {
         QTest::addColumn<QString>("window");
@@ -515,8 +506,6 @@ private slots:
         QVERIFY(!waitform() || !waitform()->isVisible());
     }
 
-private:
-    QString m_folder;
 };
 
 QTEST_MAIN(TestComparisonReportWindows)

@@ -8,6 +8,7 @@
 #include "platform/widgets/dbeditors.h"
 #include "reports/meterlists/meterlists_windows.h"
 #include "reports/meterlists/meterlistwindows.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -33,19 +34,16 @@ bool seedReasons(Database &db)
 
 } // namespace
 
-class TestMeterListWindows : public QObject
+class TestMeterListWindows : public tapbill::test::ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { test::addDialects(); }
-    void initTestCase()
+public:
+    TestMeterListWindows()
+        : ReportWindowTestBase(registerMeterListWindows)
     {
-        registerMeterListWindows();
-        m_folder = Database::programFolder();
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
 
+private slots:
     void aMissingDateRunsNothing_data()
     {
         QTest::addColumn<QString>("window");
@@ -143,8 +141,6 @@ private slots:
         QCOMPARE(w->temp->value(u"code"_s).toString(), u"00000004"_s);
     }
 
-private:
-    QString m_folder;
 };
 
 QTEST_MAIN(TestMeterListWindows)

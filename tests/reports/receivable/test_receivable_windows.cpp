@@ -15,6 +15,7 @@
 #include "reports/receivable/receivable_windows.h"
 #include "reports/receivable/receivablereports.h"
 #include "reports/support/reportwindowtest.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "reports/support/unreadgeneratedrow.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
@@ -49,26 +50,16 @@ bool setCodes(Database &db, int codelen, bool lauto)
 
 } // namespace
 
-class TestReceivableWindows : public QObject
+class TestReceivableWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase()
+public:
+    TestReceivableWindows()
+        : ReportWindowTestBase(registerReceivableReportWindows, registerReceivableProcedures)
     {
-        registerReceivableReportWindows();
-        m_folder = Database::programFolder();
-        // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
-    void init()
-    {
-        g_calls.clear();
-        registerReceivableProcedures();
-    }
-    void cleanup() { registerReceivableProcedures(); }
 
+private slots:
     void opening()
     {
         FixedClock clock(kToday);
@@ -482,8 +473,6 @@ private slots:
         QVERIFY(!text.contains(u"0101"_s));
     }
 
-private:
-    QString m_folder;
 };
 
 QTEST_MAIN(TestReceivableWindows)

@@ -13,6 +13,7 @@
 #include "reports/received/received_windows.h"
 #include "reports/received/receivedreports.h"
 #include "reports/support/reportwindowtest.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -38,26 +39,16 @@ const QDate kToday(2024, 3, 18);
 
 } // namespace
 
-class TestReceivedWindows : public QObject
+class TestReceivedWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase()
+public:
+    TestReceivedWindows()
+        : ReportWindowTestBase(registerReceivedReportWindows, registerReceivedProcedures)
     {
-        registerReceivedReportWindows();
-        m_folder = Database::programFolder();
-        // The templates as shipped, in reports/ of the program folder.
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
-    void init()
-    {
-        g_calls.clear();
-        registerReceivedProcedures();
-    }
-    void cleanup() { registerReceivedProcedures(); }
 
+private slots:
     void opening()
     {
         FixedClock clock(kToday);
@@ -210,8 +201,6 @@ private slots:
         QVERIFY(!waitform() || !waitform()->isVisible());
     }
 
-private:
-    QString m_folder;
 };
 
 QTEST_MAIN(TestReceivedWindows)

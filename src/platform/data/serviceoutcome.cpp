@@ -1,0 +1,19 @@
+#include "platform/data/serviceoutcome.h"
+
+namespace tapbill {
+
+QString databaseFailureText(const Database &db, const QString &fallback)
+{
+    if (db.error().isSet())
+        return db.error().text;
+    return fallback.isEmpty() ? QStringLiteral("数据库操作失败") : fallback;
+}
+
+bool failWith(const Database &db, QString *error, const QString &fallback)
+{
+    if (error)
+        *error = databaseFailureText(db, fallback);
+    return false;
+}
+
+} // namespace tapbill

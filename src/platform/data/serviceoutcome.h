@@ -1,0 +1,32 @@
+#pragma once
+
+// How a service answers that the database refused its work. Every service says it the same way: the
+// database's own words, or a general text when the database gave none (a refused transaction start, a
+// connection already closed), so that the operator is never shown an empty reason.
+
+#include "platform/data/database.h"
+
+#include <QString>
+
+namespace tapbill {
+
+// The database's text of its last failure, else `fallback`, else "数据库操作失败".
+QString databaseFailureText(const Database &db, const QString &fallback = {});
+
+// A service outcome that reports the failure: default-made, its `error` the database's text, and its
+// `kind` the Failed one where the outcome has kinds (a `saved` or `done` flag stays false).
+template <typename Outcome>
+Outcome failedOutcome(const Database &db, const QString &fallback = {})
+{
+    Outcome o{};
+    if constexpr (requires { Outcome::Kind::Failed; })
+        o.kind = Outcome::Kind::Failed;
+    o.error = databaseFailureText(db, fallback);
+    return o;
+}
+
+// For services that answer false and hand the reason through a pointer: sets `*error` (when given)
+// and answers false.
+bool failWith(const Database &db, QString *error, const QString &fallback = {});
+
+} // namespace tapbill

@@ -1,0 +1,29 @@
+#include "platform/report/printhook.h"
+
+#include "platform/report/report.h"
+
+namespace tapbill {
+
+namespace {
+
+PrintHook &installedHook()
+{
+    static PrintHook hook;
+    return hook;
+}
+
+} // namespace
+
+void setPrintHook(PrintHook hook)
+{
+    installedHook() = std::move(hook);
+}
+
+bool printDocument(const PrintJob &job, QWidget *parent)
+{
+    if (const PrintHook &hook = installedHook())
+        return hook(job);
+    return job.preview ? job.report.preview(parent) : job.report.print();
+}
+
+} // namespace tapbill
