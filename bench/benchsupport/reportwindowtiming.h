@@ -5,6 +5,7 @@
 // three measures of one case with the lines they print.
 
 #include "benchsupport/baretiming.h"
+#include "benchsupport/interfacegap.h"
 
 #include "platform/data/dataset.h"
 #include "platform/data/procedure_registry.h"
@@ -23,25 +24,6 @@
 #include <vector>
 
 namespace tapbill::bench {
-
-// Runs `work` while a timer ticks on the interface thread every 10 ms: the longest gap between its ticks
-// (milliseconds) is how long an operator's key or click would have waited meanwhile.
-inline double longestPauseDuring(const std::function<void()> &work)
-{
-    QElapsedTimer tick;
-    double pause = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        pause = std::max(pause, tick.nsecsElapsed() / 1e6);
-        tick.restart();
-    });
-    tick.start();
-    probe.start();
-    work();
-    probe.stop();
-    return std::max(pause, tick.nsecsElapsed() / 1e6);
-}
 
 // Milliseconds for kind `xh` run through the window with the criteria already set, -1 when it fails
 // or draws no footer; `rows` gets the data set's rows, `pause` the longest gap between the ticks of a

@@ -9,6 +9,7 @@
 //
 //   bench_taskdownload [customers] [task size]
 
+#include "benchsupport/interfacegap.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 
@@ -134,23 +135,9 @@ double windowSend(Database &db, const QString &first, const QString &last, int r
         std::vector<double> sendMs;
         *longestGap = 0;
         for (int round = 0; round < rounds && shown.isEmpty(); ++round) {
-            QElapsedTimer tick;
             double gap = 0;
-            QTimer probe;
-            probe.setInterval(10);
-            QObject::connect(&probe, &QTimer::timeout, [&] {
-                gap = std::max(gap, tick.nsecsElapsed() / 1e6);
-                tick.restart();
-            });
-            QElapsedTimer t;
-            t.start();
-            tick.start();
-            probe.start();
-            w->cmd_sendClick();
-            QApplication::processEvents();
-            probe.stop();
-            sendMs.push_back(t.nsecsElapsed() / 1e6);
-            *longestGap = std::max({*longestGap, gap, tick.nsecsElapsed() / 1e6});
+            sendMs.push_back(bench::timedWithTicks([&] { w->cmd_sendClick(); }, &gap));
+            *longestGap = std::max(*longestGap, gap);
         }
         // The terminal holds the task: the transfer answered 通信成功 and nothing else was said.
         if (shown.isEmpty() && QFile::exists(program.filePath(u"handheld/COM1/cbdata.dbf"_s)))

@@ -4,6 +4,7 @@
 // longest gap between the ticks of a timer on the interface thread meanwhile (target: none over
 // 100 ms). Prints the times, the ratios and the pauses, for 2,000 rows and for 20,000.
 
+#include "benchsupport/interfacegap.h"
 #include "core/windows/busyexport.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcanvas.h"
@@ -147,24 +148,6 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// Runs `work` while a timer ticks on this thread every 10 ms; answers the longest gap between ticks.
-double longestPause(const std::function<void()> &work)
-{
-    QElapsedTimer tick;
-    double pause = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        pause = std::max(pause, tick.nsecsElapsed() / 1e6);
-        tick.restart();
-    });
-    tick.start();
-    probe.start();
-    work();
-    probe.stop();
-    return std::max(pause, tick.nsecsElapsed() / 1e6);
-}
-
 bool measure(int rowCount, QTemporaryDir &dir)
 {
     const auto rows = makeRows(rowCount);
@@ -181,7 +164,7 @@ bool measure(int rowCount, QTemporaryDir &dir)
         bare.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         bool ok = false;
-        pausesSync.push_back(longestPause([&] { ok = report.exportPdf(dir.filePath(u"engine.pdf"_s)); }));
+        pausesSync.push_back(bench::longestPauseDuring([&] { ok = report.exportPdf(dir.filePath(u"engine.pdf"_s)); }));
         engine.push_back(t.nsecsElapsed() / 1e6);
         if (!ok) {
             std::fprintf(stderr, "export failed: %s\n", qPrintable(report.errorString()));
@@ -190,7 +173,7 @@ bool measure(int rowCount, QTemporaryDir &dir)
         pages = report.pageCount();
         t.restart();
         ReportPdfExport::Outcome outcome = ReportPdfExport::Outcome::Failed;
-        pauses.push_back(longestPause([&] { outcome = ExportPdfWithBusyWindow(report, dir.filePath(u"busy.pdf"_s)); }));
+        pauses.push_back(bench::longestPauseDuring([&] { outcome = ExportPdfWithBusyWindow(report, dir.filePath(u"busy.pdf"_s)); }));
         busy.push_back(t.nsecsElapsed() / 1e6);
         if (outcome != ReportPdfExport::Outcome::Written) {
             std::fprintf(stderr, "export behind the busy window failed\n");

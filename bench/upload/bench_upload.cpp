@@ -18,6 +18,7 @@
 //   bench_upload [customers] [books]
 
 #include "benchsupport/baretiming.h"
+#include "benchsupport/interfacegap.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 
@@ -65,29 +66,6 @@ constexpr int kBareYear = 2033;
 double worst(const std::vector<double> &v)
 {
     return *std::max_element(v.begin(), v.end());
-}
-
-// Milliseconds `work` takes, and the longest the interface thread went without a tick of a 10 ms timer
-// meanwhile.
-double timedWithTicks(const std::function<void()> &work, double *longestGap)
-{
-    QElapsedTimer tick;
-    double gap = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        gap = std::max(gap, tick.nsecsElapsed() / 1e6);
-        tick.restart();
-    });
-    QElapsedTimer t;
-    t.start();
-    tick.start();
-    probe.start();
-    work();
-    QApplication::processEvents();
-    probe.stop();
-    *longestGap = std::max(gap, tick.nsecsElapsed() / 1e6);
-    return t.nsecsElapsed() / 1e6;
 }
 
 bool generateMonth(Database &db, int year, int month)
@@ -322,13 +300,13 @@ bool run(const char *label, Database &db, int customers, int bookCount)
         // Through the window: 取抄表机数据, then 数据上传服务器.
         double gap = 0;
         shown.clear();
-        fetchMs.push_back(timedWithTicks([&] { w->cmd_runClick(); }, &gap));
+        fetchMs.push_back(bench::timedWithTicks([&] { w->cmd_runClick(); }, &gap));
         fetchGap.push_back(gap);
         w->cyear->setValue(kWindowYear);
         w->cmonth->setCurrentIndex(month - 1);
         w->cbrq->setDate(QDate(kWindowYear, month, 20));
         w->cby->setKeyValue(u"01"_s);
-        windowMs.push_back(timedWithTicks([&] { w->cmd_upClick(); }, &gap));
+        windowMs.push_back(bench::timedWithTicks([&] { w->cmd_upClick(); }, &gap));
         windowGap.push_back(gap);
         if (shown.value(0) != u"处理数据完毕！"_s) {
             std::printf("the window's upload: %s\n", qUtf8Printable(shown.join(u" | "_s)));
