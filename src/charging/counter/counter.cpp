@@ -4,6 +4,7 @@
 #include "charging/rules/late_fee.h"
 #include "charging/services/counter_devices.h"
 #include "core/datamodule/datamodule.h"
+#include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "core/session/session.h"
 #include "customers/services/customer_lists.h"
@@ -152,72 +153,46 @@ ProcResult periodRows(const QList<BillPeriod> &periods)
 } // namespace
 
 Tqtsffrm::Tqtsffrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"营业厅收费"_s);
     setProperty("tapbillMaximized", true);
 
-    auto *outer = new QVBoxLayout(this);
+    QVBoxLayout *outer = rootLayout();
     outer->setContentsMargins(4, 4, 4, 4);
     outer->setSpacing(4);
 
     // --- the header: number, collection way and date, totals, commands
     auto *header = new QWidget(this);
     header->setObjectName(u"Panel1"_s);
-    auto *grid = new QGridLayout(header);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    FormBuilder b(header, nullptr, 5);
+    b.layout()->setContentsMargins(2, 2, 2, 2);
+    b.layout()->setHorizontalSpacing(6);
+    b.layout()->setVerticalSpacing(4);
+    b.setEditorStretch(0, 2);
 
-    const auto caption = [header](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, header);
-        l->setBuddy(buddy);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-
-    code = new QLineEdit(header);
-    code->setObjectName(u"code"_s);
+    code = b.make<QLineEdit>(u"code"_s);
     QFont bold = code->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 3);
     code->setFont(bold);
     code->setStyleSheet(u"color: red;"_s);
     code->setMinimumWidth(130);
-    L_len = new QLabel(u"0"_s, header);
-    L_len->setObjectName(u"L_len"_s);
+    L_len = b.label(u"0"_s, u"L_len"_s);
     L_len->setStyleSheet(u"color: red;"_s);
-    SpeedButton1 = new QToolButton(header);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
+    SpeedButton1 = b.make<QToolButton>(u"SpeedButton1"_s);
     SpeedButton1->setText(u"查询"_s);
-    skfs = new DbLookupComboBox(header);
-    skfs->setObjectName(u"skfs"_s);
-    skfs->setListDataSet(customerLists().skfs);
-    skfs->setKeyField(u"bh"_s);
-    skfs->setListFields(u"fs"_s);
+    b.place(u"用户编号"_s, b.cell({code, L_len, SpeedButton1}));
+    skfs = b.lookup(u"skfs"_s, u"收款方式"_s, customerLists().skfs, u"bh"_s, u"fs"_s);
     skfs->setMinimumWidth(100);
-    skrq = new QDateEdit(header);
-    skrq->setObjectName(u"skrq"_s);
+    skrq = b.make<QDateEdit>(u"skrq"_s);
     skrq->setCalendarPopup(true);
     skrq->setDisplayFormat(u"yyyy-MM-dd"_s);
+    b.place(u"收款日期"_s, skrq);
     hs = totalBox(header, u"hs"_s);
     hs->setMinimumWidth(40);
-
-    auto *codeCell = new QWidget(header);
-    auto *codeRow = new QHBoxLayout(codeCell);
-    codeRow->setContentsMargins(0, 0, 0, 0);
-    codeRow->addWidget(code, 1);
-    codeRow->addWidget(L_len);
-    codeRow->addWidget(SpeedButton1);
-
-    grid->addWidget(caption(u"用户编号"_s, code), 0, 0);
-    grid->addWidget(codeCell, 0, 1);
-    grid->addWidget(caption(u"收款方式"_s, skfs), 0, 2);
-    grid->addWidget(skfs, 0, 3);
-    grid->addWidget(caption(u"收款日期"_s, skrq), 0, 4);
-    grid->addWidget(skrq, 0, 5);
-    grid->addWidget(caption(u"户数"_s, hs), 0, 6);
-    grid->addWidget(hs, 0, 7);
+    b.place(u"户数"_s, hs);
+    b.nextRow();
 
     wwf = totalBox(header, u"wwf"_s);
     pwjehj = totalBox(header, u"pwjehj"_s);
@@ -230,53 +205,29 @@ Tqtsffrm::Tqtsffrm(QWidget *parent)
     QFont totalFont = zjehj->font();
     totalFont.setBold(true);
     zjehj->setFont(totalFont);
-    const QList<QPair<QString, QLineEdit *>> totals{{u"水费金额"_s, sfjehj}, {u"污处费金额"_s, pwjehj},
-                                                   {u"卫生费"_s, wwf},      {u"滞纳金"_s, cnjehj},
-                                                   {u"合计金额"_s, zjehj}};
-    for (int i = 0; i < totals.size(); ++i) {
-        grid->addWidget(caption(totals[i].first, totals[i].second), 1, 2 * i);
-        grid->addWidget(totals[i].second, 1, 2 * i + 1);
-    }
-    const QList<QPair<QString, QLineEdit *>> prepaid{{u"预付金额"_s, qjke}, {u"预付金支付"_s, bcyc},
-                                                    {u"实交金额"_s, bcje}};
-    for (int i = 0; i < prepaid.size(); ++i) {
-        grid->addWidget(caption(prepaid[i].first, prepaid[i].second), 2, 2 * i);
-        grid->addWidget(prepaid[i].second, 2, 2 * i + 1);
-    }
+    const QList<QPair<QString, QLineEdit *>> totals{
+        {u"水费金额"_s, sfjehj}, {u"污处费金额"_s, pwjehj}, {u"卫生费"_s, wwf},        {u"滞纳金"_s, cnjehj},
+        {u"合计金额"_s, zjehj},  {u"预付金额"_s, qjke},     {u"预付金支付"_s, bcyc}, {u"实交金额"_s, bcje}};
+    for (const auto &[text, box] : totals)
+        b.place(text, box);
 
-    cmd_sk = new QPushButton(u"收费打单(&P)"_s, header);
-    cmd_sk->setObjectName(u"cmd_sk"_s);
-    cmd_undo = new QPushButton(u"取消(&U)"_s, header);
-    cmd_undo->setObjectName(u"cmd_undo"_s);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, header);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    hprn = new QCheckBox(u"合单打印"_s, header);
-    hprn->setObjectName(u"hprn"_s);
-    chk_sksf = new QCheckBox(u"刷卡收费"_s, header);
-    chk_sksf->setObjectName(u"chk_sksf"_s);
-    Label16 = new QLabel(header);
-    Label16->setObjectName(u"Label16"_s);
+    cmd_sk = b.make<QPushButton>(u"cmd_sk"_s);
+    cmd_sk->setText(u"收费打单(&P)"_s);
+    cmd_undo = b.make<QPushButton>(u"cmd_undo"_s);
+    cmd_undo->setText(u"取消(&U)"_s);
+    cmd_exit = b.make<QPushButton>(u"cmd_exit"_s);
+    cmd_exit->setText(u"返回(&X)"_s);
+    hprn = b.makeCheck<QCheckBox>(u"hprn"_s, u"合单打印"_s);
+    chk_sksf = b.makeCheck<QCheckBox>(u"chk_sksf"_s, u"刷卡收费"_s);
+    Label16 = b.label(QString(), u"Label16"_s);
     QFont statusFont = Label16->font();
     statusFont.setBold(true);
     statusFont.setPointSize(statusFont.pointSize() + 3);
     Label16->setFont(statusFont);
     Label16->setStyleSheet(u"color: red;"_s);
     Label16->setMinimumWidth(90);
-
-    auto *commands = new QWidget(header);
-    auto *commandRow = new QHBoxLayout(commands);
-    commandRow->setContentsMargins(0, 0, 0, 0);
-    commandRow->addWidget(hprn);
-    commandRow->addWidget(chk_sksf);
-    commandRow->addWidget(Label16);
-    commandRow->addStretch(1);
-    commandRow->addWidget(cmd_sk);
-    commandRow->addWidget(cmd_undo);
-    commandRow->addWidget(cmd_exit);
-    grid->addWidget(commands, 2, 6, 1, 4);
-    grid->setColumnStretch(1, 2);
-    for (int c = 3; c < 10; c += 2)
-        grid->setColumnStretch(c, 1);
+    // The status text takes the spare width, so the commands keep to the right.
+    b.placeWhole(b.cell({hprn, chk_sksf, Label16, cmd_sk, cmd_undo, cmd_exit}, 2), 2);
 
     cmd_sf = hiddenCommand(header, u"cmd_sf"_s);
     cmd_readk = hiddenCommand(header, u"cmd_readk"_s);
@@ -450,7 +401,7 @@ Tqtsffrm::~Tqtsffrm()
 void Tqtsffrm::FormCreate()
 {
     RightCode = u"C010"_s;
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
 
     hprn->setChecked(MergedPrintFlag != u"0");
     DBGridEh1->setColumnDisplayFormat(u"price"_s, PriceFormat);
@@ -483,7 +434,7 @@ void Tqtsffrm::FormCreate()
 
 void Tqtsffrm::UpdateToolbar()
 {
-    Tbaseform::UpdateToolbar();
+    ToolWindow::UpdateToolbar();
     // 收费打单 follows the operator's print right of the counter's right code.
     m_printRight = CanPrint;
     updatePrintButton();
@@ -491,7 +442,7 @@ void Tqtsffrm::UpdateToolbar()
 
 void Tqtsffrm::FormShow()
 {
-    Tbaseform::FormShow();
+    ToolWindow::FormShow();
     if (CardChargingFlag == u"1")
         chk_sksf->setChecked(true);
     code->setFocus();
@@ -504,7 +455,7 @@ void Tqtsffrm::FormKeyDown(QKeyEvent *event)
         event->accept();
         return;
     }
-    Tbaseform::FormKeyDown(event);
+    ToolWindow::FormKeyDown(event);
 }
 
 void Tqtsffrm::FormClose(CloseAction &action)
@@ -513,7 +464,7 @@ void Tqtsffrm::FormClose(CloseAction &action)
     Timer1->stop();
     if (m_devices)
         m_devices->clearScreen(DisplayPortNo);
-    Tbaseform::FormClose(action);
+    ToolWindow::FormClose(action);
 }
 
 void Tqtsffrm::addCustomerNumber(const QString &number)

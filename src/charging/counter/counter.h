@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charging/services/counter_model.h"
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "customers/queries/customer_search.h"
 
 #include <memory>
@@ -31,7 +31,7 @@ class DbLookupComboBox;
 //
 // The customer search hands customers over as the operator would: the number into `code`, then the
 // hidden `cmd_sf` (takeCustomerFromSearch, addCustomerNumber), once per chosen customer.
-class Tqtsffrm : public Tbaseform, public CounterCustomerSink
+class Tqtsffrm : public ToolWindow, public CounterCustomerSink
 {
     Q_OBJECT
 public:
