@@ -158,15 +158,8 @@ PaidSearch Tyjglfrm::criteria() const
     s.year = c.year.value_or(0);
     s.month = c.month.value_or(0);
     s.book = chosenBook();
-    s.code1 = c.code1;
-    s.code2 = c.code2;
+    takeBillCriteria(c, s);
     s.jffs = c.key(u"jffs"_s);
-    s.zbxh1 = c.zbxh1;
-    s.zbxh2 = c.zbxh2;
-    s.hm = c.text(u"hm"_s);
-    s.dz = c.text(u"dz"_s);
-    s.yslb = c.key(u"rate"_s);
-    s.sbxh = c.key(u"sbKJ"_s);
     return s;
 }
 

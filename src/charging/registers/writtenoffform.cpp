@@ -158,14 +158,7 @@ WrittenOffSearch TwrittenOffForm::criteria() const
     // Ticked with no book chosen: no condition.
     if (const QString book = c.key(u"zbxh"_s); !book.isEmpty())
         s.book = book;
-    s.code1 = c.code1;
-    s.code2 = c.code2;
-    s.zbxh1 = c.zbxh1;
-    s.zbxh2 = c.zbxh2;
-    s.hm = c.text(u"hm"_s);
-    s.dz = c.text(u"dz"_s);
-    s.yslb = c.key(u"rate"_s);
-    s.sbxh = c.key(u"sbKJ"_s);
+    takeBillCriteria(c, s);
     return s;
 }
 

@@ -143,16 +143,9 @@ UnpaidSearch Twjglfrm::criteria() const
     UnpaidSearch s;
     s.book = chosenBook();
     s.jffs = c.key(u"jffs"_s);
-    s.code1 = c.code1;
-    s.code2 = c.code2;
-    s.zbxh1 = c.zbxh1;
-    s.zbxh2 = c.zbxh2;
-    s.hm = c.text(u"hm"_s);
-    s.dz = c.text(u"dz"_s);
+    takeBillCriteria(c, s);
     s.rq1 = c.date1;
     s.rq2 = c.date2;
-    s.yslb = c.key(u"rate"_s);
-    s.sbxh = c.key(u"sbKJ"_s);
     s.overFirstTier = CHK_cbys->isChecked();
     return s;
 }

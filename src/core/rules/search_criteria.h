@@ -35,4 +35,19 @@ struct SearchCriteria
     QString zbxhUpper() const { return zbxh2.isEmpty() ? zbxh1 : zbxh2; }
 };
 
+// The ranges and boxes that the bill searches of the ledgers and registers share, under the names their
+// windows give the boxes (hm, dz, rate, sbKJ); each window adds its own period, dates and book.
+template <typename BillSearch>
+void takeBillCriteria(const SearchCriteria &c, BillSearch &s)
+{
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.zbxh1 = c.zbxh1;
+    s.zbxh2 = c.zbxh2;
+    s.hm = c.text(QStringLiteral("hm"));
+    s.dz = c.text(QStringLiteral("dz"));
+    s.yslb = c.key(QStringLiteral("rate"));
+    s.sbxh = c.key(QStringLiteral("sbKJ"));
+}
+
 } // namespace tapbill

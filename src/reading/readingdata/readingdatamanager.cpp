@@ -234,16 +234,9 @@ std::optional<ReadingDataSearch> Tmycbglfrm::criteria()
     if (chk_cbch->isChecked())
         s.book = cbjda->isActive() && !cbjda->isEmpty() ? cbjda->value(u"bh"_s).toString().trimmed() : QString();
     s.jffs = c.key(u"jffs"_s);
-    s.code1 = c.code1;
-    s.code2 = c.code2;
-    s.zbxh1 = c.zbxh1;
-    s.zbxh2 = c.zbxh2;
-    s.hm = c.text(u"hm"_s);
-    s.dz = c.text(u"dz"_s);
+    takeBillCriteria(c, s);
     s.rq1 = c.date1;
     s.rq2 = c.date2;
-    s.yslb = c.key(u"rate"_s);
-    s.sbxh = c.key(u"sbKJ"_s);
     if (CheckBox2->isChecked()) {
         bool ok = false;
         const int month = cmonth->currentText().trimmed().toInt(&ok);
