@@ -11,6 +11,7 @@
 //   bench_archive [customers]
 
 #include "core/datamodule/datamodule.h"
+#include "benchsupport/everyright.h"
 #include "benchsupport/postgres.h"
 #include "core/windows/windowregistry.h"
 #include "customers/archive/archive_service.h"
@@ -98,11 +99,7 @@ void run(Database &db, const char *label)
     Database::setCurrent(&db);
     Tdataform dm(&db);
     setDataform(&dm);
-    setRightsLookup([](const QString &) {
-        RightFlags f;
-        f.found = f.run = f.insert = f.edit = f.del = f.prn = f.out = true;
-        return f;
-    });
+    bench::grantEveryRight();
     Tdnglfrm *w = CreateForm<Tdnglfrm>();
     w->resize(1280, 760);
     w->show();

@@ -17,6 +17,7 @@
 //
 //   bench_bank [customers] [rounds]
 
+#include "benchsupport/everyright.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 #include "benchsupport/postgres.h"
@@ -373,11 +374,7 @@ bool run(const char *label, Database &db, int customers, int rounds)
     Database::setCurrent(&db);
     Tdataform dm(&db);
     setDataform(&dm);
-    setRightsLookup([](const QString &) {
-        RightFlags f;
-        f.found = f.run = f.insert = f.edit = f.del = f.prn = f.out = true;
-        return f;
-    });
+    bench::grantEveryRight();
     Windows w;
     const MessageHook previous = setMessageHook([&w](const MessageRequest &m) {
         w.lastMessage = m.detail.isEmpty() ? m.text : m.text + u" / "_s + m.detail;

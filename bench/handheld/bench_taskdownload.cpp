@@ -9,6 +9,7 @@
 //
 //   bench_taskdownload [customers] [task size]
 
+#include "benchsupport/everyright.h"
 #include "benchsupport/interfacegap.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
@@ -105,11 +106,7 @@ double windowSend(Database &db, const QString &first, const QString &last, int r
     Database::setCurrent(&db);
     Tdataform module(&db);
     setDataform(&module);
-    setRightsLookup([](const QString &) {
-        RightFlags f;
-        f.found = f.run = f.insert = f.edit = f.del = f.prn = f.out = true;
-        return f;
-    });
+    bench::grantEveryRight();
     StartSession(u"bench"_s, u"测试员"_s, Money());
     QStringList shown;
     setMessageHook([&shown](const MessageRequest &r) {

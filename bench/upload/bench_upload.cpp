@@ -17,6 +17,7 @@
 //
 //   bench_upload [customers] [books]
 
+#include "benchsupport/everyright.h"
 #include "benchsupport/baretiming.h"
 #include "benchsupport/interfacegap.h"
 #include "benchsupport/keptoffice.h"
@@ -248,11 +249,7 @@ bool run(const char *label, Database &db, int customers, int bookCount)
     Database::setCurrent(&db);
     Tdataform module(&db);
     setDataform(&module);
-    setRightsLookup([](const QString &) {
-        RightFlags f;
-        f.found = f.run = f.insert = f.edit = f.del = f.prn = f.out = true;
-        return f;
-    });
+    bench::grantEveryRight();
     StartSession(u"bench"_s, u"测试员"_s, Money());
     QStringList shown;
     setMessageHook([&shown](const MessageRequest &r) {
