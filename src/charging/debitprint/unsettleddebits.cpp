@@ -99,11 +99,15 @@ Tyhxjqmxfrm::Tyhxjqmxfrm(QWidget *parent)
     side.addWide(side.cell({cmd_run, cmd_exit}, -1));
     side.addStretch();
 
-    GridColumn je(u"je"_s, u"金额"_s, 90);
-    je.displayFormat = u"¥#,##0.00"_s;
-    addMainGrid({GridColumn(u"zbxh"_s, u"抄表序号"_s, 90), GridColumn(u"code"_s, u"用户编号"_s, 90),
-                 GridColumn(u"hm"_s, u"户名"_s, 140), je, GridColumn(u"phone"_s, u"电话"_s, 110),
-                 GridColumn(u"xtl"_s, u"小灵通"_s, 100), GridColumn(u"dz"_s, u"地址"_s, 220)});
+    GridColumns columns;
+    columns.add(u"zbxh"_s, u"抄表序号"_s, 90);
+    columns.add(u"code"_s, u"用户编号"_s, 90);
+    columns.add(u"hm"_s, u"户名"_s, 140);
+    columns.add(u"je"_s, u"金额"_s, 90, u"¥#,##0.00"_s);
+    columns.add(u"phone"_s, u"电话"_s, 110);
+    columns.add(u"xtl"_s, u"小灵通"_s, 100);
+    columns.add(u"dz"_s, u"地址"_s, 220);
+    addMainGrid(columns);
     DBGridEh1->setFrozenColumns(2);
 
     connect(cmd_run, &QPushButton::clicked, this, &Tyhxjqmxfrm::cmd_runClick);
