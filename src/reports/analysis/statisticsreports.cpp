@@ -83,7 +83,7 @@ void Tsbtjfrm::FormCreate()
 
 bool Tsbtjfrm::acceptCriteria()
 {
-    fillCodes(code1, code2);
+    fillCodes();
     return true;
 }
 

@@ -98,7 +98,7 @@ void Tjtcbmxfrm::FormCreate()
 
 bool Tjtcbmxfrm::acceptCriteria()
 {
-    fillCodes(code1, code2);
+    fillCodes();
     if (!monthOf(Cmonth)) {
         ShowInfo(u"月份输入有误！"_s, this);
         Cmonth->setFocus();
