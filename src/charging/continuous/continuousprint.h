@@ -5,7 +5,7 @@
 // date, collector, collection method, `skbj` 'C') before its invoice prints, and optionally marked
 // collected. The two dialogs 打印水费票据 and 打印污水处理费票据 start the same water-invoice run.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 #include <QString>
 
@@ -21,12 +21,13 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DbLookupComboBox;
 class ImageToolButton;
 class Report;
 class Tldprndialog;
 
-class Tldprnfrm : public Tbaseform
+class Tldprnfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -85,6 +86,7 @@ private:
     bool recomputeLateFees();
     bool printCurrent(Report &report, const RunSettings &settings, bool preview, qint64 serial);
 
+    CriteriaPanel *m_criteria;
     DataSet *m_books;
     bool m_stop = false;
     bool m_running = false;
