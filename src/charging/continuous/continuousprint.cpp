@@ -27,9 +27,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -392,7 +389,7 @@ void Tldprnfrm::runWaterInvoices(const RunSettings &settings, Tldprndialog *dial
 // --- the run dialogs
 
 Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
     , m_list(list)
     , m_sewage(sewage)
 {
@@ -401,10 +398,13 @@ Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
     CustomerLists &lists = customerLists();
     m_ways = lists.skfs ? lists.skfs->clone(this) : new DataSet(this);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
+    root->setContentsMargins(9, 9, 9, 9);
+    root->setSpacing(6);
     auto *area = new QWidget(this);
     root->addWidget(area);
     FormBuilder b(area, nullptr, 1);
+    b.layout()->setContentsMargins(0, 0, 0, 0);
     skfs = b.lookup(u"skfs"_s, u"收款方式"_s, m_ways, u"bh"_s, u"fs"_s);
     lsh = b.add<QLineEdit>(u"lsh"_s, u"电脑流水号"_s);
     lsh->setReadOnly(true);
@@ -412,14 +412,10 @@ Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
     sf_end = b.add<QSpinBox>(u"sf_end"_s, u"终止票号"_s);
     sf_end->setRange(0, 99999999);
     CHK_YJ = b.check<QCheckBox>(u"CHK_YJ"_s, u"打印后结转已收款"_s);
-    auto *buttons = new QHBoxLayout;
     cmd_print = commandButton(this, u"cmd_print"_s, u"打印"_s);
     cmd_stop = commandButton(this, u"cmd_stop"_s, u"暂停打印"_s);
     cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回"_s);
-    buttons->addStretch(1);
-    for (QPushButton *p : {cmd_print, cmd_stop, cmd_exit})
-        buttons->addWidget(p);
-    root->addLayout(buttons);
+    addCommandRow({cmd_print, cmd_stop, cmd_exit});
     connect(cmd_print, &QPushButton::clicked, this, &Tldprndialog::cmd_printClick);
     connect(cmd_stop, &QPushButton::clicked, this, &Tldprndialog::cmd_stopClick);
     connect(cmd_exit, &QPushButton::clicked, this, [this] {
@@ -434,7 +430,7 @@ Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
 void Tldprndialog::FormCreate()
 {
     RightCode = u"C010"_s;
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(m_ways);
     skfs->setKeyValue(QVariant());
     showCounters();
@@ -493,7 +489,7 @@ void Tldprndialog::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Tbaseform::closeEvent(event);
+    ToolWindow::closeEvent(event);
 }
 
 } // namespace tapbill

@@ -96,7 +96,7 @@ private:
 
 // The two run dialogs: 起始票号 shows the operator's water-fee invoice counter (打印水费票据) or the
 // sewage-fee voucher counter (打印污水处理费票据, shown only); both print water-fee invoices.
-class Tldprndialog : public Tbaseform
+class Tldprndialog : public ToolWindow
 {
     Q_OBJECT
 public:
