@@ -114,7 +114,7 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        const QList<std::pair<QString, QString>> windows{{kPrint, u"C010"_s}};
+        const QList<std::pair<QString, QString>> windows{{kPrint, u"C010"_s}, {kLedger, u"C030"_s}};
         for (const auto &[window, right] : windows) {
             const QByteArray tag = window.toLatin1() + ": ";
             QTest::newRow(QByteArray(tag + "lower bound").constData()) << window << right << u"code1"_s << u"204"_s << u"00000204"_s;
