@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -68,7 +67,7 @@ QString dialogFilter(const QString &filter)
 } // namespace
 
 Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setObjectName(u"yhdkinfrm"_s);
     setWindowTitle(u"读入银行代扣盘"_s);
@@ -83,20 +82,11 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
                                             dialogFilter(u"Excel文件(.xls)|*.xls"_s));
     };
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    auto *bar = new FlatToolBar(this);
-    cmd_preview = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
-    cmd_preview->setObjectName(u"cmd_preview"_s);
-    cmd_print = new ImageToolButton(u"打印"_s, ImgPrint, bar);
-    cmd_print->setObjectName(u"cmd_print"_s);
-    cmd_design = new ImageToolButton(u"报表设计"_s, ImgEdit, bar);
-    cmd_design->setObjectName(u"cmd_design"_s);
-    cmd_exit = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    bar->addWidget(cmd_preview);
-    bar->addWidget(cmd_print);
-    bar->addWidget(cmd_design);
+    // 打印预览, 打印 and 报表设计 print nothing here; the bank is chosen on the tool bar.
+    cmd_preview = addToolButton(u"cmd_preview"_s, u"打印预览"_s, ImgPrint);
+    cmd_print = addToolButton(u"cmd_print"_s, u"打印"_s, ImgPrint);
+    cmd_design = addToolButton(u"cmd_design"_s, u"报表设计"_s, ImgEdit);
+    FlatToolBar *bar = toolBar();
     bar->addSeparator();
     auto *bankLabel = new QLabel(u"输出银行"_s, bar);
     bankLabel->setObjectName(u"lbl_yhbh"_s);
@@ -110,16 +100,13 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     bar->addWidget(bankLabel);
     bar->addWidget(yhbh);
     bar->addSeparator();
-    bar->addWidget(cmd_exit);
-    root->addWidget(bar);
+    cmd_exit = addToolButton(u"cmd_exit"_s, u"返回(&H)"_s, ImgReturn);
+    bindReportButtons(cmd_preview, cmd_print, cmd_design);
+    bindClose(cmd_exit);
 
-    auto *top = new QWidget(this);
-    top->setObjectName(u"Panel1"_s);
-    root->addWidget(top);
-    FormBuilder b(top, nullptr, 3);
-    b.layout()->setContentsMargins(0, 0, 0, 0);
-    std::vector<FormBuilder> columns = b.beside({3, 2, 2});
-    FormBuilder file = columns[0].group(u"GroupBox1"_s, u"文件路径"_s, 1);
+    FormBuilder side = sidePanel(u"Panel1"_s);
+    sidePanelWidget()->setFixedWidth(320);
+    FormBuilder file = side.group(u"GroupBox1"_s, u"文件路径"_s, 1);
     filename = file.make<QLineEdit>(u"filename"_s);
     filename->setReadOnly(true);
     SpeedButton8 = commandButton(file.area(), u"SpeedButton8"_s, u"选择文件"_s);
@@ -128,9 +115,10 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     cmd_getdata = commandButton(file.area(), u"cmd_getdata"_s, u"读入数据"_s);
     cmd_canel = commandButton(file.area(), u"cmd_canel"_s, u"取消"_s);
     cmd_outdata = commandButton(file.area(), u"cmd_outdata"_s, u"数据上传"_s);
-    file.placeWhole(file.cell({CHK_xls, cmd_getdata, cmd_canel, cmd_outdata}, -1));
+    file.placeWhole(CHK_xls);
+    file.placeWhole(file.cell({cmd_getdata, cmd_canel, cmd_outdata}, -1));
 
-    FormBuilder counts = columns[1].group(u"GroupBox2"_s, u"代扣情况统计"_s, 2);
+    FormBuilder counts = side.group(u"GroupBox2"_s, u"代扣情况统计"_s, 2);
     chs = countBox(counts.area(), u"chs"_s);
     cje = countBox(counts.area(), u"cje"_s);
     bhs = countBox(counts.area(), u"bhs"_s);
@@ -154,7 +142,8 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
         connect(r, &QRadioButton::clicked, this, &Tyhdkinfrm::cxRadioGroup1Click);
     }
     rb_all->setChecked(true);
-    columns[2].placeWhole(cxRadioGroup1);
+    side.placeWhole(cxRadioGroup1);
+    side.addStretch();
 
     cmd_gettxt = commandButton(this, u"cmd_gettxt"_s, u"gettxt"_s);
     cmd_gettxt1 = commandButton(this, u"cmd_gettxt1"_s, u"gettxt1"_s);
@@ -162,21 +151,19 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     for (QPushButton *hidden : {cmd_gettxt, cmd_gettxt1, cmd_getxls})
         hidden->setVisible(false);
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    root->addWidget(DBGridEh1, 1);
-    GridColumn bj(u"bj"_s, u"标记"_s, 40);
-    bj.checkBox = true;
-    GridColumn code(u"code"_s, u"用户编号"_s);
-    code.footer = GridFooter::label(u"合   计"_s);
-    GridColumn cbrq(u"cbrq"_s, u"抄表日期"_s);
-    cbrq.footer = GridFooter::count();
-    const GridColumn ykje = GridColumn::money(u"ykje"_s, u"应付金额"_s);
-    const GridColumn skje = GridColumn::money(u"skje"_s, u"实付金额"_s);
-    DBGridEh1->setColumns({bj, code, GridColumn(u"hm"_s, u"户名"_s, 120), cbrq, GridColumn(u"yhzh"_s, u"银行帐号"_s, 150),
-                           GridColumn(u"kfmc"_s, u"开户名称"_s, 120), ykje, skje, GridColumn(u"jkrq"_s, u"入帐日期"_s),
-                           GridColumn(u"yybh"_s, u"结果编号"_s), GridColumn(u"yyname"_s, u"说明"_s, 120)});
+    GridColumns columns;
+    columns.tick(u"bj"_s, u"标记"_s, 40);
+    columns.add(u"code"_s, u"用户编号"_s, 0, GridFooter::label(u"合   计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120);
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 0, GridFooter::count());
+    columns.add(u"yhzh"_s, u"银行帐号"_s, 150);
+    columns.add(u"kfmc"_s, u"开户名称"_s, 120);
+    columns.money(u"ykje"_s, u"应付金额"_s, 0);
+    columns.money(u"skje"_s, u"实付金额"_s, 0);
+    columns.add(u"jkrq"_s, u"入帐日期"_s, 0);
+    columns.add(u"yybh"_s, u"结果编号"_s, 0);
+    columns.add(u"yyname"_s, u"说明"_s, 120);
+    addMainGrid(columns);
     DBGridEh1->setFooterVisible(true);
 
     connect(cmd_getdata, &QPushButton::clicked, this, &Tyhdkinfrm::cmd_getdataClick);
@@ -187,14 +174,14 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     connect(cmd_gettxt, &QPushButton::clicked, this, [this] { read(m_readingSite, false); });
     connect(cmd_gettxt1, &QPushButton::clicked, this, [this] { read(BankSite::QVB, false); });
     connect(cmd_getxls, &QPushButton::clicked, this, [this] { read(m_readingSite, true); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    addStatusBar();
 }
 
 void Tyhdkinfrm::FormCreate()
 {
     RightCode = u"C010"_s;
     main_dbf->setDataSet(m_tmp);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(m_banks);
     setRead(false);
 }

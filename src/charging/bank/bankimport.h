@@ -4,7 +4,7 @@
 // failure totals, and posted: the debited bills paid and the bank unlocked, all or nothing.
 
 #include "charging/bank/bank_import_service.h"
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 #include <functional>
 
@@ -22,7 +22,7 @@ class ImageToolButton;
 
 // Right C010. Choosing (bank box enabled) → read (after 读入数据: bank box disabled, 取消 enabled,
 // 数据上传 enabled while rows are staged) → choosing, by 取消 or after a clean posting.
-class Tyhdkinfrm : public Tbaseform
+class Tyhdkinfrm : public ToolWindow
 {
     Q_OBJECT
 public:
