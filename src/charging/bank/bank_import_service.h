@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tapbill {
 
 class Database;
@@ -56,10 +58,15 @@ public:
         Faulty,  // "数据有误，请检查！": a debited row has no bill (or its bill was settled meanwhile)
         Failed,  // a statement failed; `message` says why
     };
-    // 数据上传: yh_tryinput; the debited rows without a mark block everything; else yh_input, which
-    // posts and clears the bank's lock in one transaction. A posting refused because a bill was settled
+    // 数据上传, in one transaction: yh_tryinput; the debited rows without a mark block everything (the
+    // marks are kept); else yh_input, which posts and clears the bank's lock. A failure leaves the
+    // marks, the bills and the lock as they were. A posting refused because a bill was settled
     // meanwhile runs the trial again, so the stage shows which row is at fault.
     PostOutcome post(const QString &yhbh, QString *message);
+
+    // Tests: runs after the trial found every debited row matched and before the bills are paid, in
+    // the posting's transaction; false fails the posting.
+    std::function<bool()> beforePosting;
 
 private:
     Database &db() const;

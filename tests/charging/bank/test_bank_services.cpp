@@ -474,6 +474,34 @@ private slots:
         QCOMPARE(lock(*t.db()), 1);
     }
 
+    // The trial's marks commit with the posting: a posting stopped before the bills are paid leaves the
+    // stage unmarked, every bill unpaid and the bank locked, and the next attempt posts as the first.
+    void stoppedPostingLeavesTheMarks()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedBankOffice);
+        QVERIFY(t->exec(u"UPDATE dkyh SET lock = 1"_s));
+        BankImportService service(t.db(), u"ws-a"_s);
+        QString error, message;
+        QVERIFY(service.stage(u"01"_s, {result(u"00000001"_s, QDate(2010, 1, 5), "21"),
+                                        result(u"00000003"_s, QDate(2010, 1, 6), "30")},
+                              &error));
+        int marked = -1;
+        service.beforePosting = [&] {
+            marked = count(*t.db(), u"SELECT COUNT(*) FROM tmpyhin WHERE bj = 1"_s);
+            return false;
+        };
+        QCOMPARE(service.post(u"01"_s, &message), BankImportService::PostOutcome::Failed);
+        QCOMPARE(marked, 2); // the trial had matched both rows
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM tmpyhin WHERE bj = 1 OR cb_id IS NOT NULL"_s), 0);
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE yjbz = '1'"_s), 1); // the seed's paid bill
+        QCOMPARE(lock(*t.db()), 1);
+
+        service.beforePosting = {};
+        QCOMPARE(service.post(u"01"_s, &message), BankImportService::PostOutcome::Posted);
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE yjbz = '1'"_s), 3);
+        QCOMPARE(lock(*t.db()), 0);
+    }
+
     // One bill answered twice is paid once, on the later posting date of this workstation's rows; a
     // later date staged by another workstation does not reach it.
     void twoRowsForOneBill()
