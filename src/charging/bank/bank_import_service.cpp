@@ -121,15 +121,24 @@ bool BankImportService::readAndStage(BankSite site, bool spreadsheet, const QStr
     return stage(yhbh, reading->rows, error);
 }
 
+QString BankImportService::stageStatement()
+{
+    return u"SELECT t.id, t.bj, t.code, j.hm, t.cbrq, t.yhbh, t.yhzh, t.kfmc, t.ykje, t.skje, t.jkrq, t.yybh, "
+           u"k.name AS yyname FROM tmpyhin t LEFT JOIN jmda j ON j.code = t.code LEFT JOIN kkyy k ON k.bh = t.yybh "
+           u"WHERE t.wsid = :wsid ORDER BY t.id"_s;
+}
+
+QVariantMap BankImportService::stageParams() const
+{
+    return {{u"wsid"_s, m_wsid}};
+}
+
 bool BankImportService::readStage(ProcResult *rows, QString *error)
 {
     Database &d = db();
     QSqlQuery q = d.newQuery();
     q.setForwardOnly(true);
-    if (!d.exec(u"SELECT t.id, t.bj, t.code, j.hm, t.cbrq, t.yhbh, t.yhzh, t.kfmc, t.ykje, t.skje, t.jkrq, t.yybh, "
-                u"k.name FROM tmpyhin t LEFT JOIN jmda j ON j.code = t.code LEFT JOIN kkyy k ON k.bh = t.yybh "
-                u"WHERE t.wsid = :wsid ORDER BY t.id"_s,
-                {{u"wsid"_s, m_wsid}}, &q)) {
+    if (!d.exec(stageStatement(), stageParams(), &q)) {
         *error = d.error().text;
         return false;
     }

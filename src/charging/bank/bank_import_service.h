@@ -48,6 +48,10 @@ public:
     // The stage as the window's grid shows it, in file order: id, bj, code, hm (from the archive),
     // cbrq, yhbh, yhzh, kfmc, ykje, skje, jkrq, yybh, yyname (from the result codes).
     bool readStage(ProcResult *rows, QString *error);
+    // The statement readStage() reads and its parameters: a data set opened on them (off the interface
+    // thread) holds the same rows, typed from the stage's declaration.
+    static QString stageStatement();
+    QVariantMap stageParams() const;
     // The stage as readStage() gives it, from `known` (what readStage() gave before) with only the
     // marks read again: matching and posting change nothing else of a row. When `known` is not this
     // stage's rows any more, the stage is read whole.

@@ -4,6 +4,7 @@
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
+#include "core/windows/busyopen.h"
 #include "core/windows/busywork.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
@@ -247,22 +248,34 @@ void Tyhdkinfrm::showCounts(const ResultCounts &c)
 
 bool Tyhdkinfrm::showStage()
 {
-    ProcResult rows;
-    QString error;
-    if (!m_service.readStage(&rows, &error)) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+    // The stage was just emptied: nothing worth the busy window.
+    m_tmp->setSql(BankImportService::stageStatement());
+    m_tmp->setReadOnly(true);
+    const QVariantMap params = m_service.stageParams();
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        m_tmp->setParam(it.key(), it.value());
+    if (!m_tmp->reopen()) {
+        ReportFailed(u"数据读取失败，请检查原因！"_s, m_tmp->lastError(), this);
         return false;
     }
-    showRows(rows);
+    cxRadioGroup1Click();
+    m_tmp->first();
     return true;
 }
 
-void Tyhdkinfrm::showRows(const ProcResult &rows)
+BusyOutcome Tyhdkinfrm::loadStage()
 {
-    m_stageRows = rows;
-    m_tmp->openResult(rows);
-    cxRadioGroup1Click();
-    m_tmp->first();
+    // Tens of thousands of rows: read and typed off the interface thread, which only takes them over.
+    m_tmp->setReadOnly(true);
+    const BusyOutcome loaded =
+        OpenWithBusyWindow(m_tmp, BankImportService::stageStatement(), m_service.stageParams(), this);
+    if (loaded == BusyOutcome::Failed)
+        ReportFailed(u"数据读取失败，请检查原因！"_s, m_tmp->lastError(), this);
+    if (loaded == BusyOutcome::Opened) {
+        cxRadioGroup1Click();
+        m_tmp->first();
+    }
+    return loaded;
 }
 
 void Tyhdkinfrm::cmd_getdataClick()
@@ -325,16 +338,17 @@ void Tyhdkinfrm::read(BankSite site, bool spreadsheet)
     if (spreadsheet)
         path = askWorkbook ? askWorkbook(this) : QString();
     path = QDir::fromNativeSeparators(path);
-    // The file is read and staged, and the stage read back for the grid, off the interface thread.
+    // The file is read and staged, and its totals counted, off the interface thread.
     auto reading = std::make_shared<ResultReading>();
-    auto stage = std::make_shared<ProcResult>();
+    auto counts = std::make_shared<ResultCounts>();
     const QString bank = m_bank, workstation = m_service.workstation();
     QString error;
     const BusyOutcome outcome = RunWorkWithBusyWindow(
         [=](Database &db, QString *why) {
-            BankImportService service(&db, workstation);
-            return service.readAndStage(site, spreadsheet, path, bank, reading.get(), why)
-                && service.readStage(stage.get(), why);
+            if (!BankImportService(&db, workstation).readAndStage(site, spreadsheet, path, bank, reading.get(), why))
+                return false;
+            *counts = countResult(reading->rows);
+            return true;
         },
         this, &error, u"正在读入数据"_s);
     if (outcome == BusyOutcome::Cancelled)
@@ -350,9 +364,10 @@ void Tyhdkinfrm::read(BankSite site, bool spreadsheet)
     }
     if (!reading->error.isEmpty())
         ShowInfo(reading->error, this);
+    if (loadStage() != BusyOutcome::Opened)
+        return;
     m_staged = !reading->rows.isEmpty();
-    showCounts(countResult(reading->rows));
-    showRows(*stage);
+    showCounts(*counts);
     setRead(true);
     ShowInfo(u"数据读入完毕！"_s, this);
 }
@@ -366,29 +381,17 @@ void Tyhdkinfrm::cmd_outdataClick()
 {
     if (!m_staged)
         return;
-    // Matched and posted off the interface thread, in the posting's own transactions: a cancel rolls
-    // back whatever had not been committed.
+    // Matched and posted off the interface thread in one transaction: a cancel rolls it all back.
     auto outcome = std::make_shared<BankImportService::PostOutcome>(BankImportService::PostOutcome::Failed);
     auto message = std::make_shared<QString>();
-    auto stage = std::make_shared<ProcResult>();
-    auto stageError = std::make_shared<QString>();
     const QString bank = m_bank, workstation = m_service.workstation();
-    const ProcResult known = m_stageRows;
     QString error;
     const BusyOutcome run = RunWorkWithBusyWindow(
         [=](Database &db, QString *why) {
-            BankImportService service(&db, workstation);
-            *outcome = service.post(bank, message.get());
+            *outcome = BankImportService(&db, workstation).post(bank, message.get());
             if (*outcome == BankImportService::PostOutcome::Failed) {
                 *why = *message;
                 return false;
-            }
-            // The marks as the trial left them, for the grid; a failure here changes nothing posted,
-            // and a 取消 that came once the posting was committed only leaves the grid empty.
-            if (!service.readStageMarks(known, stage.get(), stageError.get())) {
-                *stage = {};
-                if (db.stopRequested())
-                    stageError->clear();
             }
             return true;
         },
@@ -399,16 +402,14 @@ void Tyhdkinfrm::cmd_outdataClick()
         ReportFailed(u"数据上传失败，请检查原因！"_s, error, this);
         return;
     }
-    if (!stageError->isEmpty())
-        ReportFailed(u"数据读取失败，请检查原因！"_s, *stageError, this);
+    // The marks as the trial left them; whatever becomes of reading them, the posting stands.
+    loadStage();
     switch (*outcome) {
     case BankImportService::PostOutcome::Posted:
-        showRows(*stage);
         ShowInfo(u"数据上传完毕！"_s, this);
         setRead(false);
         break;
     case BankImportService::PostOutcome::Faulty:
-        showRows(*stage);
         ShowInfo(*message, this);
         break;
     case BankImportService::PostOutcome::Failed:

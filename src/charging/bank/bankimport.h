@@ -5,6 +5,7 @@
 
 #include "charging/bank/bank_import_service.h"
 #include "core/forms/toolwindow.h"
+#include "platform/data/backgroundopen.h"
 
 #include <functional>
 
@@ -74,7 +75,8 @@ public:
 private:
     void read(BankSite site, bool spreadsheet);
     bool showStage();
-    void showRows(const ProcResult &rows);
+    // The stage into the grid behind the busy window; a failure is shown.
+    BackgroundOpen::Outcome loadStage();
     void showCounts(const ResultCounts &counts);
     void setRead(bool read);
 
@@ -84,7 +86,6 @@ private:
     QString m_bank;
     BankSite m_readingSite = BankSite::Plain;
     bool m_staged = false;
-    ProcResult m_stageRows; // the grid's rows as last read from the stage
 };
 
 } // namespace tapbill

@@ -242,6 +242,13 @@ private slots:
         QCOMPARE(m.last(), u"数据上传完毕！"_s);
         QCOMPARE(paid(*t.db()), 2);
         QCOMPARE(lock(*t.db()), 0);
+        // The grid shows the stage as the posting left it: both rows marked, the rest as read.
+        QCOMPARE(w->tmp()->recordCount(), 2);
+        QCOMPARE(w->tmp()->valueAt(0, u"bj"_s).toInt(), 1);
+        QCOMPARE(w->tmp()->valueAt(1, u"bj"_s).toInt(), 1);
+        QCOMPARE(w->tmp()->valueAt(0, u"skje"_s).value<Money>(), Money::fromYuan(21));
+        QCOMPARE(w->tmp()->valueAt(0, u"cbrq"_s).toDate(), QDate(2010, 1, 5));
+        QCOMPARE(w->tmp()->valueAt(1, u"yyname"_s).toString(), u"余额不足"_s);
         QVERIFY(w->yhbh->isEnabled());
         QVERIFY(!w->cmd_outdata->isEnabled());
 
