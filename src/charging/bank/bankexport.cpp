@@ -7,6 +7,7 @@
 #include "core/gridtools/gridexport.h"
 #include "core/helpers/formhelpers.h"
 #include "core/session/session.h"
+#include "core/windows/busyopen.h"
 #include "core/windows/busywork.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
@@ -234,25 +235,67 @@ void Tyhdkoutfrm::cmd_getdataClick()
     const ProcParams params(QVariantMap{{u"ny1"_s, QString(QString::number(cyear1->value()) + cmonth1->currentText())},
                                         {u"ny2"_s, QString(QString::number(cyear2->value()) + cMonth2->currentText())},
                                         {u"yhbh"_s, bank}});
-    ProcResult result;
+    // The list is read and its late fees recomputed off the interface thread, which only takes the
+    // finished rows over; the rows as the window shows them and the bills the export writes are the same.
+    auto bills = std::make_shared<QList<BankBill>>();
+    auto problem = std::make_shared<QString>();
+    const RowsFinish recompute = [bills, problem, settings](RowsOnTheWay &rows,
+                                                            const std::function<bool(qint64)> &done) {
+        ProcResult read;
+        read.columns = bankCollectionColumns();
+        QList<int> at;
+        for (const QString &c : std::as_const(read.columns))
+            at << rows.column(c);
+        const int count = rows.rowCount();
+        read.rows.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            QVariantList values;
+            values.reserve(at.size());
+            for (int c : std::as_const(at))
+                values << (c >= 0 ? rows.value(r, c) : QVariant());
+            read.addRow(std::move(values));
+            if (r % 2000 == 0 && !done(r / 2))
+                return;
+        }
+        QList<BankBill> list = bankBillsFrom(read);
+        *problem = recomputeBankLateFees(list, settings);
+        if (!problem->isEmpty())
+            return;
+        const int cnjts = rows.column(u"cnjts"_s), cnje = rows.column(u"cnje"_s), lsh = rows.column(u"lsh"_s),
+                  zje = rows.column(u"zje"_s);
+        for (int r = 0; r < count; ++r) {
+            const BankBill &b = list.at(r);
+            rows.setValue(r, cnjts, b.cnjts);
+            rows.setValue(r, cnje, QVariant::fromValue(b.cnje));
+            rows.setValue(r, lsh, b.lsh);
+            rows.setValue(r, zje, QVariant::fromValue(b.zje));
+            if (r % 2000 == 0 && !done(count / 2 + r / 2))
+                return;
+        }
+        *bills = std::move(list);
+        done(count);
+    };
+    const bool listed = m_yhdata->isActive();
     QString error;
-    const BusyOutcome outcome = RunProcedureWithBusyWindow(nullptr, u"N_getyhout"_s, params, this, &result, &error);
+    const BusyOutcome outcome =
+        RunProcedureWithBusyWindow(m_yhdata, u"N_getyhout"_s, params, recompute, this, nullptr, &error);
     if (outcome == BusyOutcome::Cancelled)
         return;
-    if (outcome == BusyOutcome::Failed) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+    if (outcome == BusyOutcome::Failed || !problem->isEmpty()) {
+        // Nothing changes: the list shown before stays.
+        if (listed)
+            m_yhdata->openResult(bankBillsResult(m_bills));
+        else
+            m_yhdata->close();
+        if (outcome == BusyOutcome::Failed)
+            ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+        else
+            ShowInfo(*problem, this);
         return;
     }
-    QList<BankBill> bills = bankBillsFrom(result);
-    const QString problem = recomputeBankLateFees(bills, settings);
-    if (!problem.isEmpty()) {
-        ShowInfo(problem, this);
-        return;
-    }
-    m_bills = bills;
+    m_bills = *bills;
     m_bank = bank;
     m_fileType = fileType;
-    m_yhdata->openResult(bankBillsResult(m_bills));
     m_yhdata->first();
     setListed(true);
     ShowInfo(u"数据生成完毕！"_s, this);

@@ -52,6 +52,47 @@ QList<BankBill> listed(Database &db, const QString &bank, const QString &from = 
     return bankBillsFrom(r);
 }
 
+QString cellText(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toString(4);
+    if (v.metaType() == QMetaType::fromType<QDateTime>())
+        return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    return v.toString();
+}
+
+// The list as the procedure answers it, and as a data set reads it through the statement form (the
+// export window's path), one text a row.
+QStringList listedRows(Database &db, const QString &bank, const QString &from, const QString &to, bool dataSet)
+{
+    const ProcParams params({{u"ny1"_s, from}, {u"ny2"_s, to}, {u"yhbh"_s, bank}});
+    const QStringList columns = bankCollectionColumns();
+    QStringList out;
+    if (!dataSet) {
+        ProcResult r;
+        if (!ProcedureRegistry::instance().call(db, u"N_getyhout"_s, params, &r))
+            return {u"<failed>"_s};
+        for (const QVariantList &row : std::as_const(r.rows)) {
+            QStringList cells;
+            for (const QString &c : columns)
+                cells << cellText(row.value(r.columnIndex(c)));
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    DataSet ds;
+    ds.setDatabase(&db);
+    if (!ds.openProcedure(u"N_getyhout"_s, params))
+        return {u"<failed> "_s + ds.lastError()};
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (const QString &c : columns)
+            cells << cellText(ds.valueAt(r, c));
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 BankLateFeeSettings settings(Database &db, bool charge, const QDate &penalty)
 {
     BankLateFeeSettings s;
@@ -143,6 +184,10 @@ private slots:
             QCOMPARE(got.first().yhzh, u"6222000011112222"_s);
             QCOMPARE(got.first().kfmc, u"张三"_s);
         }
+        // The window reads the list through the statement form: the same rows, value for value.
+        const QStringList answered = listedRows(*t.db(), bank, from, to, false);
+        QCOMPARE(answered.size(), bills.size());
+        QCOMPARE(listedRows(*t.db(), bank, from, to, true), answered);
     }
 
     void lateFees_data()
