@@ -246,23 +246,6 @@ void Tyhdkinfrm::showCounts(const ResultCounts &c)
     bje->setText(shortestAmount(c.failedSum));
 }
 
-bool Tyhdkinfrm::showStage()
-{
-    // The stage was just emptied: nothing worth the busy window.
-    m_tmp->setSql(BankImportService::stageStatement());
-    m_tmp->setReadOnly(true);
-    const QVariantMap params = m_service.stageParams();
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        m_tmp->setParam(it.key(), it.value());
-    if (!m_tmp->reopen()) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, m_tmp->lastError(), this);
-        return false;
-    }
-    cxRadioGroup1Click();
-    m_tmp->first();
-    return true;
-}
-
 BusyOutcome Tyhdkinfrm::loadStage()
 {
     // Tens of thousands of rows: read and typed off the interface thread, which only takes them over.
@@ -297,7 +280,10 @@ void Tyhdkinfrm::cmd_getdataClick()
         ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
         return;
     }
-    showStage();
+    // The emptied stage too is read on the worker: with statistics from the last file a server may plan
+    // even an empty read as a walk of the whole archive.
+    if (loadStage() == BusyOutcome::Cancelled)
+        return;
     const QVariant key = yhbh->keyValue();
     if (key.isNull() || key.toString().trimmed().isEmpty()) {
         ShowInfo(u"请选择代口银行！"_s, this);

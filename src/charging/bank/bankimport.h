@@ -74,7 +74,6 @@ public:
 
 private:
     void read(BankSite site, bool spreadsheet);
-    bool showStage();
     // The stage into the grid behind the busy window; a failure is shown.
     BackgroundOpen::Outcome loadStage();
     void showCounts(const ResultCounts &counts);
