@@ -6,7 +6,6 @@
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/busywork.h"
-#include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/database.h"
@@ -41,22 +40,6 @@ QLineEdit *countBox(QWidget *parent, const QString &name)
     box->setAlignment(Qt::AlignRight);
     return box;
 }
-
-class ImportBusyShown
-{
-public:
-    ImportBusyShown() { ensureWaitform()->Show(); }
-    ~ImportBusyShown() { hide(); }
-    void hide()
-    {
-        if (m_shown)
-            ensureWaitform()->Hide();
-        m_shown = false;
-    }
-
-private:
-    bool m_shown = true;
-};
 
 // The dialog's filter in the form "文本文件(.txt)|*.txt" as a Qt filter.
 QString dialogFilter(const QString &filter)
@@ -202,19 +185,18 @@ void Tyhdkinfrm::cxRadioGroup1Click()
 {
     if (!m_tmp->isActive())
         return;
-    switch (viewKind()) {
-    case 1:
-        m_tmp->setFilter(u"skje <> 0 "_s);
-        m_tmp->setFiltered(true);
-        break;
-    case 2:
-        m_tmp->setFilter(u"skje = 0 "_s);
-        m_tmp->setFiltered(true);
-        break;
-    default:
-        m_tmp->setFiltered(false);
-        break;
+    const int kind = viewKind();
+    const QString filter = kind == 1 ? u"skje <> 0 "_s : kind == 2 ? u"skje = 0 "_s : QString();
+    // Only a real change: each one lays tens of thousands of rows out afresh and sums them again.
+    if (filter.isEmpty()) {
+        if (m_tmp->isFiltered())
+            m_tmp->setFiltered(false);
+        return;
     }
+    if (m_tmp->isFiltered() && m_tmp->filter() == filter)
+        return;
+    m_tmp->setFilter(filter);
+    m_tmp->setFiltered(true);
 }
 
 void Tyhdkinfrm::setRead(bool read)
@@ -264,15 +246,22 @@ BusyOutcome Tyhdkinfrm::loadStage()
 void Tyhdkinfrm::cmd_getdataClick()
 {
     setViewKind(0);
-    m_tmp->setFiltered(false);
+    if (m_tmp->isFiltered())
+        m_tmp->setFiltered(false);
     QString error;
     m_staged = false;
     // The stage is emptied now, so there is nothing left to post whatever follows.
     cmd_outdata->setEnabled(false);
-    // The last file's rows may run to tens of thousands: emptied off the interface thread too.
+    // The last file's rows may run to tens of thousands: emptied off the interface thread, where the
+    // site's code is read as well.
     const QString workstation = m_service.workstation();
+    auto siteCode = std::make_shared<QString>();
+    auto present = std::make_shared<bool>(false);
     const BusyOutcome cleared = RunWorkWithBusyWindow(
-        [workstation](Database &db, QString *why) { return BankImportService(&db, workstation).clearStage(why); },
+        [workstation, siteCode, present](Database &db, QString *why) {
+            return BankImportService(&db, workstation).clearStage(why)
+                && BankExportService(&db).readSiteCode(siteCode.get(), present.get(), why);
+        },
         this, &error, u"正在清空数据"_s);
     if (cleared == BusyOutcome::Cancelled)
         return;
@@ -280,10 +269,8 @@ void Tyhdkinfrm::cmd_getdataClick()
         ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
         return;
     }
-    // The emptied stage too is read on the worker: with statistics from the last file a server may plan
-    // even an empty read as a walk of the whole archive.
-    if (loadStage() == BusyOutcome::Cancelled)
-        return;
+    // The stage is empty: so is the grid.
+    m_tmp->close();
     const QVariant key = yhbh->keyValue();
     if (key.isNull() || key.toString().trimmed().isEmpty()) {
         ShowInfo(u"请选择代口银行！"_s, this);
@@ -294,18 +281,8 @@ void Tyhdkinfrm::cmd_getdataClick()
         return;
     m_bank = key.toString();
 
-    QString siteCode;
-    bool present = false;
-    {
-        ImportBusyShown busy;
-        if (!BankExportService().readSiteCode(&siteCode, &present, &error)) {
-            busy.hide();
-            ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
-            return;
-        }
-    }
-    const BankSite site = bankSiteOf(siteCode);
-    if (!present || !siteReadsResultFiles(site)) {
+    const BankSite site = bankSiteOf(*siteCode);
+    if (!*present || !siteReadsResultFiles(site)) {
         ShowInfo(bankSiteErrorText(), this);
         return;
     }
