@@ -3,9 +3,11 @@
 #include "core/forms/formwidgets.h"
 #include "core/forms/printmenu.h"
 #include "platform/data/datasource.h"
+#include "platform/report/printhook.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -37,11 +39,12 @@ bool ToolWindow::outputReport(ReportOutput output)
 
 bool ToolWindow::sendReport(ReportOutput output)
 {
+    const QString templateName = QFileInfo(m_report.loadedPath()).fileName();
     switch (output) {
     case ReportOutput::Preview:
-        return m_report.preview(this);
+        return printDocument({m_report, templateName, true}, this);
     case ReportOutput::Print:
-        return m_report.print();
+        return printDocument({m_report, templateName}, this);
     case ReportOutput::Design:
         return m_report.design(this);
     }

@@ -17,6 +17,7 @@
 #include "platform/data/field.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
+#include "platform/report/printhook.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -40,8 +41,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Ttzdfrm::PrintSink g_printSink;
-
 const QString kTemplate = u"tzd.apt"_s;
 const QString kNoticeReadFailed = u"通知单数据读取失败，请检查原因！"_s;
 
@@ -59,11 +58,6 @@ const QStringList &requiredColumns()
 }
 
 } // namespace
-
-void Ttzdfrm::setPrintSink(PrintSink sink)
-{
-    g_printSink = std::move(sink);
-}
 
 Ttzdfrm::Ttzdfrm(QWidget *parent)
     : Ttzdfrm(u"N_tzd"_s, parent)
@@ -352,7 +346,7 @@ void Ttzdfrm::printAllClick()
         if (m_list->isEmpty())
             continue;
         SetNoticeVariables();
-        const bool printed = g_printSink ? g_printSink(m_report) : m_report.print();
+        const bool printed = printDocument({m_report, kTemplate}, this);
         // No printer: the engine has said so once; the rest would only repeat it.
         if (!printed)
             break;
@@ -387,7 +381,7 @@ void Ttzdfrm::onOneNotice(const std::function<void()> &output)
 
 void Ttzdfrm::previewClick()
 {
-    onOneNotice([this] { m_report.preview(this); });
+    onOneNotice([this] { printDocument({m_report, kTemplate, true}, this); });
 }
 
 void Ttzdfrm::designClick()
