@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -39,12 +38,11 @@ bool ToolWindow::outputReport(ReportOutput output)
 
 bool ToolWindow::sendReport(ReportOutput output)
 {
-    const QString templateName = QFileInfo(m_report.loadedPath()).fileName();
     switch (output) {
     case ReportOutput::Preview:
-        return printDocument({m_report, templateName, true}, this);
+        return printDocument(printJobOf(m_report, true), this);
     case ReportOutput::Print:
-        return printDocument({m_report, templateName}, this);
+        return printDocument(printJobOf(m_report), this);
     case ReportOutput::Design:
         return m_report.design(this);
     }
