@@ -12,7 +12,6 @@
 #include "platform/data/dataset.h"
 #include "platform/ini/inifile.h"
 #include "platform/report/printhook.h"
-#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
 
@@ -92,9 +91,15 @@ Tqtsfprtfrm::Tqtsfprtfrm(Tqtsffrm *counter, QWidget *parent)
     cxButton1->setFixedWidth(32);
     b.place(u"收款人"_s, b.cell({skyname, cxButton1}), 2);
 
-    cmd_save = commandButton(this, u"cmd_save"_s, u"收款打单(&P)"_s);
-    cmd_hand = commandButton(this, u"cmd_hand"_s, u"手工开票"_s);
-    cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回(&X)"_s);
+    // Plain dialog buttons: Enter on the focused 收款打单 collects, as the cashier is used to.
+    const auto button = [this](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        return b;
+    };
+    cmd_save = button(u"cmd_save"_s, u"收款打单(&P)"_s);
+    cmd_hand = button(u"cmd_hand"_s, u"手工开票"_s);
+    cmd_exit = button(u"cmd_exit"_s, u"返回(&X)"_s);
     addCommandRow({cmd_save, cmd_hand, cmd_exit});
     setFixedSize(sizeHint().expandedTo(QSize(560, 240)));
 
