@@ -10,6 +10,7 @@
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
+#include "platform/report/printhook.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -374,13 +375,13 @@ bool Tdnglfrm::prepareReport()
 void Tdnglfrm::Mu_prevClick()
 {
     if (prepareReport())
-        m_report.preview(this);
+        printDocument(printJobOf(m_report, true), this);
 }
 
 void Tdnglfrm::N3Click()
 {
     if (prepareReport())
-        m_report.print();
+        printDocument(printJobOf(m_report), this);
 }
 
 void Tdnglfrm::N6Click()
