@@ -11,6 +11,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/report/printhook.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messages.h"
 
@@ -182,13 +183,13 @@ bool Tsearchfrm::prepareReport()
 void Tsearchfrm::Mu_prevClick()
 {
     if (prepareReport())
-        m_report.preview(this);
+        printDocument(printJobOf(m_report, true), this);
 }
 
 void Tsearchfrm::N_printClick()
 {
     if (prepareReport())
-        m_report.print();
+        printDocument(printJobOf(m_report), this);
 }
 
 void Tsearchfrm::N_designClick()

@@ -14,6 +14,7 @@
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
 #include "platform/data/field.h"
+#include "platform/report/printhook.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -203,13 +204,13 @@ bool Tdbglfrm::prepareReport()
 void Tdbglfrm::Mu_prevClick()
 {
     if (prepareReport())
-        m_report.preview(this);
+        printDocument(printJobOf(m_report, true), this);
 }
 
 void Tdbglfrm::N3Click()
 {
     if (prepareReport())
-        m_report.print();
+        printDocument(printJobOf(m_report), this);
 }
 
 void Tdbglfrm::N6Click()

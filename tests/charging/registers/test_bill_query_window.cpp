@@ -12,6 +12,7 @@
 #include "platform/report/reportcanvas.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
+#include "support/printrecorder.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "support/testpaths.h"
@@ -130,6 +131,35 @@ private slots:
                                         u"155.00"_s /* totals */, u"2010-04-10"_s})
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         QVERIFY(!texts.contains(u"70.00"_s)); // the sum of the stored totals is not what is shown
+    }
+
+    // Both print commands hand the list on screen to the one print hook, the preview marked as such.
+    void printCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("打印预览") << u"Mu_prev"_s << true;
+        QTest::newRow("打印") << u"N_print"_s << false;
+    }
+    void printCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, preview);
+        FixedClock clock(QDateTime(QDate(2010, 5, 5), QTime(9, 0)));
+        TAPBILL_OPEN_OFFICE(t, seedQuery);
+        QVERIFY(t.logIn({{u"C040"_s, AllRights}, {u"C050"_s, AllRights}}));
+        auto w = t.open<Tsearchfrm>(u"Tsearchfrm"_s);
+        w->code1->setText(u"1"_s);
+        w->getda->click();
+        test::PrintRecorder printer;
+        auto *action = w->findChild<QAction *>(command);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(printer.jobs.size(), 1);
+        QCOMPARE(printer.jobs.at(0).templateName, u"scb_mx.apt"_s);
+        QCOMPARE(printer.jobs.at(0).preview, preview);
+        for (const QString &shown : {u"用户水费明细"_s, u"张三"_s, u"2 笔"_s})
+            QVERIFY2(printer.jobs.at(0).drawn.contains(shown), qPrintable(shown));
     }
 
     // Without its template the window opens with the message and still searches; printing says so

@@ -15,9 +15,11 @@
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
 #include "support/numberlength.h"
+#include "support/printrecorder.h"
 #include "support/testclock.h"
 #include "support/testpaths.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -126,6 +128,31 @@ private slots:
         QVERIFY(texts.contains(u"张三"_s));
         QVERIFY(!texts.contains(u"冯二"_s));
         QVERIFY(texts.contains(u"合计：2 户"_s));
+    }
+
+    // Both print commands hand the register to the one print hook, the preview marked as such.
+    void printCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("打印预览") << u"Mu_prev"_s << true;
+        QTest::newRow("打印") << u"N3"_s << false;
+    }
+    void printCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, preview);
+        TAPBILL_OPEN_OFFICE(t, seedOffice, seedLargeMeters);
+        QVERIFY(t.logIn({{u"B010"_s, test::AllRights}}));
+        auto w = t.open<Tdbglfrm>(u"Tdbglfrm"_s);
+        test::PrintRecorder printer;
+        auto *action = w->findChild<QAction *>(command);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(printer.jobs.size(), 1);
+        QCOMPARE(printer.jobs.at(0).templateName, u"dnzl.apt"_s);
+        QCOMPARE(printer.jobs.at(0).preview, preview);
+        QVERIFY(printer.jobs.at(0).drawn.contains(u"合计：4 户"_s));
     }
 
     void registerEditor_data()
