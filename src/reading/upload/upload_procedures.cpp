@@ -246,12 +246,35 @@ QString orDefault(const ColumnDef &column, const QString &expression)
     return u"COALESCE("_s + expression + u", "_s + ddl::literal(column.defaultValue) + u")"_s;
 }
 
-// The generated rows the staged rows fill: each staged column that holds a value replaces the row's,
-// the fees and marks come from the decisions.
-QString fillGeneratedSql()
+// The staged columns that hold a value in some row of this workstation that fills a generated row. A
+// column no such row gives a value keeps every bill's own and is left out of the UPDATE: each column
+// assigned makes SQLite rewrite every index of cb over it, whatever the value.
+bool columnsHoldingValues(Database &db, const QVariantMap &ws, QList<const ColumnDef *> *holding)
+{
+    const QList<const ColumnDef *> columns = stagedColumns();
+    QStringList tests;
+    for (const ColumnDef *c : columns)
+        tests.append(u"MAX(CASE WHEN "_s + lackingSql(*c) + u" THEN 0 ELSE 1 END)"_s);
+    QSqlQuery q = db.newQuery();
+    if (!db.exec(u"SELECT "_s + tests.join(u", "_s)
+                     + u" FROM cbtmp t WHERE t.wsid = :wsid AND t.hd_cbid IS NOT NULL"_s,
+                 ws, &q))
+        return false;
+    holding->clear();
+    if (q.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (q.value(i).toInt() == 1)
+                holding->append(columns.at(i));
+    }
+    return true;
+}
+
+// The generated rows the staged rows fill: each of `columns` that holds a value in the staged row
+// replaces the row's, the fees and marks come from the decisions.
+QString fillGeneratedSql(const QList<const ColumnDef *> &columns)
 {
     QStringList assignments;
-    for (const ColumnDef *c : stagedColumns())
+    for (const ColumnDef *c : columns)
         assignments.append(c->name + u" = CASE WHEN "_s + lackingSql(*c) + u" THEN cb."_s + c->name + u" ELSE t."_s
                            + c->name + u" END"_s);
     assignments << u"pwje = t.pwje"_s << u"wwf = t.wwf"_s << u"zje = t.zje"_s << u"yjbz = t.yjbz"_s << u"cbbz = 1"_s
@@ -498,7 +521,9 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
     }
 
     const QVariantMap changed{{u"wsid"_s, ws.value(u"wsid"_s)}, {u"changed"_s, ReadingNote::MeterChanged}};
-    return dropRows(db, notCarried) && writeDecisions(db, carried) && db.exec(fillGeneratedSql(), ws)
+    QList<const ColumnDef *> filled;
+    return dropRows(db, notCarried) && writeDecisions(db, carried) && columnsHoldingValues(db, ws, &filled)
+        && db.exec(fillGeneratedSql(filled), ws)
         && db.exec(insertNewSql(), ws) && db.exec(meterChangeSql(), changed) && db.exec(moveArchiveSql(), ws)
         && db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws);
 }
