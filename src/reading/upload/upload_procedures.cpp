@@ -192,12 +192,65 @@ QString repeatedTuple(const QString &tuple, qsizetype count)
     return tuples.join(u", "_s);
 }
 
+// An array literal of PostgreSQL of `values` (already exact text, or null), each quoted.
+QString arrayLiteral(const QStringList &values)
+{
+    QString literal = u"{"_s;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            literal += u',';
+        const QString &v = values.at(i);
+        if (v.isNull()) {
+            literal += u"NULL"_s;
+        } else {
+            QString quoted = v;
+            quoted.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
+            literal += u'"' + quoted + u'"';
+        }
+    }
+    return literal + u'}';
+}
+
+// The decisions as one statement over arrays, one array a column: the server reads thousands of values
+// from a few array texts far sooner than from as many bound parameters of a VALUES list.
+bool writeDecisionsAsArrays(Database &db, const QList<Carried> &carried, const ColumnDef *pwje, const ColumnDef *wwf,
+                            const ColumnDef *zje)
+{
+    QStringList ids, fills, pwjes, wwfs, zjes, states, moves;
+    const auto amount = [](const ColumnDef *column, const Money &m) {
+        return asColumn(column, QVariant::fromValue(m)).value<Money>().toDbValue().toString();
+    };
+    for (const Carried &c : carried) {
+        ids.append(QString::number(c.id));
+        fills.append(c.fills ? QString::number(*c.fills) : QString());
+        pwjes.append(amount(pwje, c.fees.pwje));
+        wwfs.append(amount(wwf, c.fees.wwf));
+        zjes.append(amount(zje, c.fees.zje));
+        states.append(c.state);
+        moves.append(c.movesArchive ? u"1"_s : u"0"_s);
+    }
+    return db.exec(u"UPDATE cbtmp SET hd_cbid = v.fills, pwje = v.pwje, wwf = v.wwf, zje = v.zje, yjbz = v.yjbz, "
+                   "hd_jmda = v.moves FROM unnest(CAST(:ids AS BIGINT[]), CAST(:fills AS BIGINT[]), "
+                   "CAST(:pwje AS NUMERIC[]), CAST(:wwf AS NUMERIC[]), CAST(:zje AS NUMERIC[]), "
+                   "CAST(:yjbz AS VARCHAR(1)[]), CAST(:moves AS SMALLINT[])) AS v(id, fills, pwje, wwf, zje, yjbz, "
+                   "moves) WHERE cbtmp.id = v.id"_s,
+                   {{u"ids"_s, arrayLiteral(ids)},
+                    {u"fills"_s, arrayLiteral(fills)},
+                    {u"pwje"_s, arrayLiteral(pwjes)},
+                    {u"wwf"_s, arrayLiteral(wwfs)},
+                    {u"zje"_s, arrayLiteral(zjes)},
+                    {u"yjbz"_s, arrayLiteral(states)},
+                    {u"moves"_s, arrayLiteral(moves)}});
+}
+
 bool writeDecisions(Database &db, const QList<Carried> &carried)
 {
     const TableDef *cbtmp = SchemaRegistry::instance().table(u"cbtmp"_s);
     const ColumnDef *pwje = cbtmp->column(u"pwje"_s);
     const ColumnDef *wwf = cbtmp->column(u"wwf"_s);
     const ColumnDef *zje = cbtmp->column(u"zje"_s);
+    if (db.kind() == Database::Kind::PostgreSQL)
+        return carried.isEmpty() || writeDecisionsAsArrays(db, carried, pwje, wwf, zje);
     return execByPosition(
         db, carried.size(), kRowsPerStatement,
         [](qsizetype count) -> QString {
