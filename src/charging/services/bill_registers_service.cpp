@@ -69,6 +69,17 @@ UnpaidStatement writtenOffStatement(const QString &from, const WrittenOffSearch 
 
 } // namespace
 
+WrittenOffSearch writtenOffSearchOf(const SearchCriteria &c)
+{
+    WrittenOffSearch s;
+    s.year = c.year.value_or(0);
+    s.month = c.month.value_or(0);
+    if (const QString book = c.key(u"zbxh"_s); !book.isEmpty())
+        s.book = book;
+    takeBillCriteria(c, s);
+    return s;
+}
+
 UnpaidStatement badDebtStatement(const WrittenOffSearch &search, const Dialect &dialect)
 {
     return writtenOffStatement(u"select a.* from cb a where a.yjbz = '9'"_s, search, dialect);
@@ -114,6 +125,17 @@ QString singleCustomerProblem(const SingleCustomerSearch &s)
     if (s.code.trimmed().isEmpty() && s.hm.trimmed().isEmpty() && s.zbxh.trimmed().isEmpty())
         return u"请输入用户编号或抄表序号或户名！"_s;
     return {};
+}
+
+SingleCustomerSearch singleCustomerSearchOf(const SearchCriteria &c)
+{
+    SingleCustomerSearch s;
+    s.code = c.code1;
+    s.hm = c.text(u"hm"_s);
+    s.zbxh = c.zbxh1;
+    s.rq1 = c.date1.value_or(QDate());
+    s.rq2 = c.date2.value_or(QDate());
+    return s;
 }
 
 UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &s, const Dialect &dialect)

@@ -31,6 +31,11 @@ struct WrittenOffSearch
     QString sbxh;         // calibre; empty: any
 };
 
+// The search as the panel of the ledger and of the register asks for it: the month, the book look-up
+// zbxh (ticked with none chosen: no condition), the number and sequence ranges, the texts hm and dz
+// and the keys of the look-ups rate and sbKJ.
+WrittenOffSearch writtenOffSearchOf(const SearchCriteria &criteria);
+
 // Bills '9' whose write-off date lies in the chosen month, ordered by customer and reading date.
 UnpaidStatement badDebtStatement(const WrittenOffSearch &search, const Dialect &dialect);
 // Rows of the register `cbzf` whose payment date lies in the chosen month, same order.
@@ -66,6 +71,10 @@ struct SingleCustomerSearch
 
 // "请输入用户编号或抄表序号或户名！" when number, name and reading sequence are all empty; else empty.
 QString singleCustomerProblem(const SingleCustomerSearch &search);
+struct SearchCriteria;
+// The number, name and sequence of the query's boxes (code1, hm, zbxh1) and its reading dates; the kind
+// of bills and the years are the window's own.
+SingleCustomerSearch singleCustomerSearchOf(const SearchCriteria &criteria);
 UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &search, const Dialect &dialect);
 
 // The estimate an unpaid bill shows in the query: LateFeePolicy::singleCustomerQuery() to `today`.
