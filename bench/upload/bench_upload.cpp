@@ -7,13 +7,17 @@
 //     by one UPDATE; the generated rows filled by one UPDATE
 //     ... FROM, the meter changes by one INSERT ... SELECT, the archive by one UPDATE ... FROM, the
 //     staged rows emptied), without the program's decisions;
+//   - the same bare statements committed as the window's upload commits them (the staging in one
+//     transaction, the carrying in another), on a month kept like the window's: what the database takes
+//     to make the writing last (on SQLite the write-ahead log played into the file) counts in both;
 //   - the program's staging (stageReadings) and carrying (N_readhd) alone, and the whole upload as the
 //     window runs it (数据上传服务器, on the worker connection behind the busy window);
 //   - how long the interface thread went without answering a 10 ms timer while the window fetched the
 //     terminal's file (取抄表机数据) and while it uploaded.
-// The program's and the bare statements run inside transactions that are rolled back; the window's
-// upload commits, so everything runs on a copy of the kept office made for the run (a file copy on
-// SQLite, a template copy on PostgreSQL), each round in a month of its own.
+// The program alone and the first bare statements run inside transactions that are rolled back; the
+// window's upload and the committed bare statements commit, so everything runs on a copy of the kept
+// office made for the run (a file copy on SQLite, a template copy on PostgreSQL), each round in a month
+// of its own.
 //
 //   bench_upload [customers] [books]
 
@@ -59,10 +63,11 @@ namespace {
 
 constexpr int kRounds = 3;
 // Months no generated office holds: the window's upload in 2031, the program alone in 2032, the bare
-// statements in 2033, month `round + 1` each.
+// statements in 2033 (rolled back) and 2034 (committed), month `round + 1` each.
 constexpr int kWindowYear = 2031;
 constexpr int kAloneYear = 2032;
 constexpr int kBareYear = 2033;
+constexpr int kCommittedBareYear = 2034;
 
 double worst(const std::vector<double> &v)
 {
@@ -171,7 +176,9 @@ QList<QVariantMap> stagingRows(const QStringList &fields, const QList<QVariantLi
 }
 
 // The same writing by bare set-based statements: staging (milliseconds into `staging`) and carrying.
-bool bareStatements(Database &db, const QList<QVariantMap> &rows, double *staging, double *carrying)
+// `commits`: each in a transaction of its own, committed within its time, as the window's upload commits.
+bool bareStatements(Database &db, const QList<QVariantMap> &rows, double *staging, double *carrying,
+                    bool commits = false)
 {
     const QVariantMap ws{{u"wsid"_s, workstationKey(db)}};
     QStringList columns;
@@ -181,7 +188,7 @@ bool bareStatements(Database &db, const QList<QVariantMap> &rows, double *stagin
                 columns.append(it.key());
     QElapsedTimer t;
     t.start();
-    if (!db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws))
+    if ((commits && !db.begin()) || !db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws))
         return false;
     // One INSERT prepared for each batch size, its values bound by position: binding thousands of named
     // values per statement costs Qt more than the database takes to insert the rows.
@@ -218,10 +225,13 @@ bool bareStatements(Database &db, const QList<QVariantMap> &rows, double *stagin
     if (!db.exec(u"UPDATE cbtmp SET jtbj = COALESCE(b.jtbz, 0), jtbh = b.jtbh, rs = b.jtysrl, sbztbh = b.sbztbh, "
                  "qhbh = b.qhbh, zbbh = b.zbbh, cbch = b.cbch FROM jmda b WHERE b.code = cbtmp.code "
                  "AND cbtmp.wsid = :wsid"_s,
-                 ws))
+                 ws)
+        || (commits && !db.commit()))
         return false;
     *staging = t.nsecsElapsed() / 1e6;
     t.restart();
+    if (commits && !db.begin())
+        return false;
     QStringList assignments;
     for (const QString &c : columns)
         assignments.append(c + u" = t."_s + c);
@@ -238,7 +248,7 @@ bool bareStatements(Database &db, const QList<QVariantMap> &rows, double *stagin
                    "syxd = t.sysl, cbrq = t.cbrq, cyear = t.cyear, cmonth = t.cmonth FROM cbtmp t "
                    "WHERE jmda.code = t.code AND t.wsid = :wsid"_s,
                    ws)
-        && db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws);
+        && db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws) && (!commits || db.commit());
     *carrying = t.nsecsElapsed() / 1e6;
     return ok;
 }
@@ -279,7 +289,7 @@ bool run(const char *label, Database &db, int customers, int bookCount)
     w->show();
     QApplication::processEvents();
 
-    std::vector<double> bareStage, bareCarry, aloneStage, aloneCarry, fetchMs, windowMs, fetchGap, windowGap;
+    std::vector<double> bareStage, bareCarry, committedStage, committedCarry, aloneStage, aloneCarry, fetchMs, windowMs, fetchGap, windowGap;
     int readings = 0, staged = 0, notCarried = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int month = round + 1;
@@ -350,12 +360,40 @@ bool run(const char *label, Database &db, int customers, int bookCount)
             return false;
         bareStage.push_back(stage);
         bareCarry.push_back(carry);
+
+        // The bare statements committed, on a month kept as the window's is. They move every customer's
+        // archive, the impossible roll-overs included, and register every meter change: the archive and
+        // the register are put back afterwards, so that the next round reads the terminal as before.
+        if (!generateMonth(db, kCommittedBareYear, month)
+            || !db.exec(u"CREATE TEMPORARY TABLE bench_archive AS SELECT code, rysl, syxzds, byxzds, syxd, cbrq, "
+                        "cyear, cmonth FROM jmda"_s)) {
+            std::printf("archive kept: %s\n", qUtf8Printable(db.error().text));
+            return false;
+        }
+        const qlonglong registered = db.scalar(u"SELECT COALESCE(MAX(id), 0) FROM hbjl"_s).toLongLong();
+        if (!bareStatements(db, stagingRows(fields, fetched, kCommittedBareYear, month), &stage, &carry, true)) {
+            std::printf("bare statements committed: %s\n", qUtf8Printable(db.error().text));
+            db.rollback();
+            return false;
+        }
+        if (!db.exec(u"UPDATE jmda SET rysl = k.rysl, syxzds = k.syxzds, byxzds = k.byxzds, syxd = k.syxd, "
+                     "cbrq = k.cbrq, cyear = k.cyear, cmonth = k.cmonth FROM bench_archive k "
+                     "WHERE jmda.code = k.code AND jmda.cyear = :year"_s,
+                     {{u"year"_s, kCommittedBareYear}})
+            || !db.exec(u"DELETE FROM hbjl WHERE id > :id"_s, {{u"id"_s, registered}})
+            || !db.exec(u"DROP TABLE bench_archive"_s)) {
+            std::printf("archive put back: %s\n", qUtf8Printable(db.error().text));
+            return false;
+        }
+        committedStage.push_back(stage);
+        committedCarry.push_back(carry);
     }
     w.reset();
     setMessageHook({});
     setRightsLookup({});
     setDataform(nullptr);
 
+    const double cs = bench::best(committedStage), cc = bench::best(committedCarry);
     const double bs = bench::best(bareStage), bc = bench::best(bareCarry), as = bench::best(aloneStage),
                  ac = bench::best(aloneCarry), wu = bench::best(windowMs), wf = bench::best(fetchMs);
     std::printf("best of %d rounds; %d records on the terminal, %d bills carried, %d listed as not taken\n", kRounds,
@@ -364,8 +402,11 @@ bool run(const char *label, Database &db, int customers, int bookCount)
     std::printf("staging (stageReadings):     %8.1f ms   ratio %.2f\n", as, as / bs);
     std::printf("carrying (N_readhd):         %8.1f ms   ratio %.2f\n", ac, ac / bc);
     std::printf("staging and carrying:        %8.1f ms   ratio %.2f\n", as + ac, (as + ac) / (bs + bc));
-    std::printf("the window's upload:         %8.1f ms   ratio %.2f (worker connection, busy window)\n", wu,
-                wu / (bs + bc));
+    std::printf("bare statements committed:   staging %8.1f ms, carrying %8.1f ms, together %8.1f ms\n", cs, cc,
+                cs + cc);
+    std::printf("the window's upload:         %8.1f ms   ratio %.2f (worker connection, busy window), "
+                "%.2f against the committed bare statements\n",
+                wu, wu / (bs + bc), wu / (cs + cc));
     std::printf("the window's fetch:          %8.1f ms   (terminal copy, notes and volumes written)\n", wf);
     std::printf("interface thread, longest gap between 10 ms ticks (worst of the rounds): fetch %.0f ms, "
                 "upload %.0f ms\n",
@@ -410,12 +451,18 @@ int main(int argc, char **argv)
             Database db;
             ConnectionParams p;
             p.database = officeFile;
-            if (!db.open(p) || !ensureKeptOffice(db, customers)) {
+            // The office's write-ahead log played into its file: the copy is of the file alone.
+            if (!db.open(p) || !ensureKeptOffice(db, customers) || !db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s)) {
                 std::printf("SQLite: %s\n", qUtf8Printable(db.error().text));
                 return 1;
             }
         }
-        QFile::remove(scratchFile);
+        // A log left beside the copy by a run that was stopped would be played into the new copy.
+        const auto removeScratch = [&scratchFile] {
+            for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
+                QFile::remove(scratchFile + suffix);
+        };
+        removeScratch();
         if (!QFile::copy(officeFile, scratchFile)) {
             std::printf("SQLite: the office could not be copied to %s\n", qUtf8Printable(scratchFile));
             return 1;
@@ -427,7 +474,7 @@ int main(int argc, char **argv)
             p.database = scratchFile;
             ok = db.open(p) && run("SQLite", db, customers, books);
         }
-        QFile::remove(scratchFile);
+        removeScratch();
         if (!ok)
             return 1;
     }

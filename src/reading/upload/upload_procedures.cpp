@@ -85,39 +85,53 @@ std::optional<Money> optionalMoney(const QVariant &v)
     return Money::fromVariant(v);
 }
 
-// A row of a read, its values by lower-case column name.
-using Row = QHash<QString, QVariant>;
+// The rows of a read, each a list of values in the order of the read's columns: a hash per row costs
+// more than the database takes to send the rows.
+struct ReadRows
+{
+    QStringList names; // lower case
+    QList<QVariantList> rows;
+
+    // The position of the column `name` (lower case).
+    int at(const QString &name) const { return int(names.indexOf(name)); }
+};
 
 // The rows of `sql`, each value typed as the cb column of its name (of `as`, when given) holds it.
 bool readRows(Database &db, const QString &sql, const QVariantMap &params, const QHash<QString, QString> &as,
-              QList<Row> *rows)
+              ReadRows *out)
 {
     const TableDef *cb = SchemaRegistry::instance().table(u"cb"_s);
     QSqlQuery q = db.newQuery();
     if (!db.exec(sql, params, &q))
         return false;
     const QSqlRecord rec = q.record();
-    QStringList names;
     QList<const ColumnDef *> columns;
     for (int i = 0; i < rec.count(); ++i) {
-        names.append(rec.fieldName(i).toLower());
-        columns.append(cb->column(as.value(names.last(), names.last())));
+        out->names.append(rec.fieldName(i).toLower());
+        columns.append(cb->column(as.value(out->names.last(), out->names.last())));
     }
+    const int width = int(columns.size());
     while (q.next()) {
-        Row row;
-        for (int i = 0; i < names.size(); ++i)
-            row.insert(names.at(i), asColumn(columns.at(i), q.value(i)));
-        rows->append(std::move(row));
+        QVariantList row;
+        row.reserve(width);
+        for (int i = 0; i < width; ++i)
+            row.append(asColumn(columns.at(i), q.value(i)));
+        out->rows.append(std::move(row));
     }
     return true;
 }
 
-// The staged value of a column, else the value of the row it fills (the generated row, or manual
-// entry's fill of a new one).
-QVariant effective(const Row &staged, const Row &base, const QString &column)
+// The values a staged row falls back on where its own are lacking: the generated row it fills, or
+// manual entry's fill of a new one. Invalid where neither gives one.
+struct BaseValues
 {
-    const QVariant v = staged.value(column);
-    return isLacking(v) ? base.value(column) : v;
+    QVariant sysl, sfje, pwlb, pwdj, wwfdj, qt1;
+};
+
+// The staged value, else the value of the row it fills.
+QVariant effective(const QVariant &staged, const QVariant &base)
+{
+    return isLacking(staged) ? base : staged;
 }
 
 // What the carrying decided for one staged row.
@@ -178,12 +192,65 @@ QString repeatedTuple(const QString &tuple, qsizetype count)
     return tuples.join(u", "_s);
 }
 
+// An array literal of PostgreSQL of `values` (already exact text, or null), each quoted.
+QString arrayLiteral(const QStringList &values)
+{
+    QString literal = u"{"_s;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            literal += u',';
+        const QString &v = values.at(i);
+        if (v.isNull()) {
+            literal += u"NULL"_s;
+        } else {
+            QString quoted = v;
+            quoted.replace(u'\\', u"\\\\"_s).replace(u'"', u"\\\""_s);
+            literal += u'"' + quoted + u'"';
+        }
+    }
+    return literal + u'}';
+}
+
+// The decisions as one statement over arrays, one array a column: the server reads thousands of values
+// from a few array texts far sooner than from as many bound parameters of a VALUES list.
+bool writeDecisionsAsArrays(Database &db, const QList<Carried> &carried, const ColumnDef *pwje, const ColumnDef *wwf,
+                            const ColumnDef *zje)
+{
+    QStringList ids, fills, pwjes, wwfs, zjes, states, moves;
+    const auto amount = [](const ColumnDef *column, const Money &m) {
+        return asColumn(column, QVariant::fromValue(m)).value<Money>().toDbValue().toString();
+    };
+    for (const Carried &c : carried) {
+        ids.append(QString::number(c.id));
+        fills.append(c.fills ? QString::number(*c.fills) : QString());
+        pwjes.append(amount(pwje, c.fees.pwje));
+        wwfs.append(amount(wwf, c.fees.wwf));
+        zjes.append(amount(zje, c.fees.zje));
+        states.append(c.state);
+        moves.append(c.movesArchive ? u"1"_s : u"0"_s);
+    }
+    return db.exec(u"UPDATE cbtmp SET hd_cbid = v.fills, pwje = v.pwje, wwf = v.wwf, zje = v.zje, yjbz = v.yjbz, "
+                   "hd_jmda = v.moves FROM unnest(CAST(:ids AS BIGINT[]), CAST(:fills AS BIGINT[]), "
+                   "CAST(:pwje AS NUMERIC[]), CAST(:wwf AS NUMERIC[]), CAST(:zje AS NUMERIC[]), "
+                   "CAST(:yjbz AS VARCHAR(1)[]), CAST(:moves AS SMALLINT[])) AS v(id, fills, pwje, wwf, zje, yjbz, "
+                   "moves) WHERE cbtmp.id = v.id"_s,
+                   {{u"ids"_s, arrayLiteral(ids)},
+                    {u"fills"_s, arrayLiteral(fills)},
+                    {u"pwje"_s, arrayLiteral(pwjes)},
+                    {u"wwf"_s, arrayLiteral(wwfs)},
+                    {u"zje"_s, arrayLiteral(zjes)},
+                    {u"yjbz"_s, arrayLiteral(states)},
+                    {u"moves"_s, arrayLiteral(moves)}});
+}
+
 bool writeDecisions(Database &db, const QList<Carried> &carried)
 {
     const TableDef *cbtmp = SchemaRegistry::instance().table(u"cbtmp"_s);
     const ColumnDef *pwje = cbtmp->column(u"pwje"_s);
     const ColumnDef *wwf = cbtmp->column(u"wwf"_s);
     const ColumnDef *zje = cbtmp->column(u"zje"_s);
+    if (db.kind() == Database::Kind::PostgreSQL)
+        return carried.isEmpty() || writeDecisionsAsArrays(db, carried, pwje, wwf, zje);
     return execByPosition(
         db, carried.size(), kRowsPerStatement,
         [](qsizetype count) -> QString {
@@ -232,12 +299,35 @@ QString orDefault(const ColumnDef &column, const QString &expression)
     return u"COALESCE("_s + expression + u", "_s + ddl::literal(column.defaultValue) + u")"_s;
 }
 
-// The generated rows the staged rows fill: each staged column that holds a value replaces the row's,
-// the fees and marks come from the decisions.
-QString fillGeneratedSql()
+// The staged columns that hold a value in some row of this workstation that fills a generated row. A
+// column no such row gives a value keeps every bill's own and is left out of the UPDATE: each column
+// assigned makes SQLite rewrite every index of cb over it, whatever the value.
+bool columnsHoldingValues(Database &db, const QVariantMap &ws, QList<const ColumnDef *> *holding)
+{
+    const QList<const ColumnDef *> columns = stagedColumns();
+    QStringList tests;
+    for (const ColumnDef *c : columns)
+        tests.append(u"MAX(CASE WHEN "_s + lackingSql(*c) + u" THEN 0 ELSE 1 END)"_s);
+    QSqlQuery q = db.newQuery();
+    if (!db.exec(u"SELECT "_s + tests.join(u", "_s)
+                     + u" FROM cbtmp t WHERE t.wsid = :wsid AND t.hd_cbid IS NOT NULL"_s,
+                 ws, &q))
+        return false;
+    holding->clear();
+    if (q.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            if (q.value(i).toInt() == 1)
+                holding->append(columns.at(i));
+    }
+    return true;
+}
+
+// The generated rows the staged rows fill: each of `columns` that holds a value in the staged row
+// replaces the row's, the fees and marks come from the decisions.
+QString fillGeneratedSql(const QList<const ColumnDef *> &columns)
 {
     QStringList assignments;
-    for (const ColumnDef *c : stagedColumns())
+    for (const ColumnDef *c : columns)
         assignments.append(c->name + u" = CASE WHEN "_s + lackingSql(*c) + u" THEN cb."_s + c->name + u" ELSE t."_s
                            + c->name + u" END"_s);
     assignments << u"pwje = t.pwje"_s << u"wwf = t.wwf"_s << u"zje = t.zje"_s << u"yjbz = t.yjbz"_s << u"cbbz = 1"_s
@@ -330,7 +420,7 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
 
     // What the decisions need of the staged rows, of the customers' archive and tariffs, and of the
     // customers' rows of the staged periods (lowest id first): three reads over the staged rows.
-    QList<Row> stagedRows;
+    ReadRows stagedRows;
     QHash<QString, QString> lookupAs;
     QStringList lookups;
     for (const CustomerLookupColumn &c : customerLookupColumns()) {
@@ -350,7 +440,7 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
                       + u" WHERE t.wsid = :wsid ORDER BY t.id"_s,
                   ws, lookupAs, &stagedRows))
         return false;
-    QList<Row> periodRows;
+    ReadRows periodRows;
     if (!readRows(db,
                   // From the staged rows to the bills by number and period (the index of cb on them), never
                   // a walk over the bills.
@@ -371,18 +461,36 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
     const RoundingPair rounding = RoundingPair::fromParameter(
         roundingCs.isValid() && !roundingCs.isNull() ? std::optional<int>(roundingCs.toInt()) : std::nullopt);
 
+    // The customers' rows of the staged periods: read ones, and the first unread generated one of each.
+    struct Generated
+    {
+        qint64 id = 0;
+        BaseValues base;
+    };
     QSet<QString> read;
-    QHash<QString, Row> unread; // lowest id first
-    for (const Row &c : std::as_const(periodRows)) {
-        const QString key = periodKey(c.value(u"code"_s), c.value(u"cyear"_s), c.value(u"cmonth"_s));
-        if (c.value(u"cbbz"_s).toInt() == 1)
-            read.insert(key);
-        else if (c.value(u"autoc"_s).toInt() == 1 && !unread.contains(key))
-            unread.insert(key, c);
+    QHash<QString, Generated> unread; // lowest id first
+    {
+        const int id = periodRows.at(u"id"_s), code = periodRows.at(u"code"_s), year = periodRows.at(u"cyear"_s),
+                  month = periodRows.at(u"cmonth"_s), cbbz = periodRows.at(u"cbbz"_s),
+                  autoc = periodRows.at(u"autoc"_s), pwlb = periodRows.at(u"pwlb"_s), pwdj = periodRows.at(u"pwdj"_s),
+                  wwfdj = periodRows.at(u"wwfdj"_s), qt1 = periodRows.at(u"qt1"_s);
+        for (const QVariantList &c : std::as_const(periodRows.rows)) {
+            const QString key = periodKey(c.at(code), c.at(year), c.at(month));
+            if (c.at(cbbz).toInt() == 1) {
+                read.insert(key);
+            } else if (c.at(autoc).toInt() == 1 && !unread.contains(key)) {
+                // The generated row has no volume or water fee of its own to fall back on.
+                unread.insert(key, Generated{c.at(id).toLongLong(),
+                                             BaseValues{QVariant(), QVariant(), c.at(pwlb), c.at(pwdj), c.at(wwfdj),
+                                                        c.at(qt1)}});
+            }
+        }
     }
+    periodRows = {};
 
     // The decisions, staged row after staged row, as the rows would be carried one by one.
     QList<Carried> carried;
+    carried.reserve(stagedRows.rows.size());
     QList<qint64> notCarried;
     // Where each customer's archive stands as the carried rows move it forward: its reading date, and
     // the carried row that moved it last.
@@ -392,10 +500,18 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
         qsizetype mover = -1;
     };
     QHash<QString, ArchiveState> archive;
-    for (const Row &s : std::as_const(stagedRows)) {
-        const qint64 id = s.value(u"id"_s).toLongLong();
-        const QString code = s.value(u"code"_s).toString().trimmed();
-        const QString key = periodKey(code, s.value(u"cyear"_s), s.value(u"cmonth"_s));
+    const int sId = stagedRows.at(u"id"_s), sCode = stagedRows.at(u"code"_s), sYear = stagedRows.at(u"cyear"_s),
+              sMonth = stagedRows.at(u"cmonth"_s), sSyxzds = stagedRows.at(u"syxzds"_s),
+              sByxzds = stagedRows.at(u"byxzds"_s), sSysl = stagedRows.at(u"sysl"_s), sSfje = stagedRows.at(u"sfje"_s),
+              sPwdj = stagedRows.at(u"pwdj"_s), sPwlb = stagedRows.at(u"pwlb"_s), sWwfdj = stagedRows.at(u"wwfdj"_s),
+              sQt1 = stagedRows.at(u"qt1"_s), sZt = stagedRows.at(u"zt"_s), sCbrq = stagedRows.at(u"cbrq"_s),
+              aCode = stagedRows.at(u"a_code"_s), aSyxd = stagedRows.at(u"a_syxd"_s), aCbrq = stagedRows.at(u"a_cbrq"_s),
+              aPwlb = stagedRows.at(u"a_pwlb"_s), aPwdj = stagedRows.at(u"a_pwdj"_s),
+              aWwfdj = stagedRows.at(u"a_wwfdj"_s), aQt1 = stagedRows.at(u"a_qt1"_s);
+    for (const QVariantList &s : std::as_const(stagedRows.rows)) {
+        const qint64 id = s.at(sId).toLongLong();
+        const QString code = s.at(sCode).toString().trimmed();
+        const QString key = periodKey(code, s.at(sYear), s.at(sMonth));
         const auto refuse = [&](const QString &why) {
             result.addRow({code, why});
             notCarried.append(id);
@@ -406,42 +522,35 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
         }
         const auto generated = unread.constFind(key);
         const bool fromGenerated = generated != unread.cend();
-        const bool inArchive = !s.value(u"a_code"_s).isNull();
+        const bool inArchive = !s.at(aCode).isNull();
         if (!fromGenerated && !inArchive) {
             refuse(kNotInArchive);
             continue;
         }
         // A roll-over or a meter change beyond the plausible waits for the office's hand.
-        const bool rolledOver = Money::fromVariant(s.value(u"syxzds"_s)) > Money::fromVariant(s.value(u"byxzds"_s));
-        const bool meterChanged = s.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged;
-        const Money lastVolume = inArchive ? Money::fromVariant(s.value(u"a_syxd"_s)) : Money();
-        if (uploadNeedsManualEntry(Money::fromVariant(s.value(u"sysl"_s)), lastVolume, rolledOver, meterChanged)) {
+        const bool rolledOver = Money::fromVariant(s.at(sSyxzds)) > Money::fromVariant(s.at(sByxzds));
+        const bool meterChanged = s.at(sZt).toString().trimmed() == ReadingNote::MeterChanged;
+        const Money lastVolume = inArchive ? Money::fromVariant(s.at(aSyxd)) : Money();
+        if (uploadNeedsManualEntry(Money::fromVariant(s.at(sSysl)), lastVolume, rolledOver, meterChanged)) {
             refuse(manualEntryReason());
             continue;
         }
 
         // The fees from the row as it will stand: the staged values over the generated row's, or over
         // manual entry's fill of a new row (volume 0 until read).
-        Row base;
-        if (fromGenerated) {
-            base = *generated;
-        } else {
-            base.insert(u"pwlb"_s, s.value(u"a_pwlb"_s));
-            base.insert(u"pwdj"_s, s.value(u"a_pwdj"_s));
-            base.insert(u"wwfdj"_s, s.value(u"a_wwfdj"_s));
-            base.insert(u"qt1"_s, s.value(u"a_qt1"_s));
-            base.insert(u"sysl"_s, QVariant::fromValue(Money()));
-        }
-        const Money sysl = Money::fromVariant(effective(s, base, u"sysl"_s));
-        const QString pwlb = effective(s, base, u"pwlb"_s).toString().trimmed();
+        const BaseValues base = fromGenerated
+            ? generated->base
+            : BaseValues{QVariant::fromValue(Money()), QVariant(), s.at(aPwlb), s.at(aPwdj), s.at(aWwfdj), s.at(aQt1)};
+        const Money sysl = Money::fromVariant(effective(s.at(sSysl), base.sysl));
+        const QString pwlb = effective(s.at(sPwlb), base.pwlb).toString().trimmed();
         Carried c;
         c.id = id;
         if (fromGenerated)
-            c.fills = generated->value(u"id"_s).toLongLong();
-        c.fees = carriedFees({sysl, Money::fromVariant(effective(s, base, u"sfje"_s)),
-                              optionalMoney(effective(s, base, u"pwdj"_s)), sewageRatios.value(pwlb),
-                              Money::fromVariant(effective(s, base, u"wwfdj"_s)),
-                              Money::fromVariant(effective(s, base, u"qt1"_s)), rounding});
+            c.fills = generated->id;
+        c.fees = carriedFees({sysl, Money::fromVariant(effective(s.at(sSfje), base.sfje)),
+                              optionalMoney(effective(s.at(sPwdj), base.pwdj)), sewageRatios.value(pwlb),
+                              Money::fromVariant(effective(s.at(sWwfdj), base.wwfdj)),
+                              Money::fromVariant(effective(s.at(sQt1), base.qt1)), rounding});
         c.state = carriedBillState(c.fees.zje);
         read.insert(key);
 
@@ -449,8 +558,8 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
         if (inArchive) {
             auto state = archive.find(code);
             if (state == archive.end())
-                state = archive.insert(code, ArchiveState{s.value(u"a_cbrq"_s), -1});
-            const QVariant cbrq = s.value(u"cbrq"_s);
+                state = archive.insert(code, ArchiveState{s.at(aCbrq), -1});
+            const QVariant cbrq = s.at(sCbrq);
             const bool forward = state->cbrq.isNull()
                 || (!cbrq.isNull() && state->cbrq.toDateTime() <= cbrq.toDateTime());
             if (forward) {
@@ -465,7 +574,9 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
     }
 
     const QVariantMap changed{{u"wsid"_s, ws.value(u"wsid"_s)}, {u"changed"_s, ReadingNote::MeterChanged}};
-    return dropRows(db, notCarried) && writeDecisions(db, carried) && db.exec(fillGeneratedSql(), ws)
+    QList<const ColumnDef *> filled;
+    return dropRows(db, notCarried) && writeDecisions(db, carried) && columnsHoldingValues(db, ws, &filled)
+        && db.exec(fillGeneratedSql(filled), ws)
         && db.exec(insertNewSql(), ws) && db.exec(meterChangeSql(), changed) && db.exec(moveArchiveSql(), ws)
         && db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws);
 }

@@ -238,19 +238,31 @@ StagingResult stageReadings(Database &db, const QList<QVariantMap> &rows, const 
         }
     }
     QHash<QString, QVariantList> archive;
+    archive.reserve(codes.size());
+    // One statement prepared for each batch size, the numbers bound by position: hundreds of named
+    // values are looked up by name for every statement.
+    QSqlQuery q = db.newQuery();
+    q.setForwardOnly(true);
+    qsizetype preparedCodes = 0;
     for (qsizetype from = 0; from < codes.size(); from += kCodesPerRead) {
         const qsizetype to = std::min<qsizetype>(codes.size(), from + kCodesPerRead);
-        QStringList names;
-        QVariantMap params;
-        for (qsizetype i = from; i < to; ++i) {
-            names.append(u":c%1"_s.arg(i - from));
-            params.insert(u"c%1"_s.arg(i - from), codes.at(i));
+        if (to - from != preparedCodes) {
+            q = db.newQuery();
+            q.setForwardOnly(true);
+            if (!db.readyForStatement()
+                || !q.prepare(u"SELECT "_s + archiveColumns.join(u", "_s) + u" FROM jmda WHERE code IN ("_s
+                              + QStringList(to - from, u"?"_s).join(u", "_s) + u")"_s)) {
+                db.setError(q.lastError());
+                return stop(StagingStep::CompleteFailed);
+            }
+            preparedCodes = to - from;
         }
-        QSqlQuery q = db.newQuery();
-        if (!db.exec(u"SELECT "_s + archiveColumns.join(u", "_s) + u" FROM jmda WHERE code IN ("_s
-                         + names.join(u", "_s) + u")"_s,
-                     params, &q))
+        for (qsizetype i = from; i < to; ++i)
+            q.bindValue(int(i - from), codes.at(i));
+        if (!q.exec()) {
+            db.setError(q.lastError());
             return stop(StagingStep::CompleteFailed);
+        }
         while (q.next()) {
             QVariantList values;
             for (int c = 1; c < archiveColumns.size(); ++c)
@@ -258,6 +270,7 @@ StagingResult stageReadings(Database &db, const QList<QVariantMap> &rows, const 
             archive.insert(q.value(0).toString(), values);
         }
     }
+    q.finish();
 
     // Each row completed from the archive (its customer's tier flag and scheme, persons, state, area,
     // master meter and book), the tiered ones split and priced. The rows are held as values by column
