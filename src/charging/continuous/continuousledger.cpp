@@ -2,13 +2,12 @@
 
 #include "charging/services/continuous_ledger_service.h"
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
 #include "customers/services/customer_lists.h"
-#include "platform/data/clock.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -18,10 +17,8 @@
 #include "reading/billing/ledger_recalc.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,27 +28,6 @@
 namespace tapbill {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-std::optional<QString> chosenBook(const DbLookupComboBox *box)
-{
-    const QVariant key = box->keyValue();
-    if (!key.isValid() || key.isNull() || key.toString().trimmed().isEmpty())
-        return std::nullopt;
-    return key.toString().trimmed();
-}
-
-QDateEdit *dayBox(QWidget *parent, const QString &name)
-{
-    auto *box = new QDateEdit(parent);
-    box->setObjectName(name);
-    box->setDisplayFormat(u"yyyy-MM-dd"_s);
-    box->setCalendarPopup(true);
-    return box;
-}
-
-} // namespace
 
 Tldglfrm::Tldglfrm(QWidget *parent)
     : Tbaseform_one1(parent)
@@ -75,16 +51,17 @@ Tldglfrm::Tldglfrm(QWidget *parent)
     auto *row = new QHBoxLayout(criteria);
     auto *left = new QWidget(criteria);
     FormBuilder b(left, nullptr, 3);
-    cbch1 = b.lookup(u"cbch1"_s, u"册号：起"_s, m_books, u"bh"_s, u"name"_s);
-    cbch2 = b.lookup(u"cbch2"_s, u"止"_s, m_books, u"bh"_s, u"name"_s);
+    m_criteria = new CriteriaPanel(this);
+    cbch1 = m_criteria->lookup(b, u"cbch1"_s, u"册号：起"_s, m_books, u"bh"_s, u"name"_s);
+    cbch2 = m_criteria->lookup(b, u"cbch2"_s, u"止"_s, m_books, u"bh"_s, u"name"_s);
     b.skip();
-    code1 = b.add<QLineEdit>(u"code1"_s, u"用户编号：从"_s);
-    code2 = b.add<QLineEdit>(u"code2"_s, u"到"_s);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(b, u"用户编号：从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
     b.skip();
-    rq1 = dayBox(left, u"rq1"_s);
-    b.place(u"开票日期：从"_s, rq1);
-    rq2 = dayBox(left, u"rq2"_s);
-    b.place(u"到"_s, rq2);
+    const CriteriaPanel::Dates dates = m_criteria->datePairs(b, QString(), QString(), u"开票日期：从"_s);
+    rq1 = dates.from;
+    rq2 = dates.to;
     row->addWidget(left, 1);
     auto *kind = new QGroupBox(u"数据类型"_s, criteria);
     kind->setObjectName(u"RadioGroup1"_s);
@@ -124,11 +101,11 @@ Tldglfrm::Tldglfrm(QWidget *parent)
     columns.add(u"sysl"_s, u"计费度数"_s, 60, GridFooter::sum());
     columns.add(u"bs"_s, u"倍数"_s, 40);
     columns.add(u"price"_s, u"单价"_s, 50);
-    columns.add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
-    columns.add(u"wwf"_s, u"卫生费"_s, 60, GridFooter::sum());
-    columns.add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
-    columns.add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
-    columns.add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
+    columns.money(u"sfje"_s, u"水费金额"_s, 70);
+    columns.money(u"wwf"_s, u"卫生费"_s, 60);
+    columns.money(u"pwje"_s, u"污处费"_s, 64);
+    columns.money(u"cnje"_s, u"违约金"_s, 60);
+    columns.money(u"zje"_s, u"总金额"_s, 76);
     columns.add(u"yhlb"_s, u"用水性质"_s, 80);
     columns.add(u"lsh"_s, u"流水号"_s, 80);
     columns.add(u"sf_no"_s, u"水费票号"_s, 70);
@@ -138,12 +115,6 @@ Tldglfrm::Tldglfrm(QWidget *parent)
     columns.add(u"j1sl"_s, u"一级水量"_s, 60);
     columns.add(u"j2sl"_s, u"二级水量"_s, 60);
     columns.add(u"j3sl"_s, u"三级水量"_s, 60);
-    // Amounts show their cents, in the rows and in the sums.
-    for (GridColumn &c : columns)
-        if (QStringList{u"sfje"_s, u"wwf"_s, u"pwje"_s, u"cnje"_s, u"zje"_s}.contains(c.fieldName)) {
-            c.displayFormat = u"0.00"_s;
-            c.footer.format = u"0.00"_s;
-        }
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
@@ -177,9 +148,7 @@ void Tldglfrm::FormCreate()
     CustomerLists &lists = customerLists();
     RightCode = u"C030"_s;
     ReopenDataSet(m_books);
-    const QDate today = Clock::today();
-    rq1->setDate(today);
-    rq2->setDate(today);
+    m_criteria->open();
     if (!cbzl->field(u"Tsky"_s) && dm.login)
         cbzl->addLookupField(u"Tsky"_s, u"sky"_s, dm.login, u"dh"_s, u"xm"_s);
     for (DataSet *list : {lists.pwlb, lists.wwflb, lists.ratesb, lists.rate, lists.cbyk, lists.skfs, lists.jffs})
@@ -202,10 +171,6 @@ void Tldglfrm::FormCreate()
         price->setDisplayFormat(PriceFormat);
     const std::optional<int> multiplier = dm.syscs1Parameter(u"001"_s);
     DBGridEh1->setColumnVisible(u"bs"_s, !(multiplier && *multiplier == 0));
-    if (const int codelen = dm.syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
     UpdateToolbar();
 }
 
@@ -236,17 +201,7 @@ bool Tldglfrm::hasBill() const
 
 void Tldglfrm::searchClick()
 {
-    Tdataform &dm = dataform();
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text().trimmed(), dm.syscscodelen(), dm.syscsLauto()));
-    ContinuousLedgerSearch s;
-    s.rq1 = rq1->date();
-    s.rq2 = rq2->date();
-    s.code1 = code1->text().trimmed();
-    s.code2 = code2->text().trimmed();
-    s.book1 = chosenBook(cbch1);
-    s.book2 = chosenBook(cbch2);
-    s.collected = rb_collected->isChecked();
+    const ContinuousLedgerSearch s = continuousLedgerSearchOf(m_criteria->take(), rb_collected->isChecked());
     const UnpaidStatement st = continuousLedgerStatement(s);
     m_sql = st.sql;
     m_params = st.params;

@@ -17,6 +17,7 @@ class QRadioButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DbLookupComboBox;
 class LedgerRecalc;
 
@@ -64,6 +65,7 @@ private:
     void moveAll(bool toCollected);
     bool hasBill() const;
 
+    CriteriaPanel *m_criteria;
     DataSet *m_books;
     std::unique_ptr<LedgerRecalc> m_recalc;
     bool m_searched = false;

@@ -5,10 +5,10 @@
 #include "charging/services/continuous_print_service.h"
 #include "charging/services/operator_counters.h"
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
 #include "customers/services/customer_lists.h"
@@ -27,9 +27,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -58,12 +55,6 @@ QDateEdit *dateBox(QWidget *parent, const QString &name)
     return box;
 }
 
-QString chosenPrintBook(const DbLookupComboBox *box)
-{
-    const QVariant key = box->keyValue();
-    return key.isValid() && !key.isNull() ? key.toString().trimmed() : QString();
-}
-
 Money moneyAt(const DataSet &ds, const QString &field)
 {
     return Money::fromVariant(ds.value(field));
@@ -72,7 +63,7 @@ Money moneyAt(const DataSet &ds, const QString &field)
 } // namespace
 
 Tldprnfrm::Tldprnfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setObjectName(u"ldprnfrm"_s);
     setWindowTitle(u"连续打印收费单"_s);
@@ -85,63 +76,45 @@ Tldprnfrm::Tldprnfrm(QWidget *parent)
     tmphj->setObjectName(u"tmphj"_s);
     tmphj->setBatchMode(true); // computed late fees and serials stay in the list, never posted
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    auto *bar = new FlatToolBar(this);
-    bar->setButtonStyle(Qt::ToolButtonTextUnderIcon);
-    cmd_psf = new ImageToolButton(u"打印水费单"_s, ImgPrint, bar);
-    cmd_psf->setObjectName(u"cmd_psf"_s);
-    SpeedButton2 = new ImageToolButton(u"打印污处费单"_s, ImgPrint, bar);
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton4 = new ImageToolButton(u"打印邮寄地址"_s, ImgPrint, bar);
-    SpeedButton4->setObjectName(u"SpeedButton4"_s);
-    cmd_preview = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
-    cmd_preview->setObjectName(u"cmd_preview"_s);
-    cmd_exit = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QWidget *w : {static_cast<QWidget *>(cmd_psf), static_cast<QWidget *>(SpeedButton2),
-                       static_cast<QWidget *>(SpeedButton4), static_cast<QWidget *>(cmd_preview)})
-        bar->addWidget(w);
-    bar->addSeparator();
-    bar->addWidget(cmd_exit);
-    root->addWidget(bar);
+    // Each bill prints an invoice of its own on continuous paper: the window has no report to preview.
+    toolBar()->setButtonStyle(Qt::ToolButtonTextUnderIcon);
+    cmd_psf = addToolButton(u"cmd_psf"_s, u"打印水费单"_s, ImgPrint);
+    SpeedButton2 = addToolButton(u"SpeedButton2"_s, u"打印污处费单"_s, ImgPrint);
+    SpeedButton4 = addToolButton(u"SpeedButton4"_s, u"打印邮寄地址"_s, ImgPrint);
+    cmd_preview = addToolButton(u"cmd_preview"_s, u"打印预览"_s, ImgPrint);
+    toolBar()->addSeparator();
+    cmd_exit = addToolButton(u"cmd_exit"_s, u"返回(&H)"_s, ImgReturn);
+    bindClose(cmd_exit);
 
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-    auto *left = new QWidget(this);
-    left->setObjectName(u"Panel1"_s);
-    left->setFixedWidth(300);
-    body->addWidget(left);
-    FormBuilder b(left, nullptr, 1);
-    b.layout()->setContentsMargins(0, 0, 0, 0);
+    FormBuilder b = sidePanel(u"Panel1"_s);
+    sidePanelWidget()->setFixedWidth(300);
+    m_criteria = new CriteriaPanel(this);
     FormBuilder g = b.group(u"GroupBox1"_s, u"生成打印数据"_s, 1);
-    code1 = g.add<QLineEdit>(u"code1"_s, u"用户编号：从"_s);
-    code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(g, u"用户编号：从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
     CHK_shyf = g.makeCheck<QCheckBox>(u"CHK_shyf"_s, u"所属月份"_s);
     CHK_shyf->setChecked(true);
-    cyear = g.make<QSpinBox>(u"cyear"_s);
-    cyear->setRange(1999, 2050);
-    cmonth = g.make<QComboBox>(u"cmonth"_s);
-    for (int m = 1; m <= 12; ++m)
-        cmonth->addItem(QString::number(m));
-    g.place(CHK_shyf, g.cell({cyear, g.label(u"年"_s), cmonth, g.label(u"月"_s)}, -1));
+    const CriteriaPanel::Period period = m_criteria->makePeriod(g);
+    cyear = period.year;
+    cmonth = period.month;
+    g.place(CHK_shyf, m_criteria->periodCell(g, period));
+    CriteriaPanel::tickEnables(CHK_shyf, {cyear, cmonth});
+    // The collection date is stamped on the bills, and the reading dates are shown only: neither is a
+    // criterion of the search.
     jkrq = dateBox(g.area(), u"jkrq"_s);
     g.place(u"收款日期"_s, jkrq);
     rq1 = dateBox(g.area(), u"rq1"_s);
     g.place(u"抄表日期：从"_s, rq1);
     rq2 = dateBox(g.area(), u"rq2"_s);
     g.place(u"到"_s, rq2);
-    cbch1 = g.lookup(u"cbch1"_s, u"册号：起"_s, m_books, u"bh"_s, u"name"_s);
-    cbch2 = g.lookup(u"cbch2"_s, u"止"_s, m_books, u"bh"_s, u"name"_s);
+    cbch1 = m_criteria->lookup(g, u"cbch1"_s, u"册号：起"_s, m_books, u"bh"_s, u"name"_s);
+    cbch2 = m_criteria->lookup(g, u"cbch2"_s, u"止"_s, m_books, u"bh"_s, u"name"_s);
     chk_cnj = g.check<QCheckBox>(u"chk_cnj"_s, u"罚迟纳金"_s);
     cmd_outdata = commandButton(g.area(), u"cmd_outdata"_s, u"检索数据"_s);
     g.placeWhole(cmd_outdata);
     b.addStretch();
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    body->addWidget(DBGridEh1, 1);
     GridColumns columns;
     columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合   计"_s));
     columns.add(u"hm"_s, u"户名"_s, 120);
@@ -153,30 +126,23 @@ Tldprnfrm::Tldprnfrm(QWidget *parent)
     columns.add(u"ysds"_s, u"实用度数"_s, 60);
     columns.add(u"jmsy"_s, u"追减水量"_s, 60);
     columns.add(u"sysl"_s, u"计费水量"_s, 60, GridFooter::sum());
-    columns.add(u"sfje"_s, u"水费金额"_s, 70, GridFooter::sum());
-    columns.add(u"pwje"_s, u"污处费"_s, 64, GridFooter::sum());
-    columns.add(u"wwf"_s, u"卫生费"_s, 60, GridFooter::sum());
-    columns.add(u"cnje"_s, u"违约金"_s, 60, GridFooter::sum());
-    columns.add(u"zje"_s, u"总金额"_s, 76, GridFooter::sum());
+    columns.money(u"sfje"_s, u"水费金额"_s, 70);
+    columns.money(u"pwje"_s, u"污处费"_s, 64);
+    columns.money(u"wwf"_s, u"卫生费"_s, 60);
+    columns.money(u"cnje"_s, u"违约金"_s, 60);
+    columns.money(u"zje"_s, u"总金额"_s, 76);
     columns.add(u"jkrq"_s, u"交款日期"_s, 80);
     columns.add(u"pr_sf"_s, u"水票"_s, 40);
     columns.add(u"pr_pw"_s, u"污票"_s, 40);
     columns.add(u"lsh"_s, u"流水号"_s, 80);
     columns.add(u"sf_no"_s, u"水费票号"_s, 80);
     columns.add(u"wf_no"_s, u"污处费票号"_s, 80);
-    // Amounts show their cents, in the rows and in the sums.
-    for (GridColumn &c : columns)
-        if (QStringList{u"sfje"_s, u"pwje"_s, u"wwf"_s, u"cnje"_s, u"zje"_s}.contains(c.fieldName)) {
-            c.displayFormat = u"0.00"_s;
-            c.footer.format = u"0.00"_s;
-        }
-    DBGridEh1->setColumns(columns);
+    addMainGrid(columns);
     DBGridEh1->setFooterVisible(true);
 
     connect(cmd_outdata, &QPushButton::clicked, this, &Tldprnfrm::cmd_outdataClick);
     connect(cmd_psf, &QAbstractButton::clicked, this, &Tldprnfrm::cmd_psfClick);
     connect(SpeedButton2, &QAbstractButton::clicked, this, &Tldprnfrm::SpeedButton2Click);
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
 }
 
 Tldprnfrm::~Tldprnfrm() = default;
@@ -185,7 +151,7 @@ void Tldprnfrm::FormCreate()
 {
     RightCode = u"C010"_s;
     main_dbf->setDataSet(tmphj);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(m_books);
     CustomerLists &lists = customerLists();
     for (DataSet *list : {lists.skfs, lists.dkyh, lists.pwlb})
@@ -196,10 +162,7 @@ void Tldprnfrm::FormCreate()
     cyear->setValue(today.year());
     cmonth->setCurrentIndex(today.month() - 1);
     rq2->setDate(today);
-    if (const int codelen = dataform().syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    m_criteria->open();
 }
 
 std::optional<QDate> Tldprnfrm::collectionDate() const
@@ -228,20 +191,8 @@ void Tldprnfrm::cmd_outdataClick()
             return;
         }
     }
-    const int codelen = dataform().syscscodelen();
-    const bool lauto = dataform().syscsLauto();
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text().trimmed(), codelen, lauto));
-    ContinuousPrintSearch s;
-    if (CHK_shyf->isChecked()) {
-        s.year = cyear->value();
-        s.month = cmonth->currentIndex() + 1;
-    }
-    s.code1 = code1->text().trimmed();
-    s.code2 = code2->text().trimmed();
-    s.book1 = chosenPrintBook(cbch1);
-    s.book2 = chosenPrintBook(cbch2);
-    const UnpaidStatement st = continuousPrintStatement(s);
+    const UnpaidStatement st =
+        continuousPrintStatement(continuousPrintSearchOf(m_criteria->take(), CHK_shyf->isChecked()));
     m_sql = st.sql;
     m_params = st.params;
     if (search() && chk_cnj->isChecked())
@@ -438,7 +389,7 @@ void Tldprnfrm::runWaterInvoices(const RunSettings &settings, Tldprndialog *dial
 // --- the run dialogs
 
 Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
     , m_list(list)
     , m_sewage(sewage)
 {
@@ -447,10 +398,13 @@ Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
     CustomerLists &lists = customerLists();
     m_ways = lists.skfs ? lists.skfs->clone(this) : new DataSet(this);
 
-    auto *root = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
+    root->setContentsMargins(9, 9, 9, 9);
+    root->setSpacing(6);
     auto *area = new QWidget(this);
     root->addWidget(area);
     FormBuilder b(area, nullptr, 1);
+    b.layout()->setContentsMargins(0, 0, 0, 0);
     skfs = b.lookup(u"skfs"_s, u"收款方式"_s, m_ways, u"bh"_s, u"fs"_s);
     lsh = b.add<QLineEdit>(u"lsh"_s, u"电脑流水号"_s);
     lsh->setReadOnly(true);
@@ -458,14 +412,10 @@ Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
     sf_end = b.add<QSpinBox>(u"sf_end"_s, u"终止票号"_s);
     sf_end->setRange(0, 99999999);
     CHK_YJ = b.check<QCheckBox>(u"CHK_YJ"_s, u"打印后结转已收款"_s);
-    auto *buttons = new QHBoxLayout;
     cmd_print = commandButton(this, u"cmd_print"_s, u"打印"_s);
     cmd_stop = commandButton(this, u"cmd_stop"_s, u"暂停打印"_s);
     cmd_exit = commandButton(this, u"cmd_exit"_s, u"返回"_s);
-    buttons->addStretch(1);
-    for (QPushButton *p : {cmd_print, cmd_stop, cmd_exit})
-        buttons->addWidget(p);
-    root->addLayout(buttons);
+    addCommandRow({cmd_print, cmd_stop, cmd_exit});
     connect(cmd_print, &QPushButton::clicked, this, &Tldprndialog::cmd_printClick);
     connect(cmd_stop, &QPushButton::clicked, this, &Tldprndialog::cmd_stopClick);
     connect(cmd_exit, &QPushButton::clicked, this, [this] {
@@ -480,7 +430,7 @@ Tldprndialog::Tldprndialog(Tldprnfrm *list, bool sewage, QWidget *parent)
 void Tldprndialog::FormCreate()
 {
     RightCode = u"C010"_s;
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(m_ways);
     skfs->setKeyValue(QVariant());
     showCounters();
@@ -539,7 +489,7 @@ void Tldprndialog::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Tbaseform::closeEvent(event);
+    ToolWindow::closeEvent(event);
 }
 
 } // namespace tapbill

@@ -5,7 +5,7 @@
 // date, collector, collection method, `skbj` 'C') before its invoice prints, and optionally marked
 // collected. The two dialogs 打印水费票据 and 打印污水处理费票据 start the same water-invoice run.
 
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 #include <QString>
 
@@ -21,12 +21,13 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DbLookupComboBox;
 class ImageToolButton;
 class Report;
 class Tldprndialog;
 
-class Tldprnfrm : public Tbaseform
+class Tldprnfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -85,6 +86,7 @@ private:
     bool recomputeLateFees();
     bool printCurrent(Report &report, const RunSettings &settings, bool preview, qint64 serial);
 
+    CriteriaPanel *m_criteria;
     DataSet *m_books;
     bool m_stop = false;
     bool m_running = false;
@@ -94,7 +96,7 @@ private:
 
 // The two run dialogs: 起始票号 shows the operator's water-fee invoice counter (打印水费票据) or the
 // sewage-fee voucher counter (打印污水处理费票据, shown only); both print water-fee invoices.
-class Tldprndialog : public Tbaseform
+class Tldprndialog : public ToolWindow
 {
     Q_OBJECT
 public:

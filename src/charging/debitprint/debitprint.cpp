@@ -15,6 +15,7 @@
 #include "platform/data/datasource.h"
 #include "platform/report/printhook.h"
 #include "platform/report/report.h"
+#include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -24,12 +25,10 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 namespace tapbill {
 
@@ -37,22 +36,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QGroupBox *radioGroup(QWidget *parent, const QString &name, const QString &title, const QStringList &items,
+// A titled group of choices, one under the other, the first chosen; each button is named after the
+// group and its place in it.
+QGroupBox *radioGroup(FormBuilder &b, const QString &name, const QString &title, const QStringList &items,
                       QList<QRadioButton *> &buttons)
 {
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(name);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(1);
+    FormBuilder g = b.group(name, title, 1);
+    g.layout()->setContentsMargins(6, 2, 6, 2);
+    g.layout()->setVerticalSpacing(1);
     for (int i = 0; i < items.size(); ++i) {
-        auto *r = new QRadioButton(items[i], box);
-        r->setObjectName(name + u"_"_s + QString::number(i));
-        layout->addWidget(r);
+        auto *r = g.makeCheck<QRadioButton>(name + u"_"_s + QString::number(i), items[i]);
+        g.addWide(r);
         buttons.append(r);
     }
     buttons.first()->setChecked(true);
-    return box;
+    return g.groupBox();
 }
 
 QLineEdit *rangeBox(FormBuilder &b, const QString &name)
@@ -60,11 +58,6 @@ QLineEdit *rangeBox(FormBuilder &b, const QString &name)
     auto *e = b.make<QLineEdit>(name);
     e->setMaximumWidth(110);
     return e;
-}
-
-GridColumn amount(const QString &field, const QString &title)
-{
-    return GridColumn::money(field, title, 72);
 }
 
 } // namespace
@@ -78,7 +71,7 @@ int Tyhdkprnfrm::radioIndex(const QList<QRadioButton *> &buttons)
 }
 
 Tyhdkprnfrm::Tyhdkprnfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setObjectName(u"yhdkprnfrm"_s);
     setWindowTitle(u"银行代扣发票打印"_s);
@@ -96,40 +89,19 @@ Tyhdkprnfrm::Tyhdkprnfrm(QWidget *parent)
     m_books = customerLists().cbch ? customerLists().cbch->clone(this) : new DataSet(this);
     m_banks = customerLists().dkyh ? customerLists().dkyh->clone(this) : new DataSet(this);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    auto *bar = new FlatToolBar(this);
-    SpeedButton3 = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
-    SpeedButton3->setObjectName(u"SpeedButton3"_s);
-    SpeedButton1 = new ImageToolButton(u"打印水费单"_s, ImgPrint, bar);
-    SpeedButton1->setObjectName(u"SpeedButton1"_s);
-    SpeedButton2 = new ImageToolButton(u"打印污处费单"_s, ImgPrint, bar);
-    SpeedButton2->setObjectName(u"SpeedButton2"_s);
-    SpeedButton6 = new ImageToolButton(u"打印水费、污处费单"_s, ImgPrint, bar);
-    SpeedButton6->setObjectName(u"SpeedButton6"_s);
-    SpeedButton4 = new ImageToolButton(u"打印邮寄地址"_s, ImgPrint, bar);
-    SpeedButton4->setObjectName(u"SpeedButton4"_s);
-    cmd_exit = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (ImageToolButton *b : {SpeedButton3, SpeedButton1, SpeedButton2, SpeedButton6, SpeedButton4})
-        bar->addWidget(b);
-    bar->addSeparator();
-    bar->addWidget(cmd_exit);
-    root->addWidget(bar);
+    // Each run prints documents of its own on pre-printed paper: the window has no report to preview.
+    toolBar()->setButtonStyle(Qt::ToolButtonTextUnderIcon);
+    SpeedButton3 = addToolButton(u"SpeedButton3"_s, u"打印预览"_s, ImgPrint);
+    SpeedButton1 = addToolButton(u"SpeedButton1"_s, u"打印水费单"_s, ImgPrint);
+    SpeedButton2 = addToolButton(u"SpeedButton2"_s, u"打印污处费单"_s, ImgPrint);
+    SpeedButton6 = addToolButton(u"SpeedButton6"_s, u"打印水费、污处费单"_s, ImgPrint);
+    SpeedButton4 = addToolButton(u"SpeedButton4"_s, u"打印邮寄地址"_s, ImgPrint);
+    toolBar()->addSeparator();
+    cmd_exit = addToolButton(u"cmd_exit"_s, u"返回(&H)"_s, ImgReturn);
+    bindClose(cmd_exit);
 
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-    auto *left = new QWidget(this);
-    left->setObjectName(u"Panel1"_s);
-    left->setMaximumWidth(300);
-    body->addWidget(left);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-
-    auto *criteriaArea = new QWidget(left);
-    leftLayout->addWidget(criteriaArea);
-    FormBuilder b(criteriaArea, nullptr, 1);
-    b.layout()->setContentsMargins(0, 0, 0, 0);
+    FormBuilder b = sidePanel(u"Panel1"_s);
+    sidePanelWidget()->setMaximumWidth(300);
     FormBuilder dates = b.group(u"GroupBox1"_s, u"扣款日期"_s, 1);
     rq1 = dates.add<QDateEdit>(u"rq1"_s, u"从"_s);
     rq2 = dates.add<QDateEdit>(u"rq2"_s, u"到"_s);
@@ -151,48 +123,39 @@ Tyhdkprnfrm::Tyhdkprnfrm(QWidget *parent)
     skyname = ranges.add<QComboBox>(u"skyname"_s, u"收款人"_s);
     skyname->setEditable(true);
 
-    cxRadioGroup1 = radioGroup(left, u"cxRadioGroup1"_s, u"是否邮寄"_s, {u"全部"_s, u"邮寄"_s, u"不邮寄"_s},
-                               mailedButtons);
-    zjs_lb = radioGroup(left, u"zjs_lb"_s, u"增值税户"_s,
-                        {u"全部"_s, u"只打印增值税户"_s, u"只打印不是增值税户"_s}, vatButtons);
-    RButton = radioGroup(left, u"RButton"_s, u"数据类别"_s, {u"全部"_s, u"七月份前的数据"_s, u"七月份后的数据"_s},
+    cxRadioGroup1 = radioGroup(b, u"cxRadioGroup1"_s, u"是否邮寄"_s, {u"全部"_s, u"邮寄"_s, u"不邮寄"_s}, mailedButtons);
+    zjs_lb = radioGroup(b, u"zjs_lb"_s, u"增值税户"_s, {u"全部"_s, u"只打印增值税户"_s, u"只打印不是增值税户"_s},
+                        vatButtons);
+    RButton = radioGroup(b, u"RButton"_s, u"数据类别"_s, {u"全部"_s, u"七月份前的数据"_s, u"七月份后的数据"_s},
                          periodButtons);
-    for (QGroupBox *g : {cxRadioGroup1, zjs_lb, RButton})
-        leftLayout->addWidget(g);
-    cxCheckBox1 = new QCheckBox(u"污处费不为零"_s, left);
-    cxCheckBox1->setObjectName(u"cxCheckBox1"_s);
+    cxCheckBox1 = b.makeCheck<QCheckBox>(u"cxCheckBox1"_s, u"污处费不为零"_s);
     cxCheckBox1->setChecked(true);
-    leftLayout->addWidget(cxCheckBox1);
-    cmd_outdata = new QPushButton(u"检索数据"_s, left);
-    cmd_outdata->setObjectName(u"cmd_outdata"_s);
-    cmd_outdata->setAutoDefault(false);
-    leftLayout->addWidget(cmd_outdata);
-    leftLayout->addStretch(1);
+    b.addWide(cxCheckBox1);
+    cmd_outdata = commandButton(sidePanelWidget(), u"cmd_outdata"_s, u"检索数据"_s);
+    b.addWide(cmd_outdata);
+    b.addStretch();
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    body->addWidget(DBGridEh1, 1);
-    GridColumn code(u"code"_s, u"用户编号"_s, 80);
-    code.footer = GridFooter::label(u"合   计"_s);
-    GridColumn cbrq(u"cbrq"_s, u"抄表日期"_s, 84);
-    cbrq.displayFormat = u"yyyy-MM-dd"_s;
-    cbrq.footer = GridFooter::count();
-    GridColumn jkrq(u"jkrq"_s, u"交款日期"_s, 84);
-    jkrq.displayFormat = u"yyyy-MM-dd"_s;
-    GridColumn sysl(u"sysl"_s, u"实用水量"_s, 64);
-    sysl.footer = GridFooter::sum();
-    GridColumn prSf(u"pr_sf"_s, u"水票"_s, 40);
-    prSf.checkBox = true;
-    GridColumn prPw(u"pr_pw"_s, u"污票"_s, 40);
-    prPw.checkBox = true;
-    DBGridEh1->setColumns({GridColumn(u"ytbh"_s, u"邮投编号"_s, 90), code, GridColumn(u"hm"_s, u"户名"_s, 120), cbrq,
-                           GridColumn(u"syxzds"_s, u"上月行度"_s, 64), GridColumn(u"byxzds"_s, u"本月行度"_s, 64),
-                           sysl, amount(u"sfje"_s, u"水费金额"_s), amount(u"pwje"_s, u"污处费"_s),
-                           amount(u"wwf"_s, u"卫生费"_s), amount(u"qt1"_s, u"卫生费定额"_s),
-                           amount(u"zje"_s, u"总金额"_s), jkrq, prSf, prPw,
-                           GridColumn(u"lsh"_s, u"流水号"_s, 80), GridColumn(u"sf_no"_s, u"水费票号"_s, 80),
-                           GridColumn(u"wf_no"_s, u"污费票号"_s, 80), GridColumn(u"yhzh"_s, u"银行帐号"_s, 150)});
+    GridColumns columns;
+    columns.add(u"ytbh"_s, u"邮投编号"_s, 90);
+    columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合   计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120);
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 84, GridFooter::count(), u"yyyy-MM-dd"_s);
+    columns.add(u"syxzds"_s, u"上月行度"_s, 64);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 64);
+    columns.add(u"sysl"_s, u"实用水量"_s, 64, GridFooter::sum());
+    columns.money(u"sfje"_s, u"水费金额"_s, 72);
+    columns.money(u"pwje"_s, u"污处费"_s, 72);
+    columns.money(u"wwf"_s, u"卫生费"_s, 72);
+    columns.money(u"qt1"_s, u"卫生费定额"_s, 72);
+    columns.money(u"zje"_s, u"总金额"_s, 72);
+    columns.add(u"jkrq"_s, u"交款日期"_s, 84, u"yyyy-MM-dd"_s);
+    columns.tick(u"pr_sf"_s, u"水票"_s, 40);
+    columns.tick(u"pr_pw"_s, u"污票"_s, 40);
+    columns.add(u"lsh"_s, u"流水号"_s, 80);
+    columns.add(u"sf_no"_s, u"水费票号"_s, 80);
+    columns.add(u"wf_no"_s, u"污费票号"_s, 80);
+    columns.add(u"yhzh"_s, u"银行帐号"_s, 150);
+    addMainGrid(columns);
     DBGridEh1->setFooterVisible(true);
 
     connect(cmd_outdata, &QPushButton::clicked, this, &Tyhdkprnfrm::cmd_outdataClick);
@@ -200,7 +163,6 @@ Tyhdkprnfrm::Tyhdkprnfrm(QWidget *parent)
     connect(SpeedButton2, &QToolButton::clicked, this, &Tyhdkprnfrm::SpeedButton2Click);
     connect(SpeedButton6, &QToolButton::clicked, this, &Tyhdkprnfrm::SpeedButton6Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &Tyhdkprnfrm::SpeedButton4Click);
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
 }
 
 Tyhdkprnfrm::~Tyhdkprnfrm() = default;
@@ -209,7 +171,7 @@ void Tyhdkprnfrm::FormCreate()
 {
     RightCode = u"C010"_s;
     main_dbf->setDataSet(m_tmp);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     m_mmk->setParam(u"dm"_s, OperatorCode);
     ReopenDataSet(m_mmk);
     const int codelen = dataform().syscscodelen();

@@ -7,7 +7,7 @@
 // dialogs stops a run before its next bill.
 
 #include "charging/debitprint/debit_print_service.h"
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 #include "platform/report/reporttemplate.h"
 
 #include <QHash>
@@ -28,7 +28,7 @@ class DbLookupComboBox;
 class ImageToolButton;
 class Report;
 
-class Tyhdkprnfrm : public Tbaseform
+class Tyhdkprnfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -84,6 +84,23 @@ UnpaidStatement continuousLedgerStatement(const ContinuousLedgerSearch &s)
     return st;
 }
 
+ContinuousLedgerSearch continuousLedgerSearchOf(const SearchCriteria &c, bool collected)
+{
+    const auto book = [&c](const QString &name) -> std::optional<QString> {
+        const QString key = c.key(name);
+        return key.isEmpty() ? std::nullopt : std::optional<QString>(key);
+    };
+    ContinuousLedgerSearch s;
+    s.rq1 = c.date1.value_or(QDate());
+    s.rq2 = c.date2.value_or(QDate());
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.book1 = book(u"cbch1"_s);
+    s.book2 = book(u"cbch2"_s);
+    s.collected = collected;
+    return s;
+}
+
 ListedContinuousBill ListedContinuousBill::fromRow(const DataSet &bills)
 {
     ListedContinuousBill b;

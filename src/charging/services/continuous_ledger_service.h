@@ -7,6 +7,7 @@
 // and register rows. No widgets: the ledger window calls it.
 
 #include "charging/services/unpaid_ledger_service.h"
+#include "core/rules/search_criteria.h"
 
 #include <QDate>
 #include <QList>
@@ -31,6 +32,11 @@ struct ContinuousLedgerSearch
 };
 
 UnpaidStatement continuousLedgerStatement(const ContinuousLedgerSearch &search);
+
+// The search as the ledger's criteria ask for it: the 开票日期 range, the customer-number range and the
+// books of the look-ups cbch1 (起) and cbch2 (止), no book chosen standing for none; `collected` picks
+// the kind of bills listed.
+ContinuousLedgerSearch continuousLedgerSearchOf(const SearchCriteria &criteria, bool collected);
 
 // A listed bill as a bulk move needs it.
 struct ListedContinuousBill

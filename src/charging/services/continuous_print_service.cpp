@@ -52,6 +52,20 @@ UnpaidStatement continuousPrintStatement(const ContinuousPrintSearch &s)
     return st;
 }
 
+ContinuousPrintSearch continuousPrintSearchOf(const SearchCriteria &c, bool byMonth)
+{
+    ContinuousPrintSearch s;
+    if (byMonth) {
+        s.year = c.year;
+        s.month = c.month;
+    }
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.book1 = c.key(u"cbch1"_s);
+    s.book2 = c.key(u"cbch2"_s);
+    return s;
+}
+
 Checked<LateFeeResult> continuousLateFee(const LateFeeBill &bill, const LateFeeParameters &parameters,
                                          const RoundingPair &pair, const QDate &today)
 {

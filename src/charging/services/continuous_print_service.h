@@ -7,6 +7,7 @@
 
 #include "charging/rules/late_fee.h"
 #include "charging/services/unpaid_ledger_service.h"
+#include "core/rules/search_criteria.h"
 
 #include <QDate>
 #include <QString>
@@ -29,6 +30,10 @@ struct ContinuousPrintSearch
 // Every unpaid bill of the criteria whatever its payment method, by customer, month and reading date,
 // with the columns the invoice reads under their own names; every value bound.
 UnpaidStatement continuousPrintStatement(const ContinuousPrintSearch &search);
+
+// The search as the window's criteria ask for it: the customer-number range, the books of the look-ups
+// cbch1 (起) and cbch2 (止), and the billing period only while `byMonth` (所属月份 ticked).
+ContinuousPrintSearch continuousPrintSearchOf(const SearchCriteria &criteria, bool byMonth);
 
 // 罚迟纳金: the late fee a bill shows and prints, computed to `today` with LateFeePolicy::continuousPrinting()
 // (no exempt days, no minimum). A bill whose fee is fixed keeps its stored days, fee and total.

@@ -81,6 +81,26 @@ QVariantMap listedRowOf(Database &db, qint64 id)
     return listedRow(ds);
 }
 
+// Criteria as the windows' panels hand them over: "code1=...;cbch2=..."; both book look-ups are always
+// there, empty while nothing is chosen.
+SearchCriteria panelCriteria(const QString &typed)
+{
+    SearchCriteria c;
+    c.keys.insert(u"cbch1"_s, QString());
+    c.keys.insert(u"cbch2"_s, QString());
+    for (const QString &pair : typed.split(u';', Qt::SkipEmptyParts)) {
+        const QString name = pair.section(u'=', 0, 0);
+        const QString value = pair.section(u'=', 1);
+        if (name == u"code1")
+            c.code1 = value;
+        else if (name == u"code2")
+            c.code2 = value;
+        else
+            c.keys.insert(name, value);
+    }
+    return c;
+}
+
 // Makes every change of bill `id` fail, as a broken row would.
 bool refuseBill(Database &db, int id)
 {
@@ -137,6 +157,32 @@ private slots:
             else if (name == u"book2") s.book2 = value;
         }
         QCOMPARE(listed(*t.db(), continuousPrintStatement(s)), ids);
+    }
+
+    // The window's criteria reach the statement: the period only while 所属月份 is ticked, the books by
+    // their look-ups.
+    void printSelectionFromCriteria_data()
+    {
+        QTest::addColumn<bool>("byMonth");
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("ticked: June") << true << QString() << QList<int>{1, 2, 3, 4};
+        QTest::newRow("unticked: the period shown asks nothing") << false << QString()
+                                                                 << QList<int>{7, 5, 1, 8, 2, 3, 10, 4};
+        QTest::newRow("start book alone") << true << u"cbch1=0101"_s << QList<int>{1, 2};
+        QTest::newRow("end book alone") << true << u"cbch2=0102"_s << QList<int>{1, 2, 3};
+        QTest::newRow("customer range") << true << u"code1=00000202;code2=00000203"_s << QList<int>{2, 3};
+    }
+    void printSelectionFromCriteria()
+    {
+        QFETCH(bool, byMonth);
+        QFETCH(QString, criteria);
+        QFETCH(QList<int>, ids);
+        TAPBILL_OPEN_OFFICE(t, seedContinuousOffice);
+        SearchCriteria c = panelCriteria(criteria);
+        c.year = 2024;
+        c.month = 6;
+        QCOMPARE(listed(*t.db(), continuousPrintStatement(continuousPrintSearchOf(c, byMonth))), ids);
     }
 
     void lateFee_data()
@@ -288,6 +334,29 @@ private slots:
             else if (name == u"book2") s.book2 = value;
         }
         QCOMPARE(listed(*t.db(), continuousLedgerStatement(s)), ids);
+    }
+
+    void ledgerSearchFromCriteria_data()
+    {
+        QTest::addColumn<bool>("collected");
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("no book chosen: any book") << false << QString() << QList<int>{7, 8, 10};
+        QTest::newRow("collected") << true << QString() << QList<int>{9};
+        QTest::newRow("start book alone") << false << u"cbch1=0102"_s << QList<int>{8};
+        QTest::newRow("end book alone: every book up to it") << false << u"cbch2=0102"_s << QList<int>{7, 8};
+        QTest::newRow("customer range") << false << u"code1=00000202;code2=00000204"_s << QList<int>{8, 10};
+    }
+    void ledgerSearchFromCriteria()
+    {
+        QFETCH(bool, collected);
+        QFETCH(QString, criteria);
+        QFETCH(QList<int>, ids);
+        TAPBILL_OPEN_OFFICE(t, seedContinuousOffice);
+        SearchCriteria c = panelCriteria(criteria);
+        c.date1 = QDate(2024, 7, 1);
+        c.date2 = QDate(2024, 7, 2);
+        QCOMPARE(listed(*t.db(), continuousLedgerStatement(continuousLedgerSearchOf(c, collected))), ids);
     }
 
     void bulkMoves()

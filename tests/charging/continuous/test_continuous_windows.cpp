@@ -20,6 +20,7 @@
 #include "support/testpaths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -103,6 +104,41 @@ private slots:
         w->cmd_outdata->click();
         QCOMPARE(m.texts(), QStringList{u"请输入交款日期！"_s});
         QVERIFY(!w->tmphj->isActive());
+    }
+
+    // Leaving a customer-number box fills the number at once, as the search takes it.
+    void customerNumberFilledOnLeaving_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        const QList<std::pair<QString, QString>> windows{{kPrint, u"C010"_s}, {kLedger, u"C030"_s}};
+        for (const auto &[window, right] : windows) {
+            const QByteArray tag = window.toLatin1() + ": ";
+            QTest::newRow(QByteArray(tag + "lower bound").constData()) << window << right << u"code1"_s << u"204"_s << u"00000204"_s;
+            QTest::newRow(QByteArray(tag + "upper bound").constData()) << window << right << u"code2"_s << u" 45 "_s << u"00000045"_s;
+            QTest::newRow(QByteArray(tag + "empty stays empty").constData()) << window << right << u"code1"_s << QString() << QString();
+        }
+    }
+    void customerNumberFilledOnLeaving()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, right);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        FixedClock clock(Today);
+        TAPBILL_OPEN_OFFICE(t, seedContinuousOffice);
+        QVERIFY(t.logIn({{right, AllRights}}));
+        auto w = t.open(window);
+        auto *line = w->findChild<QLineEdit *>(box);
+        QVERIFY(line);
+        line->setText(typed);
+        QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(line, &leaving);
+        QCOMPARE(line->text(), shown);
     }
 
     void readingDatesChangeNothing()

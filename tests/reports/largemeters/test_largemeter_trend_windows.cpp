@@ -10,6 +10,8 @@
 #include "reports/largemeters/largemeter_procedures.h"
 #include "reports/largemeters/largemeters_windows.h"
 #include "reports/largemeters/largemetertrendforms.h"
+#include "reports/support/reportwindowtest.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/numberlength.h"
 #include "support/officefixture.h"
@@ -39,27 +41,15 @@ namespace {
 
 const QDate kToday(2024, 3, 31); // the criteria's dates: 2024-03-01 to 2024-03-31
 
-QList<QVariantList> g_calls;
-
 // Both procedures record their arguments by position and find nothing.
-void recordCalls()
+void recordTrendCalls()
 {
-    for (const QString &name : {u"FX_dbsl"_s, u"FX_dbLL"_s}) {
-        const QStringList parameters = ProcedureRegistry::instance().parameters(name);
-        ProcedureRegistry::instance().add(name, parameters,
-                                          [parameters](Database &, const ProcParams &p, ProcResult &r, QString &) {
-                                              QVariantList args;
-                                              for (const QString &n : parameters)
-                                                  args << p.value(n);
-                                              g_calls.append(args);
-                                              r.columns = {u"code"_s, u"hm"_s, u"zbxh"_s, u"maxsl"_s,
-                                                           u"sbxh"_s, u"dz"_s};
-                                              return true;
-                                          });
-    }
+    for (const QString &name : {u"FX_dbsl"_s, u"FX_dbLL"_s})
+        recordCalls(name, {u"code"_s, u"hm"_s, u"zbxh"_s, u"maxsl"_s, u"sbxh"_s, u"dz"_s});
 }
 
-QStringList column(DataSet *ds, const QString &field)
+// The field of every row, without the padding of fixed-width columns.
+QStringList trimmedColumn(DataSet *ds, const QString &field)
 {
     QStringList out;
     for (int row = 0; ds->isActive() && row < ds->recordCount(); ++row)
@@ -91,19 +81,16 @@ void fill(QLineEdit *box, const QString &text)
 
 } // namespace
 
-class TestLargeMeterTrendWindows : public QObject
+class TestLargeMeterTrendWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase() { registerLargeMeterTrendWindows(); }
-    void init()
+public:
+    TestLargeMeterTrendWindows()
+        : ReportWindowTestBase(registerLargeMeterTrendWindows, registerLargeMeterTrendProcedures)
     {
-        g_calls.clear();
-        registerLargeMeterTrendProcedures();
     }
-    void cleanup() { registerLargeMeterTrendProcedures(); }
 
+private slots:
     void opening()
     {
         FixedClock clock(kToday);
@@ -161,7 +148,7 @@ private slots:
         FixedClock clock(kToday);
         TAPBILL_OPEN_OFFICE(t, seedLargeMeterOffice);
         QVERIFY(t.logIn({}));
-        recordCalls();
+        recordTrendCalls();
         auto w = t.open<TFX_trendform>(overRated ? u"TFX_dbllfrm"_s : u"TFX_dbslfrm"_s);
         fill(w->code1, typed[0]);
         fill(w->code2, typed[1]);
@@ -218,9 +205,9 @@ private slots:
         QCOMPARE(messages.texts(), QStringList{});
         QCOMPARE(w->code1->text(), stored);
         QCOMPARE(w->code2->text(), stored);
-        QCOMPARE(column(w->tmp, u"code"_s), QStringList{stored});
-        QCOMPARE(column(w->tmp, u"hm"_s), QStringList{u"大表甲"_s});
-        QCOMPARE(column(w->tmpcb, u"rysl"_s), (QStringList{u"120"_s, u"90"_s}));
+        QCOMPARE(trimmedColumn(w->tmp, u"code"_s), QStringList{stored});
+        QCOMPARE(trimmedColumn(w->tmp, u"hm"_s), QStringList{u"大表甲"_s});
+        QCOMPARE(trimmedColumn(w->tmpcb, u"rysl"_s), (QStringList{u"120"_s, u"90"_s}));
     }
 
     void emptyDateRunsNothing_data()
@@ -235,7 +222,7 @@ private slots:
         FixedClock clock(kToday);
         TAPBILL_OPEN_OFFICE(t, seedLargeMeterOffice);
         QVERIFY(t.logIn({}));
-        recordCalls();
+        recordTrendCalls();
         auto w = t.open<TFX_dbslfrm>(u"TFX_dbslfrm"_s);
         fill(w->code1, u"5"_s);
         (from ? w->rq1 : w->rq2)->setDate(DbDateEdit::nullDate());
@@ -257,19 +244,19 @@ private slots:
         MessageRecorder messages;
         w->cmd_run->click();
         QCOMPARE(messages.texts(), QStringList{});
-        QCOMPARE(column(w->tmp, u"code"_s),
+        QCOMPARE(trimmedColumn(w->tmp, u"code"_s),
                  (QStringList{u"00000102"_s, u"00000101"_s, u"00000103"_s, u"00000104"_s}));
-        QCOMPARE(column(w->tmp, u"maxsl"_s), (QStringList{u"70"_s, u"30"_s, u"2"_s, u"0"_s}));
+        QCOMPARE(trimmedColumn(w->tmp, u"maxsl"_s), (QStringList{u"70"_s, u"30"_s, u"2"_s, u"0"_s}));
         // The first customer: the reading late on the last day belongs to the range.
         QCOMPARE(w->chart->title(), u"名次：1   抄表序号：0101000002  户名：大表乙走势图"_s);
-        QCOMPARE(column(w->tmpcb, u"rysl"_s), (QStringList{u"80"_s, u"150"_s}));
-        QCOMPARE(column(w->tmpcb, u"ts"_s), (QStringList{u""_s, u"21"_s}));
+        QCOMPARE(trimmedColumn(w->tmpcb, u"rysl"_s), (QStringList{u"80"_s, u"150"_s}));
+        QCOMPARE(trimmedColumn(w->tmpcb, u"ts"_s), (QStringList{u""_s, u"21"_s}));
         QCOMPARE(w->DBEdit2->text(), u"大表乙"_s);
 
         w->cmd_next->click();
         QCOMPARE(w->chart->title(), u"名次：2   抄表序号：0101000001  户名：大表甲走势图"_s);
-        QCOMPARE(column(w->tmpcb, u"rysl"_s), (QStringList{u"120"_s, u"90"_s}));
-        QCOMPARE(column(w->tmpcb, u"ts"_s), (QStringList{u"14"_s, u"15"_s}));
+        QCOMPARE(trimmedColumn(w->tmpcb, u"rysl"_s), (QStringList{u"120"_s, u"90"_s}));
+        QCOMPARE(trimmedColumn(w->tmpcb, u"ts"_s), (QStringList{u"14"_s, u"15"_s}));
         QCOMPARE(lineValues(w->Series1), (QStringList{u"120"_s, u"90"_s}));
         QCOMPARE(barValues(w->Series2), (QStringList{u"120"_s, u"90"_s}));
         QCOMPARE(w->axisX->categoriesLabels(), (QStringList{u"2024-03-05"_s, u"2024-03-20"_s}));
@@ -278,7 +265,7 @@ private slots:
         // Moving in the list itself; the readings outside the range stay out.
         w->tmp->setRecNo(4);
         QCOMPARE(w->chart->title(), u"名次：4   抄表序号：0201000002  户名：大表丁走势图"_s);
-        QCOMPARE(column(w->tmpcb, u"rysl"_s), QStringList{u"100"_s});
+        QCOMPARE(trimmedColumn(w->tmpcb, u"rysl"_s), QStringList{u"100"_s});
         QCOMPARE(lineValues(w->Series1), QStringList{u"100"_s});
     }
 
@@ -433,11 +420,11 @@ private slots:
         QVERIFY(t.logIn({}));
         auto w = t.open<TFX_dbllfrm>(u"TFX_dbllfrm"_s);
         w->cmd_run->click();
-        QCOMPARE(column(w->tmp, u"code"_s), (QStringList{u"00000101"_s, u"00000102"_s, u"00000103"_s}));
-        QCOMPARE(column(w->tmp, u"rysl"_s), (QStringList{u"120"_s, u"150"_s, u"5"_s}));
+        QCOMPARE(trimmedColumn(w->tmp, u"code"_s), (QStringList{u"00000101"_s, u"00000102"_s, u"00000103"_s}));
+        QCOMPARE(trimmedColumn(w->tmp, u"rysl"_s), (QStringList{u"120"_s, u"150"_s, u"5"_s}));
         w->tmp->setRecNo(recNo);
         QCOMPARE(w->chart->title(), title);
-        QCOMPARE(column(w->tmpcb, u"rysl"_s), rysl);
+        QCOMPARE(trimmedColumn(w->tmpcb, u"rysl"_s), rysl);
         QList<bool> got;
         for (int row = 0; row < w->tmpcb->recordCount(); ++row)
             got << (w->DBGridEh2->rowTextColor(row) == QColor(Qt::red));
@@ -454,7 +441,7 @@ private slots:
         QVERIFY(t.logIn({}));
         auto w = t.open<TFX_dbllfrm>(u"TFX_dbllfrm"_s);
         w->cmd_run->click();
-        QCOMPARE(column(w->tmp, u"code"_s), (QStringList{u"00000102"_s, u"00000103"_s}));
+        QCOMPARE(trimmedColumn(w->tmp, u"code"_s), (QStringList{u"00000102"_s, u"00000103"_s}));
     }
 
     void failingProcedure()

@@ -17,12 +17,13 @@
 #include "reports/sewage/sewage_procedures.h"
 #include "reports/sewage/sewage_windows.h"
 #include "reports/sewage/sewagereports.h"
+#include "reports/support/reportwindowtest.h"
+#include "reports/support/reportwindowtestbase.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
 #include "sewageoffice.h"
-#include "support/testpaths.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -47,9 +48,9 @@ struct Call
     int given = 0; // parameters the window passed
     QVariantList args;
 };
-QList<Call> g_calls;
+QList<Call> g_givenCalls;
 
-void recordCalls(const QString &name)
+void recordGivenCalls(const QString &name)
 {
     const QStringList parameters = ProcedureRegistry::instance().parameters(name);
     ProcedureRegistry::instance().add(name, parameters,
@@ -57,7 +58,7 @@ void recordCalls(const QString &name)
                                           Call c{name, int(p.values().size()), {}};
                                           for (const QString &n : parameters)
                                               c.args << p.value(n);
-                                          g_calls.append(c);
+                                          g_givenCalls.append(c);
                                           r.columns = {u"sysl"_s};
                                           return true;
                                       });
@@ -70,19 +71,6 @@ void registerAll()
     registerSewageProcedures();
 }
 
-void choose(TGroupedReportForm *w, int xh)
-{
-    w->repname->setKeyValue(xh);
-}
-
-QStringList kindNames(DbLookupComboBox *box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
 Money footerAmount(DataGrid *grid, const QString &field)
 {
     return Money::parse(grid->footerText(grid->columnIndex(field)).remove(u','))
@@ -91,25 +79,19 @@ Money footerAmount(DataGrid *grid, const QString &field)
 
 } // namespace
 
-class TestSewageWindows : public QObject
+class TestSewageWindows : public ReportWindowTestBase
 {
     Q_OBJECT
-private slots:
-    void initTestCase_data() { addDialects(); }
-    void initTestCase()
+public:
+    TestSewageWindows()
+        : ReportWindowTestBase(registerSewageReportWindows, [] {
+              g_givenCalls.clear();
+              registerAll();
+          })
     {
-        registerSewageReportWindows();
-        m_folder = Database::programFolder();
-        Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanupTestCase() { Database::setProgramFolder(m_folder); }
-    void init()
-    {
-        g_calls.clear();
-        registerAll();
-    }
-    void cleanup() { registerAll(); }
 
+private slots:
     void opening()
     {
         FixedClock clock(kToday);
@@ -197,7 +179,7 @@ private slots:
         FixedClock clock(kToday);
         TAPBILL_OPEN_OFFICE(t, seedSewageOffice);
         QVERIFY(t.logIn({}));
-        recordCalls(procedure);
+        recordGivenCalls(procedure);
         auto w = t.open<TGroupedReportForm>(window);
         w->code1->setText(code);
         if (!area.isEmpty())
@@ -214,9 +196,9 @@ private slots:
         MessageRecorder messages;
         w->cmd_run->click();
         QCOMPARE(messages.texts(), QStringList());
-        QCOMPARE(g_calls.size(), 1);
-        QCOMPARE(g_calls.first().given, expected.size());
-        QCOMPARE(g_calls.first().args.mid(0, expected.size()), expected);
+        QCOMPARE(g_givenCalls.size(), 1);
+        QCOMPARE(g_givenCalls.first().given, expected.size());
+        QCOMPARE(g_givenCalls.first().args.mid(0, expected.size()), expected);
     }
 
     // With no receipt range every kind of a window comes to the same sewage fee: the kinds of their own
@@ -340,14 +322,14 @@ private slots:
         FixedClock clock(kToday);
         TAPBILL_OPEN_OFFICE(t, seedSewageOffice);
         QVERIFY(t.logIn({}));
-        recordCalls(procedure);
+        recordGivenCalls(procedure);
         auto w = t.open<TGroupedReportForm>(window);
         w->cmonth->setEditText(month);
         choose(w.get(), 1);
         MessageRecorder messages;
         w->cmd_run->click();
         QCOMPARE(messages.texts(), QStringList{u"月份输入有误！"_s});
-        QVERIFY(g_calls.isEmpty());
+        QVERIFY(g_givenCalls.isEmpty());
         QVERIFY(!waitform() || !waitform()->isVisible());
     }
 
