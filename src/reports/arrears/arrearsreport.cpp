@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <deque>
+
 using namespace Qt::StringLiterals;
 
 namespace tapbill {
@@ -261,8 +263,10 @@ QString recomputeLateFeeRows(RowsOnTheWay &rows, const LateFeeParameters &parame
         int row;
         LateFeeResult result;
     };
-    std::vector<Changed> changed;
-    changed.reserve(size_t(count));
+    // In small blocks, which the allocator hands out again run after run: one block of a few megabytes
+    // would be fresh memory every time, and the first touch of fresh memory costs more here than the
+    // rule itself.
+    std::deque<Changed> changed;
     const int cnj = rows.column(u"cnj"_s), cyear = rows.column(u"cyear"_s), cmonth = rows.column(u"cmonth"_s),
               cbrq = rows.column(u"cbrq"_s), sfje = rows.column(u"sfje"_s), pwje = rows.column(u"pwje"_s),
               wwf = rows.column(u"wwf"_s), qt1 = rows.column(u"qt1"_s), cnjts = rows.column(u"cnjts"_s),
