@@ -29,11 +29,13 @@ inline const char *dialectName(const Database &db)
 }
 
 // Runs `body` on the kept office of each database in turn and answers the process's exit code.
-// The process reads its local zone once, as the program does.
+// The process reads its local zone once, as the program does. TAPBILL_BENCH_DIALECT=sqlite or
+// postgresql runs on that database alone (to look at one side while the other is busy).
 inline int runOnKeptOffices(const QString &name, const std::function<bool(Database &)> &body)
 {
     keepLocalZoneRead();
-    {
+    const QString only = qEnvironmentVariable("TAPBILL_BENCH_DIALECT").toLower();
+    if (only != QStringLiteral("postgresql")) {
         Database db;
         ConnectionParams p;
         p.database = QStringLiteral("/tmp/%1.db").arg(name);
@@ -44,6 +46,8 @@ inline int runOnKeptOffices(const QString &name, const std::function<bool(Databa
         if (!body(db))
             return 1;
     }
+    if (only == QStringLiteral("sqlite"))
+        return 0;
     return runOnPostgres(name, body, KeepDatabase::Yes);
 }
 

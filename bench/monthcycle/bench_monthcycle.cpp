@@ -9,9 +9,15 @@
 //    prepared statements reused for every customer. Each round runs inside a transaction that is rolled
 //    back, so the kept office is not changed.
 //
-// Ratios against the baseline of the same run, best of the rounds, absolute times beside them. SQLite
-// always; PostgreSQL when TAPBILL_TEST_PG names a server (user from TAPBILL_TEST_PG_USER). The office is
-// kept between runs (shared with the other benchmarks).
+// 3. Postings: the counter's posting service for the owed bills of 300 customers, receipt by receipt,
+//    and one set-based posting of every owed bill of a month, as the bank's does. Each round runs
+//    inside a transaction that is rolled back.
+//
+// Ratios against the baseline of the same run, best of the rounds, absolute times beside them. Then the
+// indexes the year reports read (a payment or a new bill writes into each of them) are dropped, the
+// three parts measured again and the cost of the indexes printed as the ratio of the two runs; the
+// indexes are made again at the end. SQLite always; PostgreSQL when TAPBILL_TEST_PG names a server (user
+// from TAPBILL_TEST_PG_USER). The office is kept between runs (shared with the other benchmarks).
 //
 //   bench_monthcycle [customers] [entry cycles per round]
 
@@ -24,6 +30,7 @@
 #include "core/schema/schema_step.h"
 #include "customers/schema_customers.h"
 #include "charging/schema_charging.h"
+#include "charging/services/receipt_posting_service.h"
 #include "platform/data/clock.h"
 #include "platform/data/dataset.h"
 #include "platform/data/procedure_registry.h"
@@ -51,6 +58,20 @@ namespace {
 constexpr int kRounds = 3;
 constexpr int kYear = 2013;
 constexpr int kMonth = 1;
+constexpr int kPostedCustomers = 300;
+const QString kOperator = u"BENCH"_s;
+
+// The indexes over the bills that only the year reports read.
+const QStringList kReportIndexes{u"ix_cb_paid_by_class"_s, u"ix_cb_reports_by_month"_s, u"ix_cb_reports_by_class"_s,
+                                 u"ix_cb_owed"_s};
+
+// The best times of one run of the three parts, in seconds (the entry per customer).
+struct Figures
+{
+    double bareIn = 0, procIn = 0, bareOut = 0, procOut = 0;
+    double bareEntry = 0, entry = 0;
+    double receipts = 0, setBased = 0;
+};
 
 double best(const std::vector<double> &v)
 {
@@ -102,7 +123,7 @@ QString bareInsert()
         + customerLookupFrom() + u" WHERE a.xhbz = 0 AND COALESCE(a.sbztbh, '') <> '05'"_s;
 }
 
-bool generation(Database &db)
+bool generation(Database &db, Figures *f)
 {
     if (db.scalar(u"SELECT COUNT(*) FROM cb WHERE cyear = :y AND cmonth = :m"_s, {{u"y"_s, kYear}, {u"m"_s, kMonth}})
             .toInt()
@@ -154,6 +175,10 @@ bool generation(Database &db)
     std::printf("  crea_cb:                 %7.2f s   ratio %.2f\n", best(procIn), best(procIn) / best(bareIn));
     std::printf("  bare DELETE:             %7.2f s\n", best(bareOut));
     std::printf("  deledb:                  %7.2f s   ratio %.2f\n", best(procOut), best(procOut) / best(bareOut));
+    f->bareIn = best(bareIn);
+    f->procIn = best(procIn);
+    f->bareOut = best(bareOut);
+    f->procOut = best(procOut);
     return true;
 }
 
@@ -304,7 +329,7 @@ bool windowCycles(Database &db, const QList<Customer> &customers, double *elapse
     return true;
 }
 
-bool entry(Database &db, int cycles)
+bool entry(Database &db, int cycles, Figures *f)
 {
     Database::setCurrent(&db);
     Tdataform dm(&db);
@@ -345,7 +370,104 @@ bool entry(Database &db, int cycles)
     std::printf("entry cycle (load, reading, save, next), %d customers a round, best of %d rounds\n", cycles, kRounds);
     std::printf("  bare look-ups and writes: %7.2f ms a customer\n", b);
     std::printf("  手工输入抄表数据:          %7.2f ms a customer   ratio %.2f\n", w, w / b);
+    f->bareEntry = b;
+    f->entry = w;
     return true;
+}
+
+// --- 3. postings
+
+// The owed bills of `count` customers from `offset` in number order, each customer's as one receipt.
+bool owedReceipts(Database &db, int offset, int count, QList<ReceiptPosting> *out)
+{
+    QSqlQuery q;
+    if (!db.exec(u"SELECT b.code, b.id, b.zje FROM cb b JOIN (SELECT code FROM cb WHERE yjbz = '0' GROUP BY code "
+                 "ORDER BY code LIMIT :n OFFSET :o) c ON c.code = b.code WHERE b.yjbz = '0' ORDER BY b.code, b.id"_s,
+                 {{u"n"_s, count}, {u"o"_s, offset}}, &q))
+        return fail("owed bills", db.error().text);
+    out->clear();
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (out->isEmpty() || out->last().customerCode != code) {
+            ReceiptPosting r;
+            r.customerCode = code;
+            r.operatorCode = kOperator;
+            r.paymentDate = QDate(kYear, kMonth, 15);
+            r.collectionWay = u"001"_s;
+            out->append(r);
+        }
+        PostedBill b;
+        b.id = q.value(1).toLongLong();
+        b.zje = Money::fromVariant(q.value(2));
+        b.sjje = b.zje;
+        out->last().bills.append(b);
+    }
+    return true;
+}
+
+bool postings(Database &db, Figures *f)
+{
+    std::vector<double> receipts, setBased;
+    qint64 bills = 0;
+    qint64 monthBills = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QList<ReceiptPosting> owed;
+        if (!owedReceipts(db, round * kPostedCustomers, kPostedCustomers, &owed))
+            return false;
+        bills = 0;
+        for (const ReceiptPosting &r : std::as_const(owed))
+            bills += r.bills.size();
+        {
+            Transaction tx(&db);
+            if (!db.scalar(u"SELECT 1 FROM mmk WHERE dm = :dm"_s, {{u"dm"_s, kOperator}}).isValid()
+                && !db.exec(u"INSERT INTO mmk (dm, xm, pw, cnje, lsh, sf_no, wf_no) VALUES (:dm, '测试', '', 0, 1, 1000, 500)"_s,
+                            {{u"dm"_s, kOperator}}))
+                return fail("operator", db.error().text);
+            QElapsedTimer t;
+            t.start();
+            for (const ReceiptPosting &r : std::as_const(owed)) {
+                const PostingOutcome o = postReceipt(db, r);
+                if (!o.posted())
+                    return fail("posting", o.error);
+            }
+            receipts.push_back(seconds(t));
+            tx.rollback();
+        }
+        {
+            Transaction tx(&db);
+            QElapsedTimer t;
+            t.start();
+            QSqlQuery q;
+            if (!db.exec(u"UPDATE cb SET yjbz = '1', jkrq = :d, sky = :op, skfsbh = '001', sjje = zje "
+                         "WHERE yjbz = '0' AND cyear = 2012 AND cmonth = 12"_s,
+                         {{u"d"_s, db.toDb(QDateTime(QDate(kYear, kMonth, 15), QTime(10, 0)))}, {u"op"_s, kOperator}},
+                         &q))
+                return fail("set-based posting", db.error().text);
+            monthBills = q.numRowsAffected();
+            q.finish();
+            setBased.push_back(seconds(t));
+            tx.rollback();
+        }
+    }
+    std::printf("postings, best of %d rounds\n", kRounds);
+    std::printf("  %d customers' receipts (%lld bills): %7.2f s\n", kPostedCustomers, bills, best(receipts));
+    std::printf("  one UPDATE of a month's %lld owed bills: %7.2f s\n", monthBills, best(setBased));
+    f->receipts = best(receipts);
+    f->setBased = best(setBased);
+    return true;
+}
+
+bool dropReportIndexes(Database &db)
+{
+    for (const QString &name : kReportIndexes)
+        if (!db.exec(u"DROP INDEX "_s + name))
+            return fail("dropping the report indexes", db.error().text);
+    return true;
+}
+
+void printCost(const char *what, double with, double without)
+{
+    std::printf("  %-34s %8.3f / %8.3f   ratio %.2f\n", what, with, without, without > 0 ? with / without : 0.0);
 }
 
 bool run(const char *label, Database &db, int customers, int cycles)
@@ -357,7 +479,29 @@ bool run(const char *label, Database &db, int customers, int cycles)
     if (!ddl::applyTables(db, SchemaRegistry::instance()))
         return fail("schema", db.error().text);
     std::printf("bills %lld\n", db.scalar(u"SELECT COUNT(*) FROM cb"_s).toLongLong());
-    return generation(db) && entry(db, cycles);
+    Figures with, without;
+    if (!generation(db, &with) || !entry(db, cycles, &with) || !postings(db, &with))
+        return false;
+    std::printf("-- without %s\n", qUtf8Printable(kReportIndexes.join(u", "_s)));
+    if (!dropReportIndexes(db))
+        return false;
+    const bool ok = generation(db, &without) && entry(db, cycles, &without) && postings(db, &without);
+    // Made again as the schema declares them, also after a failure, so the kept office stays whole.
+    QElapsedTimer t;
+    t.start();
+    if (!ddl::applyTables(db, SchemaRegistry::instance()))
+        return fail("making the report indexes again", db.error().text);
+    std::printf("report indexes made again in %.1f s\n", seconds(t));
+    if (!ok)
+        return false;
+    std::printf("cost of the report indexes: with / without (s; the entry ms a customer)\n");
+    printCost("crea_cb", with.procIn, without.procIn);
+    printCost("bare INSERT ... SELECT", with.bareIn, without.bareIn);
+    printCost("deledb", with.procOut, without.procOut);
+    printCost("手工输入抄表数据 (entry)", with.entry, without.entry);
+    printCost("receipts at the counter", with.receipts, without.receipts);
+    printCost("set-based posting of a month", with.setBased, without.setBased);
+    return true;
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <deque>
+
 using namespace Qt::StringLiterals;
 
 namespace tapbill {
@@ -254,50 +256,69 @@ QString recomputeLateFeeRows(RowsOnTheWay &rows, const LateFeeParameters &parame
 {
     const LateFeePolicy policy = LateFeePolicy::arrearsReport();
     const int count = rows.rowCount();
-    // Every row is computed first, so that a refused row leaves the whole result as it came.
-    std::vector<std::optional<LateFeeResult>> results;
-    results.reserve(size_t(count));
+    // Every row is computed first, so that a refused row leaves the whole result as it came. Only the
+    // rows whose figures change are written back.
+    struct Changed
+    {
+        int row;
+        LateFeeResult result;
+    };
+    // In small blocks, which the allocator hands out again run after run: one block of a few megabytes
+    // would be fresh memory every time, and the first touch of fresh memory costs more here than the
+    // rule itself.
+    std::deque<Changed> changed;
     const int cnj = rows.column(u"cnj"_s), cyear = rows.column(u"cyear"_s), cmonth = rows.column(u"cmonth"_s),
               cbrq = rows.column(u"cbrq"_s), sfje = rows.column(u"sfje"_s), pwje = rows.column(u"pwje"_s),
               wwf = rows.column(u"wwf"_s), qt1 = rows.column(u"qt1"_s), cnjts = rows.column(u"cnjts"_s),
               cnje = rows.column(u"cnje"_s), zje = rows.column(u"zje"_s);
     if (cnjts < 0 || cnje < 0 || zje < 0)
         return {};
+    // The reading date counts only where the late fee runs from the reading month; turning the stored
+    // moment into a local date costs more than the rest of a row's rule.
+    const bool readingDate = policy.start == LateFeeStart::ReadingMonthAnchor;
     constexpr int kStep = 4096; // rows between two reports of how far it got
     for (int row = 0; row < count; ++row) {
         if (row % kStep == 0 && !done(row / 2))
             return {};
         auto v = [&](int f) { return f < 0 ? QVariant() : rows.value(row, f); };
-        if (isSet(v(cnj))) {
-            results.push_back(std::nullopt); // a fixed late fee is kept as returned
-            continue;
-        }
+        if (isSet(v(cnj)))
+            continue; // a fixed late fee is kept as returned
         LateFeeBill bill;
-        auto whole = [&](int f) { return int(Money::fromVariant(v(f)).rounded(0).raw() / Money::Scale); };
+        auto whole = [&](int f) {
+            const QVariant value = v(f);
+            // Whole numbers as such; a number that came back as an amount through Money.
+            if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+                return value.toInt();
+            return int(Money::fromVariant(value).rounded(0).raw() / Money::Scale);
+        };
         bill.cyear = whole(cyear);
         bill.cmonth = whole(cmonth);
-        bill.cbrq = v(cbrq).toDate();
+        if (readingDate)
+            bill.cbrq = v(cbrq).toDate();
         bill.sfje = Money::fromVariant(v(sfje));
         bill.pwje = Money::fromVariant(v(pwje));
         bill.wwf = Money::fromVariant(v(wwf));
         bill.qt1 = Money::fromVariant(v(qt1));
         bill.cnjts = whole(cnjts);
-        bill.cnje = Money::fromVariant(v(cnje));
-        bill.zje = Money::fromVariant(v(zje));
+        const QVariant storedFee = v(cnje), storedTotal = v(zje), storedDays = v(cnjts);
+        bill.cnje = Money::fromVariant(storedFee);
+        bill.zje = Money::fromVariant(storedTotal);
         const Checked<LateFeeResult> r = lateFeeForBill(bill, parameters, rounding, policy, today);
         if (!r)
             return r.error();
-        results.push_back(*r);
+        // A Null figure is written even when its value would not change, so that the row shows one.
+        if (r->cnjts != bill.cnjts || r->cnje != bill.cnje || r->zje != bill.zje || storedDays.isNull()
+            || storedFee.isNull() || storedTotal.isNull())
+            changed.push_back({row, *r});
     }
-    for (int row = 0; row < count; ++row) {
-        if (row % kStep == 0 && !done((count + row) / 2))
+    const int writes = int(changed.size());
+    for (int i = 0; i < writes; ++i) {
+        if (i % kStep == 0 && !done(count / 2 + qint64(i) * (count - count / 2) / std::max(writes, 1)))
             return {};
-        const std::optional<LateFeeResult> &r = results[size_t(row)];
-        if (!r)
-            continue;
-        rows.setValue(row, cnjts, r->cnjts);
-        rows.setValue(row, cnje, QVariant::fromValue(r->cnje));
-        rows.setValue(row, zje, QVariant::fromValue(r->zje));
+        const Changed &c = changed[size_t(i)];
+        rows.setValue(c.row, cnjts, c.result.cnjts);
+        rows.setValue(c.row, cnje, QVariant::fromValue(c.result.cnje));
+        rows.setValue(c.row, zje, QVariant::fromValue(c.result.zje));
     }
     done(count);
     return {};

@@ -223,7 +223,6 @@ QString groupFigures(const BillReport &report, const QString &conditions, Databa
     const QString from = u" FROM cb b WHERE "_s + conditions;
     // The key as shown: a code without Null, or the number itself.
     const QString shown = g.plainKey ? key : u"COALESCE("_s + key + u", '')"_s;
-    const QString shownPart = g.plainKey ? u"p.k"_s : u"COALESCE(p.k, '')"_s;
     bool splittable = true;
     for (const ReportMeasure &m : report.columns)
         splittable = splittable && m.merge != MeasureMerge::None;
@@ -264,11 +263,21 @@ QString groupFigures(const BillReport &report, const QString &conditions, Databa
             continue;
         }
         const QString alias = u"d%1"_s.arg(++n);
-        // The pairs are different already; only merging the Null and the '' key could repeat a value.
-        const QString count = g.plainKey ? u"COUNT(*)"_s : u"COUNT(DISTINCT p.v)"_s;
-        joins << u" LEFT JOIN (SELECT "_s + shownPart + u" AS k, "_s + count + u" AS n FROM (SELECT DISTINCT "_s + key
-                + u" AS k, "_s + m.distinctOf + u" AS v"_s + from + u") p GROUP BY "_s + shownPart + u") "_s + alias
-                + u" ON "_s + alias + u".k = s.k"_s;
+        // The pairs are different already and come in the key's order: they are counted by the bare key
+        // as they come, without sorting them. Only merging the Null and the '' key could repeat a value,
+        // which is then taken off once, as on SQLite.
+        const QString pairs = u"(SELECT p.k, COUNT(p.v) AS n FROM (SELECT DISTINCT "_s + key + u" AS k, "_s
+            + m.distinctOf + u" AS v"_s + from + u") p GROUP BY p.k) q"_s;
+        QString figures;
+        if (g.plainKey) {
+            figures = u"SELECT q.k, q.n FROM "_s + pairs;
+        } else {
+            const QString part = u"SELECT "_s + m.distinctOf + from + u" AND "_s + key;
+            const QString twice = u"(SELECT COUNT(*) FROM ("_s + part + u" IS NULL INTERSECT "_s + part + u" = '') o)"_s;
+            figures = u"SELECT COALESCE(q.k, '') AS k, CASE WHEN COUNT(*) > 1 THEN SUM(q.n) - "_s + twice
+                + u" ELSE SUM(q.n) END AS n FROM "_s + pairs + u" GROUP BY COALESCE(q.k, '')"_s;
+        }
+        joins << u" LEFT JOIN ("_s + figures + u") "_s + alias + u" ON "_s + alias + u".k = s.k"_s;
         columns << u"COALESCE("_s + alias + u".n, 0)"_s;
     }
     QStringList select{u"s.k"_s};

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -71,6 +72,27 @@ bool seedOneBill(Database &db, const QString &base, bool fixed, const LateFeeCas
                     {u"cnj"_s, fixed ? 1 : 0},
                     {u"zje"_s, QVariant::fromValue(total + *Money::parse(u"5.55"_s))}});
 }
+
+// Detail rows held in memory, as the worker hands them to the recomputation; remembers which rows were
+// written.
+class MemoryRows : public RowsOnTheWay
+{
+public:
+    QStringList names{u"cnj"_s, u"cyear"_s, u"cmonth"_s, u"cbrq"_s, u"sfje"_s, u"pwje"_s, u"wwf"_s, u"qt1"_s,
+                      u"cnjts"_s, u"cnje"_s, u"zje"_s};
+    QList<QVariantList> rows;
+    QSet<int> written;
+
+    int rowCount() const override { return int(rows.size()); }
+    int column(const QString &name) const override { return int(names.indexOf(name.toLower())); }
+    QVariant value(int row, int column) const override { return rows.at(row).at(column); }
+    bool setValue(int row, int column, const QVariant &value) override
+    {
+        rows[row][column] = value;
+        written.insert(row);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -153,6 +175,55 @@ private slots:
         // The phone from the customer list and the mobile number from the archive, by the customer.
         QCOMPARE(column(rows, u"phone"_s), QStringList{u"111"_s});
         QCOMPARE(column(rows, u"hand"_s), QStringList{u"139001"_s});
+    }
+
+    // Many rows in one pass, as of 25 May 2010 (the April bills fell due on the 24th): each row gets its
+    // own figures, a fixed fee and a row already right stay as they came, Null figures are filled in.
+    void recomputedRows()
+    {
+        struct Row
+        {
+            const char *what;
+            int cnj, month;
+            QVariant cnjts, cnje, zje;  // as stored
+            int days;
+            const char *fee, *total;    // expected
+            bool written;
+        };
+        const QVariant none;
+        const auto m = [](const char *text) { return QVariant::fromValue(*Money::parse(QString::fromLatin1(text))); };
+        const QList<Row> table{
+            {"stale figures", 0, 4, 7, m("5.55"), m("105.55"), 1, "0.30", "100.30", true},
+            {"already right", 0, 4, 1, m("0.30"), m("100.30"), 1, "0.30", "100.30", false},
+            {"fixed fee", 1, 4, 7, m("5.55"), m("105.55"), 7, "5.55", "105.55", false},
+            {"Null figures", 0, 4, none, none, none, 1, "0.30", "100.30", true},
+            {"May, not yet due", 0, 5, 0, m("0.00"), m("100.00"), 0, "0.00", "100.00", false},
+            {"May, stale fee", 0, 5, 3, m("0.90"), m("100.90"), 0, "0.00", "100.00", true},
+        };
+        MemoryRows rows;
+        for (const Row &r : table)
+            rows.rows.append({r.cnj, 2010, r.month, QDateTime(QDate(2010, r.month, 20), QTime(9, 0)), m("100.00"),
+                              m("0.00"), m("0.00"), m("0.00"), r.cnjts, r.cnje, r.zje});
+        LateFeeParameters p;
+        p.a1 = u"25"_s;
+        p.a2 = *Money::parse(u"0.003"_s);
+        p.a3 = 1;
+        qint64 last = -1;
+        const QString error = recomputeLateFeeRows(rows, p, RoundingPair::oneDecimal(), QDate(2010, 5, 25),
+                                                   [&](qint64 done) {
+                                                       last = done;
+                                                       return true;
+                                                   });
+        QCOMPARE(error, QString());
+        QCOMPARE(last, qint64(table.size()));
+        for (int i = 0; i < table.size(); ++i) {
+            const Row &r = table.at(i);
+            const QVariantList &got = rows.rows.at(i);
+            QVERIFY2(got.at(8).toInt() == r.days, r.what);
+            QVERIFY2(Money::fromVariant(got.at(9)) == *Money::parse(QString::fromLatin1(r.fee)), r.what);
+            QVERIFY2(Money::fromVariant(got.at(10)) == *Money::parse(QString::fromLatin1(r.total)), r.what);
+            QVERIFY2(rows.written.contains(i) == r.written, r.what);
+        }
     }
 
     // A second run starts from the procedure's rows, as of the new today.

@@ -160,6 +160,51 @@ private slots:
         QCOMPARE(dataSetRowsOf(*t.db(), procedure, args, columns), expected);
     }
 
+    // Bills without a class, Null or empty, are one group with an empty key: a customer who has bills
+    // of both kinds counts once among its households, over a month and over a long period alike.
+    void withoutClass_data()
+    {
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QStringList>("expected");
+        const QVariant n;
+        QTest::newRow("a year") << QVariantList{n, n, QDate(2024, 1, 1), QDate(2024, 12, 31)}
+            << QStringList{u"||9|18.00|0.00|0.00|0.00|18.00|2|0.00"_s,
+                           u"A|居民用水|30|64.73|0.50|15.00|6.50|86.73|2|1.20"_s,
+                           u"B|商业用水|26|78.00|1.00|13.00|4.00|96.00|1|0.00"_s};
+        QTest::newRow("June and July") << QVariantList{n, n, QDate(2024, 6, 1), QDate(2024, 7, 31)}
+            << QStringList{u"||9|18.00|0.00|0.00|0.00|18.00|2|0.00"_s};
+        QTest::newRow("July") << QVariantList{n, n, QDate(2024, 7, 1), QDate(2024, 7, 31)}
+            << QStringList{u"||5|10.00|0.00|0.00|0.00|10.00|2|0.00"_s};
+        QTest::newRow("June") << QVariantList{n, n, QDate(2024, 6, 1), QDate(2024, 6, 30)}
+            << QStringList{u"||4|8.00|0.00|0.00|0.00|8.00|1|0.00"_s};
+    }
+
+    void withoutClass()
+    {
+        QFETCH(QVariantList, args);
+        QFETCH(QStringList, expected);
+        // 00000004 pays a bill without a class in June and one of the empty class in July; 00000005 one
+        // of the empty class in July.
+        TAPBILL_OPEN_TEST_DB(t, "received-classless", [](Database &db) {
+            const auto bill = [&](const char *code, const QVariant &yslb, int month, int sysl) {
+                return db.exec(u"INSERT INTO cb (code, hm, yslb, cyear, cmonth, yjbz, jkrq, sysl, sfje, zje) VALUES "
+                               "(:c, '无类别', :l, 2024, :m, '1', :d, :s, :f, :f)"_s,
+                               {{u"c"_s, QString::fromLatin1(code)}, {u"l"_s, yslb}, {u"m"_s, month - 1},
+                                {u"d"_s, QDateTime(QDate(2024, month, 1 + month % 2), QTime(9, 0))},
+                                {u"s"_s, sysl}, {u"f"_s, QVariant::fromValue(Money::fromYuan(2 * sysl))}});
+            };
+            return installOffice(db) && bill("00000004", QVariant(QMetaType::fromType<QString>()), 6, 4)
+                && bill("00000004", u""_s, 7, 3) && bill("00000005", u""_s, 7, 2);
+        });
+        registerReceivedProcedures();
+        const QStringList columns = QStringList{u"yslb"_s, u"yhlb"_s} + paid;
+        ProcResult result;
+        QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), u"N_rsrate"_s, args, &result),
+                 qPrintable(t->error().text));
+        QCOMPARE(rowsOf(result, columns), expected);
+        QCOMPARE(dataSetRowsOf(*t.db(), u"N_rsrate"_s, args, columns), expected);
+    }
+
     void details_data()
     {
         QTest::addColumn<QString>("procedure");
