@@ -1,6 +1,7 @@
 #include "core/forms/editform.h"
 
 #include "core/helpers/formhelpers.h"
+#include "core/windows/windowregistry.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -224,6 +225,44 @@ void Tbaseform_one2::cmd_newClick()
     DataSet *ds = main_dbf->dataSet();
     if (ds)
         startRow(EditMode, SavedRecordNo, u"N"_s, [ds] { return ds->append(); });
+}
+
+bool Tbaseform_one2::newTakingOver(const QStringList &fields, const QString &readFailure)
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds)
+        return false;
+    QVariantMap taken;
+    if (ds->isActive() && !ds->isEmpty() && !ds->isEditing()) {
+        DataSet current(u"select * from %1 where %2=:key"_s.arg(TableName, KeyFieldName));
+        current.setDatabase(ds->database());
+        current.setReadOnly(true);
+        current.setParam(u"key"_s, ds->value(KeyFieldName));
+        if (!current.open())
+            ReportFailed(readFailure, current.lastError(), this);
+        else if (!current.isEmpty())
+            for (const QString &f : fields)
+                taken.insert(f, current.value(f));
+    }
+    Tbaseform_one2::cmd_newClick();
+    if (ds->state() != DataSet::State::Insert)
+        return false;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        ds->setValue(it.key(), it.value());
+    return true;
+}
+
+bool Tbaseform_one2::refuse(const QString &message, QWidget *box)
+{
+    ShowInfo(message, this);
+    if (box && box->isEnabled())
+        box->setFocus();
+    return false;
+}
+
+bool Tbaseform_one2::requireChosen(DbLookupComboBox *box, const QString &message)
+{
+    return !box->displayText().trimmed().isEmpty() || refuse(message, box);
 }
 
 void Tbaseform_one2::cmd_editClick()

@@ -284,26 +284,8 @@ void Tdneditfrm::main_dbfStateChange()
 
 void Tdneditfrm::cmd_newClick()
 {
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds)
+    if (!newTakingOver(copiedFields(), u"用户档案资料读取失败，请检查原因！"_s))
         return;
-    QVariantMap copied;
-    if (ds->isActive() && !ds->isEmpty() && !ds->isEditing()) {
-        DataSet current(u"select * from jmda where code=:code"_s);
-        current.setDatabase(ds->database());
-        current.setReadOnly(true);
-        current.setParam(u"code"_s, ds->value(u"code"_s));
-        if (!current.open())
-            ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, current.lastError(), this);
-        else if (!current.isEmpty())
-            for (const QString &f : copiedFields())
-                copied.insert(f, current.value(f));
-    }
-    Tbaseform_one2::cmd_newClick();
-    if (ds->state() != DataSet::State::Insert)
-        return;
-    for (auto it = copied.cbegin(); it != copied.cend(); ++it)
-        ds->setValue(it.key(), it.value());
     for (QWidget *w : std::initializer_list<QWidget *>{czrq, cbrq, byxzds, yslb, pwlb, xyqx})
         w->setEnabled(true);
 }
@@ -312,16 +294,6 @@ void Tdneditfrm::cmd_editClick()
 {
     Tbaseform_one2::cmd_editClick();
     czrq->setEnabled(false);
-}
-
-bool Tdneditfrm::requireChosen(DbLookupComboBox *box, const QString &message)
-{
-    if (!box->displayText().trimmed().isEmpty())
-        return true;
-    ShowInfo(message, this);
-    if (box->isEnabled())
-        box->setFocus();
-    return false;
 }
 
 void Tdneditfrm::cmd_saveClick()

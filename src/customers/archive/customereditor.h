@@ -127,7 +127,6 @@ protected:
 private:
     void refreshKind();
     void applySiteSwitches();
-    bool requireChosen(DbLookupComboBox *box, const QString &message);
 
     DataSet *m_books = nullptr; // this window's view of the book list, filtered by area while choosing
     FieldLink *m_kindLink = nullptr;

@@ -31,11 +31,6 @@ bool numberBelow(const DataSet *ds, const QString &name, double floor, bool stri
     return strictly ? f->asFloat() <= floor : f->asFloat() < floor;
 }
 
-bool chosen(const DbLookupComboBox *box)
-{
-    return !box->displayText().trimmed().isEmpty();
-}
-
 } // namespace
 
 QStringList Tdnaddeditfrm::copiedFields()
@@ -174,42 +169,15 @@ void Tdnaddeditfrm::main_dbfStateChange()
 
 void Tdnaddeditfrm::cmd_newClick()
 {
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds)
-        return;
     // The customer the list stands on, as stored now: a new installation takes his terms.
-    QVariantMap copied;
-    if (ds->isActive() && !ds->isEmpty() && !ds->isEditing()) {
-        DataSet current(u"select * from jmda where code=:code"_s);
-        current.setDatabase(ds->database());
-        current.setReadOnly(true);
-        current.setParam(u"code"_s, ds->value(u"code"_s));
-        if (!current.open())
-            ReportFailed(u"数据读取失败，请检查原因！"_s, current.lastError(), this);
-        else if (!current.isEmpty())
-            for (const QString &f : copiedFields())
-                copied.insert(f, current.value(f));
-    }
-    Tbaseform_one2::cmd_newClick();
-    if (ds->state() != DataSet::State::Insert)
-        return;
-    for (auto it = copied.cbegin(); it != copied.cend(); ++it)
-        ds->setValue(it.key(), it.value());
-    main_dbfStateChange();
+    if (newTakingOver(copiedFields(), u"数据读取失败，请检查原因！"_s))
+        main_dbfStateChange();
 }
 
 void Tdnaddeditfrm::cmd_editClick()
 {
     Tbaseform_one2::cmd_editClick();
     main_dbfStateChange();
-}
-
-bool Tdnaddeditfrm::refuse(const QString &message, QWidget *box)
-{
-    ShowInfo(message, this);
-    if (box && box->isEnabled())
-        box->setFocus();
-    return false;
 }
 
 bool Tdnaddeditfrm::sequenceNumberTaken(const QString &number, const QString &exceptCode, bool *taken)
@@ -265,26 +233,26 @@ void Tdnaddeditfrm::cmd_saveClick()
     }
     if (czrq->isNull())
         return void(refuse(u"请输入初装日期！"_s, czrq));
-    if (!chosen(yslb))
-        return void(refuse(u"请输入用水性质！"_s, yslb));
-    if (!chosen(pwlb))
-        return void(refuse(u"请输入污处费类型！"_s, pwlb));
-    if (!chosen(wwflb))
-        return void(refuse(u"请输入环卫费类型！"_s, wwflb));
-    if (!chosen(jffs))
-        return void(refuse(u"请输入交费方式！"_s, jffs));
-    if (!chosen(sbxh))
-        return void(refuse(u"请输入水表口径！"_s, sbxh));
+    if (!requireChosen(yslb, u"请输入用水性质！"_s))
+        return;
+    if (!requireChosen(pwlb, u"请输入污处费类型！"_s))
+        return;
+    if (!requireChosen(wwflb, u"请输入环卫费类型！"_s))
+        return;
+    if (!requireChosen(jffs, u"请输入交费方式！"_s))
+        return;
+    if (!requireChosen(sbxh, u"请输入水表口径！"_s))
+        return;
     if (ds->value(u"jtbz"_s).toBool()) {
-        if (!chosen(jtbh))
-            return void(refuse(u"请输入阶梯计费方式！"_s, jtbh));
+        if (!requireChosen(jtbh, u"请输入阶梯计费方式！"_s))
+        return;
         if (numberBelow(ds, u"jtysrl"_s, 0, true))
             return void(refuse(u"请输入核定人数！"_s, jtysrl));
     }
     if (xyrq->isNull())
         return void(refuse(u"请输入使用日期！"_s, xyrq));
-    if (!chosen(cbzq))
-        return void(refuse(u"请输入抄表周期！"_s, cbzq));
+    if (!requireChosen(cbzq, u"请输入抄表周期！"_s))
+        return;
     if (numberBelow(ds, u"byxzds"_s, 0, false))
         return void(refuse(u"请输入水表行度！"_s, byxzds));
     // Editing, the customer's own number does not count against him.
