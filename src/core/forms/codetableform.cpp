@@ -35,16 +35,10 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
     DBGridEh1 = formparts::grid(this, main_dbf);
     m_body->addWidget(DBGridEh1, 1);
 
-    cxnew = new DbEdit(this);
-    cxnew->setObjectName(u"cxnew"_s);
-    cxnew->setDataSource(main_dbf);
-    cxedit = new DbEdit(this);
-    cxedit->setObjectName(u"cxedit"_s);
-    cxedit->setDataSource(main_dbf);
+    cxnew = formparts::boundEdit(this, u"cxnew"_s, main_dbf);
+    cxedit = formparts::boundEdit(this, u"cxedit"_s, main_dbf);
 
-    m_editorArea = new QWidget(this);
-    m_editors.emplace(m_editorArea, main_dbf);
-    m_editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_editorArea = formparts::editorArea(this, main_dbf, m_editors);
     m_body->addWidget(m_editorArea);
     root->addLayout(m_body, 1);
 

@@ -1,5 +1,6 @@
 #include "core/forms/editform.h"
 
+#include "core/forms/formparts_p.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/windowregistry.h"
 #include "platform/data/datasource.h"
@@ -50,16 +51,10 @@ Tbaseform_one2::Tbaseform_one2(QWidget *parent)
     m_root->setContentsMargins(8, 8, 8, 6);
     m_root->setSpacing(6);
 
-    new_ = new DbEdit(this);
-    new_->setObjectName(u"new"_s);
-    new_->setDataSource(main_dbf);
-    edit = new DbEdit(this);
-    edit->setObjectName(u"edit"_s);
-    edit->setDataSource(main_dbf);
+    new_ = formparts::boundEdit(this, u"new"_s, main_dbf);
+    edit = formparts::boundEdit(this, u"edit"_s, main_dbf);
 
-    m_editorArea = new QWidget(this);
-    m_editors.emplace(m_editorArea, main_dbf);
-    m_editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_editorArea = formparts::editorArea(this, main_dbf, m_editors);
     m_root->addWidget(m_editorArea, 1);
 
     GroupBox1 = new QFrame(this);

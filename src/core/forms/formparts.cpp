@@ -3,6 +3,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,6 +53,22 @@ DataGrid *grid(QWidget *parent, DataSource *source)
     g->setSortOnTitleClick(false);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return g;
+}
+
+DbEdit *boundEdit(QWidget *parent, const QString &name, DataSource *source)
+{
+    auto *e = new DbEdit(parent);
+    e->setObjectName(name);
+    e->setDataSource(source);
+    return e;
+}
+
+QWidget *editorArea(QWidget *parent, DataSource *source, std::optional<FormBuilder> &editors)
+{
+    auto *area = new QWidget(parent);
+    editors.emplace(area, source);
+    editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return area;
 }
 
 QString positionText(const DataSet *dataSet)

@@ -2,10 +2,13 @@
 
 // Internal to the base windows: the pieces their constructors share.
 
+#include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 
 #include <QString>
 #include <QVBoxLayout>
+
+#include <optional>
 
 class QFrame;
 class QWidget;
@@ -13,6 +16,7 @@ class QWidget;
 namespace tapbill {
 
 class DataGrid;
+class DbEdit;
 class DataSet;
 class DataSource;
 
@@ -26,6 +30,12 @@ QFrame *coolBar(QWidget *parent, FlatToolBar **toolBar);
 PanelStatusBar *statusBar(QWidget *parent);
 // The grid of a base window on its data source.
 DataGrid *grid(QWidget *parent, DataSource *source);
+
+// A data-aware edit box named `name` (member and object name) on `source`.
+DbEdit *boundEdit(QWidget *parent, const QString &name, DataSource *source);
+// The area of a base window's editors, laid out by `editors` on `source` (captions named only as
+// given, left-aligned).
+QWidget *editorArea(QWidget *parent, DataSource *source, std::optional<FormBuilder> &editors);
 
 // "当前位置：" + record number + "/" + record count.
 QString positionText(const DataSet *dataSet);
