@@ -70,6 +70,22 @@ void PickerLookupBox::mouseDoubleClickEvent(QMouseEvent *event)
     emit doubleClicked();
 }
 
+FormBuilder &layOutCustomerEditorHead(Tbaseform_one2 &editor, int lookupWidth, int codeWidth,
+                                      const QString &codeCaption, const QString &nameCaption)
+{
+    editor.setWindowTitle(u"用户档案资料维护"_s);
+    editor.chk_cont->setVisible(true);
+    FormBuilder &b = editor.editors();
+    b.setLabelPrefix(u"lbl_"_s).setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter).setLookupWidth(lookupWidth);
+    b.setColumns(3);
+    editor.new_->setDataField(u"code"_s);
+    editor.new_->setMaximumWidth(codeWidth);
+    editor.edit->setDataField(u"hm"_s);
+    b.place(codeCaption, editor.new_);
+    b.place(nameCaption, editor.edit);
+    return b;
+}
+
 // --- Tdneditfrm
 
 QStringList Tdneditfrm::copiedFields()
@@ -93,21 +109,10 @@ QStringList Tdneditfrm::requiredLabels()
 Tdneditfrm::Tdneditfrm(QWidget *parent)
     : Tbaseform_one2(parent)
 {
-    setWindowTitle(u"用户档案资料维护"_s);
     CustomerLists &lists = customerLists();
-    chk_cont->setVisible(true);
-
-    // Captions are named lbl_ + field (the required-field test finds them so) and stand right of centre.
-    FormBuilder &b = editors();
-    b.setLabelPrefix(u"lbl_"_s).setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter).setLookupWidth(110);
-
     // --- top: number, name, payment method; the name takes the spare width
-    b.setColumns(3).setEditorStretch(2, 0);
-    new_->setDataField(u"code"_s);
-    new_->setMaximumWidth(130);
-    edit->setDataField(u"hm"_s);
-    b.place(u"编 号"_s, new_);
-    b.place(u"名 称"_s, edit);
+    FormBuilder &b = layOutCustomerEditorHead(*this, 110, 130, u"编 号"_s, u"名 称"_s);
+    b.setEditorStretch(2, 0);
     jffs = b.lookup(u"jffs"_s, u"交费方式"_s, lists.jffs, u"d1"_s, u"d2"_s);
 
     // --- two columns of groups

@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/windowregistry.h"
+#include "customers/archive/customereditor.h"
 #include "customers/installations/installation_service.h"
 #include "customers/installations/installationlist.h"
 #include "customers/services/customer_lists.h"
@@ -41,21 +42,10 @@ QStringList Tdnaddeditfrm::copiedFields()
 Tdnaddeditfrm::Tdnaddeditfrm(QWidget *parent)
     : Tbaseform_one2(parent)
 {
-    setWindowTitle(u"用户档案资料维护"_s);
     CustomerLists &lists = customerLists();
-    chk_cont->setVisible(true);
-
-    // Captions are named lbl_ + field: the required-field test finds them so.
-    FormBuilder &b = editors();
-    b.setLabelPrefix(u"lbl_"_s).setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter).setLookupWidth(120);
-
     // --- top: number, name and remark; the name and the remark take the spare width
-    b.setColumns(3).setEditorStretch(0, 0);
-    new_->setDataField(u"code"_s);
-    new_->setMaximumWidth(110);
-    edit->setDataField(u"hm"_s);
-    b.place(u"用户编号"_s, new_);
-    b.place(u"用户名称"_s, edit);
+    FormBuilder &b = layOutCustomerEditorHead(*this, 120, 110, u"用户编号"_s, u"用户名称"_s);
+    b.setEditorStretch(0, 0);
     bj = b.add<DbEdit>(u"bj"_s, u"备注"_s);
 
     std::vector<FormBuilder> sides = b.beside({1, 1});
