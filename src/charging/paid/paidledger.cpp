@@ -153,13 +153,8 @@ void Tyjglfrm::UpdateToolbar()
 
 PaidSearch Tyjglfrm::criteria() const
 {
-    const SearchCriteria c = m_criteria->value();
-    PaidSearch s;
-    s.year = c.year.value_or(0);
-    s.month = c.month.value_or(0);
+    PaidSearch s = paidSearchOf(m_criteria->value());
     s.book = chosenBook();
-    takeBillCriteria(c, s);
-    s.jffs = c.key(u"jffs"_s);
     return s;
 }
 

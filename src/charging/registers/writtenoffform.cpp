@@ -151,15 +151,7 @@ bool TwrittenOffForm::hasBill() const
 
 WrittenOffSearch TwrittenOffForm::criteria() const
 {
-    const SearchCriteria c = m_criteria->value();
-    WrittenOffSearch s;
-    s.year = c.year.value_or(0);
-    s.month = c.month.value_or(0);
-    // Ticked with no book chosen: no condition.
-    if (const QString book = c.key(u"zbxh"_s); !book.isEmpty())
-        s.book = book;
-    takeBillCriteria(c, s);
-    return s;
+    return writtenOffSearchOf(m_criteria->value());
 }
 
 void TwrittenOffForm::getdaClick()

@@ -69,6 +69,17 @@ UnpaidStatement writtenOffStatement(const QString &from, const WrittenOffSearch 
 
 } // namespace
 
+WrittenOffSearch writtenOffSearchOf(const SearchCriteria &c)
+{
+    WrittenOffSearch s;
+    s.year = c.year.value_or(0);
+    s.month = c.month.value_or(0);
+    if (const QString book = c.key(u"zbxh"_s); !book.isEmpty())
+        s.book = book;
+    takeBillCriteria(c, s);
+    return s;
+}
+
 UnpaidStatement badDebtStatement(const WrittenOffSearch &search, const Dialect &dialect)
 {
     return writtenOffStatement(u"select a.* from cb a where a.yjbz = '9'"_s, search, dialect);

@@ -31,6 +31,11 @@ struct WrittenOffSearch
     QString sbxh;         // calibre; empty: any
 };
 
+// The search as the panel of the ledger and of the register asks for it: the month, the book look-up
+// zbxh (ticked with none chosen: no condition), the number and sequence ranges, the texts hm and dz
+// and the keys of the look-ups rate and sbKJ.
+WrittenOffSearch writtenOffSearchOf(const SearchCriteria &criteria);
+
 // Bills '9' whose write-off date lies in the chosen month, ordered by customer and reading date.
 UnpaidStatement badDebtStatement(const WrittenOffSearch &search, const Dialect &dialect);
 // Rows of the register `cbzf` whose payment date lies in the chosen month, same order.

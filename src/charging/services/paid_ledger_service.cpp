@@ -31,6 +31,16 @@ QString notNull(const QString &text)
 
 } // namespace
 
+PaidSearch paidSearchOf(const SearchCriteria &c)
+{
+    PaidSearch s;
+    s.year = c.year.value_or(0);
+    s.month = c.month.value_or(0);
+    takeBillCriteria(c, s);
+    s.jffs = c.key(u"jffs"_s);
+    return s;
+}
+
 UnpaidStatement paidSearchStatement(const PaidSearch &s, const Dialect &dialect)
 {
     UnpaidStatement st;

@@ -33,6 +33,11 @@ struct PaidSearch
     QString sbxh;         // calibre; empty: any
 };
 
+// The search as the ledger's criteria ask for it: the month of payment, the number and sequence ranges,
+// the texts hm and dz and the keys of the look-ups rate, sbKJ and jffs. The book chosen in the tree the
+// window adds.
+PaidSearch paidSearchOf(const SearchCriteria &criteria);
+
 // The statement over `cb` for the bills paid in the month that the criteria ask for: the payment date
 // from the month's first day up to the next month's, every typed value bound, by customer and reading
 // date.

@@ -59,6 +59,16 @@ LedgerOutcome LedgerOutcome::failed(Database &db)
     return failedOutcome<LedgerOutcome>(db);
 }
 
+UnpaidSearch unpaidSearchOf(const SearchCriteria &c)
+{
+    UnpaidSearch s;
+    takeBillCriteria(c, s);
+    s.jffs = c.key(u"jffs"_s);
+    s.rq1 = c.date1;
+    s.rq2 = c.date2;
+    return s;
+}
+
 UnpaidStatement unpaidSearchStatement(const UnpaidSearch &s, const Dialect &dialect)
 {
     UnpaidStatement st;

@@ -7,6 +7,7 @@
 // told so. No widgets: the ledger windows call it.
 
 #include "charging/services/bill_change_log.h"
+#include "core/rules/search_criteria.h"
 
 #include <QDate>
 #include <QString>
@@ -40,6 +41,11 @@ struct UnpaidStatement
     QString sql;
     QVariantMap params;
 };
+
+// The search as the ledger's criteria ask for it: the number and sequence ranges, the texts hm and dz,
+// the reading dates while ticked and the keys of the look-ups rate, sbKJ and jffs. The book chosen in
+// the tree and the tier tick the window adds.
+UnpaidSearch unpaidSearchOf(const SearchCriteria &criteria);
 
 // The statement over `cb` for the unpaid bills the criteria ask for, every typed value bound, ordered
 // by customer and reading date.

@@ -139,13 +139,8 @@ void Twjglfrm::UpdateToolbar()
 
 UnpaidSearch Twjglfrm::criteria() const
 {
-    const SearchCriteria c = m_criteria->value();
-    UnpaidSearch s;
+    UnpaidSearch s = unpaidSearchOf(m_criteria->value());
     s.book = chosenBook();
-    s.jffs = c.key(u"jffs"_s);
-    takeBillCriteria(c, s);
-    s.rq1 = c.date1;
-    s.rq2 = c.date2;
     s.overFirstTier = CHK_cbys->isChecked();
     return s;
 }

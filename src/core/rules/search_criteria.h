@@ -36,7 +36,8 @@ struct SearchCriteria
 };
 
 // The ranges and boxes that the bill searches of the ledgers and registers share, under the names their
-// windows give the boxes (hm, dz, rate, sbKJ); each window adds its own period, dates and book.
+// windows give the boxes (hm, dz, rate, sbKJ). Each search's own builder in its service adds the rest
+// (unpaidSearchOf, paidSearchOf, writtenOffSearchOf, readingDataSearchOf).
 template <typename BillSearch>
 void takeBillCriteria(const SearchCriteria &c, BillSearch &s)
 {

@@ -230,24 +230,15 @@ void Tmycbglfrm::treeMoved()
 std::optional<ReadingDataSearch> Tmycbglfrm::criteria()
 {
     const SearchCriteria c = m_criteria->take();
-    ReadingDataSearch s;
+    const bool byPeriod = CheckBox2->isChecked();
+    if (const QString problem = readingDataCriteriaProblem(c, byPeriod); !problem.isEmpty()) {
+        ShowInfo(problem, this);
+        cmonth->setFocus();
+        return std::nullopt;
+    }
+    ReadingDataSearch s = readingDataSearchOf(c, byPeriod);
     if (chk_cbch->isChecked())
         s.book = cbjda->isActive() && !cbjda->isEmpty() ? cbjda->value(u"bh"_s).toString().trimmed() : QString();
-    s.jffs = c.key(u"jffs"_s);
-    takeBillCriteria(c, s);
-    s.rq1 = c.date1;
-    s.rq2 = c.date2;
-    if (CheckBox2->isChecked()) {
-        bool ok = false;
-        const int month = cmonth->currentText().trimmed().toInt(&ok);
-        if (!ok || month < 1 || month > 12) {
-            ShowInfo(u"所属月份输入有误，请输入 1 至 12！"_s, this);
-            cmonth->setFocus();
-            return std::nullopt;
-        }
-        s.cyear = cyear->value();
-        s.cmonth = month;
-    }
     return s;
 }
 

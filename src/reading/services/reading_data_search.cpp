@@ -9,6 +9,28 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
+ReadingDataSearch readingDataSearchOf(const SearchCriteria &c, bool byPeriod)
+{
+    ReadingDataSearch s;
+    s.jffs = c.key(u"jffs"_s);
+    takeBillCriteria(c, s);
+    s.rq1 = c.date1;
+    s.rq2 = c.date2;
+    if (byPeriod) {
+        s.cyear = c.year;
+        s.cmonth = c.month;
+    }
+    return s;
+}
+
+QString readingDataCriteriaProblem(const SearchCriteria &c, bool byPeriod)
+{
+    const int month = c.month.value_or(0);
+    if (byPeriod && (month < 1 || month > 12))
+        return u"所属月份输入有误，请输入 1 至 12！"_s;
+    return {};
+}
+
 ReadingDataStatement readingDataStatement(const ReadingDataSearch &s, const Dialect &dialect)
 {
     ReadingDataStatement st;
@@ -22,13 +44,14 @@ ReadingDataStatement readingDataStatement(const ReadingDataSearch &s, const Dial
         st.sql += u" and a.cbch = "_s + bind(u"cbch"_s, s.book->trimmed());
     if (!s.jffs.isEmpty())
         st.sql += u" and a.jffs = "_s + bind(u"jffs"_s, s.jffs);
-    // An upper bound alone covers everything up to it; a lower bound alone is that one value.
+    // An upper bound alone covers everything up to it; a lower bound alone is that one value. A missing
+    // lower bound is compared as the empty text: bound as null it would let no row through.
     if (!s.code1.isEmpty() || !s.code2.isEmpty()) {
-        st.sql += u" and a.code >= "_s + bind(u"code1"_s, s.code1);
+        st.sql += u" and a.code >= "_s + bind(u"code1"_s, s.code1.isEmpty() ? u""_s : s.code1);
         st.sql += u" and a.code <= "_s + bind(u"code2"_s, s.code2.isEmpty() ? s.code1 : s.code2);
     }
     if (!s.zbxh1.isEmpty() || !s.zbxh2.isEmpty()) {
-        const QString low = s.zbxh1.isEmpty() ? QString() : SequenceZeroPad(s.zbxh1);
+        const QString low = s.zbxh1.isEmpty() ? u""_s : SequenceZeroPad(s.zbxh1);
         const QString high = s.zbxh2.isEmpty() ? low : SequenceZeroPad(s.zbxh2);
         st.sql += u" and a.zbxh >= "_s + bind(u"zbxh1"_s, low);
         st.sql += u" and a.zbxh <= "_s + bind(u"zbxh2"_s, high);

@@ -4,6 +4,8 @@
 // range, reading sequence, name and address parts, reading dates, category, calibre, payment method
 // and period, each typed value bound.
 
+#include "core/rules/search_criteria.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantMap>
@@ -29,6 +31,15 @@ struct ReadingDataSearch
     QString sbxh;                  // calibre; empty: any
     std::optional<int> cyear, cmonth; // billing period, compared as numbers
 };
+
+// The search as the window's criteria ask for it: the number and sequence ranges, the texts hm and dz,
+// the reading dates while ticked, the keys of the look-ups rate, sbKJ and jffs, and the billing period
+// while `byPeriod` (the window's own tick). The book chosen in the tree the window adds.
+ReadingDataSearch readingDataSearchOf(const SearchCriteria &criteria, bool byPeriod);
+
+// What keeps the criteria from being searched, in the operator's words; empty when nothing does. The
+// period asked for needs a month of 1 to 12.
+QString readingDataCriteriaProblem(const SearchCriteria &criteria, bool byPeriod);
 
 struct ReadingDataStatement
 {

@@ -4,6 +4,7 @@
 #include "charging/services/paid_ledger_service.h"
 #include "paidoffice.h"
 #include "platform/data/dataset.h"
+#include "support/criteriatext.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
@@ -69,7 +70,9 @@ private slots:
     void search_data()
     {
         QTest::addColumn<int>("month");
-        QTest::addColumn<QString>("criteria"); // name=value;...
+        // name=value;... as criteriaFromText reads them, in 2024; book stands for the tree, which the window
+        // adds to the search itself.
+        QTest::addColumn<QString>("criteria");
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("July by payment date, whatever the billing month, 23:59:59 of the 31st in")
             << 7 << QString() << QList<int>{4, 1, 2, 6};
@@ -88,7 +91,11 @@ private slots:
         QTest::newRow("name with a quote") << 7 << u"hm=王'"_s << QList<int>{};
         QTest::newRow("name") << 7 << u"hm=王"_s << QList<int>{6};
         QTest::newRow("address") << 7 << u"dz=东街"_s << QList<int>{4, 1, 2, 6};
-        QTest::newRow("class and calibre") << 7 << u"yslb=2;sbxh=20"_s << QList<int>{6};
+        QTest::newRow("class and calibre") << 7 << u"rate=2;sbKJ=20"_s << QList<int>{6};
+        QTest::newRow("look-ups whose ticks are off ask nothing") << 7 << u"rate=;sbKJ=;jffs="_s
+                                                                 << QList<int>{4, 1, 2, 6};
+        QTest::newRow("reading sequences as the panel fills them") << 7 << u"zbxh1=0101000000;zbxh2=0102000000"_s
+                                                                   << QList<int>{4, 1, 2};
     }
     void search()
     {
@@ -96,21 +103,16 @@ private slots:
         QFETCH(QString, criteria);
         QFETCH(QList<int>, ids);
         TAPBILL_OPEN_OFFICE(t, seedPaidOffice);
-        PaidSearch s{2024, month};
-        for (const QString &pair : criteria.split(u';', Qt::SkipEmptyParts)) {
-            const QString name = pair.section(u'=', 0, 0);
-            const QString value = pair.section(u'=', 1);
-            if (name == u"book") s.book = value;
-            else if (name == u"code1") s.code1 = value;
-            else if (name == u"code2") s.code2 = value;
-            else if (name == u"jffs") s.jffs = value;
-            else if (name == u"zbxh1") s.zbxh1 = value;
-            else if (name == u"zbxh2") s.zbxh2 = value;
-            else if (name == u"hm") s.hm = value;
-            else if (name == u"dz") s.dz = value;
-            else if (name == u"yslb") s.yslb = value;
-            else if (name == u"sbxh") s.sbxh = value;
-        }
+        SearchCriteria c = criteriaFromText(criteria);
+        c.year = 2024;
+        c.month = month;
+        const std::optional<QString> book =
+            c.keys.contains(u"book"_s) ? std::optional<QString>(c.keys.take(u"book"_s)) : std::nullopt;
+        for (auto it = c.keys.cbegin(); it != c.keys.cend(); ++it)
+            if (!QStringList{u"rate"_s, u"sbKJ"_s, u"jffs"_s}.contains(it.key()))
+                QFAIL(qPrintable(u"unknown criterion "_s + it.key()));
+        PaidSearch s = paidSearchOf(c);
+        s.book = book;
         QCOMPARE(listed(*t.db(), paidSearchStatement(s, t->dialect())), ids);
     }
 

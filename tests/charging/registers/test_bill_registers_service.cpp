@@ -5,6 +5,7 @@
 #include "charging/services/continuous_print_service.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "support/criteriatext.h"
 #include "support/officefixture.h"
 #include "support/testdatabase.h"
 
@@ -104,27 +105,11 @@ QStringList listed(Database &db, const UnpaidStatement &st, const QString &colum
     return out;
 }
 
-// name=value;... over the ledger's panel.
+// name=value;... over the ledger's panel, as criteriaFromText reads them; March 2010 unless a row says
+// otherwise.
 WrittenOffSearch writtenOff(const QString &criteria)
 {
-    WrittenOffSearch s;
-    s.year = 2010;
-    s.month = 3;
-    for (const QString &pair : criteria.split(u';', Qt::SkipEmptyParts)) {
-        const QString name = pair.section(u'=', 0, 0);
-        const QString value = pair.section(u'=', 1);
-        if (name == u"year") s.year = value.toInt();
-        else if (name == u"month") s.month = value.toInt();
-        else if (name == u"book") s.book = value;
-        else if (name == u"code1") s.code1 = value;
-        else if (name == u"code2") s.code2 = value;
-        else if (name == u"zbxh1") s.zbxh1 = value;
-        else if (name == u"zbxh2") s.zbxh2 = value;
-        else if (name == u"hm") s.hm = value;
-        else if (name == u"yslb") s.yslb = value;
-        else if (name == u"sbxh") s.sbxh = value;
-    }
-    return s;
+    return writtenOffSearchOf(criteriaFromText(u"year=2010;month=3;"_s + criteria));
 }
 
 ListedBill listedBadDebt(Database &db, int id)
@@ -154,9 +139,9 @@ private slots:
             << QString() << QStringList{u"00000001"_s, u"00000002"_s};
         QTest::newRow("April 2010") << u"month=4"_s << QStringList{u"00000003"_s};
         QTest::newRow("another year") << u"year=2011"_s << QStringList{};
-        QTest::newRow("book: reading sequences beginning with it") << u"book=0102"_s << QStringList{u"00000002"_s};
+        QTest::newRow("book: reading sequences beginning with it") << u"zbxh=0102"_s << QStringList{u"00000002"_s};
         QTest::newRow("book ticked, none chosen: no condition")
-            << u"book="_s << QStringList{u"00000001"_s, u"00000002"_s};
+            << u"zbxh="_s << QStringList{u"00000001"_s, u"00000002"_s};
         QTest::newRow("reading-sequence range, right-filled")
             << u"zbxh1=0102;zbxh2=0102"_s << QStringList{};
         QTest::newRow("reading-sequence range covering a book")
@@ -165,7 +150,13 @@ private slots:
         QTest::newRow("name with a quote and a percent sign")
             << u"hm=O'Neil%"_s << QStringList{u"00000002"_s};
         QTest::newRow("a percent sign alone finds only itself") << u"hm=%"_s << QStringList{u"00000002"_s};
-        QTest::newRow("class and calibre") << u"yslb=1;sbxh=15"_s << QStringList{u"00000001"_s};
+        QTest::newRow("class and calibre") << u"rate=1;sbKJ=15"_s << QStringList{u"00000001"_s};
+        QTest::newRow("look-ups whose ticks are off ask nothing")
+            << u"rate=;sbKJ="_s << QStringList{u"00000001"_s, u"00000002"_s};
+        QTest::newRow("upper number alone: everything up to it")
+            << u"code2=00000001"_s << QStringList{u"00000001"_s};
+        QTest::newRow("reading sequences as the panel fills them")
+            << u"zbxh1=0102000000;zbxh2=0103000000"_s << QStringList{u"00000002"_s};
     }
     void writtenOffSearch()
     {

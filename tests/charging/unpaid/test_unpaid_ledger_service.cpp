@@ -5,6 +5,7 @@
 #include "charging/services/unpaid_ledger_service.h"
 #include "core/rules/customer_code.h"
 #include "platform/data/dataset.h"
+#include "support/criteriatext.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
 #include "support/testdatabase.h"
@@ -83,7 +84,9 @@ private slots:
 
     void search_data()
     {
-        QTest::addColumn<QString>("criteria"); // name=value;...
+        // name=value;... as criteriaFromText reads them; book and tier stand for the tree and the tier tick,
+        // which the window adds to the search itself.
+        QTest::addColumn<QString>("criteria");
         QTest::addColumn<QList<int>>("ids");
         QTest::newRow("none: every unpaid bill by customer and date") << QString() << QList<int>{5, 7, 1, 2, 3, 6};
         QTest::newRow("123 filled to eight, upper bound empty")
@@ -93,41 +96,38 @@ private slots:
         QTest::newRow("reading sequence 0101 to 0102, right-filled")
             << u"zbxh1=0101;zbxh2=0102"_s << QList<int>{7, 1, 2};
         QTest::newRow("reading sequence of one character") << u"zbxh1=7"_s << QList<int>{6};
+        QTest::newRow("reading sequences as the panel fills them")
+            << u"zbxh1=0101000000;zbxh2=0102000000"_s << QList<int>{7, 1, 2};
+        QTest::newRow("lower reading sequence alone: that one") << u"zbxh1=0102000003"_s << QList<int>{3};
+        QTest::newRow("upper reading sequence alone: everything up to it") << u"zbxh2=0101"_s << QList<int>{5};
         QTest::newRow("name with a quote and a percent sign") << u"hm=O'Neil%"_s << QList<int>{3};
         QTest::newRow("a percent sign finds itself only") << u"dz=0%"_s << QList<int>{5};
-        QTest::newRow("reading dates, both days whole") << u"rq1=2024-06-01;rq2=2024-06-15"_s
+        QTest::newRow("reading dates, both days whole") << u"date1=2024-06-01;date2=2024-06-15"_s
                                                         << QList<int>{2, 3, 6};
         QTest::newRow("tiered bills above the first tier") << u"tier=1"_s << QList<int>{2};
         QTest::newRow("a book") << u"book=0102"_s << QList<int>{3, 6};
         QTest::newRow("an area selects nothing") << u"book=01"_s << QList<int>{};
         QTest::newRow("payment method") << u"jffs=3"_s << QList<int>{3};
-        QTest::newRow("class and calibre") << u"yslb=2;sbxh=20"_s << QList<int>{3};
-        QTest::newRow("calibre alone") << u"sbxh=15"_s << QList<int>{5, 7, 1, 2, 6};
+        QTest::newRow("class and calibre") << u"rate=2;sbKJ=20"_s << QList<int>{3};
+        QTest::newRow("calibre alone") << u"sbKJ=15"_s << QList<int>{5, 7, 1, 2, 6};
+        QTest::newRow("look-ups whose ticks are off ask nothing")
+            << u"rate=;sbKJ=;jffs="_s << QList<int>{5, 7, 1, 2, 3, 6};
     }
     void search()
     {
         QFETCH(QString, criteria);
         QFETCH(QList<int>, ids);
         TAPBILL_OPEN_OFFICE(t, seedUnpaidOffice);
-        UnpaidSearch s;
-        for (const QString &pair : criteria.split(u';', Qt::SkipEmptyParts)) {
-            const QString name = pair.section(u'=', 0, 0);
-            const QString value = pair.section(u'=', 1);
-            if (name == u"code1") s.code1 = value;
-            else if (name == u"code2") s.code2 = value;
-            else if (name == u"zbxh1") s.zbxh1 = value;
-            else if (name == u"zbxh2") s.zbxh2 = value;
-            else if (name == u"hm") s.hm = value;
-            else if (name == u"dz") s.dz = value;
-            else if (name == u"rq1") s.rq1 = QDate::fromString(value, Qt::ISODate);
-            else if (name == u"rq2") s.rq2 = QDate::fromString(value, Qt::ISODate);
-            else if (name == u"tier") s.overFirstTier = true;
-            else if (name == u"book") s.book = value;
-            else if (name == u"jffs") s.jffs = value;
-            else if (name == u"yslb") s.yslb = value;
-            else if (name == u"sbxh") s.sbxh = value;
-            else QFAIL(qPrintable(u"unknown criterion "_s + name));
-        }
+        SearchCriteria c = criteriaFromText(criteria);
+        const std::optional<QString> book =
+            c.keys.contains(u"book"_s) ? std::optional<QString>(c.keys.take(u"book"_s)) : std::nullopt;
+        const bool tier = c.keys.remove(u"tier"_s) > 0;
+        for (auto it = c.keys.cbegin(); it != c.keys.cend(); ++it)
+            if (!QStringList{u"rate"_s, u"sbKJ"_s, u"jffs"_s}.contains(it.key()))
+                QFAIL(qPrintable(u"unknown criterion "_s + it.key()));
+        UnpaidSearch s = unpaidSearchOf(c);
+        s.book = book;
+        s.overFirstTier = tier;
         const UnpaidStatement st = unpaidSearchStatement(s, t->dialect());
         QVERIFY2(!st.sql.contains(u"O'Neil"_s), "typed text reaches the statement only bound");
         QCOMPARE(listed(*t.db(), st), ids);

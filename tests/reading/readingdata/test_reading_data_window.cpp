@@ -156,6 +156,8 @@ private slots:
                                                << QList<int>{1};
         QTest::newRow("a one-character sequence number") << "" << "" << "" << u"4"_s << "" << "" << "" << m << ""
                                                          << ",," << QList<int>{5};
+        QTest::newRow("only the upper sequence number") << "" << "" << "" << "" << u"0101000001"_s << "" << "" << m
+                                                        << "" << ",," << QList<int>{1};
         QTest::newRow("a sequence range") << "" << "" << "" << u"0101000002"_s << u"0201"_s << "" << "" << m << ""
                                           << ",," << QList<int>{2};
         QTest::newRow("a quote and a percent sign in the name") << "" << "" << "" << "" << "" << u"'九%"_s << "" << m
