@@ -185,17 +185,12 @@ void Tbaseform_one::cmd_editClick()
     DataSet *ds = main_dbf->dataSet();
     if (!ds)
         return;
-    const QString previousMode = EditMode;
     if (EditMode != u"N" && EditMode != u"M") {
         startRow(EditMode, SavedRecordNo, u"M"_s, [this] { return main_dbf->edit(); });
         return;
     }
-    EditMode = u"R"_s;
-    if (!ds->cancel()) {
-        EditMode = previousMode;
-        ShowInfo(u"取消操作失败！"_s, this);
+    if (!formparts::cancelRow(this, ds, EditMode))
         return;
-    }
     UpdateToolbar();
     ds->setRecNo(SavedRecordNo);
     DBGridEh1->setFocus();

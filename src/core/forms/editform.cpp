@@ -308,12 +308,8 @@ void Tbaseform_one2::cmd_undoClick()
     if (!ds)
         return;
     const QString previousMode = EditMode;
-    EditMode = u"R"_s;
-    if (!ds->cancel()) {
-        EditMode = previousMode;
-        ShowInfo(u"取消操作失败！"_s, this);
+    if (!formparts::cancelRow(this, ds, EditMode))
         return;
-    }
     UpdateToolbar();
     main_dbf->setAutoEdit(false);
     if (SavedRecordNo != 0 && !previousMode.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "core/forms/formparts_p.h"
 
+#include "core/helpers/formhelpers.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
@@ -69,6 +70,17 @@ QWidget *editorArea(QWidget *parent, DataSource *source, std::optional<FormBuild
     editors.emplace(area, source);
     editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return area;
+}
+
+bool cancelRow(QWidget *window, DataSet *dataSet, QString &editMode)
+{
+    const QString previousMode = editMode;
+    editMode = u"R"_s;
+    if (dataSet->cancel())
+        return true;
+    editMode = previousMode;
+    ShowInfo(u"取消操作失败！"_s, window);
+    return false;
 }
 
 QString positionText(const DataSet *dataSet)

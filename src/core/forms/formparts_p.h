@@ -37,6 +37,10 @@ DbEdit *boundEdit(QWidget *parent, const QString &name, DataSource *source);
 // given, left-aligned).
 QWidget *editorArea(QWidget *parent, DataSource *source, std::optional<FormBuilder> &editors);
 
+// Cancels the row being edited, the window browsing ("R") after it. When the data set refuses, the mode
+// stays as it was and 取消操作失败！ is shown; false then.
+bool cancelRow(QWidget *window, DataSet *dataSet, QString &editMode);
+
 // "当前位置：" + record number + "/" + record count.
 QString positionText(const DataSet *dataSet);
 // Whether the data set is missing, closed or holds no rows.
