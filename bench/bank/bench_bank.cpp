@@ -13,11 +13,13 @@
 //
 // For each window command it prints the time, the longest gap between the ticks of a 10 ms timer on the
 // interface thread (how long a click or a repaint waits), every round and the ratios, on SQLite and on
-// PostgreSQL when TAPBILL_TEST_PG names a server.
+// PostgreSQL when TAPBILL_TEST_PG names a server. The bare work commits as the program does: a
+// commit that writes tens of thousands of bills is part of what the operator waits for.
 //
 //   bench_bank [customers] [rounds]
 
 #include "benchsupport/everyright.h"
+#include "benchsupport/interfacegap.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 #include "benchsupport/postgres.h"
@@ -49,7 +51,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -96,32 +97,16 @@ bool restore(Database &db)
     return db.commit() && db.exec(u"ANALYZE tmpyhin"_s);
 }
 
-// Runs `click` while a 10 ms timer ticks on the interface thread: the time and the longest gap.
 struct Measured
 {
     double time = 0, gap = 0;
 };
 
+// Runs `click` while a 10 ms timer ticks on the interface thread: the time and the longest gap.
 Measured measureClick(const std::function<void()> &click)
 {
-    QElapsedTimer tick;
-    double gap = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        gap = std::max(gap, ms(tick));
-        tick.restart();
-    });
-    QElapsedTimer t;
-    t.start();
-    tick.start();
-    probe.start();
-    click();
-    QApplication::processEvents();
-    probe.stop();
     Measured m;
-    m.time = ms(t);
-    m.gap = std::max(gap, ms(tick));
+    m.time = bench::timedWithTicks(click, &m.gap);
     return m;
 }
 
@@ -209,7 +194,7 @@ bool throughWindows(Database &db, Windows &w, const QString &folder, Round *r)
 }
 
 // The export's statements and file, bare: the list read value by value, the fees stored row by row and
-// the lines written, in one transaction that is rolled back.
+// the lines written, in one transaction committed as the export commits (the next restore undoes it).
 bool bareExport(Database &db, const QString &folder, Round *r)
 {
     if (!db.begin())
@@ -254,13 +239,17 @@ bool bareExport(Database &db, const QString &folder, Round *r)
         }
     }
     const bool ok = db.exec(u"UPDATE dkyh SET lock = 1 WHERE yhbh = :b"_s, {{u"b"_s, kBank}});
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    const bool committed = db.commit();
     r->exportBare = ms(clock);
-    db.rollback();
-    return ok && int(fees.size()) == r->bills;
+    return committed && int(fees.size()) == r->bills;
 }
 
-// The reading bare: the result file read line by line and staged row by row in one transaction, which
-// is rolled back.
+// The reading bare: the result file read line by line and staged row by row in one transaction,
+// committed as the staging commits.
 bool bareReading(Database &db, const QString &folder, Round *r)
 {
     if (!db.begin())
@@ -292,13 +281,18 @@ bool bareReading(Database &db, const QString &folder, Round *r)
                       {u"y"_s, f[8]}});
         ok = ins.exec();
     }
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    const bool committed = db.commit();
     r->readingBare = ms(clock);
-    db.rollback();
-    return ok && lines == r->bills;
+    return committed && lines == r->bills;
 }
 
 // The posting bare: on a stage as the window leaves it (staged and analysed, not timed), the
-// set-based statements that match, pay and unlock, in one transaction that is rolled back.
+// set-based statements that match, pay and unlock, in one transaction committed as the posting commits
+// (the next restore undoes it).
 bool barePosting(Database &db, const QString &folder, Round *r)
 {
     BankImportService service(&db, u"bare"_s);
@@ -330,10 +324,12 @@ bool barePosting(Database &db, const QString &folder, Round *r)
         // SQLite answers the rows of the connection's last statement: read before the unlock.
         && (paid = pay.numRowsAffected(), true)
         && db.exec(u"UPDATE dkyh SET lock = 0 WHERE yhbh = :b"_s, {{u"b"_s, kBank}});
+    const bool committed = ok && db.commit();
+    if (!ok)
+        db.rollback();
     r->postingBare = ms(clock);
-    db.rollback();
     service.clearStage(&error);
-    if (!ok || paid != r->bills) {
+    if (!committed || paid != r->bills) {
         std::printf("bare posting paid %d of %d: %s\n", paid, r->bills, qUtf8Printable(db.error().text));
         return false;
     }

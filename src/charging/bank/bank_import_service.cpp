@@ -121,15 +121,24 @@ bool BankImportService::readAndStage(BankSite site, bool spreadsheet, const QStr
     return stage(yhbh, reading->rows, error);
 }
 
+QString BankImportService::stageStatement()
+{
+    return u"SELECT t.id, t.bj, t.code, j.hm, t.cbrq, t.yhbh, t.yhzh, t.kfmc, t.ykje, t.skje, t.jkrq, t.yybh, "
+           u"k.name AS yyname FROM tmpyhin t LEFT JOIN jmda j ON j.code = t.code LEFT JOIN kkyy k ON k.bh = t.yybh "
+           u"WHERE t.wsid = :wsid ORDER BY t.id"_s;
+}
+
+QVariantMap BankImportService::stageParams() const
+{
+    return {{u"wsid"_s, m_wsid}};
+}
+
 bool BankImportService::readStage(ProcResult *rows, QString *error)
 {
     Database &d = db();
     QSqlQuery q = d.newQuery();
     q.setForwardOnly(true);
-    if (!d.exec(u"SELECT t.id, t.bj, t.code, j.hm, t.cbrq, t.yhbh, t.yhzh, t.kfmc, t.ykje, t.skje, t.jkrq, t.yybh, "
-                u"k.name FROM tmpyhin t LEFT JOIN jmda j ON j.code = t.code LEFT JOIN kkyy k ON k.bh = t.yybh "
-                u"WHERE t.wsid = :wsid ORDER BY t.id"_s,
-                {{u"wsid"_s, m_wsid}}, &q)) {
+    if (!d.exec(stageStatement(), stageParams(), &q)) {
         *error = d.error().text;
         return false;
     }
@@ -182,26 +191,39 @@ BankImportService::PostOutcome BankImportService::post(const QString &yhbh, QStr
         *message = d.error().text;
         return PostOutcome::Failed;
     };
-    if (!procedures.call(d, u"yh_tryinput"_s, ws))
-        return failed();
-    const QVariant unmatched =
-        d.scalar(u"SELECT COUNT(*) FROM tmpyhin WHERE wsid = :wsid AND skje <> 0 AND bj = 0"_s, {{u"wsid"_s, m_wsid}});
-    if (!unmatched.isValid())
-        return failed();
-    if (unmatched.toInt() > 0) {
-        *message = bankResultFaultText();
-        return PostOutcome::Faulty;
-    }
-    if (!procedures.call(d, u"yh_input"_s, ProcParams(QVariantMap{{u"wsid"_s, m_wsid}, {u"yhbh"_s, yhbh}}))) {
+    {
+        // The trial and the posting commit together: nothing can settle a bill between them, the
+        // posting pays for one commit instead of two, and a failure or a 取消 leaves the marks as well
+        // as the bills as they were.
+        Transaction tx(&d);
+        if (!tx.isActive() || !procedures.call(d, u"yh_tryinput"_s, ws))
+            return failed();
+        const QVariant unmatched = d.scalar(
+            u"SELECT COUNT(*) FROM tmpyhin WHERE wsid = :wsid AND skje <> 0 AND bj = 0"_s, {{u"wsid"_s, m_wsid}});
+        if (!unmatched.isValid())
+            return failed();
+        if (unmatched.toInt() > 0) {
+            // The marks stay, so that the grid shows which rows are at fault.
+            if (!tx.commit())
+                return failed();
+            *message = bankResultFaultText();
+            return PostOutcome::Faulty;
+        }
+        if (beforePosting && !beforePosting()) {
+            d.setError(u"数据上传已中止"_s);
+            return failed();
+        }
+        if (procedures.call(d, u"yh_input"_s, ProcParams(QVariantMap{{u"wsid"_s, m_wsid}, {u"yhbh"_s, yhbh}})))
+            return tx.commit() ? PostOutcome::Posted : failed();
         if (d.error().text != bankResultFaultText())
             return failed();
-        // A bill was settled elsewhere since the trial: the trial again marks the row at fault.
-        if (!procedures.call(d, u"yh_tryinput"_s, ws))
-            return failed();
-        *message = bankResultFaultText();
-        return PostOutcome::Faulty;
     }
-    return PostOutcome::Posted;
+    // A bill was settled elsewhere since the trial (another workstation's commit on a server): the
+    // trial, again and on its own, marks the row at fault.
+    if (!procedures.call(d, u"yh_tryinput"_s, ws))
+        return failed();
+    *message = bankResultFaultText();
+    return PostOutcome::Faulty;
 }
 
 } // namespace tapbill

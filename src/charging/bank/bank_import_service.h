@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tapbill {
 
 class Database;
@@ -46,6 +48,10 @@ public:
     // The stage as the window's grid shows it, in file order: id, bj, code, hm (from the archive),
     // cbrq, yhbh, yhzh, kfmc, ykje, skje, jkrq, yybh, yyname (from the result codes).
     bool readStage(ProcResult *rows, QString *error);
+    // The statement readStage() reads and its parameters: a data set opened on them (off the interface
+    // thread) holds the same rows, typed from the stage's declaration.
+    static QString stageStatement();
+    QVariantMap stageParams() const;
     // The stage as readStage() gives it, from `known` (what readStage() gave before) with only the
     // marks read again: matching and posting change nothing else of a row. When `known` is not this
     // stage's rows any more, the stage is read whole.
@@ -56,10 +62,15 @@ public:
         Faulty,  // "数据有误，请检查！": a debited row has no bill (or its bill was settled meanwhile)
         Failed,  // a statement failed; `message` says why
     };
-    // 数据上传: yh_tryinput; the debited rows without a mark block everything; else yh_input, which
-    // posts and clears the bank's lock in one transaction. A posting refused because a bill was settled
+    // 数据上传, in one transaction: yh_tryinput; the debited rows without a mark block everything (the
+    // marks are kept); else yh_input, which posts and clears the bank's lock. A failure leaves the
+    // marks, the bills and the lock as they were. A posting refused because a bill was settled
     // meanwhile runs the trial again, so the stage shows which row is at fault.
     PostOutcome post(const QString &yhbh, QString *message);
+
+    // Tests: runs after the trial found every debited row matched and before the bills are paid, in
+    // the posting's transaction; false fails the posting.
+    std::function<bool()> beforePosting;
 
 private:
     Database &db() const;

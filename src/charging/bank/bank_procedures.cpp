@@ -18,32 +18,58 @@ int yearMonth(const QVariant &v)
     return v.toString().trimmed().toInt();
 }
 
+// The collection list as one statement, its columns those of bankCollectionColumns() with the values
+// as getYhout() answers them, so that a data set reads it straight into its store off the interface
+// thread.
+bool getYhoutStatement(const ProcParams &params, Database::Kind, ProcedureRegistry::Statement &out, QString &)
+{
+    out.sql = u"SELECT cb.id, SUBSTR(cb.code || '          ', 1, 10) AS code, j.yhzh AS J_yhzh, j.kfmc, "
+              u"COALESCE(cb.zje, 0) AS zje, '' AS lsh, cb.cbrq, COALESCE(cb.bs, 0) AS bs, cb.zbxh, cb.hm, "
+              u"COALESCE(cb.sfje, 0) AS sfje, COALESCE(cb.pwje, 0) AS pwje, COALESCE(cb.wwf, 0) AS wwf, "
+              u"COALESCE(cb.qt1, 0) AS qt1, COALESCE(cb.cnje, 0) AS cnje, "
+              u"COALESCE(cb.wwf, 0) + COALESCE(cb.qt1, 0) AS wwf1, '' AS yhhth, COALESCE(cb.cnjts, 0) AS cnjts, "
+              u"COALESCE(cb.cyear, 0) AS cyear, COALESCE(cb.cmonth, 0) AS cmonth, COALESCE(cb.cnj, 0) AS cnj, "
+              u"cb.wwflb, COALESCE(cb.wwfdj, 0) AS wwfdj "
+              u"FROM jmda j JOIN cb ON cb.code = j.code "
+              u"WHERE j.yhbh = :yhbh AND TRIM(COALESCE(j.yhzh, '')) <> '' AND cb.yjbz = '0' AND cb.jffs = '3' "
+              u"AND cb.cyear * 100 + cb.cmonth >= :ny1 AND cb.cyear * 100 + cb.cmonth <= :ny2 "
+              u"ORDER BY cb.code, cb.cbrq, cb.id"_s;
+    out.params = {{u"yhbh"_s, params.value(u"yhbh"_s).toString()},
+                  {u"ny1"_s, yearMonth(params.value(u"ny1"_s))},
+                  {u"ny2"_s, yearMonth(params.value(u"ny2"_s))}};
+    out.types.clear();
+    out.types.insert(u"id"_s, FieldType::LargeInt);
+    for (const QString &c : {u"code"_s, u"j_yhzh"_s, u"kfmc"_s, u"lsh"_s, u"zbxh"_s, u"hm"_s, u"yhhth"_s, u"wwflb"_s})
+        out.types.insert(c, FieldType::String);
+    for (const QString &c : {u"zje"_s, u"bs"_s, u"sfje"_s, u"pwje"_s, u"wwf"_s, u"qt1"_s, u"cnje"_s, u"wwf1"_s,
+                             u"wwfdj"_s})
+        out.types.insert(c, FieldType::Money);
+    for (const QString &c : {u"cnjts"_s, u"cyear"_s, u"cmonth"_s, u"cnj"_s})
+        out.types.insert(c, FieldType::Integer);
+    out.types.insert(u"cbrq"_s, FieldType::DateTime);
+    return true;
+}
+
 bool getYhout(Database &db, const ProcParams &params, ProcResult &result, QString &error)
 {
     QSqlQuery q = db.newQuery();
     q.setForwardOnly(true);
-    if (!db.exec(u"SELECT cb.id, cb.code, j.yhzh, j.kfmc, cb.zje, cb.cbrq, cb.bs, cb.zbxh, cb.hm, cb.sfje, "
-                 u"cb.pwje, cb.wwf, cb.qt1, cb.cnje, cb.cnjts, cb.cyear, cb.cmonth, cb.cnj, cb.wwflb, cb.wwfdj "
-                 u"FROM jmda j JOIN cb ON cb.code = j.code "
-                 u"WHERE j.yhbh = :yhbh AND TRIM(COALESCE(j.yhzh, '')) <> '' AND cb.yjbz = '0' AND cb.jffs = '3' "
-                 u"AND cb.cyear * 100 + cb.cmonth >= :ny1 AND cb.cyear * 100 + cb.cmonth <= :ny2 "
-                 u"ORDER BY cb.code, cb.cbrq, cb.id"_s,
-                 {{u"yhbh"_s, params.value(u"yhbh"_s).toString()}, {u"ny1"_s, yearMonth(params.value(u"ny1"_s))},
-                  {u"ny2"_s, yearMonth(params.value(u"ny2"_s))}},
-                 &q)) {
+    ProcedureRegistry::Statement statement;
+    getYhoutStatement(params, db.kind(), statement, error);
+    if (!db.exec(statement.sql, statement.params, &q)) {
         error = db.error().text;
         return false;
     }
     result.columns = bankCollectionColumns();
     auto money = [&](int i) { return QVariant::fromValue(Money::fromVariant(q.value(i))); };
     while (q.next()) {
-        const Money wwf = Money::fromVariant(q.value(11)), qt1 = Money::fromVariant(q.value(12));
+        const Money wwf = Money::fromVariant(q.value(12)), qt1 = Money::fromVariant(q.value(13));
         result.addRow({q.value(0).toLongLong(), q.value(1).toString().leftJustified(10, u' '), q.value(2).toString(),
-                       q.value(3).toString(), money(4), QString(), Database::readDateTime(q.value(5)), money(6),
-                       q.value(7).toString(), q.value(8).toString(), money(9), money(10), QVariant::fromValue(wwf),
-                       QVariant::fromValue(qt1), money(13), QVariant::fromValue(wwf + qt1), QString(),
-                       q.value(14).toInt(), q.value(15).toInt(), q.value(16).toInt(), q.value(17).toInt(),
-                       q.value(18).toString(), money(19)});
+                       q.value(3).toString(), money(4), QString(), Database::readDateTime(q.value(6)), money(7),
+                       q.value(8).toString(), q.value(9).toString(), money(10), money(11), QVariant::fromValue(wwf),
+                       QVariant::fromValue(qt1), money(14), QVariant::fromValue(wwf + qt1), QString(),
+                       q.value(17).toInt(), q.value(18).toInt(), q.value(19).toInt(), q.value(20).toInt(),
+                       q.value(21).toString(), money(22)});
     }
     return true;
 }
@@ -125,7 +151,7 @@ void registerBankProcedures()
     ProcedureRegistry &registry = ProcedureRegistry::instance();
     if (registry.contains(u"N_getyhout"_s))
         return;
-    registry.add(u"N_getyhout"_s, {u"ny1"_s, u"ny2"_s, u"yhbh"_s}, getYhout);
+    registry.add(u"N_getyhout"_s, {u"ny1"_s, u"ny2"_s, u"yhbh"_s}, getYhout, getYhoutStatement);
     registry.add(u"yh_tryinput"_s, {u"wsid"_s}, tryInput);
     registry.add(u"yh_input"_s, {u"wsid"_s, u"yhbh"_s}, input);
 }

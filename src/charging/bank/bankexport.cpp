@@ -7,6 +7,7 @@
 #include "core/gridtools/gridexport.h"
 #include "core/helpers/formhelpers.h"
 #include "core/session/session.h"
+#include "core/windows/busyopen.h"
 #include "core/windows/busywork.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
@@ -23,12 +24,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -67,7 +66,7 @@ QComboBox *monthBox(QWidget *parent, const QString &name)
 } // namespace
 
 Tyhdkoutfrm::Tyhdkoutfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setObjectName(u"yhdkoutfrm"_s);
     setWindowTitle(u"输出银行代收盘"_s);
@@ -78,33 +77,16 @@ Tyhdkoutfrm::Tyhdkoutfrm(QWidget *parent)
     m_yhdata = new DataSet(this);
     m_yhdata->setObjectName(u"yhdata"_s);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    auto *bar = new FlatToolBar(this);
-    bar->setButtonStyle(Qt::ToolButtonTextUnderIcon);
-    cmd_preview = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
-    cmd_preview->setObjectName(u"cmd_preview"_s);
-    cmd_print = new ImageToolButton(u"打印"_s, ImgPrint, bar);
-    cmd_print->setObjectName(u"cmd_print"_s);
-    cmd_design = new ImageToolButton(u"报表设计"_s, ImgEdit, bar);
-    cmd_design->setObjectName(u"cmd_design"_s);
-    cmd_exit = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    for (QWidget *w : {static_cast<QWidget *>(cmd_preview), static_cast<QWidget *>(cmd_print),
-                       static_cast<QWidget *>(cmd_design)})
-        bar->addWidget(w);
-    bar->addSeparator();
-    bar->addWidget(cmd_exit);
-    root->addWidget(bar);
+    // 打印预览, 打印 and 报表设计 print nothing here: the list goes to the bank as a file.
+    const ReportTools tools = addReportTools(u"cmd_preview"_s, u"cmd_print"_s, u"cmd_design"_s, u"cmd_exit"_s);
+    cmd_preview = tools.preview;
+    cmd_print = tools.print;
+    cmd_design = tools.design;
+    cmd_exit = tools.back;
 
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-    auto *left = new QWidget(this);
-    left->setObjectName(u"Panel1"_s);
+    FormBuilder b = sidePanel(u"Panel1"_s);
+    QWidget *left = sidePanelWidget();
     left->setFixedWidth(300);
-    body->addWidget(left);
-    FormBuilder b(left, nullptr, 1);
-    b.layout()->setContentsMargins(0, 0, 0, 0);
 
     FormBuilder dates = b.group(u"GroupBox1"_s, u"扣款日期"_s, 1);
     cyear1 = yearBox(dates.area(), u"cyear1"_s);
@@ -143,27 +125,22 @@ Tyhdkoutfrm::Tyhdkoutfrm(QWidget *parent)
     agreement.placeWhole(cxButton1);
     b.addStretch();
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    body->addWidget(DBGridEh1, 1);
-    auto money = [](const QString &field, const QString &title, const QString &format = u"0.00"_s) {
-        GridColumn c(field, title);
-        c.displayFormat = format;
-        c.footer = GridFooter::sum({}, format);
-        return c;
-    };
-    GridColumn code(u"code"_s, u"用户编号"_s);
-    code.footer = GridFooter::label(u"户数"_s);
-    GridColumn hm(u"hm"_s, u"户名"_s, 120);
-    hm.footer = GridFooter::count();
-    GridColumn cbrq(u"cbrq"_s, u"抄表日期"_s);
-    DBGridEh1->setColumns({GridColumn(u"id"_s, u"序号"_s), code, hm, cbrq, GridColumn(u"cyear"_s, u"所属年份"_s),
-                           GridColumn(u"cmonth"_s, u"月份"_s), money(u"sfje"_s, u"水费"_s),
-                           money(u"pwje"_s, u"污处费"_s), money(u"wwf1"_s, u"卫生费"_s, u",0.00"_s),
-                           money(u"cnje"_s, u"迟纳金"_s), money(u"zje"_s, u"总金额"_s),
-                           GridColumn(u"J_yhzh"_s, u"银行帐号"_s, 150), GridColumn(u"kfmc"_s, u"开户名称"_s, 120),
-                           GridColumn(u"lsh"_s, u"日期1"_s)});
+    GridColumns columns;
+    columns.add(u"id"_s, u"序号"_s, 0);
+    columns.add(u"code"_s, u"用户编号"_s, 0, GridFooter::label(u"户数"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120, GridFooter::count());
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 0);
+    columns.add(u"cyear"_s, u"所属年份"_s, 0);
+    columns.add(u"cmonth"_s, u"月份"_s, 0);
+    columns.money(u"sfje"_s, u"水费"_s, 0);
+    columns.money(u"pwje"_s, u"污处费"_s, 0);
+    columns.money(u"wwf1"_s, u"卫生费"_s, 0, u",0.00"_s);
+    columns.money(u"cnje"_s, u"迟纳金"_s, 0);
+    columns.money(u"zje"_s, u"总金额"_s, 0);
+    columns.add(u"J_yhzh"_s, u"银行帐号"_s, 150);
+    columns.add(u"kfmc"_s, u"开户名称"_s, 120);
+    columns.add(u"lsh"_s, u"日期1"_s, 0);
+    addMainGrid(columns);
     DBGridEh1->setFooterVisible(true);
 
     connect(cmd_getdata, &QPushButton::clicked, this, &Tyhdkoutfrm::cmd_getdataClick);
@@ -171,14 +148,14 @@ Tyhdkoutfrm::Tyhdkoutfrm(QWidget *parent)
     connect(cmd_outdata, &QPushButton::clicked, this, &Tyhdkoutfrm::cmd_outdataClick);
     connect(cxButton1, &QPushButton::clicked, this, &Tyhdkoutfrm::cxButton1Click);
     connect(SpeedButton8, &QPushButton::clicked, this, &Tyhdkoutfrm::SpeedButton8Click);
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    addStatusBar();
 }
 
 void Tyhdkoutfrm::FormCreate()
 {
     RightCode = u"C010"_s;
     main_dbf->setDataSet(m_yhdata);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(m_banks);
 
     const QDate today = Clock::today();
@@ -258,25 +235,67 @@ void Tyhdkoutfrm::cmd_getdataClick()
     const ProcParams params(QVariantMap{{u"ny1"_s, QString(QString::number(cyear1->value()) + cmonth1->currentText())},
                                         {u"ny2"_s, QString(QString::number(cyear2->value()) + cMonth2->currentText())},
                                         {u"yhbh"_s, bank}});
-    ProcResult result;
+    // The list is read and its late fees recomputed off the interface thread, which only takes the
+    // finished rows over; the rows as the window shows them and the bills the export writes are the same.
+    auto bills = std::make_shared<QList<BankBill>>();
+    auto problem = std::make_shared<QString>();
+    const RowsFinish recompute = [bills, problem, settings](RowsOnTheWay &rows,
+                                                            const std::function<bool(qint64)> &done) {
+        ProcResult read;
+        read.columns = bankCollectionColumns();
+        QList<int> at;
+        for (const QString &c : std::as_const(read.columns))
+            at << rows.column(c);
+        const int count = rows.rowCount();
+        read.rows.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            QVariantList values;
+            values.reserve(at.size());
+            for (int c : std::as_const(at))
+                values << (c >= 0 ? rows.value(r, c) : QVariant());
+            read.addRow(std::move(values));
+            if (r % 2000 == 0 && !done(r / 2))
+                return;
+        }
+        QList<BankBill> list = bankBillsFrom(read);
+        *problem = recomputeBankLateFees(list, settings);
+        if (!problem->isEmpty())
+            return;
+        const int cnjts = rows.column(u"cnjts"_s), cnje = rows.column(u"cnje"_s), lsh = rows.column(u"lsh"_s),
+                  zje = rows.column(u"zje"_s);
+        for (int r = 0; r < count; ++r) {
+            const BankBill &b = list.at(r);
+            rows.setValue(r, cnjts, b.cnjts);
+            rows.setValue(r, cnje, QVariant::fromValue(b.cnje));
+            rows.setValue(r, lsh, b.lsh);
+            rows.setValue(r, zje, QVariant::fromValue(b.zje));
+            if (r % 2000 == 0 && !done(count / 2 + r / 2))
+                return;
+        }
+        *bills = std::move(list);
+        done(count);
+    };
+    const bool listed = m_yhdata->isActive();
     QString error;
-    const BusyOutcome outcome = RunProcedureWithBusyWindow(nullptr, u"N_getyhout"_s, params, this, &result, &error);
+    const BusyOutcome outcome =
+        RunProcedureWithBusyWindow(m_yhdata, u"N_getyhout"_s, params, recompute, this, nullptr, &error);
     if (outcome == BusyOutcome::Cancelled)
         return;
-    if (outcome == BusyOutcome::Failed) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+    if (outcome == BusyOutcome::Failed || !problem->isEmpty()) {
+        // Nothing changes: the list shown before stays.
+        if (listed)
+            m_yhdata->openResult(bankBillsResult(m_bills));
+        else
+            m_yhdata->close();
+        if (outcome == BusyOutcome::Failed)
+            ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
+        else
+            ShowInfo(*problem, this);
         return;
     }
-    QList<BankBill> bills = bankBillsFrom(result);
-    const QString problem = recomputeBankLateFees(bills, settings);
-    if (!problem.isEmpty()) {
-        ShowInfo(problem, this);
-        return;
-    }
-    m_bills = bills;
+    m_bills = *bills;
     m_bank = bank;
     m_fileType = fileType;
-    m_yhdata->openResult(bankBillsResult(m_bills));
     m_yhdata->first();
     setListed(true);
     ShowInfo(u"数据生成完毕！"_s, this);

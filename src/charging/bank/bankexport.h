@@ -5,7 +5,7 @@
 // list of the bank's newly registered debit customers.
 
 #include "charging/bank/bank_export_service.h"
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,7 +23,7 @@ class ImageToolButton;
 
 // Right C010. Choosing (bank box enabled) → listed (after 生成数据: bank box disabled, 取消 and
 // 输出数据 enabled) → choosing by 取消.
-class Tyhdkoutfrm : public Tbaseform
+class Tyhdkoutfrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -4,8 +4,8 @@
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
+#include "core/windows/busyopen.h"
 #include "core/windows/busywork.h"
-#include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/database.h"
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -42,22 +41,6 @@ QLineEdit *countBox(QWidget *parent, const QString &name)
     return box;
 }
 
-class ImportBusyShown
-{
-public:
-    ImportBusyShown() { ensureWaitform()->Show(); }
-    ~ImportBusyShown() { hide(); }
-    void hide()
-    {
-        if (m_shown)
-            ensureWaitform()->Hide();
-        m_shown = false;
-    }
-
-private:
-    bool m_shown = true;
-};
-
 // The dialog's filter in the form "文本文件(.txt)|*.txt" as a Qt filter.
 QString dialogFilter(const QString &filter)
 {
@@ -68,7 +51,7 @@ QString dialogFilter(const QString &filter)
 } // namespace
 
 Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setObjectName(u"yhdkinfrm"_s);
     setWindowTitle(u"读入银行代扣盘"_s);
@@ -83,20 +66,11 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
                                             dialogFilter(u"Excel文件(.xls)|*.xls"_s));
     };
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
-    auto *bar = new FlatToolBar(this);
-    cmd_preview = new ImageToolButton(u"打印预览"_s, ImgPrint, bar);
-    cmd_preview->setObjectName(u"cmd_preview"_s);
-    cmd_print = new ImageToolButton(u"打印"_s, ImgPrint, bar);
-    cmd_print->setObjectName(u"cmd_print"_s);
-    cmd_design = new ImageToolButton(u"报表设计"_s, ImgEdit, bar);
-    cmd_design->setObjectName(u"cmd_design"_s);
-    cmd_exit = new ImageToolButton(u"返回(&H)"_s, ImgReturn, bar);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    bar->addWidget(cmd_preview);
-    bar->addWidget(cmd_print);
-    bar->addWidget(cmd_design);
+    // 打印预览, 打印 and 报表设计 print nothing here; the bank is chosen on the tool bar.
+    cmd_preview = addToolButton(u"cmd_preview"_s, u"打印预览"_s, ImgPrint);
+    cmd_print = addToolButton(u"cmd_print"_s, u"打印"_s, ImgPrint);
+    cmd_design = addToolButton(u"cmd_design"_s, u"报表设计"_s, ImgEdit);
+    FlatToolBar *bar = toolBar();
     bar->addSeparator();
     auto *bankLabel = new QLabel(u"输出银行"_s, bar);
     bankLabel->setObjectName(u"lbl_yhbh"_s);
@@ -110,16 +84,13 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     bar->addWidget(bankLabel);
     bar->addWidget(yhbh);
     bar->addSeparator();
-    bar->addWidget(cmd_exit);
-    root->addWidget(bar);
+    cmd_exit = addToolButton(u"cmd_exit"_s, u"返回(&H)"_s, ImgReturn);
+    bindReportButtons(cmd_preview, cmd_print, cmd_design);
+    bindClose(cmd_exit);
 
-    auto *top = new QWidget(this);
-    top->setObjectName(u"Panel1"_s);
-    root->addWidget(top);
-    FormBuilder b(top, nullptr, 3);
-    b.layout()->setContentsMargins(0, 0, 0, 0);
-    std::vector<FormBuilder> columns = b.beside({3, 2, 2});
-    FormBuilder file = columns[0].group(u"GroupBox1"_s, u"文件路径"_s, 1);
+    FormBuilder side = sidePanel(u"Panel1"_s);
+    sidePanelWidget()->setFixedWidth(320);
+    FormBuilder file = side.group(u"GroupBox1"_s, u"文件路径"_s, 1);
     filename = file.make<QLineEdit>(u"filename"_s);
     filename->setReadOnly(true);
     SpeedButton8 = commandButton(file.area(), u"SpeedButton8"_s, u"选择文件"_s);
@@ -128,9 +99,10 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     cmd_getdata = commandButton(file.area(), u"cmd_getdata"_s, u"读入数据"_s);
     cmd_canel = commandButton(file.area(), u"cmd_canel"_s, u"取消"_s);
     cmd_outdata = commandButton(file.area(), u"cmd_outdata"_s, u"数据上传"_s);
-    file.placeWhole(file.cell({CHK_xls, cmd_getdata, cmd_canel, cmd_outdata}, -1));
+    file.placeWhole(CHK_xls);
+    file.placeWhole(file.cell({cmd_getdata, cmd_canel, cmd_outdata}, -1));
 
-    FormBuilder counts = columns[1].group(u"GroupBox2"_s, u"代扣情况统计"_s, 2);
+    FormBuilder counts = side.group(u"GroupBox2"_s, u"代扣情况统计"_s, 2);
     chs = countBox(counts.area(), u"chs"_s);
     cje = countBox(counts.area(), u"cje"_s);
     bhs = countBox(counts.area(), u"bhs"_s);
@@ -154,7 +126,8 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
         connect(r, &QRadioButton::clicked, this, &Tyhdkinfrm::cxRadioGroup1Click);
     }
     rb_all->setChecked(true);
-    columns[2].placeWhole(cxRadioGroup1);
+    side.placeWhole(cxRadioGroup1);
+    side.addStretch();
 
     cmd_gettxt = commandButton(this, u"cmd_gettxt"_s, u"gettxt"_s);
     cmd_gettxt1 = commandButton(this, u"cmd_gettxt1"_s, u"gettxt1"_s);
@@ -162,21 +135,19 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     for (QPushButton *hidden : {cmd_gettxt, cmd_gettxt1, cmd_getxls})
         hidden->setVisible(false);
 
-    DBGridEh1 = new DataGrid(this);
-    DBGridEh1->setObjectName(u"DBGridEh1"_s);
-    DBGridEh1->setDataSource(main_dbf);
-    root->addWidget(DBGridEh1, 1);
-    GridColumn bj(u"bj"_s, u"标记"_s, 40);
-    bj.checkBox = true;
-    GridColumn code(u"code"_s, u"用户编号"_s);
-    code.footer = GridFooter::label(u"合   计"_s);
-    GridColumn cbrq(u"cbrq"_s, u"抄表日期"_s);
-    cbrq.footer = GridFooter::count();
-    const GridColumn ykje = GridColumn::money(u"ykje"_s, u"应付金额"_s);
-    const GridColumn skje = GridColumn::money(u"skje"_s, u"实付金额"_s);
-    DBGridEh1->setColumns({bj, code, GridColumn(u"hm"_s, u"户名"_s, 120), cbrq, GridColumn(u"yhzh"_s, u"银行帐号"_s, 150),
-                           GridColumn(u"kfmc"_s, u"开户名称"_s, 120), ykje, skje, GridColumn(u"jkrq"_s, u"入帐日期"_s),
-                           GridColumn(u"yybh"_s, u"结果编号"_s), GridColumn(u"yyname"_s, u"说明"_s, 120)});
+    GridColumns columns;
+    columns.tick(u"bj"_s, u"标记"_s, 40);
+    columns.add(u"code"_s, u"用户编号"_s, 0, GridFooter::label(u"合   计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120);
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 0, GridFooter::count());
+    columns.add(u"yhzh"_s, u"银行帐号"_s, 150);
+    columns.add(u"kfmc"_s, u"开户名称"_s, 120);
+    columns.money(u"ykje"_s, u"应付金额"_s, 0);
+    columns.money(u"skje"_s, u"实付金额"_s, 0);
+    columns.add(u"jkrq"_s, u"入帐日期"_s, 0);
+    columns.add(u"yybh"_s, u"结果编号"_s, 0);
+    columns.add(u"yyname"_s, u"说明"_s, 120);
+    addMainGrid(columns);
     DBGridEh1->setFooterVisible(true);
 
     connect(cmd_getdata, &QPushButton::clicked, this, &Tyhdkinfrm::cmd_getdataClick);
@@ -187,14 +158,14 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     connect(cmd_gettxt, &QPushButton::clicked, this, [this] { read(m_readingSite, false); });
     connect(cmd_gettxt1, &QPushButton::clicked, this, [this] { read(BankSite::QVB, false); });
     connect(cmd_getxls, &QPushButton::clicked, this, [this] { read(m_readingSite, true); });
-    bindSharedCommands(nullptr, nullptr, nullptr, cmd_exit);
+    addStatusBar();
 }
 
 void Tyhdkinfrm::FormCreate()
 {
     RightCode = u"C010"_s;
     main_dbf->setDataSet(m_tmp);
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     ReopenDataSet(m_banks);
     setRead(false);
 }
@@ -214,19 +185,18 @@ void Tyhdkinfrm::cxRadioGroup1Click()
 {
     if (!m_tmp->isActive())
         return;
-    switch (viewKind()) {
-    case 1:
-        m_tmp->setFilter(u"skje <> 0 "_s);
-        m_tmp->setFiltered(true);
-        break;
-    case 2:
-        m_tmp->setFilter(u"skje = 0 "_s);
-        m_tmp->setFiltered(true);
-        break;
-    default:
-        m_tmp->setFiltered(false);
-        break;
+    const int kind = viewKind();
+    const QString filter = kind == 1 ? u"skje <> 0 "_s : kind == 2 ? u"skje = 0 "_s : QString();
+    // Only a real change: each one lays tens of thousands of rows out afresh and sums them again.
+    if (filter.isEmpty()) {
+        if (m_tmp->isFiltered())
+            m_tmp->setFiltered(false);
+        return;
     }
+    if (m_tmp->isFiltered() && m_tmp->filter() == filter)
+        return;
+    m_tmp->setFilter(filter);
+    m_tmp->setFiltered(true);
 }
 
 void Tyhdkinfrm::setRead(bool read)
@@ -258,38 +228,40 @@ void Tyhdkinfrm::showCounts(const ResultCounts &c)
     bje->setText(shortestAmount(c.failedSum));
 }
 
-bool Tyhdkinfrm::showStage()
+BusyOutcome Tyhdkinfrm::loadStage()
 {
-    ProcResult rows;
-    QString error;
-    if (!m_service.readStage(&rows, &error)) {
-        ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
-        return false;
+    // Tens of thousands of rows: read and typed off the interface thread, which only takes them over.
+    m_tmp->setReadOnly(true);
+    const BusyOutcome loaded =
+        OpenWithBusyWindow(m_tmp, BankImportService::stageStatement(), m_service.stageParams(), this);
+    if (loaded == BusyOutcome::Failed)
+        ReportFailed(u"数据读取失败，请检查原因！"_s, m_tmp->lastError(), this);
+    if (loaded == BusyOutcome::Opened) {
+        cxRadioGroup1Click();
+        m_tmp->first();
     }
-    showRows(rows);
-    return true;
-}
-
-void Tyhdkinfrm::showRows(const ProcResult &rows)
-{
-    m_stageRows = rows;
-    m_tmp->openResult(rows);
-    cxRadioGroup1Click();
-    m_tmp->first();
+    return loaded;
 }
 
 void Tyhdkinfrm::cmd_getdataClick()
 {
     setViewKind(0);
-    m_tmp->setFiltered(false);
+    if (m_tmp->isFiltered())
+        m_tmp->setFiltered(false);
     QString error;
     m_staged = false;
     // The stage is emptied now, so there is nothing left to post whatever follows.
     cmd_outdata->setEnabled(false);
-    // The last file's rows may run to tens of thousands: emptied off the interface thread too.
+    // The last file's rows may run to tens of thousands: emptied off the interface thread, where the
+    // site's code is read as well.
     const QString workstation = m_service.workstation();
+    auto siteCode = std::make_shared<QString>();
+    auto present = std::make_shared<bool>(false);
     const BusyOutcome cleared = RunWorkWithBusyWindow(
-        [workstation](Database &db, QString *why) { return BankImportService(&db, workstation).clearStage(why); },
+        [workstation, siteCode, present](Database &db, QString *why) {
+            return BankImportService(&db, workstation).clearStage(why)
+                && BankExportService(&db).readSiteCode(siteCode.get(), present.get(), why);
+        },
         this, &error, u"正在清空数据"_s);
     if (cleared == BusyOutcome::Cancelled)
         return;
@@ -297,7 +269,8 @@ void Tyhdkinfrm::cmd_getdataClick()
         ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
         return;
     }
-    showStage();
+    // The stage is empty: so is the grid.
+    m_tmp->close();
     const QVariant key = yhbh->keyValue();
     if (key.isNull() || key.toString().trimmed().isEmpty()) {
         ShowInfo(u"请选择代口银行！"_s, this);
@@ -308,18 +281,8 @@ void Tyhdkinfrm::cmd_getdataClick()
         return;
     m_bank = key.toString();
 
-    QString siteCode;
-    bool present = false;
-    {
-        ImportBusyShown busy;
-        if (!BankExportService().readSiteCode(&siteCode, &present, &error)) {
-            busy.hide();
-            ReportFailed(u"数据读取失败，请检查原因！"_s, error, this);
-            return;
-        }
-    }
-    const BankSite site = bankSiteOf(siteCode);
-    if (!present || !siteReadsResultFiles(site)) {
+    const BankSite site = bankSiteOf(*siteCode);
+    if (!*present || !siteReadsResultFiles(site)) {
         ShowInfo(bankSiteErrorText(), this);
         return;
     }
@@ -338,16 +301,17 @@ void Tyhdkinfrm::read(BankSite site, bool spreadsheet)
     if (spreadsheet)
         path = askWorkbook ? askWorkbook(this) : QString();
     path = QDir::fromNativeSeparators(path);
-    // The file is read and staged, and the stage read back for the grid, off the interface thread.
+    // The file is read and staged, and its totals counted, off the interface thread.
     auto reading = std::make_shared<ResultReading>();
-    auto stage = std::make_shared<ProcResult>();
+    auto counts = std::make_shared<ResultCounts>();
     const QString bank = m_bank, workstation = m_service.workstation();
     QString error;
     const BusyOutcome outcome = RunWorkWithBusyWindow(
         [=](Database &db, QString *why) {
-            BankImportService service(&db, workstation);
-            return service.readAndStage(site, spreadsheet, path, bank, reading.get(), why)
-                && service.readStage(stage.get(), why);
+            if (!BankImportService(&db, workstation).readAndStage(site, spreadsheet, path, bank, reading.get(), why))
+                return false;
+            *counts = countResult(reading->rows);
+            return true;
         },
         this, &error, u"正在读入数据"_s);
     if (outcome == BusyOutcome::Cancelled)
@@ -363,9 +327,10 @@ void Tyhdkinfrm::read(BankSite site, bool spreadsheet)
     }
     if (!reading->error.isEmpty())
         ShowInfo(reading->error, this);
+    if (loadStage() != BusyOutcome::Opened)
+        return;
     m_staged = !reading->rows.isEmpty();
-    showCounts(countResult(reading->rows));
-    showRows(*stage);
+    showCounts(*counts);
     setRead(true);
     ShowInfo(u"数据读入完毕！"_s, this);
 }
@@ -379,29 +344,17 @@ void Tyhdkinfrm::cmd_outdataClick()
 {
     if (!m_staged)
         return;
-    // Matched and posted off the interface thread, in the posting's own transactions: a cancel rolls
-    // back whatever had not been committed.
+    // Matched and posted off the interface thread in one transaction: a cancel rolls it all back.
     auto outcome = std::make_shared<BankImportService::PostOutcome>(BankImportService::PostOutcome::Failed);
     auto message = std::make_shared<QString>();
-    auto stage = std::make_shared<ProcResult>();
-    auto stageError = std::make_shared<QString>();
     const QString bank = m_bank, workstation = m_service.workstation();
-    const ProcResult known = m_stageRows;
     QString error;
     const BusyOutcome run = RunWorkWithBusyWindow(
         [=](Database &db, QString *why) {
-            BankImportService service(&db, workstation);
-            *outcome = service.post(bank, message.get());
+            *outcome = BankImportService(&db, workstation).post(bank, message.get());
             if (*outcome == BankImportService::PostOutcome::Failed) {
                 *why = *message;
                 return false;
-            }
-            // The marks as the trial left them, for the grid; a failure here changes nothing posted,
-            // and a 取消 that came once the posting was committed only leaves the grid empty.
-            if (!service.readStageMarks(known, stage.get(), stageError.get())) {
-                *stage = {};
-                if (db.stopRequested())
-                    stageError->clear();
             }
             return true;
         },
@@ -412,16 +365,14 @@ void Tyhdkinfrm::cmd_outdataClick()
         ReportFailed(u"数据上传失败，请检查原因！"_s, error, this);
         return;
     }
-    if (!stageError->isEmpty())
-        ReportFailed(u"数据读取失败，请检查原因！"_s, *stageError, this);
+    // The marks as the trial left them; whatever becomes of reading them, the posting stands.
+    loadStage();
     switch (*outcome) {
     case BankImportService::PostOutcome::Posted:
-        showRows(*stage);
         ShowInfo(u"数据上传完毕！"_s, this);
         setRead(false);
         break;
     case BankImportService::PostOutcome::Faulty:
-        showRows(*stage);
         ShowInfo(*message, this);
         break;
     case BankImportService::PostOutcome::Failed:

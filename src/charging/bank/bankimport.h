@@ -4,7 +4,8 @@
 // failure totals, and posted: the debited bills paid and the bank unlocked, all or nothing.
 
 #include "charging/bank/bank_import_service.h"
-#include "core/forms/baseform.h"
+#include "core/forms/toolwindow.h"
+#include "platform/data/backgroundopen.h"
 
 #include <functional>
 
@@ -22,7 +23,7 @@ class ImageToolButton;
 
 // Right C010. Choosing (bank box enabled) → read (after 读入数据: bank box disabled, 取消 enabled,
 // 数据上传 enabled while rows are staged) → choosing, by 取消 or after a clean posting.
-class Tyhdkinfrm : public Tbaseform
+class Tyhdkinfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -73,8 +74,8 @@ public:
 
 private:
     void read(BankSite site, bool spreadsheet);
-    bool showStage();
-    void showRows(const ProcResult &rows);
+    // The stage into the grid behind the busy window; a failure is shown.
+    BackgroundOpen::Outcome loadStage();
     void showCounts(const ResultCounts &counts);
     void setRead(bool read);
 
@@ -84,7 +85,6 @@ private:
     QString m_bank;
     BankSite m_readingSite = BankSite::Plain;
     bool m_staged = false;
-    ProcResult m_stageRows; // the grid's rows as last read from the stage
 };
 
 } // namespace tapbill

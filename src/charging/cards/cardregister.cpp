@@ -18,19 +18,15 @@ Tfkcxfrm::Tfkcxfrm(QWidget *parent)
     fkzl->setObjectName(u"fkzl"_s);
     fkzl->setReadOnly(true);
 
-    QList<GridColumn> columns;
-    GridColumn first(u"code"_s, u"用户编号"_s, 80);
-    first.footer = GridFooter::label(u"合计"_s);
-    columns.append(first);
-    columns.append(GridColumn(u"zbxh"_s, u"抄表序号"_s, 84));
-    columns.append(GridColumn(u"hm"_s, u"用户名称"_s, 160));
-    GridColumn date(u"rq"_s, u"发卡日期"_s, 84);
-    date.displayFormat = u"yyyy-mm-dd"_s;
-    columns.append(date);
-    columns.append(GridColumn(u"lkr"_s, u"领卡人"_s, 80));
-    columns.append(GridColumn(u"shz"_s, u"身份证号"_s, 150));
-    columns.append(GridColumn(u"jbr"_s, u"发卡人"_s, 80));
-    columns.append(GridColumn(u"bz"_s, u"备注"_s, 200));
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    columns.add(u"zbxh"_s, u"抄表序号"_s, 84);
+    columns.add(u"hm"_s, u"用户名称"_s, 160);
+    columns.add(u"rq"_s, u"发卡日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"lkr"_s, u"领卡人"_s, 80);
+    columns.add(u"shz"_s, u"身份证号"_s, 150);
+    columns.add(u"jbr"_s, u"发卡人"_s, 80);
+    columns.add(u"bz"_s, u"备注"_s, 200);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(3);
     DBGridEh1->setFooterVisible(true);

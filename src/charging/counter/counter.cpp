@@ -90,15 +90,6 @@ QPushButton *hiddenCommand(QWidget *parent, const QString &name)
     return b;
 }
 
-GridColumn column(const QString &field, const QString &title, int width = 0, const QString &format = {},
-                  GridFooter footer = {})
-{
-    GridColumn c(field, title, width);
-    c.displayFormat = format;
-    c.footer = footer;
-    return c;
-}
-
 // Opens one of the counter's dialogs modally. A dialog of the same kind that was closed but not yet
 // freed (its deletion waits for the event loop) is freed first, so the new run starts on a fresh one
 // that reads the counter as it is now.
@@ -252,32 +243,32 @@ Tqtsffrm::Tqtsffrm(QWidget *parent)
     DBGridEh2->setDataSource(m_customersSource);
     DBGridEh2->setReadOnly(true);
     DBGridEh2->setFooterVisible(true);
-    DBGridEh2->setColumns({
-        column(u"code"_s, u"用户编号"_s, 90),
-        column(u"hm"_s, u"户名"_s, 140, {}, GridFooter::count()),
-        column(u"phone"_s, u"电话"_s, 100),
-        column(u"qfqs"_s, u"期数"_s, 40),
-        column(u"sfje"_s, u"水费金额"_s, 80, kMoney),
-        column(u"pwje"_s, u"污处费"_s, 70, kMoney),
-        column(u"wwf"_s, u"卫生费"_s, 70, kMoney),
-        column(u"qt1"_s, u"卫生费定额"_s, 80, kMoney),
-        column(u"cnje"_s, u"滞纳金"_s, 70, kMoney),
-        column(u"zje"_s, u"总金额"_s, 80, kMoney),
-        column(u"qkje"_s, u"预付金额"_s, 70, kMoney),
-        column(u"bcyc"_s, u"预付金支付"_s, 80, kMoney),
-        column(u"bcje"_s, u"实交金额"_s, 80, kMoney),
-        column(u"Tyhlb"_s, u"用水性质"_s, 90),
-        column(u"Tsbzt"_s, u"用户状态"_s, 70),
-        column(u"sbxh"_s, u"水表口径"_s, 60),
-        column(u"dz"_s, u"地址"_s, 180),
-        column(u"Tccbzq"_s, u"抄表周期"_s, 70),
-        column(u"xtl"_s, u"小灵通"_s, 90),
-        column(u"hand"_s, u"手机"_s, 100),
-        column(u"fkbz"_s, u"发卡"_s, 40),
-        column(u"Tpwlb"_s, u"污水类别"_s, 80),
-        column(u"cbrq"_s, u"最后抄表日期"_s, 90, u"yyyy-mm-dd"_s),
-        column(u"jtys"_s, u"阶梯"_s, 40),
-    });
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 90);
+    columns.add(u"hm"_s, u"户名"_s, 140, GridFooter::count());
+    columns.add(u"phone"_s, u"电话"_s, 100);
+    columns.add(u"qfqs"_s, u"期数"_s, 40);
+    columns.add(u"sfje"_s, u"水费金额"_s, 80, kMoney);
+    columns.add(u"pwje"_s, u"污处费"_s, 70, kMoney);
+    columns.add(u"wwf"_s, u"卫生费"_s, 70, kMoney);
+    columns.add(u"qt1"_s, u"卫生费定额"_s, 80, kMoney);
+    columns.add(u"cnje"_s, u"滞纳金"_s, 70, kMoney);
+    columns.add(u"zje"_s, u"总金额"_s, 80, kMoney);
+    columns.add(u"qkje"_s, u"预付金额"_s, 70, kMoney);
+    columns.add(u"bcyc"_s, u"预付金支付"_s, 80, kMoney);
+    columns.add(u"bcje"_s, u"实交金额"_s, 80, kMoney);
+    columns.add(u"Tyhlb"_s, u"用水性质"_s, 90);
+    columns.add(u"Tsbzt"_s, u"用户状态"_s, 70);
+    columns.add(u"sbxh"_s, u"水表口径"_s, 60);
+    columns.add(u"dz"_s, u"地址"_s, 180);
+    columns.add(u"Tccbzq"_s, u"抄表周期"_s, 70);
+    columns.add(u"xtl"_s, u"小灵通"_s, 90);
+    columns.add(u"hand"_s, u"手机"_s, 100);
+    columns.add(u"fkbz"_s, u"发卡"_s, 40);
+    columns.add(u"Tpwlb"_s, u"污水类别"_s, 80);
+    columns.add(u"cbrq"_s, u"最后抄表日期"_s, 90, u"yyyy-mm-dd"_s);
+    columns.add(u"jtys"_s, u"阶梯"_s, 40);
+    DBGridEh2->setColumns(columns);
     DBGridEh2->setFrozenColumns(2);
 
     DBGridEh1 = new DataGrid(split);
@@ -285,39 +276,37 @@ Tqtsffrm::Tqtsffrm(QWidget *parent)
     DBGridEh1->setDataSource(m_periodsSource);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setFooterVisible(true);
-    GridColumn cnj = column(u"cnj"_s, u"滞纳金|固定"_s, 36);
-    cnj.checkBox = true;
-    DBGridEh1->setColumns({
-        column(u"qs"_s, u"期"_s, 30),
-        column(u"code"_s, u"用户编号"_s, 90),
-        column(u"hm"_s, u"户名"_s, 120, {}, GridFooter::label(u"合   计"_s)),
-        column(u"cyear"_s, u"所属月份|年"_s, 45),
-        column(u"cmonth"_s, u"所属月份|月"_s, 30),
-        column(u"cbrq"_s, u"所属月份|抄表日期"_s, 85, u"yyyy-mm-dd"_s, GridFooter::count()),
-        column(u"syxzds"_s, u"抄表情况|上月行度"_s, 65),
-        column(u"byxzds"_s, u"抄表情况|本月行度"_s, 65),
-        column(u"ysds"_s, u"抄表情况|实用水量"_s, 65),
-        column(u"jmsy"_s, u"抄表情况|追减水量"_s, 65),
-        column(u"sysl"_s, u"抄表情况|计费水量"_s, 65, {}, GridFooter::sum()),
-        column(u"price"_s, u"水费|单价"_s, 55),
-        column(u"sfje"_s, u"水费|金额"_s, 75, kMoney, GridFooter::sum()),
-        column(u"pwdj"_s, u"污水处理费|单价"_s, 55, u"0.00"_s),
-        column(u"pwje"_s, u"污水处理费|金额"_s, 75, kMoney, GridFooter::sum()),
-        column(u"wwf"_s, u"卫生费|水量计算"_s, 70, kMoney, GridFooter::sum()),
-        column(u"qt1"_s, u"卫生费|定额收费"_s, 70, kMoney, GridFooter::sum()),
-        cnj,
-        column(u"cnjts"_s, u"滞纳金|天数"_s, 45),
-        column(u"cnje"_s, u"滞纳金|金额"_s, 65, kMoney, GridFooter::sum()),
-        column(u"zje"_s, u"总金额"_s, 80, kMoney, GridFooter::sum()),
-        column(u"syqj"_s, u"预付金支付"_s, 75, kMoney, GridFooter::sum()),
-        column(u"sjje"_s, u"实交金额"_s, 75, kMoney, GridFooter::sum()),
-        column(u"yhlb"_s, u"用水性质"_s, 90),
-        column(u"cjffs"_s, u"交费方式"_s, 80),
-        column(u"j1sl"_s, u"阶梯用水|一级水量"_s, 60),
-        column(u"j2sl"_s, u"阶梯用水|二级水量"_s, 60),
-        column(u"j3sl"_s, u"阶梯用水|三级水量"_s, 60),
-        column(u"rs"_s, u"人数"_s, 40),
-    });
+    GridColumns periods;
+    periods.add(u"qs"_s, u"期"_s, 30);
+    periods.add(u"code"_s, u"用户编号"_s, 90);
+    periods.add(u"hm"_s, u"户名"_s, 120, GridFooter::label(u"合   计"_s));
+    periods.add(u"cyear"_s, u"所属月份|年"_s, 45);
+    periods.add(u"cmonth"_s, u"所属月份|月"_s, 30);
+    periods.add(u"cbrq"_s, u"所属月份|抄表日期"_s, 85, GridFooter::count(), u"yyyy-mm-dd"_s);
+    periods.add(u"syxzds"_s, u"抄表情况|上月行度"_s, 65);
+    periods.add(u"byxzds"_s, u"抄表情况|本月行度"_s, 65);
+    periods.add(u"ysds"_s, u"抄表情况|实用水量"_s, 65);
+    periods.add(u"jmsy"_s, u"抄表情况|追减水量"_s, 65);
+    periods.add(u"sysl"_s, u"抄表情况|计费水量"_s, 65, GridFooter::sum());
+    periods.add(u"price"_s, u"水费|单价"_s, 55);
+    periods.money(u"sfje"_s, u"水费|金额"_s, 75);
+    periods.add(u"pwdj"_s, u"污水处理费|单价"_s, 55, u"0.00"_s);
+    periods.money(u"pwje"_s, u"污水处理费|金额"_s, 75);
+    periods.money(u"wwf"_s, u"卫生费|水量计算"_s, 70);
+    periods.money(u"qt1"_s, u"卫生费|定额收费"_s, 70);
+    periods.add(u"cnj"_s, u"滞纳金|固定"_s, 36).checkBox = true;
+    periods.add(u"cnjts"_s, u"滞纳金|天数"_s, 45);
+    periods.money(u"cnje"_s, u"滞纳金|金额"_s, 65);
+    periods.money(u"zje"_s, u"总金额"_s, 80);
+    periods.money(u"syqj"_s, u"预付金支付"_s, 75);
+    periods.money(u"sjje"_s, u"实交金额"_s, 75);
+    periods.add(u"yhlb"_s, u"用水性质"_s, 90);
+    periods.add(u"cjffs"_s, u"交费方式"_s, 80);
+    periods.add(u"j1sl"_s, u"阶梯用水|一级水量"_s, 60);
+    periods.add(u"j2sl"_s, u"阶梯用水|二级水量"_s, 60);
+    periods.add(u"j3sl"_s, u"阶梯用水|三级水量"_s, 60);
+    periods.add(u"rs"_s, u"人数"_s, 40);
+    DBGridEh1->setColumns(periods);
     for (const QString &hidden : {u"j1sl"_s, u"j2sl"_s, u"j3sl"_s, u"rs"_s})
         DBGridEh1->setColumnVisible(hidden, false);
     DBGridEh1->setFrozenColumns(3);

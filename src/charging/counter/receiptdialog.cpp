@@ -17,8 +17,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,16 +27,6 @@ namespace tapbill {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QLineEdit *shownBox(QWidget *parent, const QString &name, bool readOnly = true)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(readOnly);
-    if (readOnly)
-        box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
 
 bool hasParameter(const QString &bh)
 {
@@ -53,31 +41,41 @@ int parameter(const QString &bh)
 } // namespace
 
 Tqtsfprtfrm::Tqtsfprtfrm(Tqtsffrm *counter, QWidget *parent)
-    : Tbaseform(parent ? parent : counter)
+    : ToolWindow(parent ? parent : counter)
     , m_counter(counter)
 {
     setWindowTitle(u"收款开票"_s);
-    auto *outer = new QVBoxLayout(this);
+    QVBoxLayout *root = rootLayout();
+    root->setContentsMargins(9, 9, 9, 9);
+    root->setSpacing(6);
     Label1 = new QLabel(u"将票据准备好后，按《收款打单》键收款"_s, this);
     Label1->setObjectName(u"Label1"_s);
     QFont f = Label1->font();
     f.setBold(true);
     Label1->setFont(f);
-    outer->addWidget(Label1);
+    root->addWidget(Label1);
 
-    auto *grid = new QGridLayout;
-    outer->addLayout(grid);
-    code = shownBox(this, u"code"_s);
-    hm = shownBox(this, u"hm"_s);
-    zje = shownBox(this, u"zje"_s);
-    sfje = shownBox(this, u"sfje"_s);
-    pwje = shownBox(this, u"pwje"_s);
-    wwf = shownBox(this, u"wwf"_s);
-    cnje = shownBox(this, u"cnje"_s);
-    cxDBTextEdit1 = shownBox(this, u"cxDBTextEdit1"_s);
-    lsh = shownBox(this, u"lsh"_s);
-    sf_no = shownBox(this, u"sf_no"_s, false);
-    wf_no = shownBox(this, u"wf_no"_s, false);
+    auto *area = new QWidget(this);
+    root->addWidget(area);
+    FormBuilder b(area, nullptr, 3);
+    // The receipt is shown, never typed: its boxes are passed over by the tab key.
+    const auto shown = [&b](const QString &name, const QString &caption, int span = 1) {
+        auto *box = b.add<QLineEdit>(name, caption, span);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        return box;
+    };
+    code = shown(u"code"_s, u"用户编号"_s);
+    hm = shown(u"hm"_s, u"用户名称"_s, 2);
+    zje = shown(u"zje"_s, u"总金额"_s);
+    sfje = shown(u"sfje"_s, u"水费金额"_s);
+    pwje = shown(u"pwje"_s, u"污处费"_s);
+    wwf = shown(u"wwf"_s, u"卫生费"_s);
+    cnje = shown(u"cnje"_s, u"滞纳金"_s);
+    cxDBTextEdit1 = shown(u"cxDBTextEdit1"_s, u"期"_s);
+    lsh = shown(u"lsh"_s, u"流水号"_s);
+    sf_no = b.add<QLineEdit>(u"sf_no"_s, u"水费票号"_s);
+    wf_no = b.add<QLineEdit>(u"wf_no"_s, u"污处费票号"_s);
     for (QLineEdit *number : {sf_no, wf_no})
         number->setMaxLength(8);
     QFont big = zje->font();
@@ -85,56 +83,29 @@ Tqtsfprtfrm::Tqtsfprtfrm(Tqtsffrm *counter, QWidget *parent)
     big.setPointSize(big.pointSize() + 4);
     zje->setFont(big);
     zje->setStyleSheet(u"color: red;"_s);
-    skyname = new QComboBox(this);
-    skyname->setObjectName(u"skyname"_s);
+    skyname = b.make<QComboBox>(u"skyname"_s);
     skyname->setEditable(true);
-    cxButton1 = new QPushButton(u">>"_s, this);
-    cxButton1->setObjectName(u"cxButton1"_s);
+    cxButton1 = b.make<QPushButton>(u"cxButton1"_s);
+    cxButton1->setText(u">>"_s);
     cxButton1->setToolTip(u"保存收款人参数"_s);
     cxButton1->setFixedWidth(32);
+    b.place(u"收款人"_s, b.cell({skyname, cxButton1}), 2);
 
-    const auto place = [this, grid](int row, int col, const QString &caption, QWidget *w, int span = 1) {
-        auto *l = new QLabel(caption, this);
-        l->setBuddy(w);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(l, row, col);
-        grid->addWidget(w, row, col + 1, 1, span);
+    // Plain dialog buttons: Enter on the focused 收款打单 collects, as the cashier is used to.
+    const auto button = [this](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        return b;
     };
-    place(0, 0, u"用户编号"_s, code);
-    place(0, 2, u"用户名称"_s, hm, 3);
-    place(1, 0, u"总金额"_s, zje);
-    place(1, 2, u"水费金额"_s, sfje);
-    place(1, 4, u"污处费"_s, pwje);
-    place(2, 0, u"卫生费"_s, wwf);
-    place(2, 2, u"滞纳金"_s, cnje);
-    place(2, 4, u"期"_s, cxDBTextEdit1);
-    place(3, 0, u"流水号"_s, lsh);
-    place(3, 2, u"水费票号"_s, sf_no);
-    place(3, 4, u"污处费票号"_s, wf_no);
-    auto *collector = new QWidget(this);
-    auto *collectorRow = new QHBoxLayout(collector);
-    collectorRow->setContentsMargins(0, 0, 0, 0);
-    collectorRow->addWidget(skyname, 1);
-    collectorRow->addWidget(cxButton1);
-    place(4, 0, u"收款人"_s, collector, 3);
-
-    auto *buttons = new QHBoxLayout;
-    cmd_save = new QPushButton(u"收款打单(&P)"_s, this);
-    cmd_save->setObjectName(u"cmd_save"_s);
-    cmd_hand = new QPushButton(u"手工开票"_s, this);
-    cmd_hand->setObjectName(u"cmd_hand"_s);
-    cmd_exit = new QPushButton(u"返回(&X)"_s, this);
-    cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addStretch(1);
-    buttons->addWidget(cmd_save);
-    buttons->addWidget(cmd_hand);
-    buttons->addWidget(cmd_exit);
-    outer->addLayout(buttons);
+    cmd_save = button(u"cmd_save"_s, u"收款打单(&P)"_s);
+    cmd_hand = button(u"cmd_hand"_s, u"手工开票"_s);
+    cmd_exit = button(u"cmd_exit"_s, u"返回(&X)"_s);
+    addCommandRow({cmd_save, cmd_hand, cmd_exit});
     setFixedSize(sizeHint().expandedTo(QSize(560, 240)));
 
     connect(cmd_save, &QPushButton::clicked, this, [this] { cmd_saveClick(); });
     connect(cmd_hand, &QPushButton::clicked, this, [this] { cmd_handClick(); });
-    connect(cmd_exit, &QPushButton::clicked, this, [this] { cmd_exitClick(); });
+    bindClose(cmd_exit);
     connect(cxButton1, &QPushButton::clicked, this, [this] { cxButton1Click(); });
 }
 
@@ -142,7 +113,7 @@ Tqtsfprtfrm::~Tqtsfprtfrm() = default;
 
 void Tqtsfprtfrm::FormCreate()
 {
-    Tbaseform::FormCreate();
+    ToolWindow::FormCreate();
     if (Tmainform *main = mainform())
         move(260, main->height() - 280);
     if (DataSet *banks = customerLists().dkyh; banks && EnsureOpen(banks))
@@ -155,7 +126,7 @@ void Tqtsfprtfrm::FormCreate()
 
 void Tqtsfprtfrm::FormClose(CloseAction &action)
 {
-    Tbaseform::FormClose(action);
+    ToolWindow::FormClose(action);
     if (!m_closed) {
         m_closed = true;
         m_counter->receiptDialogClosed();
@@ -329,7 +300,7 @@ void Tqtsfprtfrm::printPlan(const ReceiptDocumentPlan &plan, const DocumentVaria
 {
     const auto apply = [this](const DocumentVariables &values) {
         for (const auto &item : values.items())
-            m_report.setVariable(item.first, item.second);
+            report().setVariable(item.first, item.second);
     };
     apply(variables);
     for (const DocumentStep &step : plan.steps) {
@@ -342,9 +313,9 @@ void Tqtsfprtfrm::printPlan(const ReceiptDocumentPlan &plan, const DocumentVaria
             break;
         case DocumentStep::Kind::Print: {
             const auto t = templates.value(step.templateName);
-            m_report.setTemplate(t.first, t.second);
+            report().setTemplate(t.first, t.second);
             // Without a printer the engine says so; the receipt stays paid.
-            printDocument({m_report, step.templateName});
+            printDocument({report(), step.templateName}, this);
             break;
         }
         }

@@ -3,10 +3,7 @@
 #include "charging/rules/receipt_documents.h"
 #include "charging/rules/receipt_group.h"
 #include "charging/services/receipt_posting_service.h"
-#include "core/forms/baseform.h"
-#include "platform/report/report.h"
-
-#include <functional>
+#include "core/forms/toolwindow.h"
 
 class QComboBox;
 class QLabel;
@@ -22,7 +19,7 @@ class Tqtsffrm;
 // transaction (bills paid only while unpaid, the operator's serial taken, the invoice numbers stamped as
 // shown), then the documents printed with the numbers the receipt took. 手工开票 posts without any
 // document. Closing hands the counter back its lists (payment leaves the paid periods out).
-class Tqtsfprtfrm : public Tbaseform
+class Tqtsfprtfrm : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -42,9 +39,6 @@ public:
 
     // The receipt the dialog stands on.
     const ReceiptGroup &group() const { return m_group; }
-    // The report component whose variable store lives as long as the dialog.
-    Report &report() { return m_report; }
-
     void FormCreate() override;
     void FormClose(CloseAction &action) override;
     void cmd_saveClick();
@@ -67,7 +61,6 @@ private:
 
     Tqtsffrm *m_counter;
     ReceiptGroup m_group;
-    Report m_report;
     bool m_closed = false;
 };
 

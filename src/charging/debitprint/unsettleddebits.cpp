@@ -1,6 +1,7 @@
 #include "charging/debitprint/unsettleddebits.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/helpers/formhelpers.h"
@@ -74,20 +75,21 @@ Tyhxjqmxfrm::Tyhxjqmxfrm(QWidget *parent)
     side.setLookupWidth(150);
     qhbh = side.lookup(u"qhbh"_s, u"所属总表"_s, m_masters, u"tsdm"_s, u"tsdm;tsmc"_s);
     cbch = side.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"bh;name"_s);
+    // The list fills the numbers whatever the office's fill setting says.
+    m_criteria = new CriteriaPanel(this);
+    m_criteria->setCodeFill(CriteriaPanel::CodeFill::Always);
     FormBuilder codes = side.group(u"GroupBox1"_s, u"用户编号"_s, 1);
-    code1 = codes.add<QLineEdit>(u"code1"_s, u"从"_s);
-    code2 = codes.add<QLineEdit>(u"code2"_s, u"到"_s);
+    const CriteriaPanel::Range numbers = m_criteria->codePairs(codes, u"从"_s);
+    code1 = numbers.from;
+    code2 = numbers.to;
     for (QLineEdit *e : {code1, code2})
         e->setMaxLength(8);
     FormBuilder dates = side.group(u"GroupBox2"_s, u"抄表日期"_s, 1);
-    rq1 = dates.add<QDateEdit>(u"rq1"_s, u"从"_s);
-    rq2 = dates.add<QDateEdit>(u"rq2"_s, u"到"_s);
-    for (QDateEdit *d : {rq1, rq2}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
+    const CriteriaPanel::Dates days = m_criteria->datePairs(dates, QString(), QString());
+    rq1 = days.from;
+    rq2 = days.to;
+    for (QDateEdit *d : {rq1, rq2})
         d->setMinimumDate(QDate(1900, 1, 1));
-    }
-    rq1->setDate(QDate(1900, 1, 1));
     yslb = side.lookup(u"yslb"_s, u"用水性质"_s, m_rates, u"lb"_s, u"yhlb"_s);
     sbxh = side.lookup(u"sbxh"_s, u"水表口径"_s, m_sizes, u"sbxh"_s, u"sbxh"_s);
     cmd_run = new QPushButton(u"计算(&S)"_s, left);
@@ -99,11 +101,15 @@ Tyhxjqmxfrm::Tyhxjqmxfrm(QWidget *parent)
     side.addWide(side.cell({cmd_run, cmd_exit}, -1));
     side.addStretch();
 
-    GridColumn je(u"je"_s, u"金额"_s, 90);
-    je.displayFormat = u"¥#,##0.00"_s;
-    addMainGrid({GridColumn(u"zbxh"_s, u"抄表序号"_s, 90), GridColumn(u"code"_s, u"用户编号"_s, 90),
-                 GridColumn(u"hm"_s, u"户名"_s, 140), je, GridColumn(u"phone"_s, u"电话"_s, 110),
-                 GridColumn(u"xtl"_s, u"小灵通"_s, 100), GridColumn(u"dz"_s, u"地址"_s, 220)});
+    GridColumns columns;
+    columns.add(u"zbxh"_s, u"抄表序号"_s, 90);
+    columns.add(u"code"_s, u"用户编号"_s, 90);
+    columns.add(u"hm"_s, u"户名"_s, 140);
+    columns.add(u"je"_s, u"金额"_s, 90, u"¥#,##0.00"_s);
+    columns.add(u"phone"_s, u"电话"_s, 110);
+    columns.add(u"xtl"_s, u"小灵通"_s, 100);
+    columns.add(u"dz"_s, u"地址"_s, 220);
+    addMainGrid(columns);
     DBGridEh1->setFrozenColumns(2);
 
     connect(cmd_run, &QPushButton::clicked, this, &Tyhxjqmxfrm::cmd_runClick);
@@ -119,7 +125,8 @@ void Tyhxjqmxfrm::FormCreate()
     // An office with longer numbers than eight types them in full.
     for (QLineEdit *box : {code1, code2})
         box->setMaxLength(std::max(box->maxLength(), dataform().syscscodelen()));
-    rq2->setDate(Clock::today());
+    m_criteria->open();
+    rq1->setDate(QDate(1900, 1, 1));
     for (DataSet *list : {m_books, m_masters, m_rates, m_sizes})
         ReopenDataSet(list);
     // A missing template is told when printing; the window opens without it.
@@ -128,20 +135,16 @@ void Tyhxjqmxfrm::FormCreate()
 
 void Tyhxjqmxfrm::cmd_runClick()
 {
-    // The list fills the numbers whatever the office's fill setting says.
-    const int codelen = dataform().syscscodelen();
-    QString from = CodeZeroPad(code1->text(), codelen, true);
-    QString to = CodeZeroPad(code2->text(), codelen, true);
-    if (to.isEmpty())
-        to = from;
     // A number filled beyond what the box lets the operator type widens the box rather than be cut.
     for (QLineEdit *box : {code1, code2})
-        box->setMaxLength(std::max(box->maxLength(), codelen));
-    code1->setText(from);
+        box->setMaxLength(std::max(box->maxLength(), dataform().syscscodelen()));
+    const SearchCriteria c = m_criteria->take();
+    const QString from = c.code1;
+    const QString to = c.codeUpper();
     code2->setText(to);
     ProcParams p;
-    p.set(u"rq1"_s, rq1->date());
-    p.set(u"rq2"_s, rq2->date());
+    p.set(u"rq1"_s, c.date1.value_or(QDate()));
+    p.set(u"rq2"_s, c.date2.value_or(QDate()));
     p.set(u"bh1"_s, orNull(from));
     p.set(u"bh2"_s, orNull(to));
     p.set(u"qhbh"_s, keyOrNull(qhbh));

@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DbLookupComboBox;
 class ImageToolButton;
 
@@ -50,6 +51,7 @@ public:
     ImageToolButton *SpeedButton3; // 返回(&H)
 
 private:
+    CriteriaPanel *m_criteria;
     DataSet *m_temp;
     DataSet *m_masters;
     DataSet *m_books;

@@ -102,19 +102,18 @@ Tfpoutfrm::Tfpoutfrm(QWidget *parent)
     b.addStretch();
 
     const QString money = u",0.00"_s;
-    const auto column = [&money](const QString &field, const QString &title, int width, bool sum = false) {
-        GridColumn c(field, title, width);
-        if (sum) {
-            c.displayFormat = money;
-            c.footer = GridFooter::sum({}, money);
-        }
-        return c;
-    };
-    addMainGrid({column(u"code"_s, u"用户编号"_s, 80), column(u"jkrq"_s, u"开票日期"_s, 130),
-                 column(u"lsh"_s, u"流水号"_s, 76), column(u"sf_no"_s, u"发票号码"_s, 80),
-                 column(u"wf_no"_s, u"污票号码"_s, 80), column(u"sfje"_s, u"发票金额"_s, 80, true),
-                 column(u"pwje"_s, u"污票金额"_s, 80, true), column(u"wwf"_s, u"卫生费"_s, 70, true),
-                 column(u"zf"_s, u"作废"_s, 40), column(u"cpdh"_s, u"冲票单号"_s, 90)});
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"jkrq"_s, u"开票日期"_s, 130);
+    columns.add(u"lsh"_s, u"流水号"_s, 76);
+    columns.add(u"sf_no"_s, u"发票号码"_s, 80);
+    columns.add(u"wf_no"_s, u"污票号码"_s, 80);
+    columns.money(u"sfje"_s, u"发票金额"_s, 80, money);
+    columns.money(u"pwje"_s, u"污票金额"_s, 80, money);
+    columns.money(u"wwf"_s, u"卫生费"_s, 70, money);
+    columns.add(u"zf"_s, u"作废"_s, 40);
+    columns.add(u"cpdh"_s, u"冲票单号"_s, 90);
+    addMainGrid(columns);
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
 

@@ -139,25 +139,18 @@ Tdxcreafrm::Tdxcreafrm(QWidget *parent)
     actions.addStretch();
     bodyLayout()->insertWidget(1, criteriaPanel);
 
-    QList<GridColumn> columns;
+    GridColumns columns;
     const QString money = u",0.00"_s;
-    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {},
-                                const GridFooter &footer = {}) {
-        GridColumn c(field, title, width);
-        c.displayFormat = format;
-        c.footer = footer;
-        columns.append(c);
-    };
-    add(u"code"_s, u"编号"_s, 80, {}, GridFooter::label(u"合计"_s));
-    add(u"hm"_s, u"户名"_s, 120);
-    add(u"xtl"_s, u"电话"_s, 110);
-    add(u"qs"_s, u"期数"_s, 50);
-    add(u"sfje"_s, u"水费金额"_s, 80, money, GridFooter::sum({}, money));
-    add(u"pwje"_s, u"污处费"_s, 80, money, GridFooter::sum({}, money));
-    add(u"wwf"_s, u"卫生费"_s, 80, money, GridFooter::sum({}, money));
-    add(u"cnje"_s, u"滞纳金"_s, 80, money, GridFooter::sum({}, money));
-    add(u"zje"_s, u"总金额"_s, 90, money, GridFooter::sum({}, money));
-    add(u"dz"_s, u"地址"_s, 200);
+    columns.add(u"code"_s, u"编号"_s, 80, GridFooter::label(u"合计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120);
+    columns.add(u"xtl"_s, u"电话"_s, 110);
+    columns.add(u"qs"_s, u"期数"_s, 50);
+    columns.money(u"sfje"_s, u"水费金额"_s, 80, money);
+    columns.money(u"pwje"_s, u"污处费"_s, 80, money);
+    columns.money(u"wwf"_s, u"卫生费"_s, 80, money);
+    columns.money(u"cnje"_s, u"滞纳金"_s, 80, money);
+    columns.money(u"zje"_s, u"总金额"_s, 90, money);
+    columns.add(u"dz"_s, u"地址"_s, 200);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);

@@ -15,6 +15,7 @@
 #include "platform/data/datasource.h"
 #include "platform/data/money.h"
 #include "platform/ini/inifile.h"
+#include "platform/report/printhook.h"
 #include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messages.h"
@@ -223,8 +224,8 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
     connect(cxButton8, &QPushButton::clicked, this, [this] { cxButton8Click(); });
     connect(cxButton7, &QPushButton::clicked, this, [this] { cxButton7Click(); });
     connect(cxButton5, &QPushButton::clicked, this, [this] { cxButton5Click(); });
-    connect(Mu_prev, &QAction::triggered, this, [this] { m_report.preview(this); });
-    connect(N_print, &QAction::triggered, this, [this] { m_report.print(); });
+    connect(Mu_prev, &QAction::triggered, this, [this] { printDocument(printJobOf(m_report, true), this); });
+    connect(N_print, &QAction::triggered, this, [this] { printDocument(printJobOf(m_report), this); });
     connect(N_design, &QAction::triggered, this, [this] { m_report.design(this); });
     connect(m_batches, &DataSet::currentChanged, this, [this](int row, int previous) {
         if (row != previous)

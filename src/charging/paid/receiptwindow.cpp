@@ -1,5 +1,6 @@
 #include "charging/paid/receiptwindow.h"
 
+#include "platform/report/printhook.h"
 #include "platform/report/report.h"
 
 #include <QLineEdit>
@@ -8,21 +9,6 @@
 namespace tapbill {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-ReceiptWindow::DocumentSink &documentSink()
-{
-    static ReceiptWindow::DocumentSink s;
-    return s;
-}
-
-} // namespace
-
-void ReceiptWindow::setDocumentSink(DocumentSink sink)
-{
-    documentSink() = std::move(sink);
-}
 
 ReceiptWindow::ReceiptWindow(const QString &title, int columns, QWidget *parent)
     : ToolWindow(parent)
@@ -64,10 +50,7 @@ void ReceiptWindow::showReceipt(const QString &number, const QString &name, Mone
 
 void ReceiptWindow::printDocument(Report &report, const QString &templateName)
 {
-    if (documentSink())
-        documentSink()(report, templateName);
-    else
-        report.print(); // without a printer the engine says so; what was done stays done
+    tapbill::printDocument({report, templateName}, this);
 }
 
 } // namespace tapbill

@@ -7,8 +7,6 @@
 #include "core/forms/toolwindow.h"
 #include "platform/data/money.h"
 
-#include <functional>
-
 class QLineEdit;
 
 namespace tapbill {
@@ -23,10 +21,6 @@ public:
     // a row of their own.
     ReceiptWindow(const QString &title, int columns, QWidget *parent = nullptr);
 
-    // Where a printed document goes instead of the printer (tests record it); empty: the printer.
-    using DocumentSink = std::function<void(Report &report, const QString &templateName)>;
-    static void setDocumentSink(DocumentSink sink);
-
     QLineEdit *code;
     QLineEdit *hm;
     QLineEdit *sfje;
@@ -38,7 +32,8 @@ public:
 protected:
     void showReceipt(const QString &number, const QString &name, Money water, Money sewage, Money sanitation,
                      Money lateFee, Money total);
-    // Prints one document of the receipt (to the sink when one is set).
+    // Prints one document of the receipt straight to the printer. Without a printer the engine says so;
+    // what was done stays done.
     void printDocument(Report &report, const QString &templateName);
 };
 

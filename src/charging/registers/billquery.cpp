@@ -2,9 +2,9 @@
 
 #include "charging/services/continuous_print_service.h"
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/rules/reading_sequence.h"
 #include "core/windows/busyopen.h"
 #include "platform/data/clock.h"
@@ -46,16 +46,17 @@ Tsearchfrm::Tsearchfrm(QWidget *parent)
 
     FormBuilder basic = std::move(panels[0]);
     basic.setColumns(2);
-    code1 = basic.add<QLineEdit>(u"code1"_s, u"用户编号"_s);
-    zbxh1 = basic.add<QLineEdit>(u"zbxh1"_s, u"抄表序号"_s);
+    m_criteria = new CriteriaPanel(this);
+    code1 = m_criteria->makeCodeBox(basic);
+    basic.place(u"用户编号"_s, code1);
+    zbxh1 = m_criteria->makeSequenceBox(basic);
+    // Typed up to eight characters; the filled text of ten is shown as searched.
     zbxh1->setMaxLength(8);
-    hm = basic.add<QLineEdit>(u"hm"_s, u"户名"_s, 2);
-    rq1 = basic.add<QDateEdit>(u"rq1"_s, u"抄表日期"_s);
-    rq2 = basic.add<QDateEdit>(u"rq2"_s, u"到"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
+    basic.place(u"抄表序号"_s, zbxh1);
+    hm = m_criteria->text(basic, u"hm"_s, u"户名"_s, 2);
+    const CriteriaPanel::Dates dates = m_criteria->datePairs(basic, QString(), QString(), u"抄表日期"_s);
+    rq1 = dates.from;
+    rq2 = dates.to;
     cyear1 = basic.add<QSpinBox>(u"cyear1"_s, u"已交年份：从"_s);
     cyear2 = basic.add<QSpinBox>(u"cyear2"_s, u"到"_s);
     for (QSpinBox *year : {cyear1, cyear2})
@@ -133,9 +134,8 @@ void Tsearchfrm::FormCreate()
     main_dbf->setDataSet(nullptr);
     Tbaseform_one1::FormCreate();
     main_dbf->setDataSet(cbzl);
-    code1->setMaxLength(std::max(1, dataform().syscscodelen()));
+    m_criteria->open();
     rq1->setDate(QDate(1900, 1, 1));
-    rq2->setDate(Clock::today());
     cyear1->setValue(Clock::today().year());
     cyear2->setValue(Clock::today().year());
     rb_unpaid->setChecked(true);
@@ -207,15 +207,10 @@ void Tsearchfrm::kindChanged()
 
 SingleCustomerSearch Tsearchfrm::criteria() const
 {
-    SingleCustomerSearch s;
+    SingleCustomerSearch s = singleCustomerSearchOf(m_criteria->value());
     s.kind = rb_readings->isChecked() ? BillQueryKind::Readings
              : rb_paid->isChecked()   ? BillQueryKind::Paid
                                       : BillQueryKind::Unpaid;
-    s.code = code1->text().trimmed();
-    s.hm = hm->text().trimmed();
-    s.zbxh = zbxh1->text().trimmed();
-    s.rq1 = rq1->date();
-    s.rq2 = rq2->date();
     s.cyear1 = cyear1->value();
     s.cyear2 = cyear2->value();
     return s;
@@ -227,16 +222,10 @@ void Tsearchfrm::getdaClick()
         ShowInfo(problem, this);
         return;
     }
-    Tdataform &dm = dataform();
-    if (!code1->text().trimmed().isEmpty())
-        code1->setText(CodeZeroPad(code1->text().trimmed(), dm.syscscodelen(), dm.syscsLauto()));
-    const QString sequence = SequenceZeroPad(zbxh1->text());
-    if (sequence != zbxh1->text()) {
-        // Typed up to eight characters; the filled text of ten is shown as searched.
+    if (!zbxh1->text().trimmed().isEmpty())
         zbxh1->setMaxLength(kReadingSequenceLength);
-        zbxh1->setText(sequence);
-    }
-    Database *db = dm.ADOConnection1();
+    m_criteria->fill();
+    Database *db = dataform().ADOConnection1();
     if (!db)
         return;
     const SingleCustomerSearch s = criteria();

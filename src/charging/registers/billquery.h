@@ -17,6 +17,7 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 
 class Tsearchfrm : public Tbaseform_one1
@@ -59,6 +60,7 @@ private:
     void kindChanged();
     bool prepareReport();
 
+    CriteriaPanel *m_criteria;
     Report m_report;
 };
 

@@ -127,6 +127,17 @@ QString singleCustomerProblem(const SingleCustomerSearch &s)
     return {};
 }
 
+SingleCustomerSearch singleCustomerSearchOf(const SearchCriteria &c)
+{
+    SingleCustomerSearch s;
+    s.code = c.code1;
+    s.hm = c.text(u"hm"_s);
+    s.zbxh = c.zbxh1;
+    s.rq1 = c.date1.value_or(QDate());
+    s.rq2 = c.date2.value_or(QDate());
+    return s;
+}
+
 UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &s, const Dialect &dialect)
 {
     StatementBuilder b;

@@ -71,6 +71,10 @@ struct SingleCustomerSearch
 
 // "请输入用户编号或抄表序号或户名！" when number, name and reading sequence are all empty; else empty.
 QString singleCustomerProblem(const SingleCustomerSearch &search);
+struct SearchCriteria;
+// The number, name and sequence of the query's boxes (code1, hm, zbxh1) and its reading dates; the kind
+// of bills and the years are the window's own.
+SingleCustomerSearch singleCustomerSearchOf(const SearchCriteria &criteria);
 UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &search, const Dialect &dialect);
 
 // The estimate an unpaid bill shows in the query: LateFeePolicy::singleCustomerQuery() to `today`.

@@ -24,6 +24,16 @@ namespace {
 // QLineEdit's own maximum length, which a box has until it is given one.
 constexpr int kUnlimitedLength = 32767;
 
+// The boxes a range has: none, the one of a single box, or both.
+QList<QLineEdit *> boxes(const CriteriaPanel::Range &r)
+{
+    QList<QLineEdit *> made;
+    for (QLineEdit *box : {r.from, r.to})
+        if (box)
+            made.append(box);
+    return made;
+}
+
 QString trimmedKey(const DbLookupComboBox *box)
 {
     const QVariant key = box->keyValue();
@@ -86,6 +96,13 @@ CriteriaPanel::Range CriteriaPanel::codePairs(FormBuilder &b, const QString &fro
     return r;
 }
 
+QLineEdit *CriteriaPanel::makeCodeBox(FormBuilder &b, const QString &name)
+{
+    m_codes = {b.make<QLineEdit>(name), nullptr};
+    m_codes.from->installEventFilter(this);
+    return m_codes.from;
+}
+
 CriteriaPanel::Range CriteriaPanel::makeSequenceRange(FormBuilder &b, bool fill, const QString &fromName,
                                                       const QString &toName)
 {
@@ -109,6 +126,14 @@ CriteriaPanel::Range CriteriaPanel::sequencePairs(FormBuilder &b, const QString 
     b.place(fromCaption, r.from);
     b.place(u"到"_s, r.to);
     return r;
+}
+
+QLineEdit *CriteriaPanel::makeSequenceBox(FormBuilder &b, bool fill, const QString &name)
+{
+    m_sequences = {b.make<QLineEdit>(name), nullptr};
+    m_fillSequences = fill;
+    m_sequences.from->setMaxLength(kReadingSequenceLength);
+    return m_sequences.from;
 }
 
 CriteriaPanel::Dates CriteriaPanel::makeDateRange(FormBuilder &b, const QString &tickName, const QString &tickText,
@@ -226,8 +251,8 @@ void CriteriaPanel::open()
     // The office's own length only: a number of another length may still be typed while none is set.
     // A box the window has given a length of its own keeps it.
     const int codelen = m_codeRule ? m_codeRule->first : dataform().syscscodelen();
-    if (codelen > 0 && m_codes.from) {
-        for (QLineEdit *box : {m_codes.from, m_codes.to})
+    if (codelen > 0) {
+        for (QLineEdit *box : boxes(m_codes))
             if (box->maxLength() == kUnlimitedLength)
                 box->setMaxLength(codelen);
     }
@@ -239,12 +264,10 @@ void CriteriaPanel::open()
 
 void CriteriaPanel::fill()
 {
-    if (m_codes.from) {
-        for (QLineEdit *box : {m_codes.from, m_codes.to})
-            box->setText(filledCode(box->text()));
-    }
-    if (m_sequences.from && m_fillSequences) {
-        for (QLineEdit *box : {m_sequences.from, m_sequences.to})
+    for (QLineEdit *box : boxes(m_codes))
+        box->setText(filledCode(box->text()));
+    if (m_fillSequences) {
+        for (QLineEdit *box : boxes(m_sequences))
             box->setText(SequenceZeroPad(box->text()));
     }
 }
@@ -252,14 +275,11 @@ void CriteriaPanel::fill()
 SearchCriteria CriteriaPanel::value() const
 {
     SearchCriteria c;
-    if (m_codes.from) {
-        c.code1 = m_codes.from->text().trimmed();
-        c.code2 = m_codes.to->text().trimmed();
-    }
-    if (m_sequences.from) {
-        c.zbxh1 = m_sequences.from->text().trimmed();
-        c.zbxh2 = m_sequences.to->text().trimmed();
-    }
+    const auto typed = [](const QLineEdit *box) { return box ? box->text().trimmed() : QString(); };
+    c.code1 = typed(m_codes.from);
+    c.code2 = typed(m_codes.to);
+    c.zbxh1 = typed(m_sequences.from);
+    c.zbxh2 = typed(m_sequences.to);
     if (m_dates.from && (!m_dates.tick || m_dates.tick->isChecked())) {
         c.date1 = m_dates.from->date();
         c.date2 = m_dates.to->date();

@@ -77,6 +77,8 @@ public:
     Range codeRange(FormBuilder &b, const QString &caption, int span = 1);
     // Each box a pair of its own: `fromCaption` from, 到 to.
     Range codePairs(FormBuilder &b, const QString &fromCaption);
+    // One number instead of a range (the range's `to` stays null), likewise filled.
+    QLineEdit *makeCodeBox(FormBuilder &b, const QString &name = QStringLiteral("code1"));
 
     // --- the reading-sequence range: ten characters at most, right-filled with '0' when the criteria
     // are taken (`fill` false: passed on as typed)
@@ -84,6 +86,8 @@ public:
                             const QString &toName = QStringLiteral("zbxh2"));
     Range sequenceRange(FormBuilder &b, const QString &caption, int span = 1, bool fill = true);
     Range sequencePairs(FormBuilder &b, const QString &fromCaption, bool fill = true);
+    // One sequence instead of a range, likewise filled.
+    QLineEdit *makeSequenceBox(FormBuilder &b, bool fill = true, const QString &name = QStringLiteral("zbxh1"));
 
     // --- a date range; with a tick (tickName not empty) asked only while it is on, the dates disabled
     // until then

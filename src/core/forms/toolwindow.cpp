@@ -3,6 +3,7 @@
 #include "core/forms/formwidgets.h"
 #include "core/forms/printmenu.h"
 #include "platform/data/datasource.h"
+#include "platform/report/printhook.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,9 +40,9 @@ bool ToolWindow::sendReport(ReportOutput output)
 {
     switch (output) {
     case ReportOutput::Preview:
-        return m_report.preview(this);
+        return printDocument(printJobOf(m_report, true), this);
     case ReportOutput::Print:
-        return m_report.print();
+        return printDocument(printJobOf(m_report), this);
     case ReportOutput::Design:
         return m_report.design(this);
     }

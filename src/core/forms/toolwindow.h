@@ -61,7 +61,8 @@ public:
     const Report &report() const { return m_report; }
 
 protected:
-    // Where a prepared report goes. Every report command of every tool window ends here.
+    // Where a prepared report goes. Every report command of every tool window ends here; the preview and
+    // the printer are reached through the print hook, named by the loaded template's file name.
     virtual bool sendReport(ReportOutput output);
 
     // --- the report commands

@@ -22,14 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-GridColumn tick(const QString &field, const QString &title)
-{
-    GridColumn c(field, title, 44);
-    c.checkBox = true;
-    c.alignment = Qt::AlignCenter;
-    return c;
-}
-
 DbEdit *shownOnly(const QString &name, DataSource *source, const QString &field, QWidget *parent)
 {
     auto *e = new DbEdit(parent);
@@ -93,17 +85,14 @@ Trightfrm::Trightfrm(QWidget *parent)
     DBGridEh2->setRowSelect(false);
     DBGridEh2->setSortOnTitleClick(false);
     DBGridEh2->setReadOnly(true);
-    GridColumn name(u"pcname"_s, u"名称"_s, 220);
-    name.readOnly = true;
-    DBGridEh2->addColumn(name);
-    DBGridEh2->addColumn(tick(u"run"_s, u"运行"_s));
-    DBGridEh2->addColumn(tick(u"new"_s, u"新增"_s));
-    DBGridEh2->addColumn(tick(u"edit"_s, u"修改"_s));
-    DBGridEh2->addColumn(tick(u"del"_s, u"删除"_s));
-    DBGridEh2->addColumn(tick(u"prn"_s, u"打印"_s));
-    DBGridEh2->addColumn(tick(u"out"_s, u"输出"_s));
-    DBGridEh2->addColumn(tick(u"true"_s, u"审核"_s));
-    DBGridEh2->addColumn(tick(u"untrue"_s, u"反审"_s));
+    GridColumns rights;
+    rights.readOnly(u"pcname"_s, u"名称"_s, 220);
+    const std::pair<QString, QString> ticks[] = {{u"run"_s, u"运行"_s},  {u"new"_s, u"新增"_s}, {u"edit"_s, u"修改"_s},
+                                                 {u"del"_s, u"删除"_s},  {u"prn"_s, u"打印"_s}, {u"out"_s, u"输出"_s},
+                                                 {u"true"_s, u"审核"_s}, {u"untrue"_s, u"反审"_s}};
+    for (const auto &[field, title] : ticks)
+        rights.tick(field, title, 44);
+    DBGridEh2->setColumns(rights);
     rightLayout->addWidget(DBGridEh2, 1);
 
     Splitter1->addWidget(right);

@@ -10,6 +10,7 @@
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
+#include "platform/report/printhook.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -165,42 +166,34 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({190, 900});
 
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, bool visible = true,
-                                bool tick = false, const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.visible = visible;
-        c.checkBox = tick;
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    add(u"code"_s, u"用户编号"_s, 80);
-    add(u"hm"_s, u"用户名称"_s, 140);
-    add(u"dz"_s, u"地址"_s, 180);
-    add(u"phone"_s, u"电话"_s, 95);
-    add(u"sbztmc"_s, u"用户状态"_s, 64);
-    add(u"Tyslb"_s, u"收费标准|用水性质"_s, 88);
-    add(u"Tpwlb"_s, u"收费标准|污处费"_s, 64);
-    add(u"Tjffs"_s, u"收费标准|交费方式"_s, 76);
-    add(u"ytbz"_s, u"收费标准|邮递"_s, 36, false, true);
-    add(u"wwfname"_s, u"卫生费|类别"_s, 76);
-    add(u"qtsf1"_s, u"卫生费|定额"_s, 50);
-    add(u"jtbz"_s, u"阶梯计费|标记"_s, 36, true, true);
-    add(u"jtname"_s, u"阶梯计费|计费方式"_s, 80);
-    add(u"jtysrl"_s, u"阶梯计费|核定人数"_s, 60);
-    add(u"syxzds"_s, u"抄表资料|上月行度"_s, 64, false);
-    add(u"byxzds"_s, u"抄表资料|水表底度"_s, 64);
-    add(u"cbrq"_s, u"抄表资料|最近抄表日期"_s, 88, true, false, u"yyyy-mm-dd"_s);
-    add(u"zbxh"_s, u"抄表资料|抄表序号"_s, 84);
-    add(u"Tcbzq"_s, u"抄表资料|抄表周期"_s, 64);
-    add(u"cbid"_s, u"抄表资料|抄表ID"_s, 50);
-    add(u"Tzbmc"_s, u"水表资料|所属总表"_s, 84);
-    add(u"sbxh"_s, u"水表资料|口径"_s, 40);
-    add(u"lxbh"_s, u"水表资料|类型"_s, 56);
-    add(u"xyrq"_s, u"水表资料|使用时间"_s, 84, true, false, u"yyyy-mm-dd"_s);
-    add(u"xyqx"_s, u"水表资料|期限"_s, 40);
-    add(u"jtdtbj"_s, u"水表资料|基本"_s, 36, false, true);
-    add(u"bj"_s, u"备注"_s, 160);
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"hm"_s, u"用户名称"_s, 140);
+    columns.add(u"dz"_s, u"地址"_s, 180);
+    columns.add(u"phone"_s, u"电话"_s, 95);
+    columns.add(u"sbztmc"_s, u"用户状态"_s, 64);
+    columns.add(u"Tyslb"_s, u"收费标准|用水性质"_s, 88);
+    columns.add(u"Tpwlb"_s, u"收费标准|污处费"_s, 64);
+    columns.add(u"Tjffs"_s, u"收费标准|交费方式"_s, 76);
+    columns.tick(u"ytbz"_s, u"收费标准|邮递"_s, 36).visible = false;
+    columns.add(u"wwfname"_s, u"卫生费|类别"_s, 76);
+    columns.add(u"qtsf1"_s, u"卫生费|定额"_s, 50);
+    columns.tick(u"jtbz"_s, u"阶梯计费|标记"_s, 36);
+    columns.add(u"jtname"_s, u"阶梯计费|计费方式"_s, 80);
+    columns.add(u"jtysrl"_s, u"阶梯计费|核定人数"_s, 60);
+    columns.add(u"syxzds"_s, u"抄表资料|上月行度"_s, 64).visible = false;
+    columns.add(u"byxzds"_s, u"抄表资料|水表底度"_s, 64);
+    columns.add(u"cbrq"_s, u"抄表资料|最近抄表日期"_s, 88, u"yyyy-mm-dd"_s);
+    columns.add(u"zbxh"_s, u"抄表资料|抄表序号"_s, 84);
+    columns.add(u"Tcbzq"_s, u"抄表资料|抄表周期"_s, 64);
+    columns.add(u"cbid"_s, u"抄表资料|抄表ID"_s, 50);
+    columns.add(u"Tzbmc"_s, u"水表资料|所属总表"_s, 84);
+    columns.add(u"sbxh"_s, u"水表资料|口径"_s, 40);
+    columns.add(u"lxbh"_s, u"水表资料|类型"_s, 56);
+    columns.add(u"xyrq"_s, u"水表资料|使用时间"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"xyqx"_s, u"水表资料|期限"_s, 40);
+    columns.tick(u"jtdtbj"_s, u"水表资料|基本"_s, 36).visible = false;
+    columns.add(u"bj"_s, u"备注"_s, 160);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
 
@@ -382,13 +375,13 @@ bool Tdnglfrm::prepareReport()
 void Tdnglfrm::Mu_prevClick()
 {
     if (prepareReport())
-        m_report.preview(this);
+        printDocument(printJobOf(m_report, true), this);
 }
 
 void Tdnglfrm::N3Click()
 {
     if (prepareReport())
-        m_report.print();
+        printDocument(printJobOf(m_report), this);
 }
 
 void Tdnglfrm::N6Click()

@@ -62,6 +62,19 @@ const ChangeKind &meterChangeKind()
     return kind;
 }
 
+ChangeSearch changeSearchOf(const SearchCriteria &c)
+{
+    ChangeSearch s;
+    s.code1 = c.code1;
+    s.code2 = c.code2;
+    s.zbxh1 = c.zbxh1;
+    s.zbxh2 = c.zbxh2;
+    s.rq1 = c.date1.value_or(QDate());
+    s.rq2 = c.date2.value_or(QDate());
+    s.name = c.text(u"hm"_s);
+    return s;
+}
+
 ChangeSearch fillChangeSearch(const ChangeKind &kind, ChangeSearch s, int codelen, bool lauto)
 {
     const bool fill = kind.numberFill == NumberFill::Always || lauto;

@@ -117,6 +117,10 @@ struct ChangeSearch
     QList<ExtraCondition> extra; // placed after the sequence numbers, before the approval flag
 };
 
+// The ranges and name of a manage window's criteria boxes (code, zbxh, the dates, hm); the approval
+// and the kind's extra conditions are the window's own.
+ChangeSearch changeSearchOf(const SearchCriteria &criteria);
+
 // The numbers filled as the kind says (the window shows the filled values): customer numbers by the
 // kind's fill rule, a missing upper number taking the lower one, sequence numbers right-filled to ten
 // where the kind fills them, likewise completed.

@@ -1,6 +1,7 @@
 #include "customers/changes/changemanageform.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
@@ -58,23 +59,25 @@ TChangeManageForm::TChangeManageForm(const ChangeKind &kind, QWidget *parent)
     GroupBox1 = range.groupBox();
     range.layout()->setContentsMargins(6, 4, 6, 4);
     range.layout()->setVerticalSpacing(4);
+    // Numbers are filled as the kind fills them, on leaving a box and when searched.
+    m_criteria = new CriteriaPanel(this);
+    m_criteria->setCodeFill(kind.numberFill == NumberFill::Always ? CriteriaPanel::CodeFill::Always
+                                                                  : CriteriaPanel::CodeFill::AsOfficeSays);
     if (kind.sequenceCriteria) {
-        zbxh1 = range.add<QLineEdit>(u"zbxh1"_s, u"抄表编号:从"_s);
-        zbxh2 = range.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
-        for (QLineEdit *box : {zbxh1, zbxh2})
-            box->setMaxLength(10);
+        const CriteriaPanel::Range sequences = m_criteria->sequencePairs(range, u"抄表编号:从"_s, kind.fillSequence);
+        zbxh1 = sequences.from;
+        zbxh2 = sequences.to;
     }
-    code1 = range.add<QLineEdit>(u"code1"_s, u"用户编号:从"_s);
-    code2 = range.add<QLineEdit>(u"code2"_s, u"到"_s);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(range, u"用户编号:从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
+    // Longer than any office's number: a kind that limits the boxes sets the office's length on opening.
     for (QLineEdit *box : {code1, code2})
         box->setMaxLength(10);
-    rq1 = range.add<QDateEdit>(u"rq1"_s, u"日期：从"_s);
-    rq2 = range.add<QDateEdit>(u"rq2"_s, u"到"_s);
-    for (QDateEdit *date : {rq1, rq2}) {
-        date->setCalendarPopup(true);
-        date->setDisplayFormat(u"yyyy-MM-dd"_s);
-    }
-    hm = range.add<QLineEdit>(u"hm"_s, u"户名"_s);
+    const CriteriaPanel::Dates dates = m_criteria->datePairs(range, QString(), QString(), u"日期：从"_s);
+    rq1 = dates.from;
+    rq2 = dates.to;
+    hm = m_criteria->text(range, u"hm"_s, u"户名"_s);
 
     FormBuilder state = side.group(u"GroupBox2"_s, u"审核状态"_s, 1);
     GroupBox2 = state.groupBox();
@@ -125,8 +128,8 @@ void TChangeManageForm::FormCreate()
             for (QLineEdit *box : {code1, code2})
                 box->setMaxLength(len);
     }
+    m_criteria->open();
     rq1->setDate(Clock::today().addDays(-m_kind.firstDays));
-    rq2->setDate(Clock::today());
     // Nothing is read during the inherited creation: the first load is the run below.
     main_dbf->setDataSet(nullptr);
     RightCode = m_kind.rightCode;
@@ -151,16 +154,7 @@ void TChangeManageForm::setApprovalFilter(int value)
 
 ChangeSearch TChangeManageForm::criteria() const
 {
-    ChangeSearch s;
-    s.code1 = code1->text();
-    s.code2 = code2->text();
-    if (zbxh1) {
-        s.zbxh1 = zbxh1->text();
-        s.zbxh2 = zbxh2->text();
-    }
-    s.rq1 = rq1->date();
-    s.rq2 = rq2->date();
-    s.name = hm->text();
+    ChangeSearch s = changeSearchOf(m_criteria->value());
     s.approval = approvalFilter();
     s.extra = extraConditions();
     return s;

@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 
 class TChangeManageForm : public Tbaseform_one1
@@ -40,7 +41,7 @@ public:
 
     virtual void getdaClick();
 
-    // What the boxes ask for now, as typed.
+    // What the boxes ask for now, as they stand.
     ChangeSearch criteria() const;
     int approvalFilter() const; // the radio group's value: 10, 0 or 1
     void setApprovalFilter(int value);
@@ -74,6 +75,7 @@ private:
     bool refuseApproved();
 
     const ChangeKind &m_kind;
+    CriteriaPanel *m_criteria;
     DataSet *m_records;
     QButtonGroup *m_approval;
     std::optional<FormBuilder> m_range;

@@ -30,33 +30,22 @@ Thbglfrm::Thbglfrm(QWidget *parent)
     yybh = rangeBuilder().makeLookup(u"yybh"_s, lists.hbyy, u"bh"_s, u"yymc"_s);
     rangeBuilder().place(u"换表原因"_s, yybh);
 
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width) {
-        GridColumn c(field, title, width);
-        if (field == u"shbj"_s) {
-            c.checkBox = true;
-            c.alignment = Qt::AlignCenter;
-        }
-        c.visible = field != u"zbxh"_s;
-        if (field == u"hbrq"_s || field == u"zbrq"_s)
-            c.displayFormat = u"yyyy-mm-dd"_s;
-        columns.append(c);
-    };
-    add(u"shbj"_s, u"审核"_s, 36);
-    add(u"zbxh"_s, u"抄表序号"_s, 84);
-    add(u"code"_s, u"用户编号"_s, 80);
-    add(u"hm"_s, u"用户名称"_s, 140);
-    add(u"lxr"_s, u"联系人"_s, 70);
-    add(u"phone"_s, u"电话"_s, 95);
-    add(u"hbrq"_s, u"换表日期"_s, 84);
-    add(u"Tyymc"_s, u"换表原因"_s, 90);
-    add(u"zbrq"_s, u"装表日期"_s, 84);
-    add(u"xyqx"_s, u"使用期限"_s, 56);
-    add(u"sbxh"_s, u"型号"_s, 44);
-    add(u"osbxh"_s, u"旧表型号"_s, 56);
-    add(u"dj"_s, u"单价"_s, 60);
-    add(u"sbcd"_s, u"水表产地"_s, 100);
-    add(u"dz"_s, u"用户地址"_s, 180);
+    GridColumns columns;
+    columns.tick(u"shbj"_s, u"审核"_s, 36);
+    columns.add(u"zbxh"_s, u"抄表序号"_s, 84).visible = false;
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"hm"_s, u"用户名称"_s, 140);
+    columns.add(u"lxr"_s, u"联系人"_s, 70);
+    columns.add(u"phone"_s, u"电话"_s, 95);
+    columns.add(u"hbrq"_s, u"换表日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"Tyymc"_s, u"换表原因"_s, 90);
+    columns.add(u"zbrq"_s, u"装表日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"xyqx"_s, u"使用期限"_s, 56);
+    columns.add(u"sbxh"_s, u"型号"_s, 44);
+    columns.add(u"osbxh"_s, u"旧表型号"_s, 56);
+    columns.add(u"dj"_s, u"单价"_s, 60);
+    columns.add(u"sbcd"_s, u"水表产地"_s, 100);
+    columns.add(u"dz"_s, u"用户地址"_s, 180);
     DBGridEh1->setColumns(columns);
 }
 

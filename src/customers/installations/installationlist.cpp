@@ -117,42 +117,33 @@ Tdnaddglfrm::Tdnaddglfrm(QWidget *parent)
     bodyLayout()->insertWidget(1, criteriaPanel);
 
     // --- the grid
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, bool tick = false,
-                                const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.checkBox = tick;
-        if (tick)
-            c.alignment = Qt::AlignCenter;
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    add(u"shbj"_s, u"审核"_s, 36, true);
-    add(u"code"_s, u"用户编号"_s, 80);
-    add(u"hm"_s, u"用户名称"_s, 140);
-    add(u"dz"_s, u"地址"_s, 180);
-    add(u"phone"_s, u"电话"_s, 95);
-    add(u"tbbz"_s, u"状态|停"_s, 28, true);
-    add(u"cbbz"_s, u"状态|拆"_s, 28, true);
-    add(u"fbbz"_s, u"状态|封"_s, 28, true);
-    add(u"xhbz"_s, u"状态|销"_s, 28, true);
-    add(u"Tyslb"_s, u"收费标准|用水性质"_s, 88);
-    add(u"Tpwlb"_s, u"收费标准|污处费类别"_s, 76);
-    add(u"Tjffs"_s, u"收费标准|交费方式"_s, 76);
-    add(u"jtbz"_s, u"阶梯计费|标记"_s, 36, true);
-    add(u"jtname"_s, u"阶梯计费|计费方式"_s, 80);
-    add(u"jtysrl"_s, u"阶梯计费|核定人数"_s, 60);
-    add(u"syxzds"_s, u"抄表资料|上月行度"_s, 64);
-    add(u"byxzds"_s, u"抄表资料|本月行度"_s, 64);
-    add(u"cbrq"_s, u"抄表资料|最近抄表日期"_s, 88, false, u"yyyy-mm-dd"_s);
-    add(u"zbxh"_s, u"抄表资料|抄表序号"_s, 84);
-    add(u"Tcbzq"_s, u"抄表资料|抄表周期"_s, 64);
-    add(u"Tzbmc"_s, u"水表资料|所属总表"_s, 84);
-    add(u"sbxh"_s, u"水表资料|口径"_s, 40);
-    add(u"lxbh"_s, u"水表资料|类型"_s, 56);
-    add(u"xyrq"_s, u"水表资料|使用时间"_s, 84, false, u"yyyy-mm-dd"_s);
-    add(u"xyqx"_s, u"水表资料|期限"_s, 40);
-    add(u"bj"_s, u"备注"_s, 160);
+    GridColumns columns;
+    columns.tick(u"shbj"_s, u"审核"_s, 36);
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"hm"_s, u"用户名称"_s, 140);
+    columns.add(u"dz"_s, u"地址"_s, 180);
+    columns.add(u"phone"_s, u"电话"_s, 95);
+    columns.tick(u"tbbz"_s, u"状态|停"_s, 28);
+    columns.tick(u"cbbz"_s, u"状态|拆"_s, 28);
+    columns.tick(u"fbbz"_s, u"状态|封"_s, 28);
+    columns.tick(u"xhbz"_s, u"状态|销"_s, 28);
+    columns.add(u"Tyslb"_s, u"收费标准|用水性质"_s, 88);
+    columns.add(u"Tpwlb"_s, u"收费标准|污处费类别"_s, 76);
+    columns.add(u"Tjffs"_s, u"收费标准|交费方式"_s, 76);
+    columns.tick(u"jtbz"_s, u"阶梯计费|标记"_s, 36);
+    columns.add(u"jtname"_s, u"阶梯计费|计费方式"_s, 80);
+    columns.add(u"jtysrl"_s, u"阶梯计费|核定人数"_s, 60);
+    columns.add(u"syxzds"_s, u"抄表资料|上月行度"_s, 64);
+    columns.add(u"byxzds"_s, u"抄表资料|本月行度"_s, 64);
+    columns.add(u"cbrq"_s, u"抄表资料|最近抄表日期"_s, 88, u"yyyy-mm-dd"_s);
+    columns.add(u"zbxh"_s, u"抄表资料|抄表序号"_s, 84);
+    columns.add(u"Tcbzq"_s, u"抄表资料|抄表周期"_s, 64);
+    columns.add(u"Tzbmc"_s, u"水表资料|所属总表"_s, 84);
+    columns.add(u"sbxh"_s, u"水表资料|口径"_s, 40);
+    columns.add(u"lxbh"_s, u"水表资料|类型"_s, 56);
+    columns.add(u"xyrq"_s, u"水表资料|使用时间"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"xyqx"_s, u"水表资料|期限"_s, 40);
+    columns.add(u"bj"_s, u"备注"_s, 160);
     DBGridEh1->setColumns(columns);
 
     // --- the pop-up offers 审核 only

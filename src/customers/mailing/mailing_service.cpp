@@ -32,6 +32,17 @@ std::optional<bool> anyRow(Database &db, const QString &sql, const QVariantMap &
 
 } // namespace
 
+MailingSearch mailingSearchOf(const SearchCriteria &c)
+{
+    MailingSearch s;
+    s.kfmc = c.text(u"kfmc"_s);
+    s.ytdz = c.text(u"ytdz"_s);
+    s.zbxh1 = c.zbxh1;
+    s.zbxh2 = c.zbxh2;
+    s.book = c.key(u"cbch"_s);
+    return s;
+}
+
 SqlStatement mailingSearchStatement(const MailingSearch &s, const Dialect &dialect)
 {
     SqlStatement st;

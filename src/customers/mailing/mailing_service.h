@@ -27,6 +27,9 @@ struct MailingSearch
     QString book;         // a reading book: the keys beginning with its code
 };
 
+// The search of the list's criteria boxes (kfmc, ytdz, the sequence range, the book cbch).
+MailingSearch mailingSearchOf(const SearchCriteria &criteria);
+
 // Every record meeting the search, each condition bound, ordered by key.
 SqlStatement mailingSearchStatement(const MailingSearch &search, const Dialect &dialect);
 

@@ -2,9 +2,9 @@
 
 #include "core/datamodule/datamodule.h"
 #include "core/datamodule/sharedlists.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/reading_sequence.h"
 #include "customers/services/customer_lists.h"
 #include "platform/data/database.h"
 #include "platform/data/datasource.h"
@@ -70,16 +70,14 @@ Tytglfrm::Tytglfrm(QWidget *parent)
     b.setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter).setLookupWidth(120);
     b.layout()->setContentsMargins(6, 6, 6, 6);
     b.layout()->setVerticalSpacing(4);
-    kfmc = b.add<QLineEdit>(u"kfmc"_s, u"户名"_s);
-    ytdz = b.add<QLineEdit>(u"ytdz"_s, u"地址"_s);
-    zbxh1 = b.add<QLineEdit>(u"zbxh1"_s, u"抄表编号 从"_s);
-    zbxh2 = b.add<QLineEdit>(u"zbxh2"_s, u"到"_s);
-    for (QLineEdit *bound : {zbxh1, zbxh2})
-        bound->setMaxLength(10);
-    chk_cbch = b.makeCheck<QCheckBox>(u"chk_cbch"_s, u"抄表册号"_s);
-    cbch = b.makeLookup(u"cbch"_s, lists.cbch, u"bh"_s, u"bh;name"_s);
-    cbch->setEnabled(false);
-    b.place(chk_cbch, cbch);
+    m_criteria = new CriteriaPanel(this);
+    kfmc = m_criteria->text(b, u"kfmc"_s, u"户名"_s);
+    ytdz = m_criteria->text(b, u"ytdz"_s, u"地址"_s);
+    const CriteriaPanel::Range keys = m_criteria->sequencePairs(b, u"抄表编号 从"_s);
+    zbxh1 = keys.from;
+    zbxh2 = keys.to;
+    cbch = m_criteria->tickedLookup(b, chk_cbch, u"chk_cbch"_s, u"抄表册号"_s, u"cbch"_s, lists.cbch, u"bh"_s,
+                                    u"bh;name"_s);
     getda = b.make<QPushButton>(u"getda"_s);
     getda->setText(u" 查找数据"_s);
     getda->setIcon(cmd_find->icon());
@@ -87,28 +85,21 @@ Tytglfrm::Tytglfrm(QWidget *parent)
     b.addWide(getda);
 
     // --- the records above, their customers below, the side panel beside both
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, bool tick = false,
-                                const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.checkBox = tick;
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    add(u"rq"_s, u"日期"_s, 84, false, u"yyyy-mm-dd"_s);
-    add(u"zbxh"_s, u"抄表序号"_s, 90);
-    add(u"yhmc"_s, u"银行名称"_s, 100);
-    add(u"kfmc"_s, u"银行帐户户名"_s, 120);
-    add(u"yhzh"_s, u"银行帐号"_s, 150);
-    add(u"zjlx"_s, u"证件名称"_s, 70);
-    add(u"zjbh"_s, u"证件号码"_s, 140);
-    add(u"lxr"_s, u"联系人"_s, 70);
-    add(u"lxphone"_s, u"联系电话"_s, 100);
-    add(u"ytbh"_s, u"邮政编码"_s, 64);
-    add(u"ytbz"_s, u"投递"_s, 36, true);
-    add(u"ytdz"_s, u"投递地址"_s, 180);
-    add(u"ytr"_s, u"收件人"_s, 70);
-    add(u"ytphone"_s, u"联系电话"_s, 100);
+    GridColumns columns;
+    columns.add(u"rq"_s, u"日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"zbxh"_s, u"抄表序号"_s, 90);
+    columns.add(u"yhmc"_s, u"银行名称"_s, 100);
+    columns.add(u"kfmc"_s, u"银行帐户户名"_s, 120);
+    columns.add(u"yhzh"_s, u"银行帐号"_s, 150);
+    columns.add(u"zjlx"_s, u"证件名称"_s, 70);
+    columns.add(u"zjbh"_s, u"证件号码"_s, 140);
+    columns.add(u"lxr"_s, u"联系人"_s, 70);
+    columns.add(u"lxphone"_s, u"联系电话"_s, 100);
+    columns.add(u"ytbh"_s, u"邮政编码"_s, 64);
+    columns.tick(u"ytbz"_s, u"投递"_s, 36);
+    columns.add(u"ytdz"_s, u"投递地址"_s, 180);
+    columns.add(u"ytr"_s, u"收件人"_s, 70);
+    columns.add(u"ytphone"_s, u"联系电话"_s, 100);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
 
@@ -127,17 +118,17 @@ Tytglfrm::Tytglfrm(QWidget *parent)
     DBGridEh2->setRowSelect(true);
     DBGridEh2->setReadOnly(true);
     DBGridEh2->setSortOnTitleClick(false);
-    columns.clear();
-    add(u"code"_s, u"用户编号"_s, 80);
-    add(u"zbxh"_s, u"抄表序号"_s, 90);
-    add(u"hm"_s, u"用户名称"_s, 140);
-    add(u"dz"_s, u"地址"_s, 180);
-    add(u"kfrq"_s, u"申请日期"_s, 84, false, u"yyyy-mm-dd"_s);
-    add(u"yhmc"_s, u"银行名称"_s, 100);
-    add(u"yhzh"_s, u"银行帐号"_s, 150);
-    add(u"kfmc"_s, u"开户名称"_s, 120);
-    add(u"yhhth"_s, u"客户号"_s, 90);
-    DBGridEh2->setColumns(columns);
+    GridColumns customerColumns;
+    customerColumns.add(u"code"_s, u"用户编号"_s, 80);
+    customerColumns.add(u"zbxh"_s, u"抄表序号"_s, 90);
+    customerColumns.add(u"hm"_s, u"用户名称"_s, 140);
+    customerColumns.add(u"dz"_s, u"地址"_s, 180);
+    customerColumns.add(u"kfrq"_s, u"申请日期"_s, 84, u"yyyy-mm-dd"_s);
+    customerColumns.add(u"yhmc"_s, u"银行名称"_s, 100);
+    customerColumns.add(u"yhzh"_s, u"银行帐号"_s, 150);
+    customerColumns.add(u"kfmc"_s, u"开户名称"_s, 120);
+    customerColumns.add(u"yhhth"_s, u"客户号"_s, 90);
+    DBGridEh2->setColumns(customerColumns);
     lowerLayout->addWidget(DBGridEh2);
 
     auto *grids = new QSplitter(Qt::Vertical, this);
@@ -161,7 +152,6 @@ Tytglfrm::Tytglfrm(QWidget *parent)
     connect(m_records, &DataSet::currentChanged, this, [this] { loadCustomers(); });
     connect(m_records, &DataSet::reset, this, [this] { loadCustomers(); });
     connect(getda, &QPushButton::clicked, this, [this] { getdaClick(); });
-    connect(chk_cbch, &QCheckBox::clicked, this, [this] { chk_cbchClick(); });
 
     resize(1100, 680);
 }
@@ -183,24 +173,14 @@ void Tytglfrm::FormCreate()
 
 MailingSearch Tytglfrm::criteria() const
 {
-    MailingSearch s;
-    s.kfmc = kfmc->text();
-    s.ytdz = ytdz->text();
-    s.zbxh1 = zbxh1->text();
-    s.zbxh2 = zbxh2->text();
-    if (chk_cbch->isChecked()) {
-        const QVariant book = cbch->keyValue();
-        s.book = book.isValid() && !book.isNull() ? book.toString().trimmed() : QString();
-    }
-    return s;
+    return mailingSearchOf(m_criteria->value());
 }
 
 void Tytglfrm::getdaClick()
 {
     if (m_records->isEditing())
         return;
-    for (QLineEdit *box : {zbxh1, zbxh2})
-        box->setText(SequenceZeroPad(box->text()));
+    m_criteria->fill();
     Database *db = m_records->database() ? m_records->database() : Database::current();
     if (!db)
         return;
@@ -216,11 +196,6 @@ void Tytglfrm::getdaClick()
         m_records->first();
     loadCustomers();
     UpdateToolbar();
-}
-
-void Tytglfrm::chk_cbchClick()
-{
-    cbch->setEnabled(chk_cbch->isChecked());
 }
 
 void Tytglfrm::loadCustomers()

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataGrid;
 class DataSet;
 class DataSource;
@@ -31,11 +32,10 @@ public:
     void DBGridEh1DblClick() override;
 
     void getdaClick(); // " 查找数据"
-    void chk_cbchClick();
     // Reads the customers of the current record's account into the lower grid; a record without key
     // or account has none.
     void loadCustomers();
-    // What the side panel asks for (the sequence numbers as typed).
+    // What the side panel asks for (the sequence numbers as they stand in their boxes).
     MailingSearch criteria() const;
 
     DataSet *customers() const { return m_customers; }
@@ -55,6 +55,7 @@ public:
 private:
     void openEditor();
 
+    CriteriaPanel *m_criteria;
     DataSet *m_records;   // this window's view of the mailing records
     DataSet *m_customers; // the customers of the current record's account
     DataSource *m_customersSource;

@@ -65,13 +65,14 @@ Tdncxfrm::Tdncxfrm(QWidget *parent)
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setObjectName(u"DBGridEh1"_s);
     DBGridEh1->setDataSource(main_dbf);
-    GridColumn tick(u"ytbz"_s, u"收费"_s, 40);
-    tick.checkBox = true;
-    tick.alignment = Qt::AlignCenter;
-    GridColumn owed(u"qfje"_s, u"欠交金额"_s, 90);
-    owed.displayFormat = u"0.000"_s;
-    DBGridEh1->setColumns({tick, GridColumn(u"code"_s, u"用户编号"_s, 80), GridColumn(u"hm"_s, u"户名"_s, 150),
-                           GridColumn(u"qs"_s, u"期数"_s, 50), owed, GridColumn(u"dz"_s, u"地址"_s, 220)});
+    GridColumns columns;
+    columns.tick(u"ytbz"_s, u"收费"_s, 40);
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"hm"_s, u"户名"_s, 150);
+    columns.add(u"qs"_s, u"期数"_s, 50);
+    columns.add(u"qfje"_s, u"欠交金额"_s, 90, u"0.000"_s);
+    columns.add(u"dz"_s, u"地址"_s, 220);
+    DBGridEh1->setColumns(columns);
     DBGridEh1->setReadOnly(true);
     DBGridEh1->setRowSelect(true);
     DBGridEh1->setFrozenColumns(2);

@@ -13,18 +13,6 @@ namespace tapbill {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// A grid column with a number format of its own.
-GridColumn formatted(const QString &field, const QString &title, int width, const QString &format)
-{
-    GridColumn c(field, title, width);
-    c.displayFormat = format;
-    return c;
-}
-
-} // namespace
-
 // --- 水费单价资料维护 ---------------------------------------------------------------------------------
 
 Tsfdjfrm::Tsfdjfrm(QWidget *parent)
@@ -63,9 +51,11 @@ Tpwdjfrm::Tpwdjfrm(QWidget *parent)
 {
     setWindowTitle(u"污处费单价资料维护"_s);
 
-    DBGridEh1->addColumn(u"a1"_s, u"类别编号"_s, 70);
-    DBGridEh1->addColumn(u"a2"_s, u"类别名称"_s, 180);
-    DBGridEh1->addColumn(formatted(u"a3"_s, u"单价"_s, 90, u"0.00"_s));
+    GridColumns columns;
+    columns.add(u"a1"_s, u"类别编号"_s, 70);
+    columns.add(u"a2"_s, u"类别名称"_s, 180);
+    columns.add(u"a3"_s, u"单价"_s, 90, u"0.00"_s);
+    DBGridEh1->setColumns(columns);
     cxnew->setDataField(u"a1"_s);
     cxedit->setDataField(u"a2"_s);
     addEditorRow(u"Label1"_s, u"类别编号："_s, cxnew);
@@ -92,10 +82,12 @@ Twwfdjfrm::Twwfdjfrm(QWidget *parent)
 {
     setWindowTitle(u"卫生费单价资料维护"_s);
 
-    DBGridEh1->addColumn(u"bh"_s, u"编号"_s, 50);
-    DBGridEh1->addColumn(u"mc"_s, u"名称"_s, 150);
-    DBGridEh1->addColumn(formatted(u"dj"_s, u"单价"_s, 80, u"0.0000"_s));
-    DBGridEh1->addColumn(formatted(u"je"_s, u"定额金额"_s, 80, u"0.00"_s));
+    GridColumns columns;
+    columns.add(u"bh"_s, u"编号"_s, 50);
+    columns.add(u"mc"_s, u"名称"_s, 150);
+    columns.add(u"dj"_s, u"单价"_s, 80, u"0.0000"_s);
+    columns.add(u"je"_s, u"定额金额"_s, 80, u"0.00"_s);
+    DBGridEh1->setColumns(columns);
     setEditorColumns(2);
     cxnew->setDataField(u"bh"_s);
     cxedit->setDataField(u"mc"_s);

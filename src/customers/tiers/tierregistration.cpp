@@ -178,7 +178,6 @@ Tjttcbfrm::Tjttcbfrm(QWidget *parent)
     connect(m_personsLink, &FieldLink::changed, this, [this] { schemeOrPersonsChanged(); });
     connect(pjysl, &QLineEdit::textChanged, this, [this] { schemeOrPersonsChanged(); });
 
-    m_printSurvey = [](Report &report) { return report.print(); };
     resize(560, 470);
 }
 
@@ -392,11 +391,6 @@ bool Tjttcbfrm::prepareReport()
         return false;
     }
     return true;
-}
-
-bool Tjttcbfrm::sendReport(ReportOutput output)
-{
-    return output == ReportOutput::Print ? m_printSurvey(report()) : ToolWindow::sendReport(output);
 }
 
 void Tjttcbfrm::cmd_printClick()

@@ -6,8 +6,6 @@
 #include "core/forms/toolwindow.h"
 #include "platform/report/report.h"
 
-#include <functional>
-
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,8 +41,6 @@ public:
 
     // The survey form of the loaded customer; false when there is none (or no template).
     bool prepareReport() override;
-    // Where the survey form goes: the default printer unless replaced (a test records the pages).
-    void setSurveyPrinter(std::function<bool(Report &)> printer) { m_printSurvey = std::move(printer); }
     Report &surveyReport() { return report(); }
     // The customer loaded (his row of jmda), empty when none is.
     DataSet *customer() const { return m_customer; }
@@ -66,9 +62,6 @@ public:
     QPushButton *cmd_print;
     QPushButton *cmd_exit;
 
-protected:
-    bool sendReport(ReportOutput output) override;
-
 private:
     bool loadCustomer(const QString &code);
     void showNoCustomer();
@@ -83,7 +76,6 @@ private:
     DataSource *m_stepsSource;
     FieldLink *m_schemeLink;
     FieldLink *m_personsLink;
-    std::function<bool(Report &)> m_printSurvey;
     QString m_loadedScheme;
 };
 

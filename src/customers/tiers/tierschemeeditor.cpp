@@ -51,11 +51,14 @@ Tjtjjeditfrm::Tjtjjeditfrm(QWidget *parent)
     DBGridEh1->setRowSelect(false); // cells are typed in place
     DBGridEh1->setSortOnTitleClick(false);
     DBGridEh1->setEnterMovesToNextCell(true);
-    GridColumn bl(u"bl"_s, u"参数"_s, 70);
-    bl.displayFormat = u"0.000"_s;
-    DBGridEh1->setColumns({GridColumn(u"jb"_s, u"级别"_s, 44), GridColumn(u"name"_s, u"名称"_s, 110),
-                           GridColumn(u"st"_s, u"起始数量"_s, 100), GridColumn(u"ed"_s, u"终止数量"_s, 110), bl,
-                           GridColumn(u"meno"_s, u"备注"_s, 150)});
+    GridColumns columns;
+    columns.add(u"jb"_s, u"级别"_s, 44);
+    columns.add(u"name"_s, u"名称"_s, 110);
+    columns.add(u"st"_s, u"起始数量"_s, 100);
+    columns.add(u"ed"_s, u"终止数量"_s, 110);
+    columns.add(u"bl"_s, u"参数"_s, 70, u"0.000"_s);
+    columns.add(u"meno"_s, u"备注"_s, 150);
+    DBGridEh1->setColumns(columns);
     DBGridEh1->setMinimumHeight(150);
     b.addWide(DBGridEh1);
     b.layout()->setRowStretch(b.layout()->rowCount() - 1, 1);

@@ -2,6 +2,8 @@
 
 #include "platform/report/report.h"
 
+#include <QFileInfo>
+
 namespace tapbill {
 
 namespace {
@@ -13,6 +15,11 @@ PrintHook &installedHook()
 }
 
 } // namespace
+
+PrintJob printJobOf(Report &report, bool preview)
+{
+    return {report, QFileInfo(report.loadedPath()).fileName(), preview};
+}
 
 void setPrintHook(PrintHook hook)
 {

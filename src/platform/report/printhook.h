@@ -22,6 +22,9 @@ struct PrintJob
     bool preview = false; // the operator asked to see it first
 };
 
+// The job of a report as it stands, named by the file name of the template it loaded.
+PrintJob printJobOf(Report &report, bool preview = false);
+
 // Answers whether the document was printed (a hook that only records answers true).
 using PrintHook = std::function<bool(const PrintJob &job)>;
 

@@ -114,15 +114,12 @@ Tcboutfrm::Tcboutfrm(QWidget *parent)
     DBGridEh2 = new DataGrid(this);
     DBGridEh2->setObjectName(u"DBGridEh2"_s);
     DBGridEh2->setDataSource(m_booksSource);
-    GridColumn tick(u"sele"_s, u"选"_s, 30);
-    tick.checkBox = true;
-    tick.alignment = Qt::AlignCenter;
     // Only the tick is the operator's; the books are shown as they are.
-    GridColumn book(u"bh"_s, u"册号"_s, 60);
-    GridColumn bookName(u"name"_s, u"册名"_s, 150);
-    book.readOnly = true;
-    bookName.readOnly = true;
-    DBGridEh2->setColumns({tick, book, bookName});
+    GridColumns books;
+    books.tick(u"sele"_s, u"选"_s, 30);
+    books.readOnly(u"bh"_s, u"册号"_s, 60);
+    books.readOnly(u"name"_s, u"册名"_s, 150);
+    DBGridEh2->setColumns(books);
     DBGridEh2->setRowSelect(false);
     DBGridEh2->setReadOnly(false);
     DBGridEh2->setMinimumHeight(180);

@@ -110,28 +110,21 @@ Tdbglfrm::Tdbglfrm(QWidget *parent)
     : Tbaseform_one1(parent)
 {
     setWindowTitle(u"用户档案资料管理"_s);
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, bool tick = false,
-                                const QString &format = {}) {
-        GridColumn c(field, title, width);
-        c.checkBox = tick;
-        c.displayFormat = format;
-        columns.append(c);
-    };
-    add(u"code"_s, u"用户编号"_s, 80);
-    add(u"hm"_s, u"用户名称"_s, 150);
-    add(u"dz"_s, u"地址"_s, 200);
-    add(u"phone"_s, u"电话"_s, 100);
-    add(u"tbbz"_s, u"状态|停"_s, 30, true);
-    add(u"cbbz"_s, u"状态|拆"_s, 30, true);
-    add(u"fbbz"_s, u"状态|封"_s, 30, true);
-    add(u"xhbz"_s, u"状态|销"_s, 30, true);
-    add(u"cbrq"_s, u"抄表资料|最近抄表日期"_s, 90, false, u"yyyy-mm-dd"_s);
-    add(u"zbxh"_s, u"抄表资料|抄表序号"_s, 90);
-    add(u"sbxh"_s, u"水表资料|口径"_s, 44);
-    add(u"xyrq"_s, u"水表资料|使用时间"_s, 90, false, u"yyyy-mm-dd"_s);
-    add(u"xyqx"_s, u"水表资料|期限"_s, 44);
-    add(u"bj"_s, u"备注"_s, 160);
+    GridColumns columns;
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    columns.add(u"hm"_s, u"用户名称"_s, 150);
+    columns.add(u"dz"_s, u"地址"_s, 200);
+    columns.add(u"phone"_s, u"电话"_s, 100);
+    columns.tick(u"tbbz"_s, u"状态|停"_s, 30);
+    columns.tick(u"cbbz"_s, u"状态|拆"_s, 30);
+    columns.tick(u"fbbz"_s, u"状态|封"_s, 30);
+    columns.tick(u"xhbz"_s, u"状态|销"_s, 30);
+    columns.add(u"cbrq"_s, u"抄表资料|最近抄表日期"_s, 90, u"yyyy-mm-dd"_s);
+    columns.add(u"zbxh"_s, u"抄表资料|抄表序号"_s, 90);
+    columns.add(u"sbxh"_s, u"水表资料|口径"_s, 44);
+    columns.add(u"xyrq"_s, u"水表资料|使用时间"_s, 90, u"yyyy-mm-dd"_s);
+    columns.add(u"xyqx"_s, u"水表资料|期限"_s, 44);
+    columns.add(u"bj"_s, u"备注"_s, 160);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
 

@@ -2,9 +2,9 @@
 #include "core/helpers/bookfilter.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
 #include "customers/services/customer_lists.h"
@@ -181,11 +181,12 @@ Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
     for (int m = 1; m <= 12; ++m)
         Cmonth->addItem(twoDigits(m));
     b.place(u"统计月份"_s, b.cell({Cyear, b.label(u"年"_s), Cmonth, b.label(u"月"_s)}, -1));
-    code1 = b.make<QLineEdit>(u"code1"_s);
-    code2 = b.make<QLineEdit>(u"code2"_s);
+    m_criteria = new CriteriaPanel(this);
+    const CriteriaPanel::Range codes = m_criteria->codeRange(b, u"用户编号 从"_s);
+    code1 = codes.from;
+    code2 = codes.to;
     for (QLineEdit *box : {code1, code2})
         box->setFixedWidth(90);
-    b.place(u"用户编号 从"_s, b.cell({code1, b.label(u"到"_s), code2}, -1));
     zbbh = b.lookup(u"zbbh"_s, u"所属总表"_s, lists.zbzl, u"zbbh"_s, u"zbmc"_s);
     qhbh = b.lookup(u"qhbh"_s, u"所属区域"_s, lists.qh, u"bh"_s, u"name"_s);
     cbch = b.lookup(u"cbch"_s, u"抄表册号"_s, m_books, u"bh"_s, u"name"_s);
@@ -205,8 +206,7 @@ Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
 
     GridColumns columns;
     columns.add(u"code"_s, u"用户编号"_s, 80);
-    columns.add(u"hm"_s, u"用户名称"_s, 140);
-    columns.last().footer = GridFooter::label(u"合计"_s);
+    columns.add(u"hm"_s, u"用户名称"_s, 140, GridFooter::label(u"合计"_s));
     columns.add(u"byxzds"_s, u"水表底数"_s, 70);
     columns.add(u"cbrq"_s, u"抄表日期"_s, 86, u"yyyy-mm-dd"_s);
     columns.add(u"cyear"_s, u"所属年份"_s, 60);
@@ -228,11 +228,7 @@ Tcb_checkfrm::Tcb_checkfrm(QWidget *parent)
 void Tcb_checkfrm::FormCreate()
 {
     RightCode = u"C020"_s;
-    Tdataform &dm = dataform();
-    if (const int codelen = dm.syscscodelen(); codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
+    m_criteria->open();
     const QDate today = Clock::today();
     Cyear->setValue(today.year());
     Cmonth->setCurrentIndex(today.month() - 1);
@@ -269,11 +265,8 @@ void Tcb_checkfrm::cmd_runClick()
     }
     // The month compares as two digits whatever was typed.
     Cmonth->setCurrentIndex(*month - 1);
-    Tdataform &dm = dataform();
-    for (QLineEdit *box : {code1, code2})
-        box->setText(CodeZeroPad(box->text(), dm.syscscodelen(), dm.syscsLauto()));
-    if (code2->text().trimmed().isEmpty() && !code1->text().trimmed().isEmpty())
-        code2->setText(code1->text());
+    const SearchCriteria typed = m_criteria->take();
+    code2->setText(typed.codeUpper());
     const auto chosen = [](const DbLookupComboBox *box) {
         const QVariant key = box->keyValue();
         return key.isValid() && !key.isNull() ? key.toString() : QString();
@@ -281,8 +274,8 @@ void Tcb_checkfrm::cmd_runClick()
     MissedReadingCriteria c;
     c.year = Cyear->value();
     c.month = *month;
-    c.code1 = code1->text().trimmed();
-    c.code2 = code2->text().trimmed();
+    c.code1 = typed.code1;
+    c.code2 = typed.codeUpper();
     c.zbbh = chosen(zbbh);
     c.cbch = chosen(cbch);
     c.qhbh = chosen(qhbh);

@@ -14,6 +14,7 @@ class QSpinBox;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DataSet;
 class DbLookupComboBox;
 class ImageToolButton;
@@ -77,6 +78,7 @@ public:
     ImageToolButton *SpeedButton3; // 返回
 
 private:
+    CriteriaPanel *m_criteria;
     DataSet *m_books;
 };
 

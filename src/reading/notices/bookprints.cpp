@@ -33,8 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Tcbcprnfrm::OutputSink g_outputSink;
-
 const QString kReadFailed = u"抄表册数据读取失败，请检查原因！"_s;
 
 QString chosen(const DbLookupComboBox *box)
@@ -50,11 +48,6 @@ QString quotedLiteral(QString text)
 }
 
 } // namespace
-
-void Tcbcprnfrm::setOutputSink(OutputSink sink)
-{
-    g_outputSink = std::move(sink);
-}
 
 Tcbcprnfrm::Tcbcprnfrm(QWidget *parent)
     : Tcbcprnfrm(false, parent)
@@ -307,10 +300,6 @@ void Tcbcprn1frm::cmd_repocsClick()
 
 bool Tcbcprnfrm::emitOutput(Output output)
 {
-    if (g_outputSink) {
-        g_outputSink(report(), output);
-        return true;
-    }
     // No printer: the engine has told the operator; the other meters would only repeat it.
     const bool sent = sendReport(output);
     return output == Output::Print ? sent : true;

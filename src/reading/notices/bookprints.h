@@ -7,8 +7,6 @@
 
 #include "core/forms/toolwindow.h"
 
-#include <functional>
-
 class QComboBox;
 class QGroupBox;
 class QPushButton;
@@ -42,10 +40,7 @@ public:
     DataSet *Tjmda() const { return m_rows; }
     bool byMasterMeter() const { return m_byMasterMeter; }
 
-    // What the print commands do with each book, in place of the preview and the printer (tests).
     using Output = ReportOutput;
-    using OutputSink = std::function<void(Report &, Output)>;
-    static void setOutputSink(OutputSink sink);
 
     DbLookupComboBox *cbch1;
     DbLookupComboBox *cbch2;

@@ -17,6 +17,7 @@
 #include "platform/data/field.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
+#include "platform/report/printhook.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -40,8 +41,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Ttzdfrm::PrintSink g_printSink;
-
 const QString kTemplate = u"tzd.apt"_s;
 const QString kNoticeReadFailed = u"通知单数据读取失败，请检查原因！"_s;
 
@@ -59,11 +58,6 @@ const QStringList &requiredColumns()
 }
 
 } // namespace
-
-void Ttzdfrm::setPrintSink(PrintSink sink)
-{
-    g_printSink = std::move(sink);
-}
 
 Ttzdfrm::Ttzdfrm(QWidget *parent)
     : Ttzdfrm(u"N_tzd"_s, parent)
@@ -172,38 +166,31 @@ void Ttzdfrm::build()
     // The grid: titles from the labels, amounts with thousands separators, totals in the footer.
     m_list->addLookupField(u"Tyhlb"_s, u"yslb"_s, lists.rate, u"lb"_s, u"yhlb"_s);
     m_list->addLookupField(u"cbyname"_s, u"cby"_s, lists.cbyk, u"bh"_s, u"name"_s);
-    QList<GridColumn> columns;
-    const auto add = [&columns](const QString &field, const QString &title, int width, const QString &format = {},
-                                const GridFooter &footer = {}) {
-        GridColumn c(field, title, width);
-        c.displayFormat = format;
-        c.footer = footer;
-        columns.append(c);
-    };
+    GridColumns columns;
     const QString money = u",0.00"_s;
-    add(u"code"_s, u"用户编号"_s, 80, {}, GridFooter::label(u"合计"_s));
-    add(u"hm"_s, u"户名"_s, 120);
-    add(u"cbrq"_s, u"抄表日期"_s, 84, u"yyyy-mm-dd"_s);
-    add(u"syxzds"_s, u"上月行度"_s, 64);
-    add(u"byxzds"_s, u"本月行度"_s, 64);
-    add(u"ysds"_s, u"实用度数"_s, 64);
-    add(u"sysl"_s, u"计费度数"_s, 64, {}, GridFooter::sum());
-    add(u"sfje"_s, u"水费金额"_s, 80, money, GridFooter::sum());
-    add(u"pwje"_s, u"污处费"_s, 80, money, GridFooter::sum());
+    columns.add(u"code"_s, u"用户编号"_s, 80, GridFooter::label(u"合计"_s));
+    columns.add(u"hm"_s, u"户名"_s, 120);
+    columns.add(u"cbrq"_s, u"抄表日期"_s, 84, u"yyyy-mm-dd"_s);
+    columns.add(u"syxzds"_s, u"上月行度"_s, 64);
+    columns.add(u"byxzds"_s, u"本月行度"_s, 64);
+    columns.add(u"ysds"_s, u"实用度数"_s, 64);
+    columns.add(u"sysl"_s, u"计费度数"_s, 64, GridFooter::sum());
+    columns.money(u"sfje"_s, u"水费金额"_s, 80, money);
+    columns.money(u"pwje"_s, u"污处费"_s, 80, money);
     // The total under the column is the column's own: the volume-based fee alone would not add up to
     // the figures shown above it.
-    add(u"wwf1"_s, u"卫生费合计"_s, 80, money, GridFooter::sum());
-    add(u"zje"_s, u"本月应交"_s, 80, money, GridFooter::sum());
-    add(u"qjje"_s, u"上月欠费"_s, 80, money, GridFooter::sum());
-    add(u"yjhj"_s, u"应交金额"_s, 80, money, GridFooter::sum());
-    add(u"Tyhlb"_s, u"用水性质"_s, 90);
-    add(u"sbxh"_s, u"水表口径"_s, 56);
-    add(u"cbyname"_s, u"抄表员"_s, 64);
-    add(u"dz"_s, u"地址"_s, 180);
-    add(u"cnje"_s, u"本期滞纳金"_s, 72, u"0.00"_s);
-    add(u"cnjts"_s, u"本期滞纳金天数"_s, 72);
-    add(u"qcnje"_s, u"上期滞纳金"_s, 72, money);
-    add(u"qcnjts"_s, u"上期滞纳金天数"_s, 72);
+    columns.money(u"wwf1"_s, u"卫生费合计"_s, 80, money);
+    columns.money(u"zje"_s, u"本月应交"_s, 80, money);
+    columns.money(u"qjje"_s, u"上月欠费"_s, 80, money);
+    columns.money(u"yjhj"_s, u"应交金额"_s, 80, money);
+    columns.add(u"Tyhlb"_s, u"用水性质"_s, 90);
+    columns.add(u"sbxh"_s, u"水表口径"_s, 56);
+    columns.add(u"cbyname"_s, u"抄表员"_s, 64);
+    columns.add(u"dz"_s, u"地址"_s, 180);
+    columns.add(u"cnje"_s, u"本期滞纳金"_s, 72, u"0.00"_s);
+    columns.add(u"cnjts"_s, u"本期滞纳金天数"_s, 72);
+    columns.add(u"qcnje"_s, u"上期滞纳金"_s, 72, money);
+    columns.add(u"qcnjts"_s, u"上期滞纳金天数"_s, 72);
     DBGridEh1->setColumns(columns);
     DBGridEh1->setFrozenColumns(2);
     DBGridEh1->setFooterVisible(true);
@@ -352,7 +339,7 @@ void Ttzdfrm::printAllClick()
         if (m_list->isEmpty())
             continue;
         SetNoticeVariables();
-        const bool printed = g_printSink ? g_printSink(m_report) : m_report.print();
+        const bool printed = printDocument({m_report, kTemplate}, this);
         // No printer: the engine has said so once; the rest would only repeat it.
         if (!printed)
             break;
@@ -387,7 +374,7 @@ void Ttzdfrm::onOneNotice(const std::function<void()> &output)
 
 void Ttzdfrm::previewClick()
 {
-    onOneNotice([this] { m_report.preview(this); });
+    onOneNotice([this] { printDocument({m_report, kTemplate, true}, this); });
 }
 
 void Ttzdfrm::designClick()

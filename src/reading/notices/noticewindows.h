@@ -58,10 +58,6 @@ public:
     QStringList noticeIds() const { return m_ids; }
     Report &report() { return m_report; }
 
-    // Where the print jobs go instead of the printer (tests). Empty: the printer.
-    using PrintSink = std::function<bool(Report &)>;
-    static void setPrintSink(PrintSink sink);
-
     QLineEdit *code1;
     QLineEdit *code2;
     QCheckBox *chk_cbrq;

@@ -386,29 +386,23 @@ void Tcbxhglfrm::renumberByCodeClick()
 }
 
 Tcbxhgonofrm::Tcbxhgonofrm(QWidget *parent)
-    : Tbaseform(parent)
+    : ToolWindow(parent)
 {
     setWindowTitle(u"调整抄顺序到某个ID号"_s);
     setEscapeCloses(true);
-    auto *layout = new QVBoxLayout(this);
-    auto *row = new QHBoxLayout;
-    auto *caption = new QLabel(u"调整顺序到ID号"_s, this);
-    SpinEdit1 = new QSpinBox(this);
-    SpinEdit1->setObjectName(u"SpinEdit1"_s);
+    QVBoxLayout *outer = rootLayout();
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
+    auto *area = new QWidget(this);
+    outer->addWidget(area);
+    FormBuilder b(area);
+    SpinEdit1 = b.add<QSpinBox>(u"SpinEdit1"_s, u"调整顺序到ID号"_s);
     SpinEdit1->setRange(1, 30000);
-    caption->setBuddy(SpinEdit1);
-    row->addWidget(caption);
-    row->addWidget(SpinEdit1, 1);
-    layout->addLayout(row);
-    auto *buttons = new QHBoxLayout;
     cmd_ok = new QPushButton(u"确认(&R)"_s, this);
     cmd_ok->setObjectName(u"cmd_ok"_s);
     cmd_exit = new QPushButton(u"返回(&X)"_s, this);
     cmd_exit->setObjectName(u"cmd_exit"_s);
-    buttons->addStretch();
-    buttons->addWidget(cmd_ok);
-    buttons->addWidget(cmd_exit);
-    layout->addLayout(buttons);
+    addCommandRow({cmd_ok, cmd_exit});
     connect(cmd_ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(cmd_exit, &QPushButton::clicked, this, [this] { reject(); });
     resize(300, 100);

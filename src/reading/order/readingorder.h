@@ -6,6 +6,7 @@
 
 #include "core/forms/baseform.h"
 #include "core/forms/listform.h"
+#include "core/forms/toolwindow.h"
 
 class QAction;
 class QCheckBox;
@@ -99,7 +100,7 @@ private:
 };
 
 // 调整抄顺序到某个ID号: the position the current customer is to take.
-class Tcbxhgonofrm : public Tbaseform
+class Tcbxhgonofrm : public ToolWindow
 {
     Q_OBJECT
 public:

@@ -2,9 +2,9 @@
 #include "core/helpers/bookfilter.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
-#include "core/rules/customer_code.h"
 #include "core/session/session.h"
 #include "core/windows/busyopen.h"
 #include "core/windows/waitform.h"
@@ -36,6 +36,7 @@ namespace tapbill {
 TAnalysisForm::TAnalysisForm(const QString &caption, const QString &dataSetName, const QString &templateFile,
                              QWidget *parent)
     : ToolWindow(parent)
+    , m_criteria(new CriteriaPanel(this))
     , m_templateFile(templateFile)
 {
     setWindowTitle(caption);
@@ -61,6 +62,8 @@ void TAnalysisForm::FormCreate()
     criteriaPanel = sidePanelWidget();
     b.setLabelPrefix(u"lbl_"_s).setLookupWidth(130);
     addCriteria(b);
+    // The office's number length, today's dates.
+    m_criteria->open();
     cmd_run = new QPushButton(u"计算(&S)"_s, criteriaPanel);
     cmd_run->setObjectName(u"cmd_run"_s);
     b.placeWhole(cmd_run);
@@ -151,19 +154,20 @@ std::optional<int> TAnalysisForm::monthOf(const QComboBox *box)
     return m;
 }
 
-void TAnalysisForm::fillCodes(QLineEdit *from, QLineEdit *to, bool always)
+void TAnalysisForm::addCodeRange(FormBuilder &b, QLineEdit *&from, QLineEdit *&to)
 {
-    const int codelen = dataform().syscscodelen();
-    const bool lauto = always || dataform().syscsLauto();
-    for (QLineEdit *box : {from, to}) {
-        if (box->text().isEmpty())
-            continue;
-        const QString filled = CodeZeroPad(box->text(), codelen, lauto);
-        if (filled != box->text())
-            box->setText(filled);
-    }
-    if (to->text().isEmpty() && !from->text().isEmpty())
-        to->setText(from->text());
+    FormBuilder g = b.group(u"GroupBox_code"_s, u"用户编号"_s, 1);
+    const CriteriaPanel::Range codes = m_criteria->codePairs(g, u"从"_s);
+    from = codes.from;
+    to = codes.to;
+    m_codeTo = codes.to;
+}
+
+void TAnalysisForm::fillCodes()
+{
+    const SearchCriteria c = m_criteria->take();
+    if (m_codeTo)
+        m_codeTo->setText(c.codeUpper());
 }
 
 void TAnalysisForm::narrowBooks(DbLookupComboBox *area, DbLookupComboBox *books)
@@ -250,11 +254,7 @@ DbLookupComboBox *TAnalysisForm::lookupBox(FormBuilder &b, const QString &name, 
 
 void TCustomerAnalysisForm::addCustomerCriteria(FormBuilder &b)
 {
-    {
-        FormBuilder g = b.group(u"GroupBox_code"_s, u"用户编号"_s, 1);
-        code1 = g.add<QLineEdit>(u"code1"_s, u"从"_s);
-        code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
-    }
+    addCodeRange(b, code1, code2);
     zbbh = lookupBox(b, u"zbbh"_s, u"所属总表"_s);
     qhbh = lookupBox(b, u"qhbh"_s, u"所属区域"_s);
     cbch = lookupBox(b, u"cbch"_s, u"抄表册号"_s);
@@ -265,11 +265,6 @@ void TCustomerAnalysisForm::addCustomerCriteria(FormBuilder &b)
 void TCustomerAnalysisForm::FormCreate()
 {
     TAnalysisForm::FormCreate();
-    const int codelen = dataform().syscscodelen();
-    if (codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
     CustomerLists &c = customerLists();
     bindBox(zbbh, u"zbzl"_s, c.zbzl, u"zbbh"_s, u"zbmc"_s);
     bindBox(qhbh, u"qh"_s, c.qh, u"bh"_s, u"name"_s);

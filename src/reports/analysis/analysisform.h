@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DbLookupComboBox;
 class FormBuilder;
 
@@ -79,9 +80,13 @@ protected:
     // A lookup box over the window's own view of a shared list.
     void bindBox(DbLookupComboBox *box, const QString &name, DataSet *shared, const QString &key,
                  const QString &shown);
+    // The criteria's boxes: made by the members through it, set up when the window opens.
+    CriteriaPanel *criteria() const { return m_criteria; }
+    // The customer-number range in its group 用户编号: 从 code1, 到 code2.
+    void addCodeRange(FormBuilder &b, QLineEdit *&from, QLineEdit *&to);
     // Typed customer numbers: left-filled with '0' to the office's number length (by its fill setting,
-    // or `always`), an empty 到 taking 从.
-    static void fillCodes(QLineEdit *from, QLineEdit *to, bool always = false);
+    // or always where the member sets the panel so), an empty 到 taking 从.
+    void fillCodes();
     // The book box offers the chosen area's books while it has the focus.
     void narrowBooks(DbLookupComboBox *area, DbLookupComboBox *books);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,6 +94,8 @@ protected:
     DataGrid *grid() const { return DBGridEh1; }
 
 private:
+    CriteriaPanel *m_criteria;
+    QLineEdit *m_codeTo = nullptr;
     QString m_templateFile;
     QMap<QString, DataSet *> m_lists;
     DbLookupComboBox *m_area = nullptr;

@@ -1,6 +1,7 @@
 #include "reports/analysis/comparisonreports.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "customers/services/customer_lists.h"
@@ -71,7 +72,7 @@ void TFX_sldbfrm::FormCreate()
 
 bool TFX_sldbfrm::acceptCriteria()
 {
-    fillCodes(code1, code2);
+    fillCodes();
     for (QComboBox *m : {Bmonth, Smonth}) {
         if (!monthOf(m)) {
             ShowInfo(u"月份输入有误！"_s, this);
@@ -109,24 +110,19 @@ QList<QPair<QString, QVariant>> TFX_sldbfrm::criteriaVariables()
 Thbhstjfrm::Thbhstjfrm(QWidget *parent)
     : TAnalysisForm(u"换表户数统计"_s, u"temp"_s, u"hbhstj.apt"_s, parent)
 {
+    // This window fills the numbers whatever the office's fill setting says.
+    criteria()->setCodeFill(CriteriaPanel::CodeFill::Always);
 }
 
 void Thbhstjfrm::addCriteria(FormBuilder &b)
 {
     {
         FormBuilder g = b.group(u"GroupBox_rq"_s, u"统计日期"_s, 1);
-        rq1 = g.add<QDateEdit>(u"rq1"_s, u"从"_s);
-        rq2 = g.add<QDateEdit>(u"rq2"_s, u"到"_s);
-        for (QDateEdit *d : {rq1, rq2}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(u"yyyy-MM-dd"_s);
-        }
+        const CriteriaPanel::Dates dates = criteria()->datePairs(g, QString(), QString());
+        rq1 = dates.from;
+        rq2 = dates.to;
     }
-    {
-        FormBuilder g = b.group(u"GroupBox_code"_s, u"用户编号"_s, 1);
-        code1 = g.add<QLineEdit>(u"code1"_s, u"从"_s);
-        code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
-    }
+    addCodeRange(b, code1, code2);
     yybh = lookupBox(b, u"yybh"_s, u"换表原因"_s);
     yslb = lookupBox(b, u"yslb"_s, u"用水性质"_s);
     cbch = lookupBox(b, u"cbch"_s, u"抄表册号"_s);
@@ -135,9 +131,7 @@ void Thbhstjfrm::addCriteria(FormBuilder &b)
 void Thbhstjfrm::FormCreate()
 {
     TAnalysisForm::FormCreate();
-    const QDate today = Clock::today();
-    rq1->setDate(today.addDays(-30));
-    rq2->setDate(today);
+    rq1->setDate(Clock::today().addDays(-30));
     CustomerLists &c = customerLists();
     bindBox(yybh, u"hbyy"_s, c.hbyy, u"bh"_s, u"yymc"_s);
     bindBox(yslb, u"rate"_s, c.rate, u"lb"_s, u"yhlb"_s);
@@ -149,8 +143,7 @@ void Thbhstjfrm::FormCreate()
 
 bool Thbhstjfrm::acceptCriteria()
 {
-    // This window fills the numbers whatever the office's fill setting says.
-    fillCodes(code1, code2, true);
+    fillCodes();
     return true;
 }
 

@@ -54,17 +54,13 @@ void Tsbtjfrm::FormCreate()
     CustomerLists &c = customerLists();
     ownList(u"sbzt"_s, c.sbzt);
 
-    QList<GridColumn> columns{GridColumn(u"sbxh"_s, u"水表口径"_s, 90)};
-    columns.first().footer = GridFooter::label(u"合计"_s);
-    auto count = [](const QString &field, const QString &title) {
-        GridColumn g(field, title, 70);
-        g.alignment = Qt::AlignCenter;
-        g.footer = GridFooter::sum({}, u"0"_s);
-        return g;
-    };
+    GridColumns columns;
+    columns.add(u"sbxh"_s, u"水表口径"_s, 90, GridFooter::label(u"合计"_s));
+    // A count per state and their total, centred, summed beneath.
+    const GridFooter counted = GridFooter::sum({}, u"0"_s);
     for (const auto &[code, title] : kStates)
-        columns.append(count(u"A"_s + code, title));
-    columns.append(count(u"hj"_s, u"合计"_s));
+        columns.add(u"A"_s + code, title, 70, counted).alignment = Qt::AlignCenter;
+    columns.add(u"hj"_s, u"合计"_s, 70, counted).alignment = Qt::AlignCenter;
     grid()->setColumns(columns);
     grid()->setFooterVisible(true);
     result->declareField(u"sbxh"_s)->setDisplayLabel(u"水表口径"_s);
@@ -87,7 +83,7 @@ void Tsbtjfrm::FormCreate()
 
 bool Tsbtjfrm::acceptCriteria()
 {
-    fillCodes(code1, code2);
+    fillCodes();
     return true;
 }
 

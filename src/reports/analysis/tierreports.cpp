@@ -82,17 +82,15 @@ void Tjtcbmxfrm::FormCreate()
     amount->setDisplayFormat(u"0.0"_s);
     result->addLookupField(u"jtname"_s, u"jtbh"_s, schemes, u"bh"_s, u"name"_s)->setDisplayLabel(u"类别"_s);
 
-    QList<GridColumn> columns;
+    GridColumns columns;
     for (const QString &f : {u"code"_s, u"hm"_s, u"syxzds"_s, u"byxzds"_s, u"sysl"_s, u"jtname"_s, u"scbrq"_s,
                              u"cbrq"_s, u"ysts"_s, u"cbsl"_s, u"cbje"_s}) {
         QString title = f == u"jtname"_s ? u"类别"_s : QString();
         for (const auto &[field, t] : titles)
             if (field == f)
                 title = t;
-        GridColumn g(f, title, f == u"hm"_s ? 170 : 85);
-        if (f == u"scbrq"_s || f == u"cbrq"_s)
-            g.displayFormat = u"yyyy-MM-dd"_s;
-        columns.append(g);
+        const bool day = f == u"scbrq"_s || f == u"cbrq"_s;
+        columns.add(f, title, f == u"hm"_s ? 170 : 85, day ? u"yyyy-MM-dd"_s : QString());
     }
     grid()->setColumns(columns);
     grid()->setFrozenColumns(2);
@@ -100,7 +98,7 @@ void Tjtcbmxfrm::FormCreate()
 
 bool Tjtcbmxfrm::acceptCriteria()
 {
-    fillCodes(code1, code2);
+    fillCodes();
     if (!monthOf(Cmonth)) {
         ShowInfo(u"月份输入有误！"_s, this);
         Cmonth->setFocus();

@@ -1,6 +1,7 @@
 #include "reports/frame/groupedreportform.h"
 
 #include "core/datamodule/datamodule.h"
+#include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
 #include "core/forms/formwidgets.h"
 #include "core/gridtools/gridexport.h"
@@ -123,29 +124,29 @@ void TGroupedReportForm::buildControls()
     zbbh = box(u"zbbh"_s, u"所属总表"_s);
     qhbh = box(u"qhbh"_s, u"所属区域"_s);
     cbch = box(u"cbch"_s, u"抄表册号"_s);
+    m_criteria = new CriteriaPanel(this);
     {
         FormBuilder g = b.group(u"GroupBox_code"_s, u"用户编号"_s, 1);
-        code1 = g.add<QLineEdit>(u"code1"_s, u"从"_s);
-        code2 = g.add<QLineEdit>(u"code2"_s, u"到"_s);
+        const CriteriaPanel::Range codes = m_criteria->codePairs(g, u"从"_s);
+        code1 = codes.from;
+        code2 = codes.to;
     }
     jffs = box(u"jffs"_s, u"收款方式"_s);
     cby = box(u"cby"_s, u"抄表员"_s);
     sky = box(u"sky"_s, u"收款员"_s);
     if (m_family.monthly) {
-        cyear = b.add<QSpinBox>(u"cyear"_s, u"年份"_s);
-        cyear->setRange(1999, 2050);
-        cmonth = b.add<QComboBox>(u"cmonth"_s, u"月份"_s);
+        const CriteriaPanel::Period period = m_criteria->makePeriod(b);
+        cyear = period.year;
+        cmonth = period.month;
+        // A month is typed as often as chosen; month() says whether it is one.
         cmonth->setEditable(true);
-        for (int m = 1; m <= 12; ++m)
-            cmonth->addItem(QString::number(m));
+        b.place(u"年份"_s, cyear);
+        b.place(u"月份"_s, cmonth);
     } else {
         FormBuilder g = b.group(u"GroupBox_rq"_s, u"统计日期"_s, 1);
-        rq1 = g.add<QDateEdit>(u"rq1"_s, u"从"_s);
-        rq2 = g.add<QDateEdit>(u"rq2"_s, u"到"_s);
-        for (QDateEdit *d : {rq1, rq2}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(u"yyyy-MM-dd"_s);
-        }
+        const CriteriaPanel::Dates dates = m_criteria->datePairs(g, QString(), QString());
+        rq1 = dates.from;
+        rq2 = dates.to;
     }
     yslb = box(u"yslb"_s, u"用水性质"_s);
     sbxh = box(u"sbxh"_s, u"水表口径"_s);
@@ -284,19 +285,13 @@ void TGroupedReportForm::FormCreate()
             if (DataGrid *grid = kindGrid(k.xh))
                 grid->setColumnDisplayFormat(k.priceField, PriceFormat);
         }
-    const int codelen = dataform().syscscodelen();
-    if (codelen > 0) {
-        code1->setMaxLength(codelen);
-        code2->setMaxLength(codelen);
-    }
-    const QDate today = Clock::today();
+    // The office's number length, today's dates.
+    m_criteria->open();
     if (m_family.monthly) {
+        const QDate today = Clock::today();
         cyear->setValue(today.year());
         cmonth->setCurrentIndex(-1);
         cmonth->setEditText(u"%1"_s.arg(today.month(), 2, 10, QChar(u'0')));
-    } else {
-        rq1->setDate(today);
-        rq2->setDate(today);
     }
 
     // The window's own views of the shared lists, read afresh: what it narrows stays its own.
@@ -402,28 +397,21 @@ std::optional<int> TGroupedReportForm::month() const
 
 void TGroupedReportForm::normaliseCodes()
 {
-    const int codelen = dataform().syscscodelen();
-    const bool lauto = dataform().syscsLauto();
-    for (QLineEdit *box : {code1, code2}) {
-        if (box->text().isEmpty())
-            continue;
-        const QString filled = CodeZeroPad(box->text(), codelen, lauto);
-        if (filled != box->text())
-            box->setText(filled);
-    }
-    if (code2->text().isEmpty() && !code1->text().isEmpty())
-        code2->setText(code1->text());
+    const SearchCriteria c = m_criteria->take();
+    code2->setText(c.codeUpper());
 }
 
 QVariantList TGroupedReportForm::procedureArguments()
 {
+    const SearchCriteria c = m_criteria->value();
+    const auto typed = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     QVariantList args{criterion(jffs), criterion(cby)};
     if (m_family.monthly) {
-        args << cyear->value() << QVariant(month() ? QVariant(*month()) : QVariant());
+        args << c.year.value_or(0) << QVariant(month() ? QVariant(*month()) : QVariant());
     } else {
-        args << rq1->date() << rq2->date();
+        args << c.date1.value_or(QDate()) << c.date2.value_or(QDate());
     }
-    args << criterion(code1) << criterion(code2) << criterion(qhbh) << criterion(cbch) << criterion(sky)
+    args << typed(c.code1) << typed(c.code2) << criterion(qhbh) << criterion(cbch) << criterion(sky)
          << criterion(yslb) << criterion(sbxh);
     extraArguments(args);
     args << criterion(zbbh);

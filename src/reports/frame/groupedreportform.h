@@ -27,6 +27,7 @@ class QToolButton;
 
 namespace tapbill {
 
+class CriteriaPanel;
 class DbLookupComboBox;
 class FormBuilder;
 
@@ -214,6 +215,7 @@ private:
     int rowsOf(int xh) const;
 
     ReportFamily m_family;
+    CriteriaPanel *m_criteria = nullptr;
     QMap<QString, DataSet *> m_lists;
     QMap<int, DataSet *> m_dataSets;
     // The criteria texts of the run that filled each kind's rows.

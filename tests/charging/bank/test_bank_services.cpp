@@ -52,6 +52,47 @@ QList<BankBill> listed(Database &db, const QString &bank, const QString &from = 
     return bankBillsFrom(r);
 }
 
+QString cellText(const QVariant &v)
+{
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>().toString(4);
+    if (v.metaType() == QMetaType::fromType<QDateTime>())
+        return v.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    return v.toString();
+}
+
+// The list as the procedure answers it, and as a data set reads it through the statement form (the
+// export window's path), one text a row.
+QStringList listedRows(Database &db, const QString &bank, const QString &from, const QString &to, bool dataSet)
+{
+    const ProcParams params({{u"ny1"_s, from}, {u"ny2"_s, to}, {u"yhbh"_s, bank}});
+    const QStringList columns = bankCollectionColumns();
+    QStringList out;
+    if (!dataSet) {
+        ProcResult r;
+        if (!ProcedureRegistry::instance().call(db, u"N_getyhout"_s, params, &r))
+            return {u"<failed>"_s};
+        for (const QVariantList &row : std::as_const(r.rows)) {
+            QStringList cells;
+            for (const QString &c : columns)
+                cells << cellText(row.value(r.columnIndex(c)));
+            out << cells.join(u'|');
+        }
+        return out;
+    }
+    DataSet ds;
+    ds.setDatabase(&db);
+    if (!ds.openProcedure(u"N_getyhout"_s, params))
+        return {u"<failed> "_s + ds.lastError()};
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList cells;
+        for (const QString &c : columns)
+            cells << cellText(ds.valueAt(r, c));
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
 BankLateFeeSettings settings(Database &db, bool charge, const QDate &penalty)
 {
     BankLateFeeSettings s;
@@ -143,6 +184,10 @@ private slots:
             QCOMPARE(got.first().yhzh, u"6222000011112222"_s);
             QCOMPARE(got.first().kfmc, u"张三"_s);
         }
+        // The window reads the list through the statement form: the same rows, value for value.
+        const QStringList answered = listedRows(*t.db(), bank, from, to, false);
+        QCOMPARE(answered.size(), bills.size());
+        QCOMPARE(listedRows(*t.db(), bank, from, to, true), answered);
     }
 
     void lateFees_data()
@@ -472,6 +517,34 @@ private slots:
         QCOMPARE(t->error().text, u"数据有误，请检查！"_s);
         QCOMPARE(stored(*t.db(), 1, u"jkrq"_s), QString()); // the other bill is not posted either
         QCOMPARE(lock(*t.db()), 1);
+    }
+
+    // The trial's marks commit with the posting: a posting stopped before the bills are paid leaves the
+    // stage unmarked, every bill unpaid and the bank locked, and the next attempt posts as the first.
+    void stoppedPostingLeavesTheMarks()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedBankOffice);
+        QVERIFY(t->exec(u"UPDATE dkyh SET lock = 1"_s));
+        BankImportService service(t.db(), u"ws-a"_s);
+        QString error, message;
+        QVERIFY(service.stage(u"01"_s, {result(u"00000001"_s, QDate(2010, 1, 5), "21"),
+                                        result(u"00000003"_s, QDate(2010, 1, 6), "30")},
+                              &error));
+        int marked = -1;
+        service.beforePosting = [&] {
+            marked = count(*t.db(), u"SELECT COUNT(*) FROM tmpyhin WHERE bj = 1"_s);
+            return false;
+        };
+        QCOMPARE(service.post(u"01"_s, &message), BankImportService::PostOutcome::Failed);
+        QCOMPARE(marked, 2); // the trial had matched both rows
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM tmpyhin WHERE bj = 1 OR cb_id IS NOT NULL"_s), 0);
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE yjbz = '1'"_s), 1); // the seed's paid bill
+        QCOMPARE(lock(*t.db()), 1);
+
+        service.beforePosting = {};
+        QCOMPARE(service.post(u"01"_s, &message), BankImportService::PostOutcome::Posted);
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE yjbz = '1'"_s), 3);
+        QCOMPARE(lock(*t.db()), 0);
     }
 
     // One bill answered twice is paid once, on the later posting date of this workstation's rows; a

@@ -242,13 +242,25 @@ private slots:
         QCOMPARE(m.last(), u"数据上传完毕！"_s);
         QCOMPARE(paid(*t.db()), 2);
         QCOMPARE(lock(*t.db()), 0);
+        // The grid shows the stage as the posting left it: both rows marked, the rest as read.
+        QCOMPARE(w->tmp()->recordCount(), 2);
+        QCOMPARE(w->tmp()->valueAt(0, u"bj"_s).toInt(), 1);
+        QCOMPARE(w->tmp()->valueAt(1, u"bj"_s).toInt(), 1);
+        QCOMPARE(w->tmp()->valueAt(0, u"skje"_s).value<Money>(), Money::fromYuan(21));
+        QCOMPARE(w->tmp()->valueAt(0, u"cbrq"_s).toDate(), QDate(2010, 1, 5));
+        QCOMPARE(w->tmp()->valueAt(1, u"yyname"_s).toString(), u"余额不足"_s);
         QVERIFY(w->yhbh->isEnabled());
         QVERIFY(!w->cmd_outdata->isEnabled());
 
-        // The same file read and posted again is blocked, and the grid shows the row without its mark.
+        // The same file read and posted again is blocked, and the grid shows the row without its mark,
+        // still in the view the operator chose.
         w->cmd_getdata->click();
+        QVERIFY(w->rb_all->isChecked());
+        w->rb_success->click();
         w->cmd_outdata->click();
         QCOMPARE(m.last(), u"数据有误，请检查！"_s);
+        QCOMPARE(w->tmp()->recordCount(), 1);
+        QCOMPARE(w->tmp()->valueAt(0, u"code"_s).toString(), u"00000001"_s);
         QCOMPARE(w->tmp()->valueAt(0, u"bj"_s).toInt(), 0);
         QVERIFY(w->cmd_outdata->isEnabled());
         QCOMPARE(paid(*t.db()), 2);

@@ -678,6 +678,23 @@ private slots:
         QCOMPARE(fake(w.get())->shown.last(), w->model().displayText(0));
     }
 
+    // The dialog opens on 收款打单, and Enter there collects as a click does.
+    void enterCollects()
+    {
+        OPEN_COUNTER_WINDOW(t, w, AllRights);
+        enter(w.get(), u"ABC"_s);
+        bool onSave = false;
+        ModalAnswer<Tqtsfprtfrm> dialog([&](Tqtsfprtfrm *d) {
+            onSave = d->focusWidget() == d->cmd_save;
+            QTest::keyClick(d->cmd_save, Qt::Key_Return);
+        });
+        w->cmd_sk->click();
+        QVERIFY(dialog.came());
+        QVERIFY(onSave);
+        QCOMPARE(billColumn(*t.db(), u"00000ABC"_s, 4, u"yjbz"_s), u"1"_s);
+        QCOMPARE(printedTemplates(), (QStringList{u"sfd.apt"_s, u"pwd.apt"_s}));
+    }
+
     // A template that cannot be opened: nothing of the receipt is posted.
     void missingTemplate()
     {

@@ -9,6 +9,7 @@
 #include "core/session/session.h"
 #include "paidoffice.h"
 #include "platform/data/dataset.h"
+#include "platform/report/printhook.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -58,12 +59,6 @@ private slots:
         registerPaidWindows();
         Database::setProgramFolder(tapbill::test::sourceDataDir());
     }
-    void cleanup()
-    {
-        Tyjfpzf1frm::setDocumentSink({});
-        Tfpzdprtfrm::setDocumentSink({});
-    }
-
     void opening()
     {
         FixedClock clock(Today);
@@ -241,10 +236,11 @@ private slots:
         QVERIFY(t.logIn({{u"C030"_s, AllRights}}));
         QStringList prints;
         QVariant waterFee, serial;
-        Tyjfpzf1frm::setDocumentSink([&](Report &r, const QString &name) {
-            prints << name;
-            waterFee = r.variables().value(u"本期水费"_s);
-            serial = r.variables().value(u"流水号"_s);
+        ScopedPrintHook printer([&](const PrintJob &job) {
+            prints << job.templateName;
+            waterFee = job.report.variables().value(u"本期水费"_s);
+            serial = job.report.variables().value(u"流水号"_s);
+            return true;
         });
         auto w = t.open<Tyjglfrm>(kLedger);
         w->chk_cbch->setChecked(false);
@@ -310,9 +306,10 @@ private slots:
         SewageReceiptSwitch = sewageSwitch;
         QStringList printed;
         QVariant serial;
-        Tfpzdprtfrm::setDocumentSink([&](Report &r, const QString &name) {
-            printed << name;
-            serial = r.variables().value(u"流水号"_s);
+        ScopedPrintHook printer([&](const PrintJob &job) {
+            printed << job.templateName;
+            serial = job.report.variables().value(u"流水号"_s);
+            return true;
         });
         auto w = t.open<Tyjglfrm>(kLedger);
         w->chk_cbch->setChecked(false);
@@ -343,7 +340,10 @@ private slots:
         TAPBILL_OPEN_OFFICE(t, seedPaidOffice);
         QVERIFY(t.logIn({{u"C030"_s, AllRights}}));
         QStringList printed;
-        Tfpzdprtfrm::setDocumentSink([&](Report &, const QString &name) { printed << name; });
+        ScopedPrintHook printer([&](const PrintJob &job) {
+            printed << job.templateName;
+            return true;
+        });
         auto w = t.open<Tyjglfrm>(kLedger); // standing on the area: an empty list
         QVERIFY(w->cbzl->isEmpty());
         MessageRecorder m;

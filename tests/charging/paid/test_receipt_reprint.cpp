@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "paidoffice.h"
 #include "platform/data/dataset.h"
+#include "platform/report/printhook.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcanvas.h"
 #include "support/messagerecorder.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <optional>
 
 using namespace tapbill;
 using namespace tapbill::test;
@@ -59,16 +62,18 @@ QList<Printed> &printed()
     return list;
 }
 
-void record(Report &r, const QString &name)
+bool record(const PrintJob &job)
 {
+    Report &r = job.report;
     Printed p;
-    p.name = name;
+    p.name = job.templateName;
     for (const QString &n : r.variables().names())
         p.values.insert(n, typed(r.variables().value(n)));
     RecordingCanvas canvas;
     if (r.render(canvas))
         p.drawn = canvas.textStrings();
     printed().append(p);
+    return true;
 }
 
 // The customer 00000125 of the office (bills 6 and 7, paid by bank debit) with a bank and a mailing row.
@@ -85,6 +90,8 @@ bool addDebitCustomer(Database &db)
 class TestReceiptReprint : public QObject
 {
     Q_OBJECT
+    std::optional<ScopedPrintHook> m_printer;
+
 private slots:
     void initTestCase_data() { addDialects(); }
     void initTestCase()
@@ -95,14 +102,9 @@ private slots:
     void init()
     {
         printed().clear();
-        Tfpzdprtfrm::setDocumentSink(record);
-        Tyjfpzf1frm::setDocumentSink(record);
+        m_printer.emplace(record);
     }
-    void cleanup()
-    {
-        Tfpzdprtfrm::setDocumentSink({});
-        Tyjfpzf1frm::setDocumentSink({});
-    }
+    void cleanup() { m_printer.reset(); }
 
     // The reprint's own variables on its water invoice. `changes` run on the office first; `expected`
     // are name=typed value; `absent` are never set; `drawn` appear on the printed invoice.

@@ -96,6 +96,47 @@ private slots:
         QCOMPARE(c.code2, filled);
     }
 
+    // A window that asks one number or one sequence instead of a range: the box fills as a range's
+    // would, and the criteria hold no upper bound of their own.
+    void singleBoxes_data()
+    {
+        QTest::addColumn<QString>("typedCode");
+        QTest::addColumn<QString>("filledCode");
+        QTest::addColumn<QString>("typedSequence");
+        QTest::addColumn<QString>("filledSequence");
+        QTest::newRow("both typed") << u"12"_s << u"00000012"_s << u"0101"_s << u"0101000000"_s;
+        QTest::newRow("number only") << u" 7"_s << u"00000007"_s << QString() << QString();
+        QTest::newRow("sequence only") << QString() << QString() << u"01010000"_s << u"0101000000"_s;
+    }
+    void singleBoxes()
+    {
+        QFETCH(QString, typedCode);
+        QFETCH(QString, filledCode);
+        QFETCH(QString, typedSequence);
+        QFETCH(QString, filledSequence);
+        QWidget area;
+        FormBuilder b(&area, nullptr, 2);
+        CriteriaPanel panel(&area);
+        panel.setCodeRule(8, true);
+        QLineEdit *code = panel.makeCodeBox(b);
+        QLineEdit *sequence = panel.makeSequenceBox(b);
+        QCOMPARE(code->objectName(), u"code1"_s);
+        QCOMPARE(sequence->objectName(), u"zbxh1"_s);
+        panel.open();
+        QCOMPARE(code->maxLength(), 8);
+        QCOMPARE(sequence->maxLength(), 10);
+        code->setText(typedCode);
+        leave(code);
+        QCOMPARE(code->text(), filledCode);
+        sequence->setText(typedSequence);
+        const SearchCriteria c = panel.take();
+        QCOMPARE(sequence->text(), filledSequence);
+        QCOMPARE(c.code1, filledCode);
+        QCOMPARE(c.zbxh1, filledSequence);
+        QVERIFY(c.code2.isEmpty() && c.zbxh2.isEmpty());
+        QCOMPARE(c.codeUpper(), filledCode);
+    }
+
     // The upper bound of a range stands for the lower one when left empty.
     void upperBounds_data()
     {

@@ -6,6 +6,7 @@
 #include "core/forms/toolwindow.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/report/printhook.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reporttemplate.h"
 #include "support/modalanswer.h"
@@ -233,6 +234,43 @@ private slots:
         QVERIFY(w.outputReport(ReportOutput::Preview));
         QVERIFY(preview.came());
         QCOMPARE(previewed, &w.report());
+    }
+
+    // The preview and the printer are reached through the print hook, which is told which template
+    // and whether the operator asked to see the page first, and whose answer is the command's.
+    void printsGoThroughTheHook_data()
+    {
+        QTest::addColumn<int>("output");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("preview") << int(ReportOutput::Preview) << true << true;
+        QTest::newRow("print") << int(ReportOutput::Print) << true << false;
+        QTest::newRow("print refused") << int(ReportOutput::Print) << false << false;
+    }
+    void printsGoThroughTheHook()
+    {
+        QFETCH(int, output);
+        QFETCH(bool, answer);
+        QFETCH(bool, preview);
+        class PrintingWindow : public ToolWindow
+        {
+        public:
+            bool prepareReport() override
+            {
+                report().setTemplate(ReportTemplate(), u"/somewhere/reports/cbmx.apt"_s);
+                return true;
+            }
+        } w;
+        QList<std::tuple<Report *, QString, bool>> jobs;
+        ScopedPrintHook hook([&](const PrintJob &job) {
+            jobs.append({&job.report, job.templateName, job.preview});
+            return answer;
+        });
+        QCOMPARE(w.outputReport(ReportOutput(output)), answer);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(std::get<0>(jobs.at(0)), &w.report());
+        QCOMPARE(std::get<1>(jobs.at(0)), u"cbmx.apt"_s);
+        QCOMPARE(std::get<2>(jobs.at(0)), preview);
     }
 };
 

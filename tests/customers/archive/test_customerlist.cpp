@@ -13,6 +13,7 @@
 #include "platform/widgets/dbeditors.h"
 #include "support/messagerecorder.h"
 #include "support/modalanswer.h"
+#include "support/printrecorder.h"
 #include "customers/services/customer_lists.h"
 #include "support/testpaths.h"
 
@@ -462,6 +463,35 @@ private slots:
         const QString pdf = dir.filePath(u"list.pdf"_s);
         QVERIFY(w->report().exportPdf(pdf));
         QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
+    // The preview and the print reach the printer through the print hook, on the window's template and
+    // with the rows the list shows.
+    void printCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("preview");
+        QTest::newRow("打印预览") << u"Mu_prev"_s << true;
+        QTest::newRow("打印") << u"N3"_s << false;
+    }
+    void printCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, preview);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
+        Opened<Tdnglfrm> w(kList);
+        chooseNode(w.get(), u"0101"_s);
+        test::PrintRecorder printer;
+        auto *action = w->findChild<QAction *>(command);
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        QCOMPARE(printer.jobs.size(), 1);
+        QCOMPARE(printer.jobs.at(0).templateName, u"dnzl.apt"_s);
+        QCOMPARE(printer.jobs.at(0).preview, preview);
+        for (const QString &shown : {u"用户档案表"_s, u"张三"_s, u"合计：3 户"_s})
+            QVERIFY2(printer.jobs.at(0).drawn.contains(shown), qPrintable(shown));
     }
 };
 

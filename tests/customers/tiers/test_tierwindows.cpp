@@ -9,6 +9,7 @@
 #include "customers/tiers/tierschemelist.h"
 #include "platform/data/clock.h"
 #include "platform/data/datasetmodel.h"
+#include "platform/report/printhook.h"
 #include "platform/report/reportcanvas.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -528,9 +529,9 @@ private slots:
         auto w = t.open<Tjttcbfrm>(kRegistration);
         RecordingCanvas canvas;
         bool printedOut = false;
-        w->setSurveyPrinter([&](Report &report) {
-            printedOut = true;
-            return report.render(canvas);
+        ScopedPrintHook printer([&](const PrintJob &job) {
+            printedOut = !job.preview && job.templateName == u"jtdcb.apt";
+            return job.report.render(canvas);
         });
         w->code->setText(u"123"_s);
         leave(w->code);
@@ -553,7 +554,7 @@ private slots:
         TAPBILL_OPEN_OFFICE(t, seedSchemes, seedCustomers);
         QVERIFY(t.logIn({{u"B160"_s, AllRights}}));
         auto w = t.open<Tjttcbfrm>(kRegistration);
-        w->setSurveyPrinter([](Report &) { return false; });
+        ScopedPrintHook printer([](const PrintJob &) { return false; });
         w->code->setText(u"123"_s);
         leave(w->code);
         MessageRecorder recorder;

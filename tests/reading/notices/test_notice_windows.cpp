@@ -4,6 +4,7 @@
 #include "customers/services/customer_lists.h"
 #include "platform/data/clock.h"
 #include "platform/data/dataset.h"
+#include "platform/report/printhook.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcanvas.h"
 #include "platform/report/reportpreview.h"
@@ -44,6 +45,30 @@ struct Job
 };
 QList<Job> g_jobs;
 
+QString kindOf(const PrintJob &job)
+{
+    return job.preview ? u"preview"_s : u"print"_s;
+}
+
+// The printer of the notice windows: one job per notice, named by its customer.
+bool recordNotice(const PrintJob &job)
+{
+    g_jobs.append({kindOf(job), {}, job.report.variables().value(u"用户编号"_s).toString(), {}});
+    return true;
+}
+
+// The printer and preview of the reading books: one job per book (master meter), with the meter's counts.
+bool recordBook(const PrintJob &job)
+{
+    const ReportVariables &v = job.report.variables();
+    Job recorded{kindOf(job), {}, v.value(u"册号"_s).toString(), {}};
+    for (const char16_t *name : {u"总户数", u"报停户数", u"封表户数", u"拆表户数", u"无表户数"})
+        if (v.contains(QString::fromUtf16(name)))
+            recorded.counts << v.value(QString::fromUtf16(name)).toLongLong();
+    g_jobs.append(recorded);
+    return true;
+}
+
 QStringList visibleCodes(DataSet *ds)
 {
     QStringList codes;
@@ -83,25 +108,9 @@ private slots:
         registerReadingWindows();
         m_folder = Database::programFolder();
         Database::setProgramFolder(tapbill::test::sourceDataDir());
-        Ttzdfrm::setPrintSink([](Report &report) {
-            const DataSet *list = nullptr;
-            Q_UNUSED(list);
-            g_jobs.append({u"print"_s, {}, report.variables().value(u"用户编号"_s).toString(), {}});
-            return true;
-        });
-        Tcbcprnfrm::setOutputSink([](Report &report, Tcbcprnfrm::Output output) {
-            static const QStringList kinds{u"preview"_s, u"print"_s, u"design"_s};
-            Job job{kinds.at(int(output)), {}, report.variables().value(u"册号"_s).toString(), {}};
-            for (const char16_t *name : {u"总户数", u"报停户数", u"封表户数", u"拆表户数", u"无表户数"})
-                if (report.variables().contains(QString::fromUtf16(name)))
-                    job.counts << report.variables().value(QString::fromUtf16(name)).toLongLong();
-            g_jobs.append(job);
-        });
     }
     void cleanupTestCase()
     {
-        Ttzdfrm::setPrintSink({});
-        Tcbcprnfrm::setOutputSink({});
         Database::setProgramFolder(m_folder);
     }
     void init() { g_jobs.clear(); }
@@ -212,6 +221,7 @@ private slots:
         QVERIFY(t.logIn({{u"C020"_s, AllRights}}));
         auto w = t.open<Ttzdfrm>(window);
         QVERIFY(w.get());
+        ScopedPrintHook printer(recordNotice);
         // Not searched yet: nothing to print.
         w->cmd_printer->click();
         QVERIFY(g_jobs.isEmpty());
@@ -362,10 +372,9 @@ private slots:
         w->cbch1->setKeyValue(first);
         if (!last.isEmpty())
             w->cbch2->setKeyValue(last);
-        QList<QStringList> seen;
-        Tcbcprnfrm::setOutputSink([&](Report &report, Tcbcprnfrm::Output output) {
-            QCOMPARE(output, Tcbcprnfrm::Output::Preview);
-            g_jobs.append({u"preview"_s, visibleCodes(w->Tjmda()), report.variables().value(u"册号"_s).toString(), {}});
+        ScopedPrintHook printer([&](const PrintJob &job) {
+            g_jobs.append({kindOf(job), visibleCodes(w->Tjmda()), job.report.variables().value(u"册号"_s).toString(), {}});
+            return true;
         });
         w->cmd_run->click();
         QCOMPARE(w->cbch2->keyValue().toString(), last.isEmpty() ? first : last);
@@ -374,6 +383,7 @@ private slots:
             command->click();
             QStringList names, codes;
             for (const Job &j : std::as_const(g_jobs)) {
+                QCOMPARE(j.kind, u"preview"_s);
                 names << j.unit;
                 codes << j.codes.join(u'|');
             }
@@ -383,7 +393,6 @@ private slots:
         }
         QCOMPARE(w->report().loadedPath(), Report::templatePath(u"cbmx.apt"_s));
         shared->setFiltered(false);
-        initTestCase(); // the recording sink back
     }
 
     void bookWithoutChoice()
@@ -391,6 +400,7 @@ private slots:
         TAPBILL_OPEN_OFFICE(t, seedArchive, seedBills);
         QVERIFY(t.logIn({{u"C010"_s, AllRights}}));
         auto w = t.open<Tcbcprnfrm>(u"Tcbcprnfrm"_s);
+        ScopedPrintHook printer(recordBook);
         MessageRecorder messages;
         w->cmd_run->click();
         QCOMPARE(messages.texts(), QStringList{u"请选择起始抄表册号！"_s});
@@ -419,6 +429,7 @@ private slots:
         QVERIFY(t.logIn({{u"C010"_s, AllRights}}));
         auto w = t.open<Tcbcprn1frm>(u"Tcbcprn1frm"_s);
         QVERIFY(w.get());
+        ScopedPrintHook printer(recordBook);
         QCOMPARE(w->windowTitle(), u"打印抄表册(按总表)"_s);
         QVERIFY(w->portrait()->isChecked());
         QCOMPARE(w->cmonth->currentText(), Clock::today().toString(u"MM"_s));
