@@ -13,7 +13,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QVarLengthArray>
+
+#include <sqlite3.h>
 
 #include <charconv>
 #include <cmath>
@@ -102,22 +105,26 @@ bool textMoneyRaw(const Ch *s, qsizetype n, int64_t *out)
     return true;
 }
 
+// Money stored as REAL, in ten-thousandths.
+int64_t moneyRawOfDouble(double d)
+{
+    const double x = d * 10000.0;
+    // A stored amount lands within a hair of a whole number of ten-thousandths; only values
+    // with more decimals need the exact (slower) rounding.
+    if (std::fabs(x) < 9e11) {
+        const double r = std::round(x);
+        if (std::fabs(x - r) < 1e-3)
+            return int64_t(r);
+    }
+    return Money::fromDouble(d).raw();
+}
+
 // Money from what the driver hands over: REAL on SQLite, exact text on PostgreSQL.
 int64_t moneyRaw(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double: {
-        const double d = *static_cast<const double *>(v.constData());
-        const double x = d * 10000.0;
-        // A stored amount lands within a hair of a whole number of ten-thousandths; only values
-        // with more decimals need the exact (slower) rounding.
-        if (std::fabs(x) < 9e11) {
-            const double r = std::round(x);
-            if (std::fabs(x - r) < 1e-3)
-                return int64_t(r);
-        }
-        return Money::fromDouble(d).raw();
-    }
+    case QMetaType::Double:
+        return moneyRawOfDouble(*static_cast<const double *>(v.constData()));
     case QMetaType::QString: {
         const QString &s = *static_cast<const QString *>(v.constData());
         int64_t raw = 0;
@@ -617,6 +624,124 @@ void appendServerText(store::RecordStore &s, store::Column &c, const PgRowReader
     appendValue(s, c, reader.driverValue(i));
 }
 
+// The statement under an executed SQLite query, or nullptr on any other driver.
+sqlite3_stmt *sqliteStatementOf(const QSqlQuery &query)
+{
+    const QSqlResult *result = query.result();
+    const QVariant h = result ? result->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(h.constData());
+}
+
+// The value of a cell as Qt's SQLite driver makes it (with the high precision the queries use).
+QVariant sqliteDriverValue(sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, i)), sqlite3_column_bytes(stmt, i));
+    default:
+        break;
+    }
+    const void *text = sqlite3_column_text16(stmt, i);
+    return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(stmt, i) / qsizetype(sizeof(QChar)));
+}
+
+// One cell of the current SQLite row into its column, straight from the statement: the kinds the
+// store reads directly skip the value Qt's driver would make (a QVariant per cell, a UTF-16 copy of
+// every text); anything else goes the driver's way, so both ways hold the same.
+void appendSqliteCell(store::RecordStore &s, store::Column &c, sqlite3_stmt *stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_NULL:
+        c.appendNull();
+        return;
+    case SQLITE_INTEGER: {
+        const qlonglong n = sqlite3_column_int64(stmt, i);
+        switch (c.type) {
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            c.ints.push_back(n);
+            return;
+        case FieldType::Money:
+            c.ints.push_back(Money::fromYuan(n).raw());
+            return;
+        case FieldType::Float:
+            c.floats.push_back(double(n));
+            return;
+        case FieldType::Boolean:
+            c.flags.push_back(n != 0 ? 1 : 0);
+            return;
+        default:
+            break;
+        }
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, i);
+        if (c.type == FieldType::Money) {
+            c.ints.push_back(moneyRawOfDouble(d));
+            return;
+        }
+        if (c.type == FieldType::Float) {
+            c.floats.push_back(d);
+            return;
+        }
+        break;
+    }
+    case SQLITE_TEXT: {
+        // Stored as UTF-8: plain ASCII reads as it stands; other text takes the driver's UTF-16.
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+        const int n = sqlite3_column_bytes(stmt, i);
+        int k = 0;
+        while (k < n && uchar(p[k]) < 0x80 && p[k] != 0)
+            ++k;
+        if (k != n)
+            break;
+        switch (c.type) {
+        case FieldType::String:
+        case FieldType::Unknown: {
+            QVarLengthArray<char16_t, 128> wide(n);
+            for (int j = 0; j < n; ++j)
+                wide[j] = char16_t(p[j]);
+            c.texts.push_back(s.pool.add(QStringView(wide.constData(), n)));
+            return;
+        }
+        case FieldType::Money: {
+            int64_t raw = 0;
+            if (textMoneyRaw(p, n, &raw)) {
+                c.ints.push_back(raw);
+                return;
+            }
+            break;
+        }
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            int64_t jd = 0;
+            int ms = 0;
+            if (textDateParts(p, n, &jd, &ms)) {
+                c.ints.push_back(c.type == FieldType::Date ? jd : jd * store::MsPerDay + ms);
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    appendValue(s, c, sqliteDriverValue(stmt, i));
+}
+
 bool fetchRowsOf(Database &database, const FetchRequest &request, FetchedRows *out,
                  const std::function<bool(qint64 rows)> &onRows)
 {
@@ -705,6 +830,31 @@ bool fetchRowsOf(Database &database, const FetchRequest &request, FetchedRows *o
     if (query.size() > 0) {
         for (store::Column &c : s.columns)
             c.reserve(size_t(query.size()));
+    }
+    if (sqlite3_stmt *stmt = n > 0 ? sqliteStatementOf(query) : nullptr) {
+        // The driver has stepped to the first row already (it keeps that row for its own next()).
+        bool row = sqlite3_data_count(stmt) > 0;
+        while (row) {
+            for (int i = 0; i < n; ++i)
+                appendSqliteCell(s, s.columns[size_t(i)], stmt, i);
+            ++s.rows;
+            if (stopped(s))
+                return false;
+            const int rc = sqlite3_step(stmt);
+            row = rc == SQLITE_ROW;
+            if (!row && rc != SQLITE_DONE) {
+                database.setError(QSqlError(QStringLiteral("Unable to fetch row"),
+                                            QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))),
+                                            QSqlError::ConnectionError, QString::number(rc)));
+                sqlite3_reset(stmt);
+                return false;
+            }
+        }
+        sqlite3_reset(stmt);
+        if (onRows)
+            onRows(s.rows);
+        out->store = std::move(fresh);
+        return true;
     }
     while (query.next()) {
         for (int i = 0; i < n; ++i)

@@ -167,6 +167,90 @@ private slots:
         QVERIFY(!ds.lastError().isEmpty());
     }
 
+    // Each kind of stored value read into each type of field: whole numbers, decimals and texts into
+    // amounts, flags, numbers, dates and texts, with Null and empty text apart. `rows` are the values
+    // of the rows in order ("" an empty text, a null string a Null); the rows of one statement may
+    // hold values of different kinds.
+    void storedValuesReadIntoTheirFieldType_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<QStringList>("rows");
+        const QString none;
+        QTest::newRow("whole number as amount") << u"select 12 as v"_s << FieldType::Money << QStringList{u"12"_s};
+        QTest::newRow("decimal as amount") << u"select 7.05 as v"_s << FieldType::Money << QStringList{u"7.05"_s};
+        QTest::newRow("negative decimal as amount") << u"select -0.3 as v"_s << FieldType::Money << QStringList{u"-0.3"_s};
+        QTest::newRow("text as amount") << u"select '12.345' as v"_s << FieldType::Money << QStringList{u"12.345"_s};
+        QTest::newRow("whole number as float") << u"select 3 as v"_s << FieldType::Float << QStringList{u"3"_s};
+        QTest::newRow("decimal as float") << u"select 2.5 as v"_s << FieldType::Float << QStringList{u"2.5"_s};
+        QTest::newRow("whole number as flag")
+            << u"select 1 as k, 1 as v union all select 2, 0 order by k"_s << FieldType::Boolean
+            << QStringList{u"true"_s, u"false"_s};
+        QTest::newRow("whole number as text") << u"select 42 as v"_s << FieldType::String << QStringList{u"42"_s};
+        QTest::newRow("text as whole number") << u"select '17' as v"_s << FieldType::LargeInt << QStringList{u"17"_s};
+        QTest::newRow("large whole number")
+            << u"select 9007199254740993 as v"_s << FieldType::LargeInt << QStringList{u"9007199254740993"_s};
+        QTest::newRow("plain text") << u"select 'abc 01' as v"_s << FieldType::String << QStringList{u"abc 01"_s};
+        QTest::newRow("Chinese text") << u"select '水费 A栋' as v"_s << FieldType::String << QStringList{u"水费 A栋"_s};
+        QTest::newRow("Latin-1 text") << u"select 'café' as v"_s << FieldType::String << QStringList{u"café"_s};
+        QTest::newRow("empty text is no Null")
+            << u"select 1 as k, '' as v union all select 2, null order by k"_s << FieldType::String
+            << QStringList{u""_s, none};
+        QTest::newRow("date text") << u"select '2012-01-15' as v"_s << FieldType::Date << QStringList{u"2012-01-15"_s};
+        QTest::newRow("date-time text to the millisecond")
+            << u"select '2012-01-15 08:30:05.250' as v"_s << FieldType::DateTime
+            << QStringList{u"2012-01-15 08:30:05.250"_s};
+        QTest::newRow("no date") << u"select 'soon' as v"_s << FieldType::Date << QStringList{none};
+        QTest::newRow("rows of different kinds as amounts")
+            << u"select 1 as k, 12 as v union all select 2, 7.05 union all select 3, null "
+               u"union all select 4, 0.1 order by k"_s
+            << FieldType::Money << QStringList{u"12"_s, u"7.05"_s, none, u"0.1"_s};
+    }
+
+    void storedValuesReadIntoTheirFieldType()
+    {
+        QFETCH(QString, select);
+        QFETCH(FieldType, type);
+        QFETCH(QStringList, rows);
+        OPEN_SHARED_FIXTURE();
+        DataSet ds(select);
+        ds.declareField(u"v"_s)->setDataType(type);
+        QVERIFY2(ds.open(), qPrintable(ds.lastError()));
+        QCOMPARE(ds.recordCount(), int(rows.size()));
+        int at = 0;
+        for (ds.first(); !ds.eof(); ds.next(), ++at) {
+            const Field &f = ds.fieldByName(u"v"_s);
+            const QString &want = rows.at(at);
+            const QByteArray where = "row " + QByteArray::number(at + 1);
+            QVERIFY2(f.isNull() == want.isNull(), where.constData());
+            if (want.isNull())
+                continue;
+            switch (type) {
+            case FieldType::Money:
+                QCOMPARE(f.asMoney(), Money::parse(want).value());
+                break;
+            case FieldType::Float:
+                QCOMPARE(f.asFloat(), want.toDouble());
+                break;
+            case FieldType::Boolean:
+                QCOMPARE(f.asBoolean(), want == u"true");
+                break;
+            case FieldType::LargeInt:
+                QCOMPARE(f.asLargeInt(), want.toLongLong());
+                break;
+            case FieldType::Date:
+                QCOMPARE(f.asDate(), QDate::fromString(want, Qt::ISODate));
+                break;
+            case FieldType::DateTime:
+                QCOMPARE(f.asDateTime(), QDateTime::fromString(want, u"yyyy-MM-dd HH:mm:ss.zzz"_s));
+                break;
+            default:
+                QCOMPARE(f.asString(), want);
+                break;
+            }
+        }
+    }
+
     void failingStatementReportsDatabaseText()
     {
         OPEN_FIXTURE(t);
