@@ -7,7 +7,9 @@
 // ratios and the absolute times (best of the rounds), and the longest pause of the interface thread
 // during the window's runs. Targets: the procedure within 1.2 times the bare SELECT and within 2 s; no
 // pause over 100 ms. SQLite always, PostgreSQL when TAPBILL_TEST_PG names a server. The office is kept
-// between runs.
+// between runs. On SQLite the data layer reads rows straight from the statement, so there the same
+// statement is also stepped through SQLite's own interface (every value read in the kind it is stored,
+// no driver value made), and the procedure and the window are set against that floor as well.
 //
 //   bench_arrears_annual [customers]     (TAPBILL_BENCH_ONLY=<part of a label> runs only the cases it names)
 
@@ -38,6 +40,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
@@ -87,6 +92,40 @@ bool bareStatement(Database &db, const Case &c, QString *sql, QVariantMap *param
         p.set(names.at(i), args.at(i));
     QString error;
     return annualReportStatement(p, c.xh == 2 || c.xh == 4, c.xh <= 2, db.kind(), sql, params, &error);
+}
+
+// Milliseconds for the bound statement stepped through SQLite's interface, every value of every row
+// read in its stored kind (texts as the stored UTF-8); -1 when it fails or on another database.
+double stepped(Database &db, const QString &sql, const QVariantMap &params, long *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery q = db.newQuery();
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    db.bind(q, params);
+    if (!q.exec())
+        return -1;
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return -1;
+    sqlite3_stmt *stmt = *static_cast<sqlite3_stmt *const *>(h.constData());
+    const int columns = sqlite3_column_count(stmt);
+    long sum = 0;
+    *rows = 0;
+    // The driver has stepped to the first row already.
+    for (bool row = sqlite3_data_count(stmt) > 0; row; row = sqlite3_step(stmt) == SQLITE_ROW) {
+        ++*rows;
+        for (int i = 0; i < columns; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER: sum += long(sqlite3_column_int64(stmt, i)); break;
+            case SQLITE_FLOAT: sum += long(sqlite3_column_double(stmt, i)); break;
+            case SQLITE_NULL: break;
+            default: sum += long(sqlite3_column_bytes(stmt, i)) + (sqlite3_column_text(stmt, i) ? 1 : 0); break;
+            }
+        }
+    }
+    return sum == -1 ? -1 : t.nsecsElapsed() / 1e6;
 }
 
 // The procedure opened in a data set alone, as the windows and every other caller open it.
@@ -146,18 +185,42 @@ bool run(const char *label, Database &db, int customers)
         }
         std::printf("-- %s, plan of the bare SELECT:\n", c.label);
         bench::printPlan(db, sql, params);
+        std::vector<double> steppedMs, aloneMs, windowMs;
+        const bool sqlite = db.kind() == Database::Kind::SQLite;
         ok = bench::timeReportCase(
             c.label, kRounds, false,
             [&](int *rows) {
                 long n = 0;
                 const double ms = bench::bareBound(db, sql, params, &n);
                 *rows = int(n);
+                if (sqlite) {
+                    long m = 0;
+                    steppedMs.push_back(stepped(db, sql, params, &m));
+                    if (m != n)
+                        steppedMs.back() = -1;
+                }
                 return ms;
             },
-            [&](int *rows) { return alone(db, c, rows); },
-            [&](int *rows, double *pause) { return throughWindow(c, w, rows, pause); }, 1.2);
+            [&](int *rows) {
+                aloneMs.push_back(alone(db, c, rows));
+                return aloneMs.back();
+            },
+            [&](int *rows, double *pause) {
+                windowMs.push_back(throughWindow(c, w, rows, pause));
+                return windowMs.back();
+            },
+            1.2);
         if (!ok)
             break;
+        if (sqlite) {
+            const double floor = bench::best(steppedMs);
+            if (floor <= 0) {
+                std::printf("  statement stepped through SQLite: failed\n");
+            } else {
+                std::printf("  statement stepped through SQLite: %6.0f ms; procedure alone %.2f, window %.2f times that\n",
+                            floor, bench::best(aloneMs) / floor, bench::best(windowMs) / floor);
+            }
+        }
     }
     arrears.reset();
     annual.reset();
