@@ -27,6 +27,20 @@ QLineEdit *readOnly(QLineEdit *box)
     return box;
 }
 
+// The rows both dialogs open with, in the dialog's layout: the customer's number and name, shown only.
+FormBuilder dialogCustomerRows(QWidget *dialog, QVBoxLayout *outer, QLineEdit **code, QLineEdit **hm)
+{
+    outer->setContentsMargins(9, 9, 9, 9);
+    outer->setSpacing(6);
+    auto *area = new QWidget(dialog);
+    outer->addWidget(area);
+    FormBuilder b(area);
+    *code = readOnly(b.add<QLineEdit>(u"code"_s, u"用户编号"_s));
+    *hm = readOnly(b.add<QLineEdit>(u"hm"_s, u"用户名称"_s));
+    (*hm)->setMinimumWidth(200);
+    return b;
+}
+
 } // namespace
 
 // --- 设置收款期数
@@ -36,18 +50,10 @@ Tqtqsetfrm::Tqtqsetfrm(Tqtsffrm *counter, QWidget *parent)
     , m_counter(counter)
 {
     setWindowTitle(u"设置收款期数"_s);
-    QVBoxLayout *outer = rootLayout();
-    outer->setContentsMargins(9, 9, 9, 9);
-    outer->setSpacing(6);
-    auto *area = new QWidget(this);
-    outer->addWidget(area);
-    FormBuilder b(area);
-    code = readOnly(b.add<QLineEdit>(u"code"_s, u"用户编号"_s));
-    hm = readOnly(b.add<QLineEdit>(u"hm"_s, u"用户名称"_s));
+    FormBuilder b = dialogCustomerRows(this, rootLayout(), &code, &hm);
     qfqs = readOnly(b.add<QLineEdit>(u"qfqs"_s, u"欠费期数"_s));
     sfqs = b.add<QLineEdit>(u"sfqs"_s, u"收费期数"_s);
     sfqs->setValidator(new QIntValidator(0, 9999, sfqs));
-    hm->setMinimumWidth(200);
     cmd_save = new QPushButton(u"确认(&P)"_s, this);
     cmd_save->setObjectName(u"cmd_save"_s);
     cmd_exit = new QPushButton(u"取消(&X)"_s, this);
@@ -94,16 +100,8 @@ Tqtsetcnjfrm::Tqtsetcnjfrm(Tqtsffrm *counter, QWidget *parent)
     , m_counter(counter)
 {
     setWindowTitle(u"设置滞纳金金额"_s);
-    QVBoxLayout *outer = rootLayout();
-    outer->setContentsMargins(9, 9, 9, 9);
-    outer->setSpacing(6);
-    auto *area = new QWidget(this);
-    outer->addWidget(area);
-    FormBuilder b(area);
-    code = readOnly(b.add<QLineEdit>(u"code"_s, u"用户编号"_s));
-    hm = readOnly(b.add<QLineEdit>(u"hm"_s, u"用户名称"_s));
+    FormBuilder b = dialogCustomerRows(this, rootLayout(), &code, &hm);
     cnje = b.add<QLineEdit>(u"cnje"_s, u"滞纳金"_s);
-    hm->setMinimumWidth(200);
     // An amount of 0 or more with at most two decimals; nothing else can be typed.
     cnje->setValidator(
         new QRegularExpressionValidator(QRegularExpression(u"^[0-9]{0,12}(\\.[0-9]{0,2})?$"_s), cnje));

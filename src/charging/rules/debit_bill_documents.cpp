@@ -82,46 +82,26 @@ QString debitSewageTemplate(const BillPeriod &bill, bool townAndVillage)
 
 bool isOldVillageBill(const QString &tsdm, const QDate &cbrq)
 {
-    const QString month = cbrq.isValid() ? cbrq.toString(u"yyyyMM"_s) : QString();
-    return tsdm.trimmed() == u"B" && month <= u"201007"_s;
+    return tsdm.trimmed() == u"B" && readByJuly2010(cbrq);
 }
 
 ReceiptDocumentPlan planCombinedDebitDocuments(const BillPeriod &bill, const QString &tsdm)
 {
     ReceiptDocumentPlan plan;
-    const auto inform = [&plan](const QString &text) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Inform;
-        step.text = text;
-        plan.steps.append(step);
-    };
-    const auto print = [&plan](const QString &name) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Print;
-        step.templateName = name;
-        plan.steps.append(step);
-    };
-    const auto sanitation = [&plan](Money wwf, Money qt1) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Set;
-        step.values.set(V::SanitationFee1, Debit, number(wwf));
-        step.values.set(V::SanitationFee2, Debit, number(qt1));
-        plan.steps.append(step);
-    };
     if (debitTakesWaterInvoice(bill)) {
         plan.question = waterReceiptQuestion();
-        print(u"sfd.apt"_s);
+        plan.print(u"sfd.apt"_s);
     }
     const bool oldVillage = isOldVillageBill(tsdm, bill.cbrq);
     if (debitTakesSewageVoucher(bill)) {
-        inform(sewageVoucherReminder());
-        if (oldVillage)
-            sanitation(Money(), Money()); // the old village sanitation fees go on their own voucher
-        print(u"pwd.apt"_s);
+        plan.inform(sewageVoucherReminder());
+        if (oldVillage) // the old village sanitation fees go on their own voucher
+            plan.setSanitationFees(Debit, number(Money()), number(Money()));
+        plan.print(u"pwd.apt"_s);
         if (oldVillage && (!bill.wwf.isZero() || !bill.qt1.isZero())) {
-            inform(sanitationVoucherReminder());
-            sanitation(bill.wwf, bill.qt1);
-            print(u"wwf.apt"_s);
+            plan.inform(sanitationVoucherReminder());
+            plan.setSanitationFees(Debit, number(bill.wwf), number(bill.qt1));
+            plan.print(u"wwf.apt"_s);
         }
     }
     return plan;

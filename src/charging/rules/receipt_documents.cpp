@@ -109,13 +109,6 @@ QString shopTypeText(const QString &lx)
     return lx.isEmpty() ? QString() : u"（"_s + lx + u")"_s;
 }
 
-// Whether the receipt's reading month is July 2010 or earlier (as text: no date counts as earlier).
-bool readBeforeAugust2010(const ReceiptGroup &g)
-{
-    const QString month = g.cbrq.isValid() ? g.cbrq.toString(u"yyyyMM"_s) : QString();
-    return month <= u"201007"_s;
-}
-
 } // namespace
 
 QString receiptVariableName(ReceiptVariable variable, ReceiptDocumentKind kind)
@@ -377,54 +370,29 @@ ReceiptDocumentPlan planReprintDocuments(const ReceiptGroup &g, const ReceiptSwi
 {
     ReceiptDocumentPlan plan;
     plan.question = waterReceiptQuestion();
-    const auto set = [&plan](const DocumentVariables &values) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Set;
-        step.values = values;
-        plan.steps.append(step);
-    };
-    const auto inform = [&plan](const QString &text) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Inform;
-        step.text = text;
-        plan.steps.append(step);
-    };
-    const auto print = [&plan](const QString &name) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Print;
-        step.templateName = name;
-        plan.steps.append(step);
-    };
-    const auto sanitationFees = [](Money wwf, Money qt1) {
-        DocumentVariables v;
-        v.set(V::SanitationFee1, ReceiptDocumentKind::Reprint, moneyValue(wwf));
-        v.set(V::SanitationFee2, ReceiptDocumentKind::Reprint, moneyValue(qt1));
-        return v;
-    };
-
     if (c.water)
-        print(reprintWaterTemplate(c));
+        plan.print(reprintWaterTemplate(c));
 
     const bool sanitation = !g.wwf.isZero() || !g.qt1.isZero();
     if (c.sewage && s.sewageReceipt == 1 && (!g.pwje.isZero() || (sanitation && s.sanitationVoucher == 0))) {
         if (s.remindBeforeSewage)
-            inform(sewageVoucherReminder());
+            plan.inform(sewageVoucherReminder());
         if (s.townAndVillage) {
             DocumentVariables v;
             v.set(V::Settlement, ReceiptDocumentKind::Reprint, text(c.townCustomer ? u"镇"_s : u"村"_s));
-            set(v);
+            plan.set(v);
             if (!c.townCustomer)
-                set(sanitationFees(Money(), Money()));
+                plan.setSanitationFees(ReceiptDocumentKind::Reprint, moneyValue(Money()), moneyValue(Money()));
         }
-        print(u"pwd.apt"_s);
+        plan.print(u"pwd.apt"_s);
     }
 
     if (c.sanitation && !(s.townAndVillage && c.townCustomer)) {
         if (s.sanitationVoucher >= 2)
-            inform(sanitationVoucherReminder());
+            plan.inform(sanitationVoucherReminder());
         if (s.townAndVillage)
-            set(sanitationFees(g.wwf, g.qt1));
-        print(u"pwd.apt"_s);
+            plan.setSanitationFees(ReceiptDocumentKind::Reprint, moneyValue(g.wwf), moneyValue(g.qt1));
+        plan.print(u"pwd.apt"_s);
     }
     return plan;
 }
@@ -447,9 +415,48 @@ QStringList ReceiptDocumentPlan::printed() const
     return list;
 }
 
+void ReceiptDocumentPlan::inform(const QString &text)
+{
+    DocumentStep step;
+    step.kind = DocumentStep::Kind::Inform;
+    step.text = text;
+    steps.append(step);
+}
+
+void ReceiptDocumentPlan::set(const DocumentVariables &values)
+{
+    DocumentStep step;
+    step.kind = DocumentStep::Kind::Set;
+    step.values = values;
+    steps.append(step);
+}
+
+void ReceiptDocumentPlan::print(const QString &templateName)
+{
+    DocumentStep step;
+    step.kind = DocumentStep::Kind::Print;
+    step.templateName = templateName;
+    steps.append(step);
+}
+
+void ReceiptDocumentPlan::setSanitationFees(ReceiptDocumentKind kind, const QVariant &fee1, const QVariant &fee2)
+{
+    DocumentVariables v;
+    v.set(V::SanitationFee1, kind, fee1);
+    v.set(V::SanitationFee2, kind, fee2);
+    set(v);
+}
+
 QString waterReceiptQuestion()
 {
     return u"将发票放入打印机内，准备好吗？"_s;
+}
+
+bool readByJuly2010(const QDate &cbrq)
+{
+    // Compared as text, as the office always has: no date is the empty text, before every month.
+    const QString month = cbrq.isValid() ? cbrq.toString(u"yyyyMM"_s) : QString();
+    return month <= u"201007"_s;
 }
 
 QString sewageVoucherReminder()
@@ -465,28 +472,10 @@ QString sanitationVoucherReminder()
 ReceiptDocumentPlan planReceiptDocuments(const ReceiptGroup &g, const ReceiptSwitches &s, bool townCustomer)
 {
     ReceiptDocumentPlan plan;
-    const auto set = [&plan](const DocumentVariables &values) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Set;
-        step.values = values;
-        plan.steps.append(step);
-    };
-    const auto setOne = [&set](ReceiptVariable variable, const QVariant &value) {
+    const auto setOne = [&plan](ReceiptVariable variable, const QVariant &value) {
         DocumentVariables v;
         v.set(variable, ReceiptDocumentKind::Counter, value);
-        set(v);
-    };
-    const auto inform = [&plan](const QString &text) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Inform;
-        step.text = text;
-        plan.steps.append(step);
-    };
-    const auto print = [&plan](const QString &name) {
-        DocumentStep step;
-        step.kind = DocumentStep::Kind::Print;
-        step.templateName = name;
-        plan.steps.append(step);
+        plan.set(v);
     };
 
     // Each receipt starts without a town or village mark; only the voucher rules set one.
@@ -495,37 +484,32 @@ ReceiptDocumentPlan planReceiptDocuments(const ReceiptGroup &g, const ReceiptSwi
     if (g.takesWaterNumber()) {
         if (s.askBeforeWaterReceipt)
             plan.question = waterReceiptQuestion();
-        print(u"sfd.apt"_s);
+        plan.print(u"sfd.apt"_s);
     }
 
     const bool village = s.townAndVillage && !townCustomer;
-    const bool oldVillageBill = village && readBeforeAugust2010(g);
+    const bool oldVillageBill = village && readByJuly2010(g.cbrq);
     const bool sanitation = !g.wwf.isZero() || !g.qt1.isZero();
     if ((!g.pwje.isZero() || sanitation) && s.sewageReceipt == 1) {
         if (s.remindBeforeSewage)
-            inform(sewageVoucherReminder());
+            plan.inform(sewageVoucherReminder());
         if (s.townAndVillage) {
             setOne(V::Settlement, text(townCustomer ? u"镇"_s : u"村"_s));
-            if (oldVillageBill) {
-                // The village's old sanitation fee goes on a voucher of its own.
-                DocumentVariables zero;
-                zero.set(V::SanitationFee1, ReceiptDocumentKind::Counter, moneyValue(Money()));
-                zero.set(V::SanitationFee2, ReceiptDocumentKind::Counter, moneyValue(Money()));
-                set(zero);
-            }
+            if (oldVillageBill) // the village's old sanitation fee goes on a voucher of its own
+                plan.setSanitationFees(ReceiptDocumentKind::Counter, moneyValue(Money()), moneyValue(Money()));
         }
-        print(g.pwje.isZero() && s.townAndVillage ? u"pwd1.apt"_s : u"pwd.apt"_s);
+        plan.print(g.pwje.isZero() && s.townAndVillage ? u"pwd1.apt"_s : u"pwd.apt"_s);
     }
 
     if (s.sanitationVoucher >= 1 && sanitation && oldVillageBill) {
         if (s.sanitationVoucher >= 2)
-            inform(sanitationVoucherReminder());
+            plan.inform(sanitationVoucherReminder());
         DocumentVariables v;
         v.set(V::Settlement, ReceiptDocumentKind::Counter, text(u"村"_s));
         v.set(V::SanitationFee1, ReceiptDocumentKind::Counter, moneyValue(g.wwf));
         v.set(V::SanitationFee2, ReceiptDocumentKind::Counter, moneyValue(g.qt1));
-        set(v);
-        print(u"wwf.apt"_s);
+        plan.set(v);
+        plan.print(u"wwf.apt"_s);
     }
     return plan;
 }

@@ -203,12 +203,23 @@ struct ReceiptDocumentPlan
     QStringList templates() const;
     // The templates printed, in order (a template may print twice).
     QStringList printed() const;
+
+    // Appends a step of each kind.
+    void inform(const QString &text);
+    void set(const DocumentVariables &values);
+    void print(const QString &templateName);
+    // A Set step of the two sanitation fees 卫生费1 and 卫生费2 under `kind`'s names.
+    void setSanitationFees(ReceiptDocumentKind kind, const QVariant &fee1, const QVariant &fee2);
 };
 
 // "将发票放入打印机内，准备好吗？", "将污处费收费单放入打印机内，准备好吗？", "将卫生费收费单放入打印机内，准备好吗？"
 QString waterReceiptQuestion();
 QString sewageVoucherReminder();
 QString sanitationVoucherReminder();
+
+// Whether a reading date falls in July 2010 or before (no date counts as before): a village customer's
+// sanitation fees of such a reading go on a voucher of their own.
+bool readByJuly2010(const QDate &cbrq);
 
 // The documents of a counter receipt. `townCustomer` is the customer's `jtdtbj` (the town mark at 'QVC'
 // sites). The water receipt prints when the receipt carries water fee or late fee; the sewage-fee

@@ -27,25 +27,7 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
     setEscapeCloses(true);
     m_sharedList = new formparts::SharedListView(main_dbf, this);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    CoolBar1 = formparts::coolBar(this, &ToolBar2);
-    ToolBar2->setButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar2->setButtonMinimumSize(QSize(43, 35));
-    TBsel = formparts::toolButton(ToolBar2, u"TBsel"_s, u"选中"_s, ImgSelect);
-    TBsel->setVisible(false);
-    cmd_new = formparts::toolButton(ToolBar2, u"cmd_new"_s, u"新增&N"_s, ImgNew);
-    cmd_edit = formparts::toolButton(ToolBar2, u"cmd_edit"_s, u"修改&E"_s, ImgEdit);
-    cmd_delete = formparts::toolButton(ToolBar2, u"cmd_delete"_s, u"删除&D"_s, ImgDelete);
-    cmd_printer = formparts::toolButton(ToolBar2, u"cmd_printer"_s, u"打印&P"_s, ImgPrint);
-    cmd_printer->setPopupMode(QToolButton::MenuButtonPopup);
-    cmd_find = formparts::toolButton(ToolBar2, u"cmd_find"_s, u"查找&F"_s, ImgFind);
-    cmd_Filter = formparts::toolButton(ToolBar2, u"cmd_Filter"_s, u"过滤"_s, ImgFilter);
-    cmd_refresh = formparts::toolButton(ToolBar2, u"cmd_refresh"_s, u"刷新"_s, ImgRefresh);
-    cmd_exit = formparts::toolButton(ToolBar2, u"cmd_exit"_s, u"返回&X"_s, ImgReturn);
-    root->addWidget(CoolBar1);
+    QVBoxLayout *root = formparts::inPlaceLayout(this);
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(4, 4, 4, 4);
@@ -53,16 +35,10 @@ Tbaseform_one::Tbaseform_one(QWidget *parent)
     DBGridEh1 = formparts::grid(this, main_dbf);
     m_body->addWidget(DBGridEh1, 1);
 
-    cxnew = new DbEdit(this);
-    cxnew->setObjectName(u"cxnew"_s);
-    cxnew->setDataSource(main_dbf);
-    cxedit = new DbEdit(this);
-    cxedit->setObjectName(u"cxedit"_s);
-    cxedit->setDataSource(main_dbf);
+    cxnew = formparts::boundEdit(this, u"cxnew"_s, main_dbf);
+    cxedit = formparts::boundEdit(this, u"cxedit"_s, main_dbf);
 
-    m_editorArea = new QWidget(this);
-    m_editors.emplace(m_editorArea, main_dbf);
-    m_editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_editorArea = formparts::editorArea(this, main_dbf, m_editors);
     m_body->addWidget(m_editorArea);
     root->addLayout(m_body, 1);
 
@@ -164,12 +140,12 @@ void Tbaseform_one::UpdateToolbar()
         cxnew->setEnabled(true);
         cxedit->setEnabled(true);
         DBGridEh1->setEnabled(true);
-        formparts::showBrowsing({cmd_new, cmd_edit, cmd_delete, cmd_printer, cmd_find, cmd_Filter, cmd_refresh, cmd_exit}, CanNew, CanEdit, CanDelete,
-                                CanPrint, formparts::hasNoRows(main_dbf->dataSet()));
+        formparts::showBrowsing(formparts::inPlaceTools(this), CanNew, CanEdit, CanDelete, CanPrint,
+                                formparts::hasNoRows(main_dbf->dataSet()));
         return;
     }
     DBGridEh1->setEnabled(false);
-    formparts::showEditing({cmd_new, cmd_edit, cmd_delete, cmd_printer, cmd_find, cmd_Filter, cmd_refresh, cmd_exit});
+    formparts::showEditing(formparts::inPlaceTools(this));
     if (state == DataSet::State::Edit) {
         cxnew->setEnabled(false); // the code of an existing row stays
         cxedit->setEnabled(true);
@@ -209,17 +185,12 @@ void Tbaseform_one::cmd_editClick()
     DataSet *ds = main_dbf->dataSet();
     if (!ds)
         return;
-    const QString previousMode = EditMode;
     if (EditMode != u"N" && EditMode != u"M") {
         startRow(EditMode, SavedRecordNo, u"M"_s, [this] { return main_dbf->edit(); });
         return;
     }
-    EditMode = u"R"_s;
-    if (!ds->cancel()) {
-        EditMode = previousMode;
-        ShowInfo(u"取消操作失败！"_s, this);
+    if (!formparts::cancelRow(this, ds, EditMode))
         return;
-    }
     UpdateToolbar();
     ds->setRecNo(SavedRecordNo);
     DBGridEh1->setFocus();

@@ -1,6 +1,8 @@
 #include "core/forms/editform.h"
 
+#include "core/forms/formparts_p.h"
 #include "core/helpers/formhelpers.h"
+#include "core/windows/windowregistry.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
@@ -49,16 +51,10 @@ Tbaseform_one2::Tbaseform_one2(QWidget *parent)
     m_root->setContentsMargins(8, 8, 8, 6);
     m_root->setSpacing(6);
 
-    new_ = new DbEdit(this);
-    new_->setObjectName(u"new"_s);
-    new_->setDataSource(main_dbf);
-    edit = new DbEdit(this);
-    edit->setObjectName(u"edit"_s);
-    edit->setDataSource(main_dbf);
+    new_ = formparts::boundEdit(this, u"new"_s, main_dbf);
+    edit = formparts::boundEdit(this, u"edit"_s, main_dbf);
 
-    m_editorArea = new QWidget(this);
-    m_editors.emplace(m_editorArea, main_dbf);
-    m_editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_editorArea = formparts::editorArea(this, main_dbf, m_editors);
     m_root->addWidget(m_editorArea, 1);
 
     GroupBox1 = new QFrame(this);
@@ -226,6 +222,44 @@ void Tbaseform_one2::cmd_newClick()
         startRow(EditMode, SavedRecordNo, u"N"_s, [ds] { return ds->append(); });
 }
 
+bool Tbaseform_one2::newTakingOver(const QStringList &fields, const QString &readFailure)
+{
+    DataSet *ds = main_dbf->dataSet();
+    if (!ds)
+        return false;
+    QVariantMap taken;
+    if (ds->isActive() && !ds->isEmpty() && !ds->isEditing()) {
+        DataSet current(u"select * from %1 where %2=:key"_s.arg(TableName, KeyFieldName));
+        current.setDatabase(ds->database());
+        current.setReadOnly(true);
+        current.setParam(u"key"_s, ds->value(KeyFieldName));
+        if (!current.open())
+            ReportFailed(readFailure, current.lastError(), this);
+        else if (!current.isEmpty())
+            for (const QString &f : fields)
+                taken.insert(f, current.value(f));
+    }
+    Tbaseform_one2::cmd_newClick();
+    if (ds->state() != DataSet::State::Insert)
+        return false;
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        ds->setValue(it.key(), it.value());
+    return true;
+}
+
+bool Tbaseform_one2::refuse(const QString &message, QWidget *box)
+{
+    ShowInfo(message, this);
+    if (box && box->isEnabled())
+        box->setFocus();
+    return false;
+}
+
+bool Tbaseform_one2::requireChosen(DbLookupComboBox *box, const QString &message)
+{
+    return !box->displayText().trimmed().isEmpty() || refuse(message, box);
+}
+
 void Tbaseform_one2::cmd_editClick()
 {
     // The row is remembered here too, so that Cancel comes back to this row and not to an older one.
@@ -274,12 +308,8 @@ void Tbaseform_one2::cmd_undoClick()
     if (!ds)
         return;
     const QString previousMode = EditMode;
-    EditMode = u"R"_s;
-    if (!ds->cancel()) {
-        EditMode = previousMode;
-        ShowInfo(u"取消操作失败！"_s, this);
+    if (!formparts::cancelRow(this, ds, EditMode))
         return;
-    }
     UpdateToolbar();
     main_dbf->setAutoEdit(false);
     if (SavedRecordNo != 0 && !previousMode.isEmpty()) {

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace tapbill {
 
 class DbEdit;
+class DbLookupComboBox;
 
 // The base of the record editors: a modal dialog showing one row of a shared data set (normally its
 // list window's) in data-aware editors. Opened right after the list put the data set into insert or
@@ -124,6 +125,14 @@ protected:
     // What follows a stored record: browse state, or with 保存后继续 the next new record or the next
     // record to modify. Windows that store the record their own way call it after their post.
     void continueAfterSave();
+    // New, with `fields` taken over from the current row as it is stored now (read again by its key, so
+    // that what another workstation saved meanwhile counts). `readFailure` is shown when that reading
+    // fails; the new row starts all the same, without them. True when a new row was started.
+    bool newTakingOver(const QStringList &fields, const QString &readFailure);
+    // Shows `message` and puts the focus on `box` where it can take it; always false.
+    bool refuse(const QString &message, QWidget *box);
+    // False, after `message` and with the focus on `box`, when nothing is chosen in the look-up box.
+    bool requireChosen(DbLookupComboBox *box, const QString &message);
 
 private:
     void placeUnplacedEditors();

@@ -1,8 +1,10 @@
 #include "core/forms/formparts_p.h"
 
+#include "core/helpers/formhelpers.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -52,6 +54,33 @@ DataGrid *grid(QWidget *parent, DataSource *source)
     g->setSortOnTitleClick(false);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return g;
+}
+
+DbEdit *boundEdit(QWidget *parent, const QString &name, DataSource *source)
+{
+    auto *e = new DbEdit(parent);
+    e->setObjectName(name);
+    e->setDataSource(source);
+    return e;
+}
+
+QWidget *editorArea(QWidget *parent, DataSource *source, std::optional<FormBuilder> &editors)
+{
+    auto *area = new QWidget(parent);
+    editors.emplace(area, source);
+    editors->setLabelPrefix({}).setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return area;
+}
+
+bool cancelRow(QWidget *window, DataSet *dataSet, QString &editMode)
+{
+    const QString previousMode = editMode;
+    editMode = u"R"_s;
+    if (dataSet->cancel())
+        return true;
+    editMode = previousMode;
+    ShowInfo(u"取消操作失败！"_s, window);
+    return false;
 }
 
 QString positionText(const DataSet *dataSet)

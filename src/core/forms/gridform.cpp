@@ -22,25 +22,7 @@ Tbaseform_one3::Tbaseform_one3(QWidget *parent)
 
     setEscapeCloses(true);
 
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
-    CoolBar1 = formparts::coolBar(this, &ToolBar2);
-    ToolBar2->setButtonStyle(Qt::ToolButtonTextUnderIcon);
-    ToolBar2->setButtonMinimumSize(QSize(43, 35));
-    TBsel = formparts::toolButton(ToolBar2, u"TBsel"_s, u"选中"_s, ImgSelect);
-    TBsel->setVisible(false);
-    cmd_new = formparts::toolButton(ToolBar2, u"cmd_new"_s, u"新增&N"_s, ImgNew);
-    cmd_edit = formparts::toolButton(ToolBar2, u"cmd_edit"_s, u"修改&E"_s, ImgEdit);
-    cmd_delete = formparts::toolButton(ToolBar2, u"cmd_delete"_s, u"删除&D"_s, ImgDelete);
-    cmd_printer = formparts::toolButton(ToolBar2, u"cmd_printer"_s, u"打印&P"_s, ImgPrint);
-    cmd_printer->setPopupMode(QToolButton::MenuButtonPopup);
-    cmd_find = formparts::toolButton(ToolBar2, u"cmd_find"_s, u"查找&F"_s, ImgFind);
-    cmd_Filter = formparts::toolButton(ToolBar2, u"cmd_Filter"_s, u"过滤"_s, ImgFilter);
-    cmd_refresh = formparts::toolButton(ToolBar2, u"cmd_refresh"_s, u"刷新"_s, ImgRefresh);
-    cmd_exit = formparts::toolButton(ToolBar2, u"cmd_exit"_s, u"返回&X"_s, ImgReturn);
-    root->addWidget(CoolBar1);
+    QVBoxLayout *root = formparts::inPlaceLayout(this);
 
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(2, 2, 2, 2);
@@ -81,12 +63,12 @@ void Tbaseform_one3::UpdateToolbar()
     if (state != DataSet::State::Edit && state != DataSet::State::Insert) {
         main_dbf->setAutoEdit(false);
         DBGridEh1->setReadOnly(true);
-        formparts::showBrowsing({cmd_new, cmd_edit, cmd_delete, cmd_printer, cmd_find, cmd_Filter, cmd_refresh, cmd_exit}, CanNew, CanEdit, CanDelete,
-                                CanPrint, formparts::hasNoRows(main_dbf->dataSet()));
+        formparts::showBrowsing(formparts::inPlaceTools(this), CanNew, CanEdit, CanDelete, CanPrint,
+                                formparts::hasNoRows(main_dbf->dataSet()));
         return;
     }
     DBGridEh1->setReadOnly(false);
-    formparts::showEditing({cmd_new, cmd_edit, cmd_delete, cmd_printer, cmd_find, cmd_Filter, cmd_refresh, cmd_exit});
+    formparts::showEditing(formparts::inPlaceTools(this));
 }
 
 void Tbaseform_one3::cmd_newClick()

@@ -72,6 +72,20 @@ bool readStored(Database &db, const QString &code, Stored &out)
     return true;
 }
 
+// Reads where the customer stands and takes his book's lock; false, with the reason in `error`, when he
+// is not in the archive or a statement failed.
+bool lockStoredCustomer(Database &db, QSqlQuery &q, const QString &code, Stored &s, QString *error)
+{
+    if (!readStored(db, code, s))
+        return fail(db, error);
+    if (!s.found) {
+        if (error)
+            *error = kNoSuchCustomer;
+        return false;
+    }
+    return lockBook(db, q, s.book) || fail(db, error);
+}
+
 bool changeCbid(Database &db, const ProcParams &p, ProcResult &result, QString &error)
 {
     const QString code = p.value(u"Code"_s).toString().trimmed();
@@ -106,15 +120,8 @@ bool moveCustomerInBook(Database &db, const QString &code, int target, QString *
     QSqlQuery update = db.newQuery();
     Transaction tx(&db);
     Stored s;
-    if (!readStored(db, code, s))
-        return fail(db, error);
-    if (!s.found) {
-        if (error)
-            *error = kNoSuchCustomer;
+    if (!lockStoredCustomer(db, q, code, s, error))
         return false;
-    }
-    if (!lockBook(db, q, s.book))
-        return fail(db, error);
     QSqlQuery rows;
     if (!db.exec(u"SELECT code, cbid FROM jmda WHERE "_s + bookCondition(s.book)
                      + u" ORDER BY CASE WHEN cbid IS NULL THEN 1 ELSE 0 END, cbid, code"_s,
@@ -228,15 +235,8 @@ bool deleteCustomer(Database &db, const QString &code, QString *error)
     QSqlQuery q;
     Transaction tx(&db);
     Stored s;
-    if (!readStored(db, code, s))
-        return fail(db, error);
-    if (!s.found) {
-        if (error)
-            *error = kNoSuchCustomer;
+    if (!lockStoredCustomer(db, q, code, s, error))
         return false;
-    }
-    if (!lockBook(db, q, s.book))
-        return fail(db, error);
     const int last = lastPosition(db, s.book);
     if (last < 0)
         return fail(db, error);

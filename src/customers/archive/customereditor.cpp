@@ -70,6 +70,22 @@ void PickerLookupBox::mouseDoubleClickEvent(QMouseEvent *event)
     emit doubleClicked();
 }
 
+FormBuilder &layOutCustomerEditorHead(Tbaseform_one2 &editor, int lookupWidth, int codeWidth,
+                                      const QString &codeCaption, const QString &nameCaption)
+{
+    editor.setWindowTitle(u"用户档案资料维护"_s);
+    editor.chk_cont->setVisible(true);
+    FormBuilder &b = editor.editors();
+    b.setLabelPrefix(u"lbl_"_s).setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter).setLookupWidth(lookupWidth);
+    b.setColumns(3);
+    editor.new_->setDataField(u"code"_s);
+    editor.new_->setMaximumWidth(codeWidth);
+    editor.edit->setDataField(u"hm"_s);
+    b.place(codeCaption, editor.new_);
+    b.place(nameCaption, editor.edit);
+    return b;
+}
+
 // --- Tdneditfrm
 
 QStringList Tdneditfrm::copiedFields()
@@ -93,21 +109,10 @@ QStringList Tdneditfrm::requiredLabels()
 Tdneditfrm::Tdneditfrm(QWidget *parent)
     : Tbaseform_one2(parent)
 {
-    setWindowTitle(u"用户档案资料维护"_s);
     CustomerLists &lists = customerLists();
-    chk_cont->setVisible(true);
-
-    // Captions are named lbl_ + field (the required-field test finds them so) and stand right of centre.
-    FormBuilder &b = editors();
-    b.setLabelPrefix(u"lbl_"_s).setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter).setLookupWidth(110);
-
     // --- top: number, name, payment method; the name takes the spare width
-    b.setColumns(3).setEditorStretch(2, 0);
-    new_->setDataField(u"code"_s);
-    new_->setMaximumWidth(130);
-    edit->setDataField(u"hm"_s);
-    b.place(u"编 号"_s, new_);
-    b.place(u"名 称"_s, edit);
+    FormBuilder &b = layOutCustomerEditorHead(*this, 110, 130, u"编 号"_s, u"名 称"_s);
+    b.setEditorStretch(2, 0);
     jffs = b.lookup(u"jffs"_s, u"交费方式"_s, lists.jffs, u"d1"_s, u"d2"_s);
 
     // --- two columns of groups
@@ -284,26 +289,8 @@ void Tdneditfrm::main_dbfStateChange()
 
 void Tdneditfrm::cmd_newClick()
 {
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds)
+    if (!newTakingOver(copiedFields(), u"用户档案资料读取失败，请检查原因！"_s))
         return;
-    QVariantMap copied;
-    if (ds->isActive() && !ds->isEmpty() && !ds->isEditing()) {
-        DataSet current(u"select * from jmda where code=:code"_s);
-        current.setDatabase(ds->database());
-        current.setReadOnly(true);
-        current.setParam(u"code"_s, ds->value(u"code"_s));
-        if (!current.open())
-            ReportFailed(u"用户档案资料读取失败，请检查原因！"_s, current.lastError(), this);
-        else if (!current.isEmpty())
-            for (const QString &f : copiedFields())
-                copied.insert(f, current.value(f));
-    }
-    Tbaseform_one2::cmd_newClick();
-    if (ds->state() != DataSet::State::Insert)
-        return;
-    for (auto it = copied.cbegin(); it != copied.cend(); ++it)
-        ds->setValue(it.key(), it.value());
     for (QWidget *w : std::initializer_list<QWidget *>{czrq, cbrq, byxzds, yslb, pwlb, xyqx})
         w->setEnabled(true);
 }
@@ -312,16 +299,6 @@ void Tdneditfrm::cmd_editClick()
 {
     Tbaseform_one2::cmd_editClick();
     czrq->setEnabled(false);
-}
-
-bool Tdneditfrm::requireChosen(DbLookupComboBox *box, const QString &message)
-{
-    if (!box->displayText().trimmed().isEmpty())
-        return true;
-    ShowInfo(message, this);
-    if (box->isEnabled())
-        box->setFocus();
-    return false;
 }
 
 void Tdneditfrm::cmd_saveClick()

@@ -38,6 +38,13 @@ private:
     QTimer m_popupDelay;
 };
 
+// The head every customer editor opens with (this one and the new installations'): the title, 保存后继续
+// offered, captions named lbl_ + field (the required-field test finds them so) right of centre, and on a
+// row of three columns the number (code, at most `codeWidth` wide) and the name (hm). The look-up boxes
+// are at least `lookupWidth` wide. Returns the editors' builder for the rest of the row and below.
+FormBuilder &layOutCustomerEditorHead(Tbaseform_one2 &editor, int lookupWidth, int codeWidth,
+                                      const QString &codeCaption, const QString &nameCaption);
+
 // 用户档案资料维护 (right B010). Which boxes show depends on the syscs1 rows '001' (倍数), '002' (水费户 /
 // 电费户), 'QVC' (镇水厂户, 卫生费编号) and 'DUZ' (基本消费).
 class Tdneditfrm : public Tbaseform_one2
@@ -127,7 +134,6 @@ protected:
 private:
     void refreshKind();
     void applySiteSwitches();
-    bool requireChosen(DbLookupComboBox *box, const QString &message);
 
     DataSet *m_books = nullptr; // this window's view of the book list, filtered by area while choosing
     FieldLink *m_kindLink = nullptr;

@@ -26,22 +26,48 @@ namespace {
 
 constexpr int kArchiveAccountWidth = 30; // jmda.yhzh
 
-// The grid columns of a manage window, the approval flag a tick, dates as days.
+// The grid columns of a manage window: the approval tick and the customer's number first, then the
+// record's own, dates as days.
 void setGrid(DataGrid *grid, const QList<std::tuple<QString, QString, int>> &fieldsTitlesWidths)
 {
     GridColumns columns;
-    for (const auto &[field, title, width] : fieldsTitlesWidths) {
-        if (field == u"shbj"_s)
-            columns.tick(field, title, width);
-        else
-            columns.add(field, title, width, field == u"rq"_s || field == u"old_rq"_s ? u"yyyy-mm-dd"_s : QString());
-    }
+    columns.tick(u"shbj"_s, u"审核"_s, 36);
+    columns.add(u"code"_s, u"用户编号"_s, 80);
+    for (const auto &[field, title, width] : fieldsTitlesWidths)
+        columns.add(field, title, width, field == u"rq"_s || field == u"old_rq"_s ? u"yyyy-mm-dd"_s : QString());
     grid->setColumns(columns);
 }
 
-void prepare(FormBuilder &b)
+// The register's editors in two columns, the customer's number first with its length beside it.
+FormBuilder &prepare(TChangeRegisterForm &form)
 {
+    FormBuilder &b = form.editors();
     b.setLabelPrefix(u"lbl_"_s).setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter).setLookupWidth(120);
+    b.setColumns(2);
+    form.new_->setMaximumWidth(110);
+    b.place(u"用户编号"_s, b.cell({form.new_, form.L_len}));
+    return b;
+}
+
+// A box that shows what the record took from the archive; it is never typed in.
+template<typename Editor>
+Editor *shown(FormBuilder &b, const QString &field, const QString &caption)
+{
+    auto *box = b.add<Editor>(field, caption);
+    box->setEnabled(false);
+    return box;
+}
+
+// The remark across the whole row, last.
+DbEdit *remark(FormBuilder &b)
+{
+    b.nextRow();
+    return b.add<DbEdit>(u"meno"_s, u"备注"_s, 2);
+}
+
+void fitWidth(QWidget *w, int least)
+{
+    w->resize(std::max(least, w->sizeHint().width()), w->sizeHint().height());
 }
 
 DbLookupComboBox *operatorList(FormBuilder &b)
@@ -67,9 +93,7 @@ bool passFocus(QObject *watched, QEvent *event, QWidget *from, QWidget *to)
 Thmglfrm::Thmglfrm(QWidget *parent)
     : TChangeManageForm(renameKind(), parent)
 {
-    setGrid(DBGridEh1, {{u"shbj"_s, u"审核"_s, 36},
-                        {u"code"_s, u"用户编号"_s, 80},
-                        {u"oldhm"_s, u"旧用户名"_s, 140},
+    setGrid(DBGridEh1, {{u"oldhm"_s, u"旧用户名"_s, 140},
                         {u"newhm"_s, u"新用户名"_s, 140},
                         {u"yy"_s, u"改名原因"_s, 140},
                         {u"Tjjrxm"_s, u"经办人"_s, 70},
@@ -86,24 +110,17 @@ void Thmglfrm::reopenLists()
 Thmeditfrm::Thmeditfrm(QWidget *parent)
     : TChangeRegisterForm(renameKind(), parent)
 {
-    FormBuilder &b = editors();
-    prepare(b);
-    b.setColumns(2);
-    new_->setMaximumWidth(110);
-    b.place(u"用户编号"_s, b.cell({new_, L_len}));
-    zbxh = b.add<DbEdit>(u"zbxh"_s, u"抄表序号"_s);
-    zbxh->setEnabled(false);
-    oldhm = b.add<DbEdit>(u"oldhm"_s, u"旧用户名"_s);
-    oldhm->setEnabled(false);
+    FormBuilder &b = prepare(*this);
+    zbxh = shown<DbEdit>(b, u"zbxh"_s, u"抄表序号"_s);
+    oldhm = shown<DbEdit>(b, u"oldhm"_s, u"旧用户名"_s);
     edit->setDataField(u"newhm"_s);
     b.place(u"新用户名"_s, edit);
     yy = b.add<DbEdit>(u"yy"_s, u"改名原因"_s);
     rq = b.add<DbDateEdit>(u"rq"_s, u"经办日期"_s);
     jbr = operatorList(b);
     phone = b.add<DbEdit>(u"phone"_s, u"联系电话"_s);
-    b.nextRow();
-    meno = b.add<DbEdit>(u"meno"_s, u"备注"_s, 2);
-    resize(std::max(560, sizeHint().width()), sizeHint().height());
+    meno = remark(b);
+    fitWidth(this, 560);
 }
 
 // --- water-use category
@@ -111,9 +128,7 @@ Thmeditfrm::Thmeditfrm(QWidget *parent)
 Trateglfrm::Trateglfrm(QWidget *parent)
     : TChangeManageForm(categoryKind(), parent)
 {
-    setGrid(DBGridEh1, {{u"shbj"_s, u"审核"_s, 36},
-                        {u"code"_s, u"用户编号"_s, 80},
-                        {u"hm"_s, u"户名"_s, 140},
+    setGrid(DBGridEh1, {{u"hm"_s, u"户名"_s, 140},
                         {u"Told_yslb"_s, u"旧用水性质"_s, 90},
                         {u"Tnew_yslb"_s, u"新用水性质"_s, 90},
                         {u"Told_pwlb"_s, u"旧污处费类型"_s, 90},
@@ -157,17 +172,12 @@ Trateeditfrm::Trateeditfrm(QWidget *parent)
     : TChangeRegisterForm(categoryKind(), parent)
 {
     CustomerLists &lists = customerLists();
-    FormBuilder &b = editors();
-    prepare(b);
-    b.setColumns(2);
-    new_->setMaximumWidth(110);
-    b.place(u"用户编号"_s, b.cell({new_, L_len}));
+    FormBuilder &b = prepare(*this);
     // The name is shown, never typed: entering the box leads on to the new category.
     edit->setDataField(u"hm"_s);
     edit->setReadOnly(true);
     b.place(u"户名"_s, edit);
-    zbxh = b.add<DbEdit>(u"zbxh"_s, u"抄表序号"_s);
-    zbxh->setEnabled(false);
+    zbxh = shown<DbEdit>(b, u"zbxh"_s, u"抄表序号"_s);
     b.nextRow();
     old_yslb = b.lookup(u"old_yslb"_s, u"旧用水性质"_s, lists.rate, u"lb"_s, u"yhlb"_s);
     new_yslb = b.lookup(u"new_yslb"_s, u"新用水性质"_s, lists.rate, u"lb"_s, u"yhlb"_s);
@@ -179,7 +189,7 @@ Trateeditfrm::Trateeditfrm(QWidget *parent)
     jbr = operatorList(b);
     rq = b.add<DbDateEdit>(u"rq"_s, u"日期"_s);
     edit->installEventFilter(this);
-    resize(std::max(560, sizeHint().width()), sizeHint().height());
+    fitWidth(this, 560);
 }
 
 bool Trateeditfrm::eventFilter(QObject *watched, QEvent *event)
@@ -214,9 +224,7 @@ void Trateeditfrm::cmd_saveClick()
 Txhglfrm::Txhglfrm(QWidget *parent)
     : TChangeManageForm(closureKind(), parent)
 {
-    setGrid(DBGridEh1, {{u"shbj"_s, u"审核"_s, 36},
-                        {u"code"_s, u"用户编号"_s, 80},
-                        {u"hm"_s, u"户名"_s, 140},
+    setGrid(DBGridEh1, {{u"hm"_s, u"户名"_s, 140},
                         {u"rq"_s, u"日期"_s, 84},
                         {u"syxzds"_s, u"上月行度"_s, 70},
                         {u"byxzds"_s, u"本月行度"_s, 70},
@@ -233,25 +241,17 @@ void Txhglfrm::reopenLists()
 Txheditfrm::Txheditfrm(QWidget *parent)
     : TChangeRegisterForm(closureKind(), parent)
 {
-    FormBuilder &b = editors();
-    prepare(b);
-    b.setColumns(2);
-    new_->setMaximumWidth(110);
-    b.place(u"用户编号"_s, b.cell({new_, L_len}));
-    hm = b.add<DbEdit>(u"hm"_s, u"户名"_s);
-    hm->setEnabled(false);
-    zbxh = b.add<DbEdit>(u"zbxh"_s, u"抄表序号"_s);
-    zbxh->setEnabled(false);
-    syxzds = b.add<DbNumberEdit>(u"syxzds"_s, u"上月行度"_s);
-    syxzds->setEnabled(false);
+    FormBuilder &b = prepare(*this);
+    hm = shown<DbEdit>(b, u"hm"_s, u"户名"_s);
+    zbxh = shown<DbEdit>(b, u"zbxh"_s, u"抄表序号"_s);
+    syxzds = shown<DbNumberEdit>(b, u"syxzds"_s, u"上月行度"_s);
     edit->setDataField(u"byxzds"_s);
     b.place(u"本月行度"_s, edit);
     yy = b.bind<DbEdit>(u"yy"_s, u"xhyy"_s, u"销户原因"_s);
     rq = b.add<DbDateEdit>(u"rq"_s, u"日期"_s);
     jbr = operatorList(b);
-    b.nextRow();
-    meno = b.add<DbEdit>(u"meno"_s, u"备注"_s, 2);
-    resize(std::max(560, sizeHint().width()), sizeHint().height());
+    meno = remark(b);
+    fitWidth(this, 560);
 }
 
 // --- direct-debit bank account
@@ -261,9 +261,7 @@ Thyhzhglfrm::Thyhzhglfrm(QWidget *parent)
 {
     const QString fresh = u"新代扣银行信息|"_s;
     const QString old = u"旧代扣银行信息|"_s;
-    setGrid(DBGridEh1, {{u"shbj"_s, u"审核"_s, 36},
-                        {u"code"_s, u"用户编号"_s, 80},
-                        {u"hm"_s, u"户名"_s, 140},
+    setGrid(DBGridEh1, {{u"hm"_s, u"户名"_s, 140},
                         {u"rq"_s, fresh + u"申请日期"_s, 84},
                         {u"new_yhmc"_s, fresh + u"名称"_s, 90},
                         {u"new_yhzh"_s, fresh + u"银行帐户"_s, 150},
@@ -287,11 +285,7 @@ Thyhzheditfrm::Thyhzheditfrm(QWidget *parent)
     : TChangeRegisterForm(bankAccountKind(), parent)
 {
     CustomerLists &lists = customerLists();
-    FormBuilder &b = editors();
-    prepare(b);
-    b.setColumns(2);
-    new_->setMaximumWidth(110);
-    b.place(u"用户编号"_s, b.cell({new_, L_len}));
+    FormBuilder &b = prepare(*this);
     edit->setDataField(u"hm"_s);
     edit->setReadOnly(true);
     b.place(u"用户名称"_s, edit);
@@ -319,7 +313,7 @@ Thyhzheditfrm::Thyhzheditfrm(QWidget *parent)
     b.nextRow();
     bz = b.add<DbEdit>(u"bz"_s, u"备注"_s);
     edit->installEventFilter(this);
-    resize(std::max(640, sizeHint().width()), sizeHint().height());
+    fitWidth(this, 640);
 }
 
 void Thyhzheditfrm::FormCreate()

@@ -3,6 +3,7 @@
 #include "core/datamodule/datamodule.h"
 #include "core/helpers/formhelpers.h"
 #include "core/windows/windowregistry.h"
+#include "customers/archive/customereditor.h"
 #include "customers/installations/installation_service.h"
 #include "customers/installations/installationlist.h"
 #include "customers/services/customer_lists.h"
@@ -31,11 +32,6 @@ bool numberBelow(const DataSet *ds, const QString &name, double floor, bool stri
     return strictly ? f->asFloat() <= floor : f->asFloat() < floor;
 }
 
-bool chosen(const DbLookupComboBox *box)
-{
-    return !box->displayText().trimmed().isEmpty();
-}
-
 } // namespace
 
 QStringList Tdnaddeditfrm::copiedFields()
@@ -46,21 +42,10 @@ QStringList Tdnaddeditfrm::copiedFields()
 Tdnaddeditfrm::Tdnaddeditfrm(QWidget *parent)
     : Tbaseform_one2(parent)
 {
-    setWindowTitle(u"用户档案资料维护"_s);
     CustomerLists &lists = customerLists();
-    chk_cont->setVisible(true);
-
-    // Captions are named lbl_ + field: the required-field test finds them so.
-    FormBuilder &b = editors();
-    b.setLabelPrefix(u"lbl_"_s).setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter).setLookupWidth(120);
-
     // --- top: number, name and remark; the name and the remark take the spare width
-    b.setColumns(3).setEditorStretch(0, 0);
-    new_->setDataField(u"code"_s);
-    new_->setMaximumWidth(110);
-    edit->setDataField(u"hm"_s);
-    b.place(u"用户编号"_s, new_);
-    b.place(u"用户名称"_s, edit);
+    FormBuilder &b = layOutCustomerEditorHead(*this, 120, 110, u"用户编号"_s, u"用户名称"_s);
+    b.setEditorStretch(0, 0);
     bj = b.add<DbEdit>(u"bj"_s, u"备注"_s);
 
     std::vector<FormBuilder> sides = b.beside({1, 1});
@@ -174,42 +159,15 @@ void Tdnaddeditfrm::main_dbfStateChange()
 
 void Tdnaddeditfrm::cmd_newClick()
 {
-    DataSet *ds = main_dbf->dataSet();
-    if (!ds)
-        return;
     // The customer the list stands on, as stored now: a new installation takes his terms.
-    QVariantMap copied;
-    if (ds->isActive() && !ds->isEmpty() && !ds->isEditing()) {
-        DataSet current(u"select * from jmda where code=:code"_s);
-        current.setDatabase(ds->database());
-        current.setReadOnly(true);
-        current.setParam(u"code"_s, ds->value(u"code"_s));
-        if (!current.open())
-            ReportFailed(u"数据读取失败，请检查原因！"_s, current.lastError(), this);
-        else if (!current.isEmpty())
-            for (const QString &f : copiedFields())
-                copied.insert(f, current.value(f));
-    }
-    Tbaseform_one2::cmd_newClick();
-    if (ds->state() != DataSet::State::Insert)
-        return;
-    for (auto it = copied.cbegin(); it != copied.cend(); ++it)
-        ds->setValue(it.key(), it.value());
-    main_dbfStateChange();
+    if (newTakingOver(copiedFields(), u"数据读取失败，请检查原因！"_s))
+        main_dbfStateChange();
 }
 
 void Tdnaddeditfrm::cmd_editClick()
 {
     Tbaseform_one2::cmd_editClick();
     main_dbfStateChange();
-}
-
-bool Tdnaddeditfrm::refuse(const QString &message, QWidget *box)
-{
-    ShowInfo(message, this);
-    if (box && box->isEnabled())
-        box->setFocus();
-    return false;
 }
 
 bool Tdnaddeditfrm::sequenceNumberTaken(const QString &number, const QString &exceptCode, bool *taken)
@@ -265,26 +223,26 @@ void Tdnaddeditfrm::cmd_saveClick()
     }
     if (czrq->isNull())
         return void(refuse(u"请输入初装日期！"_s, czrq));
-    if (!chosen(yslb))
-        return void(refuse(u"请输入用水性质！"_s, yslb));
-    if (!chosen(pwlb))
-        return void(refuse(u"请输入污处费类型！"_s, pwlb));
-    if (!chosen(wwflb))
-        return void(refuse(u"请输入环卫费类型！"_s, wwflb));
-    if (!chosen(jffs))
-        return void(refuse(u"请输入交费方式！"_s, jffs));
-    if (!chosen(sbxh))
-        return void(refuse(u"请输入水表口径！"_s, sbxh));
+    if (!requireChosen(yslb, u"请输入用水性质！"_s))
+        return;
+    if (!requireChosen(pwlb, u"请输入污处费类型！"_s))
+        return;
+    if (!requireChosen(wwflb, u"请输入环卫费类型！"_s))
+        return;
+    if (!requireChosen(jffs, u"请输入交费方式！"_s))
+        return;
+    if (!requireChosen(sbxh, u"请输入水表口径！"_s))
+        return;
     if (ds->value(u"jtbz"_s).toBool()) {
-        if (!chosen(jtbh))
-            return void(refuse(u"请输入阶梯计费方式！"_s, jtbh));
+        if (!requireChosen(jtbh, u"请输入阶梯计费方式！"_s))
+        return;
         if (numberBelow(ds, u"jtysrl"_s, 0, true))
             return void(refuse(u"请输入核定人数！"_s, jtysrl));
     }
     if (xyrq->isNull())
         return void(refuse(u"请输入使用日期！"_s, xyrq));
-    if (!chosen(cbzq))
-        return void(refuse(u"请输入抄表周期！"_s, cbzq));
+    if (!requireChosen(cbzq, u"请输入抄表周期！"_s))
+        return;
     if (numberBelow(ds, u"byxzds"_s, 0, false))
         return void(refuse(u"请输入水表行度！"_s, byxzds));
     // Editing, the customer's own number does not count against him.

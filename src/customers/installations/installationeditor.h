@@ -85,8 +85,6 @@ public:
     DbNumberEdit *jtysrl;
 
 private:
-    // Shows `message` and puts the focus on `box`; always false.
-    bool refuse(const QString &message, QWidget *box);
     bool sequenceNumberTaken(const QString &zbxh, const QString &exceptCode, bool *taken);
 };
 

@@ -92,11 +92,7 @@ const QList<Column> &taskColumns()
          u"(SELECT COUNT(*) FROM cb c WHERE c.code = a.code AND c.yjbz = '0' "
          "AND c.cyear * 100 + c.cmonth <= :period)"_s,
          Kind::Int},
-        {u"post_Flag"_s,
-         u"CASE WHEN a.tbbz = 1 OR COALESCE(a.sbztbh, '') = '02' THEN '3' "
-         "WHEN COALESCE(a.sbztbh, '') IN ('03', '04', '07') OR a.cbbz = 1 OR a.fbbz = 1 THEN '4' "
-         "ELSE ' ' END"_s,
-         Kind::Text},
+        {u"post_Flag"_s, QString::fromLatin1(kTaskMeterMarkSql), Kind::Text},
         {u"cbch"_s, u"a.cbch"_s, Kind::Text},
         {u"cbid"_s, u"a.cbid"_s, Kind::Int},
     };

@@ -34,6 +34,14 @@ struct TaskColumn
     QString expression;
     TaskValue kind;
 };
+// The mark a handheld terminal shows of a meter (post_Flag), over the archive row `a`: '3' for a
+// suspended meter (tbbz 1 or state '02'), '4' for one removed, sealed or absent (state '03', '04', '07',
+// cbbz or fbbz 1), ' ' otherwise.
+inline constexpr char kTaskMeterMarkSql[] =
+    "CASE WHEN a.tbbz = 1 OR COALESCE(a.sbztbh, '') = '02' THEN '3' "
+    "WHEN COALESCE(a.sbztbh, '') IN ('03', '04', '07') OR a.cbbz = 1 OR a.fbbz = 1 THEN '4' "
+    "ELSE ' ' END";
+
 // An empty value of the type (Null: an empty date and time).
 QVariant taskNull(TaskValue kind);
 // Runs "SELECT <expression> AS <name>, ..." followed by `rest` with `params`; its rows go into `result`

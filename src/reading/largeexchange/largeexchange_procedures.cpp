@@ -48,11 +48,7 @@ const QList<Column> &taskColumns()
         {u"bj"_s, u"a.bj"_s, Kind::Text},
         {u"tbbz"_s, u"a.tbbz"_s, Kind::Int},
         {u"cbzq"_s, u"a.cbzq"_s, Kind::Text},
-        {u"post_Flag"_s,
-         u"CASE WHEN a.tbbz = 1 OR COALESCE(a.sbztbh, '') = '02' THEN '3' "
-         "WHEN COALESCE(a.sbztbh, '') IN ('03', '04', '07') OR a.cbbz = 1 OR a.fbbz = 1 THEN '4' "
-         "ELSE ' ' END"_s,
-         Kind::Text},
+        {u"post_Flag"_s, QString::fromLatin1(kTaskMeterMarkSql), Kind::Text},
         {u"cbch"_s, u"a.cbch"_s, Kind::Text},
         {u"sysl"_s, u"r.sysl"_s, Kind::Whole},
     };

@@ -4,6 +4,7 @@
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 #include "platform/data/schema.h"
+#include "reading/handheld/handheld_procedures.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -177,11 +178,7 @@ const BookColumn kBookColumns[] = {
      "AND (u.cyear < :year OR (u.cyear = :year AND u.cmonth <= :month)))",
      Kind::Int},
     {"cbch", "a.cbch", Kind::Archive},
-    // What the handheld terminal marks: '3' suspended, '4' a meter removed, sealed or absent.
-    {"post_Flag",
-     "CASE WHEN a.tbbz = 1 OR a.sbztbh = '02' THEN '3' "
-     "WHEN a.sbztbh IN ('03', '04', '07') OR a.cbbz = 1 OR a.fbbz = 1 THEN '4' ELSE ' ' END",
-     Kind::Text},
+    {"post_Flag", kTaskMeterMarkSql, Kind::Text},
     {"ytbz", "a.ytbz", Kind::Archive},
     {"ytbh", "a.ytbh", Kind::Archive},
     {"yhzh", "a.yhzh", Kind::Archive},

@@ -435,6 +435,8 @@ private slots:
             QCOMPARE(w->Label7->text(), QString());
             QCOMPARE(messages.texts(), QStringList());
             QCOMPARE(issues(t, u"00000001"_s), 0);
+            // The cancel reaches the device; only what follows it is the next write.
+            QTRY_VERIFY_WITH_TIMEOUT(card.received().endsWith(QByteArray("\x1B\x30", 2)), 5000);
             // Then the card is swiped: written, recorded, the dialog closes.
             card.queueAnswer(DeviceSimulator::answer("p", 200));
             const qsizetype before = card.received().size();

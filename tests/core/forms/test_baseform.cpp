@@ -381,6 +381,48 @@ private slots:
         delete alive.data();
     }
 
+    // A refused cancel leaves the row being edited and the window in its mode, and says so: in the code
+    // table (Edit a second time cancels) and in the record editor (Cancel).
+    void refusedCancelStaysEditing_data()
+    {
+        QTest::addColumn<int>("base");
+        QTest::newRow("code table") << 0;
+        QTest::newRow("record editor") << 2;
+    }
+
+    void refusedCancelStaysEditing()
+    {
+        QFETCH(int, base);
+        DataSet rows;
+        rows.openResult(meterRows());
+        test::Rights r;
+        r.set(u"A999"_s, test::AllRights);
+        rows.setBeforeCancel([](DataSet &) { return false; });
+        test::MessageRecorder messages;
+        QString mode;
+        QPointer<Tbaseform> w;
+        if (base == 0) {
+            auto *table = static_cast<Tbaseform_one *>(openOnRows<Tbaseform_one>(&rows));
+            w = table;
+            table->cmd_editClick();
+            QCOMPARE(table->EditMode, u"M"_s);
+            table->cmd_editClick();
+            mode = table->EditMode;
+        } else {
+            auto *editor = static_cast<Tbaseform_one2 *>(openOnRows<Tbaseform_one2>(&rows));
+            w = editor;
+            editor->cmd_editClick();
+            QCOMPARE(editor->EditMode, u"M"_s);
+            editor->cmd_undoClick();
+            mode = editor->EditMode;
+        }
+        QCOMPARE(messages.texts(), QStringList{u"取消操作失败！"_s});
+        QCOMPARE(mode, u"M"_s);
+        QCOMPARE(rows.state(), DataSet::State::Edit);
+        rows.setBeforeCancel({});
+        delete w.data();
+    }
+
     void gridRowsAlternate()
     {
         auto *w = CreateForm<TprobeFrm>();

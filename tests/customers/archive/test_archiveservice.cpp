@@ -98,6 +98,28 @@ private slots:
         QCOMPARE(bookOrder(*t.db(), u"K"_s), (QStringList{u"K1:1"_s, u"K2:2"_s, u"K3:3"_s, u"K4:4"_s}));
     }
 
+    // Deleting and moving find the customer and lock his book through one piece: an unknown number is
+    // refused with the archive's message, and no book changes.
+    void unknownCustomerIsRefused_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("deleting") << true;
+        QTest::newRow("moving in the book") << false;
+    }
+
+    void unknownCustomerIsRefused()
+    {
+        QFETCH(bool, deleting);
+        TAPBILL_OPEN_TEST_DB(t, "full", test::installFullSchema);
+        QVERIFY(seedBookK(*t.db()));
+        QString error;
+        QVERIFY(deleting ? !deleteCustomer(*t.db(), u"K9"_s, &error) : !moveCustomerInBook(*t.db(), u"K9"_s, 1, &error));
+        QCOMPARE(error, u"此编号的用户档案资料不存在！"_s);
+        QCOMPARE(bookOrder(*t.db(), u"K"_s), (QStringList{u"K1:1"_s, u"K2:2"_s, u"K3:3"_s, u"K4:4"_s}));
+        QCOMPARE(count(*t.db(), u"SELECT cbid FROM cbjda WHERE bh = 'K'"_s), 5);
+        QCOMPARE(t->transactionDepth(), 0);
+    }
+
     void deleting_data()
     {
         QTest::addColumn<QString>("code");
