@@ -13,7 +13,8 @@
 //   - the program's staging (stageReadings) and carrying (N_readhd) alone, and the whole upload as the
 //     window runs it (数据上传服务器, on the worker connection behind the busy window);
 //   - how long the interface thread went without answering a 10 ms timer while the window fetched the
-//     terminal's file (取抄表机数据) and while it uploaded.
+//     terminal's file (取抄表机数据), while the operator went through the categories (分类查询) over the
+//     fetched records, and while it uploaded.
 // The program alone and the first bare statements run inside transactions that are rolled back; the
 // window's upload and the committed bare statements commit, so everything runs on a copy of the kept
 // office made for the run (a file copy on SQLite, a template copy on PostgreSQL), each round in a month
@@ -289,7 +290,8 @@ bool run(const char *label, Database &db, int customers, int bookCount)
     w->show();
     QApplication::processEvents();
 
-    std::vector<double> bareStage, bareCarry, committedStage, committedCarry, aloneStage, aloneCarry, fetchMs, windowMs, fetchGap, windowGap;
+    std::vector<double> bareStage, bareCarry, committedStage, committedCarry, aloneStage, aloneCarry, fetchMs, windowMs;
+    std::vector<double> fetchGap, categoryGap, windowGap;
     int readings = 0, staged = 0, notCarried = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int month = round + 1;
@@ -309,6 +311,18 @@ bool run(const char *label, Database &db, int customers, int bookCount)
         shown.clear();
         fetchMs.push_back(bench::timedWithTicks([&] { w->cmd_runClick(); }, &gap));
         fetchGap.push_back(gap);
+        // Each category shown in turn, ending on 全部 so that the upload takes every record as before.
+        double categories = 0;
+        for (int category : {1, 2, 3, 4, 5, 0}) {
+            bench::timedWithTicks(
+                [&] {
+                    w->lb->setCurrentIndex(category);
+                    w->lbClick();
+                },
+                &gap);
+            categories = std::max(categories, gap);
+        }
+        categoryGap.push_back(categories);
         w->cyear->setValue(kWindowYear);
         w->cmonth->setCurrentIndex(month - 1);
         w->cbrq->setDate(QDate(kWindowYear, month, 20));
@@ -409,8 +423,8 @@ bool run(const char *label, Database &db, int customers, int bookCount)
                 wu, wu / (bs + bc), wu / (cs + cc));
     std::printf("the window's fetch:          %8.1f ms   (terminal copy, notes and volumes written)\n", wf);
     std::printf("interface thread, longest gap between 10 ms ticks (worst of the rounds): fetch %.0f ms, "
-                "upload %.0f ms\n",
-                worst(fetchGap), worst(windowGap));
+                "category switch %.0f ms, upload %.0f ms\n",
+                worst(fetchGap), worst(categoryGap), worst(windowGap));
     return true;
 }
 
