@@ -8,6 +8,7 @@
 #include "platform/data/dataset.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
+#include "support/statementrows.h"
 #include "support/testdatabase.h"
 
 #include <QTest>
@@ -19,30 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QDate Today(2024, 7, 5);
-
-std::unique_ptr<DataSet> opened(Database &db, const UnpaidStatement &st)
-{
-    auto ds = std::make_unique<DataSet>(st.sql);
-    ds->setDatabase(&db);
-    for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
-        ds->setParam(it.key(), it.value());
-    if (!ds->open()) {
-        qWarning("%s", qPrintable(ds->lastError()));
-        return nullptr;
-    }
-    return ds;
-}
-
-QList<int> listed(Database &db, const UnpaidStatement &st)
-{
-    auto ds = opened(db, st);
-    if (!ds)
-        return {-1};
-    QList<int> ids;
-    for (int row = 0; row < ds->recordCount(); ++row)
-        ids << ds->valueAt(row, u"id"_s).toInt();
-    return ids;
-}
 
 ContinuousStamp stampOf(qint64 id, qint64 invoice, bool collected = false)
 {
@@ -156,7 +133,7 @@ private slots:
             else if (name == u"book1") s.book1 = value;
             else if (name == u"book2") s.book2 = value;
         }
-        QCOMPARE(listed(*t.db(), continuousPrintStatement(s)), ids);
+        QCOMPARE(listedIds(*t.db(), continuousPrintStatement(s)), ids);
     }
 
     // The window's criteria reach the statement: the period only while 所属月份 is ticked, the books by
@@ -182,7 +159,7 @@ private slots:
         SearchCriteria c = panelCriteria(criteria);
         c.year = 2024;
         c.month = 6;
-        QCOMPARE(listed(*t.db(), continuousPrintStatement(continuousPrintSearchOf(c, byMonth))), ids);
+        QCOMPARE(listedIds(*t.db(), continuousPrintStatement(continuousPrintSearchOf(c, byMonth))), ids);
     }
 
     void lateFee_data()
@@ -333,7 +310,7 @@ private slots:
             else if (name == u"book1") s.book1 = value;
             else if (name == u"book2") s.book2 = value;
         }
-        QCOMPARE(listed(*t.db(), continuousLedgerStatement(s)), ids);
+        QCOMPARE(listedIds(*t.db(), continuousLedgerStatement(s)), ids);
     }
 
     void ledgerSearchFromCriteria_data()
@@ -356,7 +333,7 @@ private slots:
         SearchCriteria c = panelCriteria(criteria);
         c.date1 = QDate(2024, 7, 1);
         c.date2 = QDate(2024, 7, 2);
-        QCOMPARE(listed(*t.db(), continuousLedgerStatement(continuousLedgerSearchOf(c, collected))), ids);
+        QCOMPARE(listedIds(*t.db(), continuousLedgerStatement(continuousLedgerSearchOf(c, collected))), ids);
     }
 
     void bulkMoves()

@@ -8,6 +8,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/procedure_registry.h"
 #include "support/officefixture.h"
+#include "support/statementrows.h"
 #include "support/testdatabase.h"
 
 #include <QTest>
@@ -20,19 +21,7 @@ namespace {
 
 QList<int> selected(Database &db, const DebitBillCriteria &c)
 {
-    const BoundStatement s = debitBillSelection(c);
-    DataSet ds(s.sql);
-    ds.setDatabase(&db);
-    for (auto it = s.params.begin(); it != s.params.end(); ++it)
-        ds.setParam(it.key(), it.value());
-    if (!ds.open()) {
-        qWarning() << ds.lastError();
-        return {-1};
-    }
-    QList<int> ids;
-    for (int row = 0; row < ds.recordCount(); ++row)
-        ids << ds.valueAt(row, u"id"_s).toInt();
-    return ids;
+    return listedIds(db, debitBillSelection(c));
 }
 
 DebitBillCriteria postedOnTheDay()

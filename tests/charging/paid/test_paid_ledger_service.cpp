@@ -7,6 +7,7 @@
 #include "support/criteriatext.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
+#include "support/statementrows.h"
 #include "support/testdatabase.h"
 
 #include <QTest>
@@ -16,22 +17,6 @@ using namespace tapbill::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QList<int> listed(Database &db, const UnpaidStatement &st)
-{
-    DataSet ds(st.sql);
-    ds.setDatabase(&db);
-    for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
-        ds.setParam(it.key(), it.value());
-    if (!ds.open()) {
-        qWarning("%s", qPrintable(ds.lastError()));
-        return {-1};
-    }
-    QList<int> ids;
-    for (int row = 0; row < ds.recordCount(); ++row)
-        ids << ds.valueAt(row, u"id"_s).toInt();
-    return ids;
-}
 
 // The ledger's list of July 2024, standing on bill `id`.
 std::unique_ptr<DataSet> julyList(Database &db, int id)
@@ -113,7 +98,7 @@ private slots:
                 QFAIL(qPrintable(u"unknown criterion "_s + it.key()));
         PaidSearch s = paidSearchOf(c);
         s.book = book;
-        QCOMPARE(listed(*t.db(), paidSearchStatement(s, t->dialect())), ids);
+        QCOMPARE(listedIds(*t.db(), paidSearchStatement(s, t->dialect())), ids);
     }
 
     void deleteBill_data()

@@ -7,6 +7,7 @@
 #include "platform/data/dataset.h"
 #include "support/criteriatext.h"
 #include "support/officefixture.h"
+#include "support/statementrows.h"
 #include "support/testdatabase.h"
 
 #include <QTest>
@@ -93,15 +94,12 @@ bool seedRegisters(Database &db)
 // The column's values as text; whole and money columns come back as amounts.
 QStringList listed(Database &db, const UnpaidStatement &st, const QString &column = u"code"_s, bool amount = false)
 {
-    DataSet ds(st.sql);
-    ds.setDatabase(&db);
-    for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
-        ds.setParam(it.key(), it.value());
-    if (!ds.open())
-        return {u"failed: "_s + ds.lastError()};
+    const auto ds = openStatement(db, st);
+    if (!ds)
+        return {u"failed"_s};
     QStringList out;
-    for (int row = 0; row < ds.recordCount(); ++row)
-        out << (amount ? Money::fromVariant(ds.valueAt(row, column)).toString(0) : ds.valueAt(row, column).toString());
+    for (int row = 0; row < ds->recordCount(); ++row)
+        out << (amount ? Money::fromVariant(ds->valueAt(row, column)).toString(0) : ds->valueAt(row, column).toString());
     return out;
 }
 

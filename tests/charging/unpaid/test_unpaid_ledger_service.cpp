@@ -8,6 +8,7 @@
 #include "support/criteriatext.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
+#include "support/statementrows.h"
 #include "support/testdatabase.h"
 #include "unpaidoffice.h"
 
@@ -22,22 +23,6 @@ namespace {
 QDate today()
 {
     return QDate(2024, 7, 3);
-}
-
-QList<int> listed(Database &db, const UnpaidStatement &st)
-{
-    DataSet ds(st.sql);
-    ds.setDatabase(&db);
-    for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
-        ds.setParam(it.key(), it.value());
-    if (!ds.open()) {
-        qWarning("%s", qPrintable(ds.lastError()));
-        return {-1};
-    }
-    QList<int> ids;
-    for (int row = 0; row < ds.recordCount(); ++row)
-        ids << ds.valueAt(row, u"id"_s).toInt();
-    return ids;
 }
 
 // The bill list of the ledger, standing on bill `id`.
@@ -130,7 +115,7 @@ private slots:
         s.overFirstTier = tier;
         const UnpaidStatement st = unpaidSearchStatement(s, t->dialect());
         QVERIFY2(!st.sql.contains(u"O'Neil"_s), "typed text reaches the statement only bound");
-        QCOMPARE(listed(*t.db(), st), ids);
+        QCOMPARE(listedIds(*t.db(), st), ids);
     }
 
     void writeOff()

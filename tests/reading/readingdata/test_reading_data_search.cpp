@@ -6,6 +6,7 @@
 #include "readingdataoffice.h"
 #include "support/criteriatext.h"
 #include "support/testclock.h"
+#include "support/statementrows.h"
 #include "support/testdatabase.h"
 
 #include <QTest>
@@ -16,22 +17,6 @@ using namespace tapbill::readingdatatest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QList<int> listedIds(Database &db, const ReadingDataStatement &st)
-{
-    DataSet ds(st.sql);
-    ds.setDatabase(&db);
-    for (auto it = st.params.cbegin(); it != st.params.cend(); ++it)
-        ds.setParam(it.key(), it.value());
-    if (!ds.open()) {
-        qWarning("%s", qPrintable(ds.lastError()));
-        return {-1};
-    }
-    QList<int> ids;
-    for (int row = 0; row < ds.recordCount(); ++row)
-        ids << ds.valueAt(row, u"id"_s).toInt();
-    return ids;
-}
 
 } // namespace
 
