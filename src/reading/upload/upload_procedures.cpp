@@ -148,8 +148,6 @@ struct Carried
 // rows, few enough parameters for either database.
 constexpr int kRowsPerStatement = 400;
 
-// The decisions written into the staged rows, so that the statements after this one take them from
-// there.
 // Runs a statement over `items` things, `perBatch` at a time: prepared once for each batch size and
 // its values bound by position (`valuesOf` appends one thing's), as thousands of named values cost
 // more to bind than the database takes to do the work.
@@ -243,6 +241,24 @@ bool writeDecisionsAsArrays(Database &db, const QList<Carried> &carried, const C
                     {u"moves"_s, arrayLiteral(moves)}});
 }
 
+// Where the statements after the decisions find them, as expressions over the staged row `t`.
+struct DecisionSource
+{
+    QString join; // follows "cbtmp t"
+    QString fills, pwje, wwf, zje, yjbz, moves;
+};
+
+// SQLite keeps the decisions in a narrow table of the connection's own, joined by the staged row's id:
+// rewriting twenty thousand wide staged rows (and logging every page of them) costs it more than the
+// carrying itself. PostgreSQL takes them into the staged rows in one statement over arrays.
+DecisionSource decisionSource(const Database &db)
+{
+    if (db.kind() == Database::Kind::PostgreSQL)
+        return {QString(), u"t.hd_cbid"_s, u"t.pwje"_s, u"t.wwf"_s, u"t.zje"_s, u"t.yjbz"_s, u"t.hd_jmda"_s};
+    return {u" JOIN temp.hd_decided d ON d.id = t.id"_s, u"d.fills"_s, u"d.pwje"_s, u"d.wwf"_s, u"d.zje"_s,
+            u"d.yjbz"_s, u"d.moves"_s};
+}
+
 bool writeDecisions(Database &db, const QList<Carried> &carried)
 {
     const TableDef *cbtmp = SchemaRegistry::instance().table(u"cbtmp"_s);
@@ -251,16 +267,16 @@ bool writeDecisions(Database &db, const QList<Carried> &carried)
     const ColumnDef *zje = cbtmp->column(u"zje"_s);
     if (db.kind() == Database::Kind::PostgreSQL)
         return carried.isEmpty() || writeDecisionsAsArrays(db, carried, pwje, wwf, zje);
+    // Left over only by a carrying that failed before its end on this connection.
+    if (!db.exec(u"DROP TABLE IF EXISTS temp.hd_decided"_s)
+        || !db.exec(u"CREATE TEMP TABLE hd_decided (id INTEGER PRIMARY KEY, fills INTEGER, pwje NUMERIC, "
+                    "wwf NUMERIC, zje NUMERIC, yjbz VARCHAR(1), moves INTEGER)"_s))
+        return false;
     return execByPosition(
         db, carried.size(), kRowsPerStatement,
         [](qsizetype count) -> QString {
-            // Typed in every row: PostgreSQL takes the types of a VALUES list from what it is given.
-            return u"UPDATE cbtmp SET hd_cbid = v.column2, pwje = v.column3, wwf = v.column4, zje = v.column5, "
-                   "yjbz = v.column6, hd_jmda = v.column7 FROM (VALUES "_s
-                + repeatedTuple(u"(CAST(? AS BIGINT), CAST(? AS BIGINT), CAST(? AS NUMERIC), CAST(? AS NUMERIC), "
-                                "CAST(? AS NUMERIC), CAST(? AS VARCHAR(1)), CAST(? AS SMALLINT))"_s,
-                                count)
-                + u") AS v WHERE cbtmp.id = v.column1"_s;
+            return u"INSERT INTO temp.hd_decided (id, fills, pwje, wwf, zje, yjbz, moves) VALUES "_s
+                + repeatedTuple(u"(?, ?, ?, ?, ?, ?, ?)"_s, count);
         },
         [&](qsizetype i, QVariantList &values) {
             const Carried &c = carried.at(i);
@@ -268,6 +284,11 @@ bool writeDecisions(Database &db, const QList<Carried> &carried)
                    << asColumn(pwje, QVariant::fromValue(c.fees.pwje)) << asColumn(wwf, QVariant::fromValue(c.fees.wwf))
                    << asColumn(zje, QVariant::fromValue(c.fees.zje)) << c.state << (c.movesArchive ? 1 : 0);
         });
+}
+
+bool dropDecisions(Database &db)
+{
+    return db.kind() == Database::Kind::PostgreSQL || db.exec(u"DROP TABLE temp.hd_decided"_s);
 }
 
 bool dropRows(Database &db, const QList<qint64> &ids)
@@ -302,7 +323,8 @@ QString orDefault(const ColumnDef &column, const QString &expression)
 // The staged columns that hold a value in some row of this workstation that fills a generated row. A
 // column no such row gives a value keeps every bill's own and is left out of the UPDATE: each column
 // assigned makes SQLite rewrite every index of cb over it, whatever the value.
-bool columnsHoldingValues(Database &db, const QVariantMap &ws, QList<const ColumnDef *> *holding)
+bool columnsHoldingValues(Database &db, const DecisionSource &d, const QVariantMap &ws,
+                          QList<const ColumnDef *> *holding)
 {
     const QList<const ColumnDef *> columns = stagedColumns();
     QStringList tests;
@@ -310,7 +332,7 @@ bool columnsHoldingValues(Database &db, const QVariantMap &ws, QList<const Colum
         tests.append(u"MAX(CASE WHEN "_s + lackingSql(*c) + u" THEN 0 ELSE 1 END)"_s);
     QSqlQuery q = db.newQuery();
     if (!db.exec(u"SELECT "_s + tests.join(u", "_s)
-                     + u" FROM cbtmp t WHERE t.wsid = :wsid AND t.hd_cbid IS NOT NULL"_s,
+                     + u" FROM cbtmp t"_s + d.join + u" WHERE t.wsid = :wsid AND "_s + d.fills + u" IS NOT NULL"_s,
                  ws, &q))
         return false;
     holding->clear();
@@ -324,21 +346,21 @@ bool columnsHoldingValues(Database &db, const QVariantMap &ws, QList<const Colum
 
 // The generated rows the staged rows fill: each of `columns` that holds a value in the staged row
 // replaces the row's, the fees and marks come from the decisions.
-QString fillGeneratedSql(const QList<const ColumnDef *> &columns)
+QString fillGeneratedSql(const DecisionSource &d, const QList<const ColumnDef *> &columns)
 {
     QStringList assignments;
     for (const ColumnDef *c : columns)
         assignments.append(c->name + u" = CASE WHEN "_s + lackingSql(*c) + u" THEN cb."_s + c->name + u" ELSE t."_s
                            + c->name + u" END"_s);
-    assignments << u"pwje = t.pwje"_s << u"wwf = t.wwf"_s << u"zje = t.zje"_s << u"yjbz = t.yjbz"_s << u"cbbz = 1"_s
-                << u"inputfs = 'C'"_s << u"cnj = 0"_s;
-    return u"UPDATE cb SET "_s + assignments.join(u", "_s)
-        + u" FROM cbtmp t WHERE cb.id = t.hd_cbid AND t.wsid = :wsid"_s;
+    assignments << u"pwje = "_s + d.pwje << u"wwf = "_s + d.wwf << u"zje = "_s + d.zje << u"yjbz = "_s + d.yjbz
+                << u"cbbz = 1"_s << u"inputfs = 'C'"_s << u"cnj = 0"_s;
+    return u"UPDATE cb SET "_s + assignments.join(u", "_s) + u" FROM cbtmp t"_s + d.join + u" WHERE cb.id = "_s + d.fills
+        + u" AND t.wsid = :wsid"_s;
 }
 
 // New rows: each staged column that holds a value, else manual entry's fill from the archive and
 // tariffs; the fees and marks from the decisions; in the order of the staged rows.
-QString insertNewSql()
+QString insertNewSql(const DecisionSource &d)
 {
     QHash<QString, QString> lookups;
     for (const CustomerLookupColumn &c : customerLookupColumns())
@@ -371,16 +393,16 @@ QString insertNewSql()
                                         + u" END"_s));
     }
     columns << u"pwje"_s << u"wwf"_s << u"zje"_s << u"yjbz"_s << u"cbbz"_s << u"inputfs"_s << u"cnj"_s << u"autoc"_s;
-    values << u"t.pwje"_s << u"t.wwf"_s << u"t.zje"_s << u"t.yjbz"_s << u"1"_s << u"'C'"_s << u"0"_s << u"0"_s;
-    return u"INSERT INTO cb ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) + u" FROM cbtmp t "_s
-        + customerLookupJoin(u"JOIN"_s, u"a.code = t.code"_s)
-        + u" WHERE t.wsid = :wsid AND t.hd_cbid IS NULL ORDER BY t.id"_s;
+    values << d.pwje << d.wwf << d.zje << d.yjbz << u"1"_s << u"'C'"_s << u"0"_s << u"0"_s;
+    return u"INSERT INTO cb ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) + u" FROM cbtmp t"_s
+        + d.join + u" "_s + customerLookupJoin(u"JOIN"_s, u"a.code = t.code"_s) + u" WHERE t.wsid = :wsid AND "_s
+        + d.fills + u" IS NULL ORDER BY t.id"_s;
 }
 
 // The meter-change record the office completes and approves: the customer's data as the register
 // copies it (before the archive moves), the reading date as change and installation date, registered
 // automatically.
-QString meterChangeSql()
+QString meterChangeSql(const DecisionSource &d)
 {
     QStringList columns{u"code"_s};
     QStringList values{u"a.code"_s};
@@ -391,16 +413,18 @@ QString meterChangeSql()
     columns << u"hbrq"_s << u"zbrq"_s << u"cby"_s << u"shbj"_s << u"auto"_s << u"dj"_s << u"xyqx"_s;
     values << u"t.cbrq"_s << u"t.cbrq"_s << u"t.cby"_s << u"0"_s << u"1"_s << u"0"_s << u"0"_s;
     return u"INSERT INTO hbjl ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s)
-        + u" FROM cbtmp t JOIN jmda a ON a.code = t.code WHERE t.wsid = :wsid AND TRIM(t.zt) = :changed ORDER BY t.id"_s;
+        + u" FROM cbtmp t"_s + d.join
+        + u" JOIN jmda a ON a.code = t.code WHERE t.wsid = :wsid AND TRIM(t.zt) = :changed ORDER BY t.id"_s;
 }
 
 // The archive moves to the reading that the row-by-row moves would leave it at, as manual entry moves
 // it: readings, volume, daily volume over the customer's cycle, date and period.
-QString moveArchiveSql()
+QString moveArchiveSql(const DecisionSource &d)
 {
     return u"UPDATE jmda SET rysl = CAST(t.sysl AS BIGINT) / "_s + cycleDaysSql(u"jmda.cbzq"_s)
         + u", syxzds = t.syxzds, byxzds = t.byxzds, syxd = t.sysl, cbrq = t.cbrq, cyear = t.cyear, "
-          "cmonth = t.cmonth FROM cbtmp t WHERE jmda.code = t.code AND t.wsid = :wsid AND t.hd_jmda = 1"_s;
+          "cmonth = t.cmonth FROM cbtmp t"_s
+        + d.join + u" WHERE jmda.code = t.code AND t.wsid = :wsid AND "_s + d.moves + u" = 1"_s;
 }
 
 bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
@@ -575,10 +599,12 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
 
     const QVariantMap changed{{u"wsid"_s, ws.value(u"wsid"_s)}, {u"changed"_s, ReadingNote::MeterChanged}};
     QList<const ColumnDef *> filled;
-    return dropRows(db, notCarried) && writeDecisions(db, carried) && columnsHoldingValues(db, ws, &filled)
-        && db.exec(fillGeneratedSql(filled), ws)
-        && db.exec(insertNewSql(), ws) && db.exec(meterChangeSql(), changed) && db.exec(moveArchiveSql(), ws)
-        && db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws);
+    const DecisionSource d = decisionSource(db);
+    // The rows not carried have no decision: joined to the decisions, SQLite's statements pass them by.
+    return (!d.join.isEmpty() || dropRows(db, notCarried)) && writeDecisions(db, carried)
+        && columnsHoldingValues(db, d, ws, &filled) && db.exec(fillGeneratedSql(d, filled), ws)
+        && db.exec(insertNewSql(d), ws) && db.exec(meterChangeSql(d), changed) && db.exec(moveArchiveSql(d), ws)
+        && db.exec(u"DELETE FROM cbtmp WHERE wsid = :wsid"_s, ws) && dropDecisions(db);
 }
 
 } // namespace

@@ -430,13 +430,31 @@ UploadOutcome uploadReadings(Database &db, const QStringList &fields, const QLis
     if (!readingMonthDays(db, readingDate.year(), readingDate.month(), &days, &error))
         return fail(UploadStep::DaysFailed, error);
 
-    // The records as staging rows; the others listed when the list is for them.
+    // The records as staging rows; the others listed when the list is for them. Each record is taken
+    // with the fields the staging reads alone, each found once by its name (any case, as the staging
+    // looks fields up; the last of a name repeated): a map of every field of twenty thousand records
+    // costs more than the database takes to store them.
+    QList<std::pair<QString, int>> read;
+    for (const QString &name : stagedFieldNames()) {
+        int exact = -1;
+        int loose = -1;
+        for (int f = 0; f < fields.size(); ++f) {
+            if (fields.at(f) == name)
+                exact = f;
+            else if (fields.at(f).compare(name, Qt::CaseInsensitive) == 0
+                     && (loose < 0 || fields.at(f) <= fields.at(loose)))
+                loose = f;
+        }
+        if (exact >= 0 || loose >= 0)
+            read.append({exact >= 0 ? name : fields.at(loose), exact >= 0 ? exact : loose});
+    }
     QList<QVariantMap> rows;
     rows.reserve(records.size());
     for (const QVariantList &values : records) {
         QVariantMap record;
-        for (int f = 0; f < fields.size() && f < values.size(); ++f)
-            record.insert(fields.at(f), values.at(f));
+        for (const auto &[name, f] : std::as_const(read))
+            if (f < values.size())
+                record.insert(name, values.at(f));
         FetchedReading r;
         r.flag = record.value(u"POST_FLAG"_s).toString().trimmed();
         r.syxzds = Money::fromVariant(record.value(u"SYXZDS"_s)).raw() / Money::Scale;

@@ -270,6 +270,42 @@ private slots:
         QVERIFY(!bill.value(u"scbrq"_s).toString().isEmpty());
     }
 
+    // The fetched records come as the window holds them: the exchange table's fields in its order, among
+    // others the staging does not read, a name in any case.
+    void theUploadFindsTheRecordsFields_data()
+    {
+        QTest::addColumn<QStringList>("fields"); // the record's fields renamed, in this order; others added
+        QTest::newRow("the exchange table's names among others")
+            << QStringList{u"RECNO"_s, u"BH"_s, u"POST_FLAG"_s, u"BJ"_s, u"SYXZDS"_s, u"BYXZDS"_s, u"KDJXZ"_s,
+                           u"JBYS"_s, u"PRICE"_s, u"PWDJ"_s, u"HM"_s, u"ZBXH"_s, u"RQ"_s};
+        QTest::newRow("in another order")
+            << QStringList{u"ZBXH"_s, u"HM"_s, u"PWDJ"_s, u"PRICE"_s, u"JBYS"_s, u"KDJXZ"_s, u"BYXZDS"_s,
+                           u"SYXZDS"_s, u"POST_FLAG"_s, u"BH"_s};
+        QTest::newRow("the name and meter number in lower case")
+            << QStringList{u"BH"_s, u"POST_FLAG"_s, u"SYXZDS"_s, u"BYXZDS"_s, u"KDJXZ"_s, u"JBYS"_s, u"PRICE"_s,
+                           u"PWDJ"_s, u"hm"_s, u"Zbxh"_s};
+    }
+    void theUploadFindsTheRecordsFields()
+    {
+        QFETCH(QStringList, fields);
+        TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
+        Database &db = *t.db();
+        QVERIFY2(generateFebruary(db), qPrintable(db.error().text));
+        const QVariantMap given = record(u"00000001"_s, u"1"_s, 100, 125);
+        QVariantList values;
+        for (const QString &field : fields)
+            values.append(given.contains(field.toUpper()) ? given.value(field.toUpper()) : QVariant(u"x"_s));
+        const StagingContext context{2013, 2, kReadingDate.startOfDay(), QString(), u"01"_s, u"9"_s};
+        const UploadOutcome out = uploadReadings(db, fields, {values}, context);
+        QCOMPARE(int(out.step), int(UploadStep::Carried));
+        QVERIFY2(out.leftOut.isEmpty(), qPrintable(out.leftOut.join(u'|')));
+        const QVariantMap bill = february(db, u"00000001"_s);
+        QCOMPARE(amount(bill, u"byxzds"_s), u"125.00"_s);
+        QCOMPARE(amount(bill, u"sfje"_s), u"50.00"_s);
+        QCOMPARE(bill.value(u"hm"_s).toString(), u"抄表机上的名字"_s);
+        QCOMPARE(bill.value(u"zbxh"_s).toString().trimmed(), u"0101000001"_s);
+    }
+
     void tiersAreTakenFromTheArchive()
     {
         TAPBILL_OPEN_OFFICE(t, seedUploadOffice);

@@ -134,6 +134,14 @@ QString stagingRefusalText(StagingRefusal refusal)
     }
 }
 
+const QStringList &stagedFieldNames()
+{
+    static const QStringList names{u"POST_FLAG"_s, u"SYXZDS"_s, u"BYXZDS"_s, u"KDJXZ"_s, u"JBYS"_s,
+                                   u"PRICE"_s,     u"PWDJ"_s,   u"BH"_s,     u"HM"_s,    u"DZ"_s,
+                                   u"YSLB"_s,      u"SBXH"_s,   u"ZBXH"_s,   u"YHLB"_s};
+    return names;
+}
+
 QVariantMap stagedRow(const QVariantMap &record, const StagingContext &context)
 {
     FetchedReading r;

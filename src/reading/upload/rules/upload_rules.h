@@ -96,6 +96,10 @@ struct StagingContext
 // tiers are completed in the database.
 QVariantMap stagedRow(const QVariantMap &record, const StagingContext &context);
 
+// The exchange table's fields stagedRow() and the staging's refusals read, and the one that names the
+// record's customer.
+const QStringList &stagedFieldNames();
+
 // The upload's tier split and water fee: bounds scaled to the reading month (÷ yts × cbts, a month
 // without days scaling nothing), the allowance for further persons scaled likewise, 0.005 added to
 // the tier volumes, which are kept cut to cents with their multipliers; the tiered fee from the values
