@@ -11,6 +11,7 @@
 #include "platform/data/money.h"
 #include "platform/report/reportcanvas.h"
 #include "support/messagerecorder.h"
+#include "support/numberlength.h"
 #include "support/officefixture.h"
 #include "support/printrecorder.h"
 #include "support/testclock.h"
@@ -182,6 +183,21 @@ private slots:
         w->Mu_prev->trigger();
         QCOMPARE(m.requests().size(), 2);
         QVERIFY(!w->report().hasTemplate());
+    }
+
+    // An office that has set no number length still lets a whole number be typed, key by key.
+    void wholeNumberWithoutALength()
+    {
+        FixedClock clock(QDateTime(QDate(2010, 5, 5), QTime(9, 0)));
+        TAPBILL_OPEN_OFFICE(t, seedQuery);
+        QVERIFY(setNumberLength(*t.db(), 0, true));
+        QVERIFY(t.logIn({{u"C040"_s, AllRights}, {u"C050"_s, AllRights}}));
+        auto w = t.open<Tsearchfrm>(u"Tsearchfrm"_s);
+        w->code1->setFocus();
+        QTest::keyClicks(w->code1, u"00000001"_s);
+        QCOMPARE(w->code1->text(), u"00000001"_s);
+        w->getda->click();
+        QCOMPARE(w->cbzl->recordCount(), 2);
     }
 
     void needsACriterion()
