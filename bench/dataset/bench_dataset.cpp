@@ -9,6 +9,7 @@
 #include "platform/data/backgroundopen.h"
 #include "platform/data/database.h"
 #include "benchsupport/postgres.h"
+#include "benchsupport/sqlitefile.h"
 #include "platform/data/datasetmodel.h"
 #include "platform/data/schema.h"
 
@@ -308,9 +309,7 @@ int main(int argc, char **argv)
         }
         run("SQLite", db, rows);
         db.close();
-        QFile::remove(file);
-        QFile::remove(file + u"-wal"_s);
-        QFile::remove(file + u"-shm"_s);
+        bench::removeSqliteFile(file);
     }
 
     return bench::runOnPostgres(u"bench_dataset_%1"_s.arg(QCoreApplication::applicationPid()), [&](Database &db) {

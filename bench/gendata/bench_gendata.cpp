@@ -8,6 +8,7 @@
 
 #include "benchsupport/office.h"
 #include "benchsupport/postgres.h"
+#include "benchsupport/sqlitefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,10 +42,7 @@ Run generate(const char *label, Database &db, int customers)
 Run onSqlite(int customers)
 {
     const QString file = QDir::tempPath() + u"/bench_gendata_%1.db"_s.arg(QCoreApplication::applicationPid());
-    auto removeFile = [&] {
-        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
-            QFile::remove(file + suffix);
-    };
+    auto removeFile = [&] { bench::removeSqliteFile(file); };
     removeFile();
     Run r;
     {

@@ -9,6 +9,7 @@
 
 #include "gendata/gendata.h"
 #include "benchsupport/postgres.h"
+#include "benchsupport/sqlitefile.h"
 
 #include "platform/data/database.h"
 #include "platform/data/procedure_registry.h"
@@ -163,8 +164,7 @@ int main(int argc, char **argv)
 
     {
         const QString file = QDir::tempPath() + u"/bench_procedures.db"_s;
-        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
-            QFile::remove(file + suffix);
+        bench::removeSqliteFile(file);
         Database db;
         ConnectionParams p;
         p.database = file;
@@ -174,8 +174,7 @@ int main(int argc, char **argv)
         }
         const bool ok = run("SQLite", db, customers);
         db.close();
-        for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
-            QFile::remove(file + suffix);
+        bench::removeSqliteFile(file);
         if (!ok)
             return 1;
     }

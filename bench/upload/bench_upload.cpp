@@ -27,6 +27,7 @@
 #include "benchsupport/interfacegap.h"
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
+#include "benchsupport/sqlitefile.h"
 
 #include "core/datamodule/datamodule.h"
 #include "core/login/session_start.h"
@@ -472,10 +473,7 @@ int main(int argc, char **argv)
             }
         }
         // A log left beside the copy by a run that was stopped would be played into the new copy.
-        const auto removeScratch = [&scratchFile] {
-            for (const QString &suffix : {QString(), u"-wal"_s, u"-shm"_s})
-                QFile::remove(scratchFile + suffix);
-        };
+        const auto removeScratch = [&scratchFile] { bench::removeSqliteFile(scratchFile); };
         removeScratch();
         if (!QFile::copy(officeFile, scratchFile)) {
             std::printf("SQLite: the office could not be copied to %s\n", qUtf8Printable(scratchFile));

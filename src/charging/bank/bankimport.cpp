@@ -83,10 +83,8 @@ Tyhdkinfrm::Tyhdkinfrm(QWidget *parent)
     bankLabel->setBuddy(yhbh);
     bar->addWidget(bankLabel);
     bar->addWidget(yhbh);
-    bar->addSeparator();
-    cmd_exit = addToolButton(u"cmd_exit"_s, u"返回(&H)"_s, ImgReturn);
+    cmd_exit = addBackButton(u"cmd_exit"_s);
     bindReportButtons(cmd_preview, cmd_print, cmd_design);
-    bindClose(cmd_exit);
 
     FormBuilder side = sidePanel(u"Panel1"_s);
     sidePanelWidget()->setFixedWidth(320);

@@ -82,9 +82,7 @@ Tldprnfrm::Tldprnfrm(QWidget *parent)
     SpeedButton2 = addToolButton(u"SpeedButton2"_s, u"打印污处费单"_s, ImgPrint);
     SpeedButton4 = addToolButton(u"SpeedButton4"_s, u"打印邮寄地址"_s, ImgPrint);
     cmd_preview = addToolButton(u"cmd_preview"_s, u"打印预览"_s, ImgPrint);
-    toolBar()->addSeparator();
-    cmd_exit = addToolButton(u"cmd_exit"_s, u"返回(&H)"_s, ImgReturn);
-    bindClose(cmd_exit);
+    cmd_exit = addBackButton(u"cmd_exit"_s);
 
     FormBuilder b = sidePanel(u"Panel1"_s);
     sidePanelWidget()->setFixedWidth(300);

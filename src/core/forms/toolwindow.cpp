@@ -102,11 +102,17 @@ ToolWindow::ReportTools ToolWindow::addReportTools(const QString &previewName, c
     t.preview = addToolButton(previewName, u"打印预览"_s, ImgFind);
     t.print = addToolButton(printName, u"打印"_s, ImgPrint);
     t.design = addToolButton(designName, u"报表设计"_s, ImgEdit);
-    toolBar()->addSeparator();
-    t.back = addToolButton(backName, u"返回(&H)"_s, ImgReturn);
+    t.back = addBackButton(backName);
     bindReportButtons(t.preview, t.print, t.design);
-    bindClose(t.back);
     return t;
+}
+
+ImageToolButton *ToolWindow::addBackButton(const QString &name, const QString &text)
+{
+    toolBar()->addSeparator();
+    ImageToolButton *back = addToolButton(name, text, ImgReturn);
+    bindClose(back);
+    return back;
 }
 
 void ToolWindow::ensureBody()

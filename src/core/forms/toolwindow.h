@@ -78,6 +78,8 @@ protected:
     FlatToolBar *toolBar();
     // A button of the tool bar; the window connects it.
     ImageToolButton *addToolButton(const QString &name, const QString &text, int image);
+    // The tool bar's last button, after a separator: it closes the window.
+    ImageToolButton *addBackButton(const QString &name, const QString &text = QStringLiteral("返回(&H)"));
     struct ReportTools
     {
         ImageToolButton *preview = nullptr; // 打印预览

@@ -83,8 +83,7 @@ Tcbinfrm::Tcbinfrm(QWidget *parent)
 
     // --- the tool bar
     cmd_del = addToolButton(u"cmd_del"_s, u"删除"_s, ImgDelete);
-    toolBar()->addSeparator();
-    SpeedButton3 = addToolButton(u"SpeedButton3"_s, u"返回(&H)"_s, ImgReturn);
+    SpeedButton3 = addBackButton(u"SpeedButton3"_s);
 
     // --- the left side: month, reader, date, terminal, counters, category, commands
     FormBuilder side = sidePanel();
@@ -150,7 +149,6 @@ Tcbinfrm::Tcbinfrm(QWidget *parent)
     connect(cmd_up, &QPushButton::clicked, this, [this] { cmd_upClick(); });
     connect(lb, &QComboBox::activated, this, [this] { lbClick(); });
     connect(cmd_del, &QToolButton::clicked, this, [this] { cmd_delClick(); });
-    bindClose(SpeedButton3);
     resize(1180, 680);
 }
 

@@ -106,10 +106,8 @@ void TGroupedReportForm::buildControls()
     SpeedButton2 = addToolButton(u"SpeedButton2"_s, u"打印"_s, ImgPrint);
     SpeedButton4 = addToolButton(u"SpeedButton4"_s, u"报表设计"_s, ImgEdit);
     cmd_out = addToolButton(u"cmd_out"_s, u"输出"_s, ImgExport);
-    bar->addSeparator();
-    SpeedButton3 = addToolButton(u"SpeedButton3"_s, u"返回(&X)"_s, ImgReturn);
+    SpeedButton3 = addBackButton(u"SpeedButton3"_s, u"返回(&X)"_s);
     bindReportButtons(SpeedButton1, SpeedButton2, SpeedButton4);
-    bindClose(SpeedButton3);
 
     splitter = bodySplitter();
     splitter->setObjectName(u"splitter"_s);
