@@ -129,6 +129,11 @@ void registerReportTables()
     // by-month index, into neither the paid nor the owed one, and into the by-class index one entry a
     // bill beside the customer's earlier months. A payment adds its bills to the paid index, takes them
     // from the owed one and changes the by-month and by-class entries in place.
+    //
+    // PostgreSQL sums a long period in a parallel scan of the table and reads from these indexes only the
+    // (group, customer) pairs it counts: it keeps the first four columns of each (`coveringFrom`), a
+    // fifth of the size, which halves the walk that counts a year's households and what every write to
+    // the bills costs.
     reg.addIndex(u"cb"_s, partialIndex(u"ix_cb_paid_by_class"_s,
                                        {u"yslb"_s, u"code"_s, u"yjbz"_s, u"jkrq"_s,
                                         // the amounts
@@ -138,13 +143,14 @@ void registerReportTables()
                                         // the criteria, the other groups and the receipts
                                         u"jffs"_s, u"cby"_s, u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s,
                                         u"yhbh"_s, u"sf_no"_s, u"skfsbh"_s, u"lsh"_s},
-                                       u"yjbz = '1'"_s));
+                                       u"yjbz = '1'"_s, 4));
     reg.addIndex(u"cb"_s, IndexDef{u"ix_cb_reports_by_month"_s,
                                    {u"cyear"_s, u"cmonth"_s, u"code"_s, u"yjbz"_s, u"sysl"_s, u"sfje"_s, u"pwje"_s,
                                     u"wwf"_s, u"qt1"_s, u"autoc"_s, u"cbbz"_s, u"cnje"_s, u"zje"_s, u"yslb"_s,
                                     u"jffs"_s, u"cby"_s, u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s},
                                    false,
-                                   {}});
+                                   {},
+                                   4});
     // The annual report by class: the same bills in class order, with each class's customers in order,
     // so that neither database sorts the year's bills to sum them by class and count the households.
     // No month: the by-month index serves the reports of a month.
@@ -153,7 +159,8 @@ void registerReportTables()
                                     u"wwf"_s, u"qt1"_s, u"autoc"_s, u"cbbz"_s, u"cnje"_s, u"jffs"_s, u"cby"_s,
                                     u"qhbh"_s, u"cbch"_s, u"sky"_s, u"sbxh"_s, u"zbbh"_s},
                                    false,
-                                   {}});
+                                   {},
+                                   4});
     // The bills still owed, by customer and period: the arrears reports list a tenth of the bills in
     // this order.
     reg.addIndex(u"cb"_s, partialIndex(u"ix_cb_owed"_s, {u"code"_s, u"cyear"_s, u"cmonth"_s}, u"yjbz = '0'"_s));

@@ -97,6 +97,10 @@ public:
     // "INSERT ... ON CONFLICT DO NOTHING" spelling for seed rows.
     virtual QString insertIgnorePrefix() const = 0;
     virtual QString insertIgnoreSuffix(const QStringList &keyColumns) const = 0;
+    // True when the database sums a long period's rows in a parallel scan of the table rather than from
+    // an index holding every column summed: covering columns of an index (IndexDef::coveringFrom) are
+    // then left out.
+    virtual bool sumsFromTable() const = 0;
     // True when statements may add RETURNING to INSERT/UPDATE (both do; kept for clarity of callers).
     virtual bool supportsReturning() const { return true; }
 
@@ -145,6 +149,7 @@ public:
     QString daysBetween(const QString &from, const QString &to) const override;
     QString insertIgnorePrefix() const override { return QStringLiteral("INSERT OR IGNORE INTO "); }
     QString insertIgnoreSuffix(const QStringList &) const override { return {}; }
+    bool sumsFromTable() const override { return false; }
     QVariant moneyParameter(const Money &value) const override;
     QString sameAsStored(const QString &column, const QString &placeholder, StoredForm form) const override;
     QString holdsNoValue(const QString &column, StoredForm form) const override;
@@ -170,6 +175,7 @@ public:
     QString daysBetween(const QString &from, const QString &to) const override;
     QString insertIgnorePrefix() const override { return QStringLiteral("INSERT INTO "); }
     QString insertIgnoreSuffix(const QStringList &keyColumns) const override;
+    bool sumsFromTable() const override { return true; }
     QVariant moneyParameter(const Money &value) const override;
     QString sameAsStored(const QString &column, const QString &placeholder, StoredForm form) const override;
     bool connectionLost(Database &db) const override;

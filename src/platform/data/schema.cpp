@@ -227,9 +227,9 @@ IndexDef index(QStringList columns, bool unique)
     return IndexDef{{}, std::move(columns), unique, {}};
 }
 
-IndexDef partialIndex(const QString &name, QStringList columns, const QString &where)
+IndexDef partialIndex(const QString &name, QStringList columns, const QString &where, int coveringFrom)
 {
-    return IndexDef{name, std::move(columns), false, where};
+    return IndexDef{name, std::move(columns), false, where, coveringFrom};
 }
 
 } // namespace col

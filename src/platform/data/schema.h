@@ -40,6 +40,11 @@ struct IndexDef
     // A condition on the table's own columns with constants only: the index then holds only the rows
     // that meet it (both databases use it where a statement's condition says the same, written alike).
     QString where;
+    // Where above 0: the columns from this place on are there only so that the reports read the index
+    // without the table. A database that sums a long period in a parallel scan of the table
+    // (Dialect::sumsFromTable) keeps only the columns before it: it reads from the index only the pairs
+    // it counts, and a wider index would only lengthen that walk and cost every write to the bills.
+    int coveringFrom = 0;
 };
 
 // A table of the office database, declared once by the subsystem that owns it; the schema step
@@ -129,7 +134,7 @@ ColumnDef required(ColumnDef c);
 // An index over the columns, named by the schema step (ix_<table>_<columns>).
 IndexDef index(QStringList columns, bool unique = false);
 // An index of the rows meeting `where` only, under its own name.
-IndexDef partialIndex(const QString &name, QStringList columns, const QString &where);
+IndexDef partialIndex(const QString &name, QStringList columns, const QString &where, int coveringFrom = 0);
 } // namespace col
 
 // A value read from the database, converted to the type a declared column gives it: Money for

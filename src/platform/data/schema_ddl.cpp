@@ -93,7 +93,7 @@ QStringList createTable(const Dialect &dialect, const TableDef &table)
     return out;
 }
 
-QString createIndex(const Dialect &, const TableDef &table, const IndexDef &index)
+QString createIndex(const Dialect &dialect, const TableDef &table, const IndexDef &index)
 {
     IndexDef ix = index;
     if (ix.name.isEmpty()) {
@@ -104,6 +104,8 @@ QString createIndex(const Dialect &, const TableDef &table, const IndexDef &inde
             }
         }
     }
+    if (ix.coveringFrom > 0 && dialect.sumsFromTable())
+        ix.columns = ix.columns.mid(0, ix.coveringFrom);
     return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)%5")
         .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), q(ix.name), q(table.name), columnList(ix.columns),
              ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where);

@@ -1,5 +1,5 @@
 // The indexes the year-wide reports read instead of the bills: created on an office that lacks them,
-// holding every column their statements read, and the owed bills' index holding those bills only.
+// holding every column their statements read on SQLite, and the owed bills' index holding those bills only.
 
 #include "platform/data/database.h"
 #include "platform/data/procedure_registry.h"
@@ -95,6 +95,17 @@ private slots:
             const QString definition =
                 db.scalar(u"SELECT indexdef FROM pg_indexes WHERE indexname = 'ix_cb_owed'"_s).toString();
             QVERIFY2(definition.contains(u"WHERE"_s) && definition.contains(u"'0'"_s), qPrintable(definition));
+        }
+        // SQLite reads a year's sums from the three wide indexes alone; PostgreSQL sums from the table
+        // and keeps only the four leading columns the pairs it counts are read from.
+        for (const QString &ix : kReportIndexes.mid(0, 3)) {
+            const int columns = db.kind() == Database::Kind::SQLite
+                ? db.scalar(u"SELECT COUNT(*) FROM pragma_index_info('%1')"_s.arg(ix)).toInt()
+                : db.scalar(u"SELECT indnatts FROM pg_index WHERE indexrelid = '%1'::regclass"_s.arg(ix)).toInt();
+            if (db.kind() == Database::Kind::SQLite)
+                QVERIFY2(columns > 15, qPrintable(ix));
+            else
+                QCOMPARE(columns, 4);
         }
     }
 
