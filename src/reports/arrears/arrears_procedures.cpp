@@ -56,7 +56,7 @@ BillReport detail()
                  {u"hand"_s, u"j.hand"_s, T::Text}};
     // The archive is keyed by the number, so the join keeps one row per bill; the databases join it in
     // one go where a look-up per bill would cost a visit to the archive's index each.
-    r.detailJoins = u" LEFT JOIN jmda j ON j.code = b.code"_s;
+    r.joins = u" LEFT JOIN jmda j ON j.code = b.code"_s;
     r.detailOrder = {u"b.code"_s, u"b.cyear"_s, u"b.cmonth"_s, u"b.id"_s};
     return r;
 }

@@ -220,7 +220,7 @@ QString groupFigures(const BillReport &report, const QString &conditions, Databa
     // its order, and fetch every bill from the table; the unary plus leaves it the month's range.
     const bool oneMonth = kind == Database::Kind::SQLite && report.period == BillPeriod::BillingMonth;
     const QString key = (oneMonth ? u"+b."_s : u"b."_s) + g.keyColumn;
-    const QString from = u" FROM cb b WHERE "_s + conditions;
+    const QString from = u" FROM cb b"_s + report.joins + u" WHERE "_s + conditions;
     // The key as shown: a code without Null, or the number itself.
     const QString shown = g.plainKey ? key : u"COALESCE("_s + key + u", '')"_s;
     bool splittable = true;
@@ -409,7 +409,7 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, Databas
         QStringList select;
         for (const ReportMeasure &m : report.columns)
             select << typedColumn(m.type, m.expression) + u" AS "_s + m.column;
-        out.sql = u"SELECT "_s + select.join(u", "_s) + u" FROM cb b"_s + report.detailJoins + u" WHERE "_s + conditions;
+        out.sql = u"SELECT "_s + select.join(u", "_s) + u" FROM cb b"_s + report.joins + u" WHERE "_s + conditions;
         if (!report.detailOrder.isEmpty())
             out.sql += u" ORDER BY "_s + report.detailOrder.join(u", "_s);
         return true;

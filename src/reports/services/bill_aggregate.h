@@ -133,9 +133,11 @@ struct BillReport
     std::optional<ReportGroup> group;
     QList<ReportMeasure> columns;
     QStringList detailOrder;          // a detail's order ("b.code", "b.cbrq")
-    // Tables a detail's columns read beside the bills, each joined by a key that finds at most one row
-    // (" LEFT JOIN jmda j ON j.code = b.code"), so a detail keeps one row per bill.
-    QString detailJoins;
+    // Tables the columns read beside the bills, each joined by a key that finds at most one row
+    // (" LEFT JOIN jmda j ON j.code = b.code"), so a detail keeps one row per bill and a sum counts
+    // each bill once. A join rather than a sub-select per bill: PostgreSQL runs such a sub-select
+    // for every bill after its parallel scan, alone.
+    QString joins;
 };
 
 // The statement and its bound values.

@@ -8,21 +8,25 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
-namespace sewagemeasures {
-
-QString chargedVolumeMilliExpression()
-{
-    // The share has three decimals: in thousandths it is a whole number, so the sum is exact on both
-    // databases. One look-up per bill by the class list's key.
-    return u"COALESCE(SUM(CAST(COALESCE(b.sysl, 0) AS BIGINT) * COALESCE(NULLIF((SELECT CAST(ROUND(p.a5 * 1000) AS BIGINT) "
-           "FROM pwlb p WHERE p.a1 = b.pwlb), 0), 1000)), 0)"_s;
-}
-
-} // namespace sewagemeasures
-
 namespace {
 
 using T = ValueType;
+
+// The volume that bears the sewage fee, in thousandths of a cubic metre: the sum of sysl × the bill's
+// sewage-class share pwlb.a5, a share of 0 or a class missing from the list counting as 1.
+QString chargedVolumeMilliExpression()
+{
+    // The share has three decimals: in thousandths it is a whole number, so the sum is exact on both
+    // databases. The class list is joined by its key (chargedVolumeJoin); a bill of no listed class, or
+    // of a class without a share, is charged its whole volume.
+    return u"COALESCE(SUM(CAST(COALESCE(b.sysl, 0) AS BIGINT) * COALESCE(NULLIF(CAST(ROUND(p.a5 * 1000) AS BIGINT), 0), "
+           "1000)), 0)"_s;
+}
+
+QString chargedVolumeJoin()
+{
+    return u" LEFT JOIN pwlb p ON p.a1 = b.pwlb"_s;
+}
 
 ReportMeasure own(const QString &column, T type)
 {
@@ -31,7 +35,7 @@ ReportMeasure own(const QString &column, T type)
 
 ReportMeasure chargedVolume()
 {
-    return {u"jfsl"_s, sewagemeasures::chargedVolumeMilliExpression(), T::Milli};
+    return {u"jfsl"_s, chargedVolumeMilliExpression(), T::Milli};
 }
 
 // The bills of the billing month, in every state, that carry a sewage fee.
@@ -53,6 +57,7 @@ BillReport receivableByClass(const QStringList &parameters)
     r.group = ReportGroup::waterClass();
     r.columns = measures::receivable();
     r.columns.insert(1, chargedVolume());
+    r.joins = chargedVolumeJoin();
     return r;
 }
 
@@ -98,6 +103,7 @@ BillReport receivedGrouped(const ReportGroup &group, bool receipts)
     r.columns << chargedVolume() << measures::sum(u"ysds"_s, T::Whole) << measures::sum(u"jmsy"_s, T::Whole)
               << ReportMeasure{u"jtje"_s, u"COALESCE(SUM("_s + receivedmeasures::overLimitFenExpression() + u"), 0)"_s, T::Fen}
               << measures::deductedAmount();
+    r.joins = chargedVolumeJoin();
     if (receipts)
         r.columns << measures::distinct(u"fszs"_s, receivedmeasures::receiptKeyExpression());
     return r;

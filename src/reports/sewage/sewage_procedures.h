@@ -11,10 +11,4 @@ namespace tapbill {
 // than once.
 void registerSewageProcedures();
 
-namespace sewagemeasures {
-// The volume that bears the sewage fee, in thousandths of a cubic metre: the sum of sysl × the bill's
-// sewage-class share pwlb.a5, a share of 0 or a class missing from the list counting as 1.
-QString chargedVolumeMilliExpression();
-} // namespace sewagemeasures
-
 } // namespace tapbill
