@@ -397,9 +397,12 @@ bool taxDetail(Database &db, const ProcParams &params, ProcResult &result, QStri
     QStringList select;
     for (const Column &c : kTaxColumns)
         select << u"b."_s + QString::fromUtf16(c.name);
-    select << u"j.zjsh"_s << u"(SELECT m.xm FROM mmk m WHERE m.dm = b.sky)"_s;
+    // The collector's name joined by the operators' key: a sub-select per payment would run alone
+    // after PostgreSQL's scan, for each of a year's payments.
+    select << u"j.zjsh"_s << u"m.xm"_s;
     const QString sql = u"SELECT "_s + select.join(u", "_s)
-        + u" FROM cb b JOIN jmda j ON j.code = b.code AND j.zjsbj = 1 WHERE "_s + where.join(u" AND "_s)
+        + u" FROM cb b JOIN jmda j ON j.code = b.code AND j.zjsbj = 1 LEFT JOIN mmk m ON m.dm = b.sky WHERE "_s
+        + where.join(u" AND "_s)
         + u" ORDER BY b.code, b.jkrq, b.id"_s;
     QSqlQuery q;
     if (!db.exec(sql, bound, &q)) {
