@@ -322,11 +322,15 @@ QString orDefault(const ColumnDef &column, const QString &expression)
 
 // The staged columns that hold a value in some row of this workstation that fills a generated row. A
 // column no such row gives a value keeps every bill's own and is left out of the UPDATE: each column
-// assigned makes SQLite rewrite every index of cb over it, whatever the value.
+// assigned makes SQLite rewrite every index of cb over it, whatever the value. The number and period
+// are left out as well: a staged row fills the generated row found by exactly its own.
 bool columnsHoldingValues(Database &db, const DecisionSource &d, const QVariantMap &ws,
                           QList<const ColumnDef *> *holding)
 {
-    const QList<const ColumnDef *> columns = stagedColumns();
+    QList<const ColumnDef *> columns = stagedColumns();
+    columns.removeIf([](const ColumnDef *c) {
+        return c->name == u"code"_s || c->name == u"cyear"_s || c->name == u"cmonth"_s;
+    });
     QStringList tests;
     for (const ColumnDef *c : columns)
         tests.append(u"MAX(CASE WHEN "_s + lackingSql(*c) + u" THEN 0 ELSE 1 END)"_s);
