@@ -2,8 +2,10 @@
 // 200,000 customers, the bills of 2012): N_yfxrate for June 2012, N_nfxrate, N_tqnfx (2012 against
 // 2011) and N_yfxsbkj over the year, N_zjsmxb over the payments of 2012. Each procedure is timed against
 // the bare aggregate SELECT of the same figures over the same rows through a plain forward-only
-// QSqlQuery in the same run. The office marks no value-added-tax customer: every tenth customer is
-// marked inside a transaction that is rolled back at the end, so the kept office stays as it was.
+// QSqlQuery in the same run; a procedure with a statement form (N_zjsmxb) also as its window opens it,
+// in a data set that reads the statement's rows straight into its store. The office marks no
+// value-added-tax customer: every tenth customer is marked inside a transaction that is rolled back at
+// the end, so the kept office stays as it was.
 // Prints ratios and absolute times (best of the rounds); the target is within 1.5 times the bare
 // SELECT. SQLite always, PostgreSQL when TAPBILL_TEST_PG names a server.
 //
@@ -13,6 +15,7 @@
 #include "benchsupport/keptoffice.h"
 #include "benchsupport/office.h"
 
+#include "platform/data/dataset.h"
 #include "platform/data/procedure_registry.h"
 #include "reports/comparison/comparison_procedures.h"
 
@@ -77,6 +80,26 @@ double alone(Database &db, const Case &c, int *rows)
     return t.nsecsElapsed() / 1e6;
 }
 
+// A procedure with a statement form opened in a data set, as its window opens it: the rows read
+// straight from the statement into the data set's store.
+double inDataSet(Database &db, const Case &c, int *rows)
+{
+    const QStringList names = ProcedureRegistry::instance().parameters(c.procedure);
+    ProcParams params;
+    for (int i = 0; i < names.size() && i < c.args.size(); ++i)
+        params.set(names.at(i), c.args.at(i));
+    QElapsedTimer t;
+    t.start();
+    DataSet ds;
+    ds.setDatabase(&db);
+    if (!ds.openProcedure(c.procedure, params)) {
+        std::printf("%s failed in a data set: %s\n", qUtf8Printable(c.procedure), qUtf8Printable(ds.lastError()));
+        return -1;
+    }
+    *rows = ds.recordCount();
+    return t.nsecsElapsed() / 1e6;
+}
+
 bool run(const char *label, Database &db, int customers)
 {
     std::printf("\n== %s, %d customers\n", label, customers);
@@ -88,12 +111,17 @@ bool run(const char *label, Database &db, int customers)
     for (const Case &c : cases()) {
         if (!ok)
             break;
-        std::vector<double> bareMs, aloneMs;
-        int bareRows = 0, aloneRows = 0;
+        std::vector<double> bareMs, aloneMs, dataSetMs;
+        int bareRows = 0, aloneRows = 0, dataSetRows = 0;
+        const bool statement = bool(ProcedureRegistry::instance().statementOf(c.procedure));
         for (int round = 0; round < kRounds && ok; ++round) {
             bareMs.push_back(bare(db, c.bareSql, &bareRows));
             aloneMs.push_back(alone(db, c, &aloneRows));
             ok = bareMs.back() >= 0 && aloneMs.back() >= 0;
+            if (ok && statement) {
+                dataSetMs.push_back(inDataSet(db, c, &dataSetRows));
+                ok = dataSetMs.back() >= 0 && dataSetRows == aloneRows;
+            }
         }
         if (!ok)
             break;
@@ -101,6 +129,11 @@ bool run(const char *label, Database &db, int customers)
         std::printf("%s: rows %d / %d\n", c.label, bareRows, aloneRows);
         std::printf("  bare SELECT:     %8.0f ms\n", b);
         std::printf("  procedure:       %8.0f ms   ratio %.2f (target 1.5)\n", a, a / b);
+        if (statement) {
+            const double d = best(dataSetMs);
+            std::printf("  in a data set:   %8.0f ms   ratio %.2f (target 1.5; the window's way, its statement)\n", d,
+                        d / b);
+        }
     }
     db.rollback();
     return ok;

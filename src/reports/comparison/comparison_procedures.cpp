@@ -1,6 +1,7 @@
 #include "reports/comparison/comparison_procedures.h"
 
 #include "platform/data/database.h"
+#include "platform/data/field.h"
 #include "platform/data/money.h"
 #include "reports/services/bill_aggregate.h"
 
@@ -347,10 +348,51 @@ QVariant typedValue(Kind kind, const QVariant &v)
     return v;
 }
 
-bool taxDetail(Database &db, const ProcParams &params, ProcResult &result, QString &error)
+// A tax detail column as the statement hands it on: Null made empty text or 0, as the procedure
+// hands it on, so that the rows read straight into a data set are the rows the procedure answers.
+QString taxColumnSql(const Column &c)
+{
+    const QString column = u"b."_s + QString::fromUtf16(c.name);
+    switch (c.kind) {
+    case Kind::Text:
+        return u"COALESCE("_s + column + u", '')"_s;
+    case Kind::Whole:
+    case Kind::Count:
+    case Kind::Money:
+    case Kind::Real:
+        return u"COALESCE("_s + column + u", 0)"_s;
+    case Kind::Moment:
+        break;
+    }
+    return column;
+}
+
+FieldType taxFieldType(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text:
+        return FieldType::String;
+    case Kind::Whole:
+        return FieldType::LargeInt;
+    case Kind::Count:
+        return FieldType::Integer;
+    case Kind::Money:
+        return FieldType::Money;
+    case Kind::Real:
+        return FieldType::Float;
+    case Kind::Moment:
+        break;
+    }
+    return FieldType::DateTime;
+}
+
+// The payments of the value-added-tax customers as one statement: the window's data set reads its
+// ~300,000 rows a year straight from it.
+bool taxDetailStatement(const ProcParams &params, Database::Kind, ProcedureRegistry::Statement &out, QString &error)
 {
     QStringList where{u"b.yjbz = '1'"_s};
-    QVariantMap bound;
+    QVariantMap &bound = out.params;
+    bound.clear();
     const QDate from = dateOf(params.value(u"rq1"_s));
     const QDate to = dateOf(params.value(u"rq2"_s));
     if ((!params.isNullOrEmpty(u"rq1"_s) && !from.isValid()) || (!params.isNullOrEmpty(u"rq2"_s) && !to.isValid())) {
@@ -395,17 +437,29 @@ bool taxDetail(Database &db, const ProcParams &params, ProcResult &result, QStri
             bound.insert(w, value);
     }
     QStringList select;
-    for (const Column &c : kTaxColumns)
-        select << u"b."_s + QString::fromUtf16(c.name);
+    out.types.clear();
+    for (const Column &c : kTaxColumns) {
+        select << taxColumnSql(c) + u" AS "_s + QString::fromUtf16(c.name);
+        out.types.insert(QString::fromUtf16(c.name), taxFieldType(c.kind));
+    }
     // The collector's name joined by the operators' key: a sub-select per payment would run alone
     // after PostgreSQL's scan, for each of a year's payments.
-    select << u"j.zjsh"_s << u"m.xm"_s;
-    const QString sql = u"SELECT "_s + select.join(u", "_s)
+    select << u"COALESCE(j.zjsh, '') AS zjsh"_s << u"COALESCE(m.xm, '') AS skyname"_s;
+    out.types.insert(u"zjsh"_s, FieldType::String);
+    out.types.insert(u"skyname"_s, FieldType::String);
+    out.sql = u"SELECT "_s + select.join(u", "_s)
         + u" FROM cb b JOIN jmda j ON j.code = b.code AND j.zjsbj = 1 LEFT JOIN mmk m ON m.dm = b.sky WHERE "_s
-        + where.join(u" AND "_s)
-        + u" ORDER BY b.code, b.jkrq, b.id"_s;
+        + where.join(u" AND "_s) + u" ORDER BY b.code, b.jkrq, b.id"_s;
+    return true;
+}
+
+bool taxDetail(Database &db, const ProcParams &params, ProcResult &result, QString &error)
+{
+    ProcedureRegistry::Statement st;
+    if (!taxDetailStatement(params, db.kind(), st, error))
+        return false;
     QSqlQuery q;
-    if (!db.exec(sql, bound, &q)) {
+    if (!db.exec(st.sql, st.params, &q)) {
         error = db.error().text;
         return false;
     }
@@ -440,7 +494,7 @@ void registerComparisonProcedures()
     });
     registry.add(u"N_yfxsbkj"_s, parameters, byCalibre);
     registry.add(u"N_tqnfx"_s, sameMonthsParameters(), sameMonths);
-    registry.add(u"N_zjsmxb"_s, taxDetailParameters(), taxDetail);
+    registry.add(u"N_zjsmxb"_s, taxDetailParameters(), taxDetail, taxDetailStatement);
 }
 
 } // namespace tapbill

@@ -165,6 +165,9 @@ private slots:
         QVERIFY2(ProcedureRegistry::instance().callPositional(*t.db(), procedure, args, &result),
                  qPrintable(t->error().text));
         QCOMPARE(rowsOf(result, columns), expected);
+        // A procedure with a statement form: the window's data set reads that instead, the same rows.
+        if (ProcedureRegistry::instance().statementOf(procedure))
+            QCOMPARE(dataSetRows(*t.db(), procedure, args, columns, u"yyyy-MM-dd HH:mm"_s), expected);
     }
 
     void refused_data()

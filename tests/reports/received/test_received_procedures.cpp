@@ -30,26 +30,9 @@ QStringList rowsOf(const ProcResult &r, const QStringList &columns)
     return procedureRows(r, columns, u"MM-dd HH:mm"_s);
 }
 
-// The same procedure opened in a data set, which reads the rows through the statement form straight
-// into its store: the rows and their types must be those of the call.
 QStringList dataSetRowsOf(Database &db, const QString &procedure, const QVariantList &args, const QStringList &columns)
 {
-    ProcParams params;
-    const QStringList names = ProcedureRegistry::instance().parameters(procedure);
-    for (int i = 0; i < names.size(); ++i)
-        params.set(names.at(i), i < args.size() ? args.at(i) : QVariant());
-    DataSet ds;
-    ds.setDatabase(&db);
-    if (!ds.openProcedure(procedure, params))
-        return {u"<failed> "_s + ds.lastError()};
-    QStringList rows;
-    for (int r = 0; r < ds.recordCount(); ++r) {
-        QStringList cells;
-        for (const QString &c : columns)
-            cells << shownValue(ds.valueAt(r, c), u"MM-dd HH:mm"_s);
-        rows << cells.join(u'|');
-    }
-    return rows;
+    return dataSetRows(db, procedure, args, columns, u"MM-dd HH:mm"_s);
 }
 
 const QVariantList march{QVariant(), QVariant(), QDate(2024, 3, 1), QDate(2024, 3, 31)};
