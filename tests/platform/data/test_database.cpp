@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(db.transactionDepth(), 0);
     }
 
-    // The embedded database keeps a large page cache and maps the file; closing normally leaves the
+    // The embedded database keeps a large page cache and maps the file whole; closing normally leaves the
     // planner statistics of what the session looked up, so the next run picks the right index.
     void embeddedConnectionSettingsAndStatistics()
     {
@@ -204,7 +204,7 @@ private slots:
         TAPBILL_OPEN_TEST_DB(t);
         Database &db = *t.db();
         QCOMPARE(db.scalar(u"PRAGMA cache_size"_s).toLongLong(), -65536);
-        QCOMPARE(db.scalar(u"PRAGMA mmap_size"_s).toLongLong(), 268435456);
+        QCOMPARE(db.scalar(u"PRAGMA mmap_size"_s).toLongLong(), 2147418112);
         QVERIFY(db.exec(u"CREATE TABLE st (a INTEGER, b VARCHAR(4))"_s));
         QVERIFY(db.exec(u"CREATE INDEX st_b ON st (b)"_s));
         QVERIFY(db.exec(u"WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2000) "
