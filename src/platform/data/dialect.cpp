@@ -284,7 +284,7 @@ std::unique_ptr<StatementCanceller> SqliteDialect::canceller(Database &db, const
 
 QString SqliteDialect::indexesSql() const
 {
-    return QStringLiteral("SELECT name FROM pragma_index_list(:t)");
+    return QStringLiteral("SELECT l.name, (SELECT COUNT(*) FROM pragma_index_info(l.name)) FROM pragma_index_list(:t) l");
 }
 
 QString SqliteDialect::castToText(const QString &expr) const
@@ -401,7 +401,9 @@ std::unique_ptr<StatementCanceller> PostgresDialect::canceller(Database &db, con
 
 QString PostgresDialect::indexesSql() const
 {
-    return QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = :t");
+    return QStringLiteral("SELECT ci.relname, i.indnatts FROM pg_index i JOIN pg_class ci ON ci.oid = i.indexrelid "
+                          "JOIN pg_class ct ON ct.oid = i.indrelid "
+                          "WHERE ct.relnamespace = CAST(current_schema() AS regnamespace) AND ct.relname = :t");
 }
 
 QString PostgresDialect::castToText(const QString &expr) const

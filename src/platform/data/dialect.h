@@ -77,7 +77,7 @@ public:
     // The columns of a table as the catalog describes them (none when the table does not exist);
     // false when the catalog could not be read. Leaves the connection's error and transaction alone.
     virtual bool readColumns(Database &db, const QString &table, QList<CatalogColumn> *out) const;
-    // A statement listing the indexes of a table (parameter :t): name.
+    // A statement listing the indexes of a table (parameter :t): name, then the number of its columns.
     virtual QString indexesSql() const = 0;
     // An unquoted identifier as the catalog stores it (PostgreSQL folds it to lower case).
     virtual QString storedName(const QString &identifier) const = 0;

@@ -6,6 +6,7 @@
 #include "platform/data/sqltext.h"
 #include "platform/data/valuekind.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace tapbill::ddl {
@@ -26,14 +27,15 @@ QString columnList(const QStringList &columns)
     return out.join(QStringLiteral(", "));
 }
 
-QSet<QString> existingIndexes(Database &db, const QString &table)
+// The indexes of a table by lower-case name, each with the number of its columns.
+QHash<QString, int> existingIndexes(Database &db, const QString &table)
 {
-    QSet<QString> out;
+    QHash<QString, int> out;
     QSqlQuery query;
     if (!db.exec(db.dialect().indexesSql(), {{QStringLiteral("t"), table.toLower()}}, &query))
         return out;
     while (query.next())
-        out.insert(query.value(0).toString().toLower());
+        out.insert(query.value(0).toString().toLower(), query.value(1).toInt());
     return out;
 }
 
@@ -93,7 +95,8 @@ QStringList createTable(const Dialect &dialect, const TableDef &table)
     return out;
 }
 
-QString createIndex(const Dialect &dialect, const TableDef &table, const IndexDef &index)
+// The index as this database holds it: named, and without covering columns it does not read.
+IndexDef indexOnDatabase(const Dialect &dialect, const TableDef &table, const IndexDef &index)
 {
     IndexDef ix = index;
     if (ix.name.isEmpty()) {
@@ -106,6 +109,12 @@ QString createIndex(const Dialect &dialect, const TableDef &table, const IndexDe
     }
     if (ix.coveringFrom > 0 && dialect.sumsFromTable())
         ix.columns = ix.columns.mid(0, ix.coveringFrom);
+    return ix;
+}
+
+QString createIndex(const Dialect &dialect, const TableDef &table, const IndexDef &index)
+{
+    const IndexDef ix = indexOnDatabase(dialect, table, index);
     return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)%5")
         .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), q(ix.name), q(table.name), columnList(ix.columns),
              ix.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + ix.where);
@@ -193,11 +202,19 @@ bool applyTables(Database &db, const SchemaRegistry &registry)
             if (!have.contains(c.name.toLower()) && !db.exec(addColumn(dialect, *t, c)))
                 return false;
         }
-        const QSet<QString> indexes = existingIndexes(db, t->name);
+        const QHash<QString, int> indexes = existingIndexes(db, t->name);
         if (db.error().isSet())
             return false;
-        for (const IndexDef &ix : t->allIndexes()) {
-            if (!indexes.contains(ix.name.toLower()) && !db.exec(createIndex(dialect, *t, ix)))
+        for (const IndexDef &declared : t->allIndexes()) {
+            const IndexDef ix = indexOnDatabase(dialect, *t, declared);
+            const auto found = indexes.constFind(ix.name.toLower());
+            if (found != indexes.cend() && *found == ix.columns.size())
+                continue;
+            // An index kept under its name with other columns (declared wider or narrower since) is
+            // made again as declared.
+            if (found != indexes.cend() && !db.exec(dropIndex(dialect, ix)))
+                return false;
+            if (!db.exec(createIndex(dialect, *t, ix)))
                 return false;
         }
     }

@@ -97,7 +97,13 @@ private slots:
             QVERIFY2(definition.contains(u"WHERE"_s) && definition.contains(u"'0'"_s), qPrintable(definition));
         }
         // SQLite reads a year's sums from the three wide indexes alone; PostgreSQL sums from the table
-        // and keeps only the four leading columns the pairs it counts are read from.
+        // and keeps only the four leading columns the pairs it counts are read from. An index kept
+        // under the name with other columns (made by an earlier version) is made again as declared.
+        QVERIFY(db.exec(u"DROP INDEX ix_cb_paid_by_class"_s)
+                && db.exec(u"CREATE INDEX ix_cb_paid_by_class ON cb (yslb, code) WHERE yjbz = '1'"_s));
+        QVERIFY(db.exec(u"DROP INDEX ix_cb_reports_by_class"_s)
+                && db.exec(u"CREATE INDEX ix_cb_reports_by_class ON cb (cyear, yslb, code, yjbz, sysl, sfje, pwje)"_s));
+        QVERIFY2(ddl::applyTables(db, SchemaRegistry::instance()), qPrintable(db.error().text));
         for (const QString &ix : kReportIndexes.mid(0, 3)) {
             const int columns = db.kind() == Database::Kind::SQLite
                 ? db.scalar(u"SELECT COUNT(*) FROM pragma_index_info('%1')"_s.arg(ix)).toInt()
