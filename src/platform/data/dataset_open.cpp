@@ -541,6 +541,26 @@ bool readNumber(const char *p, int n, Number *v)
 // A value as PostgreSQL writes it, appended without going through the value Qt's driver would make,
 // where the text reads straight into the column; anything else goes the driver's way, so both ways
 // hold the same.
+// Plain ASCII text, widened as it stands into the store's strings.
+void appendAscii(store::RecordStore &s, store::Column &c, const char *p, int n)
+{
+    QVarLengthArray<char16_t, 128> wide(n);
+    for (int j = 0; j < n; ++j)
+        wide[j] = char16_t(p[j]);
+    c.texts.push_back(s.pool.add(QStringView(wide.constData(), n)));
+}
+
+// A date or moment written as text, into the column's whole-number form; false when it reads as none.
+bool appendTextMoment(store::Column &c, const char *p, int n)
+{
+    int64_t jd = 0;
+    int ms = 0;
+    if (!textDateParts(p, n, &jd, &ms))
+        return false;
+    c.ints.push_back(c.type == FieldType::Date ? jd : jd * store::MsPerDay + ms);
+    return true;
+}
+
 void appendServerText(store::RecordStore &s, store::Column &c, const PgRowReader &reader, int i)
 {
     if (reader.isNull(i)) {
@@ -565,12 +585,11 @@ void appendServerText(store::RecordStore &s, store::Column &c, const PgRowReader
         case pgtype::Float8:
             break;
         default: {
-            QVarLengthArray<char16_t, 128> wide(n);
             int k = 0;
-            for (; k < n && uchar(p[k]) < 0x80; ++k)
-                wide[k] = char16_t(p[k]);
+            while (k < n && uchar(p[k]) < 0x80)
+                ++k;
             if (k == n)
-                c.texts.push_back(s.pool.add(QStringView(wide.constData(), n)));
+                appendAscii(s, c, p, n);
             else
                 c.texts.push_back(s.pool.add(QString::fromUtf8(p, n)));
             return;
@@ -611,14 +630,8 @@ void appendServerText(store::RecordStore &s, store::Column &c, const PgRowReader
         break;
     case FieldType::Date:
     case FieldType::DateTime:
-        if (type == pgtype::Date || type == pgtype::Timestamp) {
-            int64_t jd = 0;
-            int ms = 0;
-            if (textDateParts(p, n, &jd, &ms)) {
-                c.ints.push_back(c.type == FieldType::Date ? jd : jd * store::MsPerDay + ms);
-                return;
-            }
-        }
+        if ((type == pgtype::Date || type == pgtype::Timestamp) && appendTextMoment(c, p, n))
+            return;
         break;
     }
     appendValue(s, c, reader.driverValue(i));
@@ -706,13 +719,9 @@ void appendSqliteCell(store::RecordStore &s, store::Column &c, sqlite3_stmt *stm
             break;
         switch (c.type) {
         case FieldType::String:
-        case FieldType::Unknown: {
-            QVarLengthArray<char16_t, 128> wide(n);
-            for (int j = 0; j < n; ++j)
-                wide[j] = char16_t(p[j]);
-            c.texts.push_back(s.pool.add(QStringView(wide.constData(), n)));
+        case FieldType::Unknown:
+            appendAscii(s, c, p, n);
             return;
-        }
         case FieldType::Money: {
             int64_t raw = 0;
             if (textMoneyRaw(p, n, &raw)) {
@@ -722,15 +731,10 @@ void appendSqliteCell(store::RecordStore &s, store::Column &c, sqlite3_stmt *stm
             break;
         }
         case FieldType::Date:
-        case FieldType::DateTime: {
-            int64_t jd = 0;
-            int ms = 0;
-            if (textDateParts(p, n, &jd, &ms)) {
-                c.ints.push_back(c.type == FieldType::Date ? jd : jd * store::MsPerDay + ms);
+        case FieldType::DateTime:
+            if (appendTextMoment(c, p, n))
                 return;
-            }
             break;
-        }
         default:
             break;
         }
