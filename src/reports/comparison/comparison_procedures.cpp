@@ -1,7 +1,6 @@
 #include "reports/comparison/comparison_procedures.h"
 
 #include "platform/data/database.h"
-#include "platform/data/field.h"
 #include "platform/data/money.h"
 #include "reports/services/bill_aggregate.h"
 
@@ -303,88 +302,28 @@ QDate dateOf(const QVariant &v)
     return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
 }
 
-enum class Kind { Text, Whole, Count, Money, Moment, Real };
-
 struct Column
 {
     const char16_t *name;
-    Kind kind;
+    ValueType kind;
 };
+
+using T = ValueType;
 
 constexpr Column kTaxColumns[] = {
-    {u"code", Kind::Text},    {u"hm", Kind::Text},     {u"syxzds", Kind::Whole}, {u"byxzds", Kind::Whole},
-    {u"sysl", Kind::Whole},   {u"sfje", Kind::Money},  {u"cnje", Kind::Money},   {u"zje", Kind::Money},
-    {u"pwje", Kind::Money},   {u"wwf", Kind::Money},   {u"price", Kind::Money},  {u"jyf", Kind::Money},
-    {u"fjf", Kind::Money},    {u"ssf", Kind::Money},   {u"pwdj", Kind::Money},   {u"cbrq", Kind::Moment},
-    {u"jkrq", Kind::Moment},  {u"scbrq", Kind::Moment}, {u"cby", Kind::Text},    {u"sky", Kind::Text},
-    {u"id", Kind::Whole},     {u"dz", Kind::Text},     {u"jffs", Kind::Text},    {u"yjbz", Kind::Text},
-    {u"yslb", Kind::Text},    {u"pwlb", Kind::Text},   {u"skbj", Kind::Text},    {u"cbzq", Kind::Text},
-    {u"wwflb", Kind::Text},   {u"yhbh", Kind::Text},   {u"wzhk", Kind::Money},   {u"tsdm", Kind::Text},
-    {u"sbxh", Kind::Text},    {u"bj", Kind::Text},     {u"zbxh", Kind::Text},    {u"skfs", Kind::Text},
-    {u"zt", Kind::Text},      {u"yhlb", Kind::Text},   {u"ccbzq", Kind::Text},   {u"bz", Kind::Text},
-    {u"lsh", Kind::Text},     {u"cnj", Kind::Count},   {u"cnjts", Kind::Count},  {u"sf_no", Kind::Text},
-    {u"wf_no", Kind::Text},   {u"yhzh", Kind::Text},
+    {u"code", T::Text}, {u"hm", T::Text}, {u"syxzds", T::Whole}, {u"byxzds", T::Whole},
+    {u"sysl", T::Whole}, {u"sfje", T::Money}, {u"cnje", T::Money}, {u"zje", T::Money},
+    {u"pwje", T::Money}, {u"wwf", T::Money}, {u"price", T::Money}, {u"jyf", T::Money},
+    {u"fjf", T::Money}, {u"ssf", T::Money}, {u"pwdj", T::Money}, {u"cbrq", T::Moment},
+    {u"jkrq", T::Moment}, {u"scbrq", T::Moment}, {u"cby", T::Text}, {u"sky", T::Text},
+    {u"id", T::Whole}, {u"dz", T::Text}, {u"jffs", T::Text}, {u"yjbz", T::Text},
+    {u"yslb", T::Text}, {u"pwlb", T::Text}, {u"skbj", T::Text}, {u"cbzq", T::Text},
+    {u"wwflb", T::Text}, {u"yhbh", T::Text}, {u"wzhk", T::Money}, {u"tsdm", T::Text},
+    {u"sbxh", T::Text}, {u"bj", T::Text}, {u"zbxh", T::Text}, {u"skfs", T::Text},
+    {u"zt", T::Text}, {u"yhlb", T::Text}, {u"ccbzq", T::Text}, {u"bz", T::Text},
+    {u"lsh", T::Text}, {u"cnj", T::Count}, {u"cnjts", T::Count}, {u"sf_no", T::Text},
+    {u"wf_no", T::Text}, {u"yhzh", T::Text},
 };
-
-QVariant typedValue(Kind kind, const QVariant &v)
-{
-    const bool isNull = !v.isValid() || v.isNull();
-    switch (kind) {
-    case Kind::Text:
-        return isNull ? QString() : v.toString();
-    case Kind::Whole:
-        return isNull ? qlonglong(0) : qlonglong(Money::fromVariant(v).rounded(0).raw() / Money::Scale);
-    case Kind::Count:
-        return isNull ? 0 : v.toInt();
-    case Kind::Money:
-        return QVariant::fromValue(Money::fromVariant(v));
-    case Kind::Real:
-        return isNull ? 0.0 : v.toDouble();
-    case Kind::Moment: {
-        const QDateTime dt = Database::readDateTime(v);
-        return dt.isValid() ? QVariant(dt) : QVariant(QMetaType::fromType<QDateTime>());
-    }
-    }
-    return v;
-}
-
-// A tax detail column as the statement hands it on: Null made empty text or 0, as the procedure
-// hands it on, so that the rows read straight into a data set are the rows the procedure answers.
-QString taxColumnSql(const Column &c)
-{
-    const QString column = u"b."_s + QString::fromUtf16(c.name);
-    switch (c.kind) {
-    case Kind::Text:
-        return u"COALESCE("_s + column + u", '')"_s;
-    case Kind::Whole:
-    case Kind::Count:
-    case Kind::Money:
-    case Kind::Real:
-        return u"COALESCE("_s + column + u", 0)"_s;
-    case Kind::Moment:
-        break;
-    }
-    return column;
-}
-
-FieldType taxFieldType(Kind kind)
-{
-    switch (kind) {
-    case Kind::Text:
-        return FieldType::String;
-    case Kind::Whole:
-        return FieldType::LargeInt;
-    case Kind::Count:
-        return FieldType::Integer;
-    case Kind::Money:
-        return FieldType::Money;
-    case Kind::Real:
-        return FieldType::Float;
-    case Kind::Moment:
-        break;
-    }
-    return FieldType::DateTime;
-}
 
 // The payments of the value-added-tax customers as one statement: the window's data set reads its
 // ~300,000 rows a year straight from it.
@@ -439,8 +378,9 @@ bool taxDetailStatement(const ProcParams &params, Database::Kind, ProcedureRegis
     QStringList select;
     out.types.clear();
     for (const Column &c : kTaxColumns) {
-        select << taxColumnSql(c) + u" AS "_s + QString::fromUtf16(c.name);
-        out.types.insert(QString::fromUtf16(c.name), taxFieldType(c.kind));
+        const QString name = QString::fromUtf16(c.name);
+        select << typedColumn(c.kind, u"b."_s + name) + u" AS "_s + name;
+        out.types.insert(name, fieldTypeOf(c.kind));
     }
     // The collector's name joined by the operators' key: a sub-select per payment would run alone
     // after PostgreSQL's scan, for each of a year's payments.
@@ -473,8 +413,8 @@ bool taxDetail(Database &db, const ProcParams &params, ProcResult &result, QStri
         QVariantList row;
         row.reserve(count + 2);
         for (int i = 0; i < count; ++i)
-            row.append(typedValue(kTaxColumns[i].kind, q.value(i)));
-        row << typedValue(Kind::Text, q.value(count)) << typedValue(Kind::Text, q.value(count + 1));
+            row.append(typed(kTaxColumns[i].kind, q.value(i)));
+        row << typed(ValueType::Text, q.value(count)) << typed(ValueType::Text, q.value(count + 1));
         result.addRow(std::move(row));
     }
     return true;

@@ -100,45 +100,6 @@ QList<ReportCriterion> standardCriteria()
     };
 }
 
-namespace {
-
-QDate dateOf(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate();
-    const QString text = v.toString().trimmed();
-    QDate d = QDate::fromString(text.left(10), Qt::ISODate);
-    return d;
-}
-
-bool wholeOf(const QVariant &v, qlonglong *out)
-{
-    if (!v.isValid() || v.isNull())
-        return false;
-    bool ok = false;
-    *out = v.toString().trimmed().toLongLong(&ok);
-    return ok;
-}
-
-// The condition of a whole-day range over `column`: from the start of the first day to before the start
-// of the day after the last.
-QString dayRange(const QString &column, const QDate &from, const QDate &to, Database::Kind kind, QVariantMap &params)
-{
-    params.insert(u"p_from"_s, from);
-    params.insert(u"p_to"_s, to.addDays(1));
-    // Over more than about a month SQLite would walk the date index in scattered order, slower than
-    // reading the table: it cannot tell how many bills a range of bound dates holds. No index serves the
-    // COALESCE form. PostgreSQL knows from its statistics, and the COALESCE form would only hide from it
-    // how many bills the range holds (it then plans for a few thousand and sorts millions).
-    const bool hidden = kind == Database::Kind::SQLite && from.daysTo(to) > 31;
-    const QString subject = hidden ? u"COALESCE(b.%1, b.%1)"_s.arg(column) : u"b."_s + column;
-    return subject + u" >= :p_from AND "_s + subject + u" < :p_to"_s;
-}
-
 // A column as the statement hands it on: Null made empty text or 0 and fen made yuan, so that the rows
 // read straight into a data set are the rows the procedure answers.
 QString typedColumn(ValueType type, const QString &expression)
@@ -199,6 +160,45 @@ QVariant typed(ValueType type, const QVariant &v)
     }
     }
     return v;
+}
+
+namespace {
+
+QDate dateOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    const QString text = v.toString().trimmed();
+    QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+    return d;
+}
+
+bool wholeOf(const QVariant &v, qlonglong *out)
+{
+    if (!v.isValid() || v.isNull())
+        return false;
+    bool ok = false;
+    *out = v.toString().trimmed().toLongLong(&ok);
+    return ok;
+}
+
+// The condition of a whole-day range over `column`: from the start of the first day to before the start
+// of the day after the last.
+QString dayRange(const QString &column, const QDate &from, const QDate &to, Database::Kind kind, QVariantMap &params)
+{
+    params.insert(u"p_from"_s, from);
+    params.insert(u"p_to"_s, to.addDays(1));
+    // Over more than about a month SQLite would walk the date index in scattered order, slower than
+    // reading the table: it cannot tell how many bills a range of bound dates holds. No index serves the
+    // COALESCE form. PostgreSQL knows from its statistics, and the COALESCE form would only hide from it
+    // how many bills the range holds (it then plans for a few thousand and sorts millions).
+    const bool hidden = kind == Database::Kind::SQLite && from.daysTo(to) > 31;
+    const QString subject = hidden ? u"COALESCE(b.%1, b.%1)"_s.arg(column) : u"b."_s + column;
+    return subject + u" >= :p_from AND "_s + subject + u" < :p_to"_s;
 }
 
 // The figures of each group as one row per key (k), with the measures under their own names, before

@@ -4,6 +4,7 @@
 // the criteria of the report windows, a group with its name from the code lists, and the measures.
 // Most report procedures are a declaration on it.
 
+#include "platform/data/field.h"
 #include "platform/data/procedure_registry.h"
 
 #include <QList>
@@ -146,6 +147,14 @@ struct BuiltReport
     QString sql;
     QVariantMap params;
 };
+
+// A column as a report statement hands it on: Null made empty text or 0 and fen made yuan, so that
+// rows read straight into a data set are the rows the procedure answers.
+QString typedColumn(ValueType type, const QString &expression);
+// The data set field type of such a column.
+FieldType fieldTypeOf(ValueType type);
+// A value the statement answered, as the procedure hands it on (Null made empty text or 0).
+QVariant typed(ValueType type, const QVariant &v);
 
 // Builds the statement for the database of that kind; false with `error` when the period parameters do
 // not make a period.
