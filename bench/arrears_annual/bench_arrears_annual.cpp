@@ -131,11 +131,7 @@ double stepped(Database &db, const QString &sql, const QVariantMap &params, long
 // The procedure opened in a data set alone, as the windows and every other caller open it.
 double alone(Database &db, const Case &c, int *rows)
 {
-    const QStringList names = ProcedureRegistry::instance().parameters(c.procedure);
-    const QVariantList args = arguments(c);
-    ProcParams params;
-    for (int i = 0; i < names.size() && i < args.size(); ++i)
-        params.set(names.at(i), args.at(i));
+    const ProcParams params = ProcedureRegistry::instance().positionalParams(c.procedure, arguments(c));
     QElapsedTimer t;
     t.start();
     DataSet ds;

@@ -90,10 +90,7 @@ inline bool procedureStatement(const QString &procedure, const QVariantList &arg
     const ProcedureRegistry::StatementBuilder build = ProcedureRegistry::instance().statementOf(procedure);
     if (!build)
         return false;
-    const QStringList names = ProcedureRegistry::instance().parameters(procedure);
-    ProcParams p;
-    for (int i = 0; i < names.size() && i < args.size(); ++i)
-        p.set(names.at(i), args.at(i));
+    const ProcParams p = ProcedureRegistry::instance().positionalParams(procedure, args);
     ProcedureRegistry::Statement st;
     QString error;
     if (!build(p, kind, st, error))

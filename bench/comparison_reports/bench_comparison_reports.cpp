@@ -84,10 +84,7 @@ double alone(Database &db, const Case &c, int *rows)
 // straight from the statement into the data set's store.
 double inDataSet(Database &db, const Case &c, int *rows)
 {
-    const QStringList names = ProcedureRegistry::instance().parameters(c.procedure);
-    ProcParams params;
-    for (int i = 0; i < names.size() && i < c.args.size(); ++i)
-        params.set(names.at(i), c.args.at(i));
+    const ProcParams params = ProcedureRegistry::instance().positionalParams(c.procedure, c.args);
     QElapsedTimer t;
     t.start();
     DataSet ds;

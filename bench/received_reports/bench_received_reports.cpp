@@ -102,11 +102,7 @@ double alone(Database &db, const Case &c, TGroupedReportForm *w, int *rows)
     t.start();
     if (!c.procedure.isEmpty()) {
         // Opened in a data set, as the windows and every other caller open it.
-        const QStringList names = ProcedureRegistry::instance().parameters(c.procedure);
-        const QVariantList args = arguments(c);
-        ProcParams params;
-        for (int i = 0; i < names.size() && i < args.size(); ++i)
-            params.set(names.at(i), args.at(i));
+        const ProcParams params = ProcedureRegistry::instance().positionalParams(c.procedure, arguments(c));
         DataSet ds;
         ds.setDatabase(&db);
         if (!ds.openProcedure(c.procedure, params)) {

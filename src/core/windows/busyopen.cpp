@@ -108,10 +108,7 @@ BusyOutcome RunProcedureWithBusyWindow(DataSet *dataSet, const QString &name, co
 bool OpenProcedureList(DataSet *dataSet, const QString &name, const QVariantList &arguments, bool busy,
                        const QString &failed, QWidget *parent)
 {
-    ProcParams params;
-    const QStringList names = ProcedureRegistry::instance().parameters(name);
-    for (int i = 0; i < names.size() && i < arguments.size(); ++i)
-        params.set(names.at(i), arguments.at(i));
+    const ProcParams params = ProcedureRegistry::instance().positionalParams(name, arguments);
     dataSet->close();
     bool opened = false;
     if (busy) {

@@ -124,6 +124,15 @@ bool ProcedureRegistry::call(Database &db, const QString &name, const ProcParams
     return true;
 }
 
+ProcParams ProcedureRegistry::positionalParams(const QString &name, const QVariantList &args) const
+{
+    const QStringList names = parameters(name);
+    ProcParams params;
+    for (qsizetype i = 0; i < names.size() && i < args.size(); ++i)
+        params.set(names.at(i), args.at(i));
+    return params;
+}
+
 bool ProcedureRegistry::callPositional(Database &db, const QString &name, const QVariantList &args, ProcResult *result)
 {
     const auto it = m_entries.constFind(normalName(name));

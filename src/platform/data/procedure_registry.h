@@ -79,6 +79,9 @@ public:
     StatementBuilder statementOf(const QString &name) const;
     bool contains(const QString &name) const;
     QStringList parameters(const QString &name) const;
+    // The arguments by position under the procedure's parameter names, as a window hands them on:
+    // arguments past its last parameter are dropped, parameters past the last argument left unset.
+    ProcParams positionalParams(const QString &name, const QVariantList &args) const;
 
     // Calls by name. Unknown procedure: false with an error naming it.
     bool call(Database &db, const QString &name, const ProcParams &params, ProcResult *result = nullptr);

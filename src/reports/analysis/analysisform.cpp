@@ -207,11 +207,8 @@ void TAnalysisForm::cmd_runClick()
     result->close();
     m_runVariables.reset();
     if (procedureCall(name, args)) {
-        ProcParams p;
-        const QStringList names = ProcedureRegistry::instance().parameters(name);
-        for (int i = 0; i < args.size() && i < names.size(); ++i)
-            p.set(names.at(i), args.at(i));
-        outcome = RunProcedureWithBusyWindow(result, name, p, this);
+        outcome = RunProcedureWithBusyWindow(result, name, ProcedureRegistry::instance().positionalParams(name, args),
+                                             this);
     } else if (statement(name, params)) {
         outcome = OpenWithBusyWindow(result, name, params, this);
     } else {

@@ -451,11 +451,7 @@ void TGroupedReportForm::runKind(int xh)
     QVariantMap params;
     if (!k->procedure.isEmpty()) {
         const QScopedValueRollback<int> running(m_runningKind, xh);
-        ProcParams p;
-        const QStringList names = ProcedureRegistry::instance().parameters(k->procedure);
-        const QVariantList args = procedureArguments();
-        for (int i = 0; i < args.size() && i < names.size(); ++i)
-            p.set(names.at(i), args.at(i));
+        const ProcParams p = ProcedureRegistry::instance().positionalParams(k->procedure, procedureArguments());
         outcome = RunProcedureWithBusyWindow(ds, k->procedure, p, rowsFinish(xh), this);
     } else if (buildQuery(xh, sql, params)) {
         outcome = OpenWithBusyWindow(ds, sql, params, this);

@@ -310,10 +310,7 @@ void TFX_trendform::cmd_runClick()
     zbxh2->setText(c.zbxh2);
 
     const QString procedure = largeMeterTrendProcedure(m_kind);
-    const QStringList names = ProcedureRegistry::instance().parameters(procedure);
-    ProcParams params;
-    for (qsizetype i = 0; i < names.size() && i < args->size(); ++i)
-        params.set(names.at(i), args->at(i));
+    const ProcParams params = ProcedureRegistry::instance().positionalParams(procedure, *args);
 
     m_running = true;
     m_following = false;

@@ -46,10 +46,7 @@ bool addBill(Database &db, const QString &code, int month, const QString &yjbz)
 // SQLite's plan of a registered procedure's statement, one line per step.
 QStringList sqlitePlan(Database &db, const QString &procedure, const QVariantList &args)
 {
-    const QStringList names = ProcedureRegistry::instance().parameters(procedure);
-    ProcParams p;
-    for (int i = 0; i < names.size() && i < args.size(); ++i)
-        p.set(names.at(i), args.at(i));
+    const ProcParams p = ProcedureRegistry::instance().positionalParams(procedure, args);
     ProcedureRegistry::Statement st;
     QString error;
     if (!ProcedureRegistry::instance().statementOf(procedure)(p, Database::Kind::SQLite, st, error))
