@@ -33,9 +33,11 @@ ReportMeasure own(const QString &column, T type)
     return {column, u"b."_s + column, type};
 }
 
-ReportMeasure chargedVolume()
+// The charged volume as the report's column at `at`, with the class list it reads joined.
+void addChargedVolume(BillReport &r, qsizetype at)
 {
-    return {u"jfsl"_s, chargedVolumeMilliExpression(), T::Milli};
+    r.columns.insert(at, ReportMeasure{u"jfsl"_s, chargedVolumeMilliExpression(), T::Milli});
+    r.joins = chargedVolumeJoin();
 }
 
 // The bills of the billing month, in every state, that carry a sewage fee.
@@ -56,8 +58,7 @@ BillReport receivableByClass(const QStringList &parameters)
     BillReport r = receivable(parameters);
     r.group = ReportGroup::waterClass();
     r.columns = measures::receivable();
-    r.columns.insert(1, chargedVolume());
-    r.joins = chargedVolumeJoin();
+    addChargedVolume(r, 1);
     return r;
 }
 
@@ -100,10 +101,10 @@ BillReport receivedGrouped(const ReportGroup &group, bool receipts)
     BillReport r = received();
     r.group = group;
     r.columns = measures::receivable();
-    r.columns << chargedVolume() << measures::sum(u"ysds"_s, T::Whole) << measures::sum(u"jmsy"_s, T::Whole)
+    addChargedVolume(r, r.columns.size());
+    r.columns << measures::sum(u"ysds"_s, T::Whole) << measures::sum(u"jmsy"_s, T::Whole)
               << ReportMeasure{u"jtje"_s, u"COALESCE(SUM("_s + receivedmeasures::overLimitFenExpression() + u"), 0)"_s, T::Fen}
               << measures::deductedAmount();
-    r.joins = chargedVolumeJoin();
     if (receipts)
         r.columns << measures::distinct(u"fszs"_s, receivedmeasures::receiptKeyExpression());
     return r;
