@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
@@ -94,6 +95,13 @@ inline void fill(QWidget *editor, const QString &value)
         return;
     }
     retype(editor, value);
+}
+
+// Takes the focus from a box as the Tab key would, so that what runs on leaving it runs.
+inline void tabAway(QWidget *box)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
 }
 
 // Shows the window and makes it the active one, so that focus and keys behave as on a desktop.

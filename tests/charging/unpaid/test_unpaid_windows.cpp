@@ -135,8 +135,7 @@ private slots:
         auto *line = w->findChild<QLineEdit *>(box);
         QVERIFY(line);
         line->setText(typed);
-        QFocusEvent leaving(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(line, &leaving);
+        tabAway(line);
         QCOMPARE(line->text(), shown);
     }
 

@@ -4,6 +4,7 @@
 #include "core/forms/formbuilder.h"
 #include "platform/data/clock.h"
 #include "support/testclock.h"
+#include "support/windowtest.h"
 #include "platform/data/dataset.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -18,6 +19,7 @@
 
 using namespace tapbill;
 using tapbill::test::FixedClock;
+using tapbill::test::tabAway;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,12 +31,6 @@ ProcResult kindRows()
     r.addRow({u"1 "_s, u"居民生活用水"_s});
     r.addRow({u"2"_s, u"行政事业用水"_s});
     return r;
-}
-
-void leave(QWidget *box)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &out);
 }
 
 } // namespace
@@ -87,7 +83,7 @@ private slots:
         QCOMPARE(codes.to->maxLength(), 10);
 
         codes.from->setText(typed);
-        leave(codes.from);
+        tabAway(codes.from);
         QCOMPARE(codes.from->text(), filled);
 
         codes.to->setText(typed);
@@ -126,7 +122,7 @@ private slots:
         QCOMPARE(code->maxLength(), 8);
         QCOMPARE(sequence->maxLength(), 10);
         code->setText(typedCode);
-        leave(code);
+        tabAway(code);
         QCOMPARE(code->text(), filledCode);
         sequence->setText(typedSequence);
         const SearchCriteria c = panel.take();
@@ -189,7 +185,7 @@ private slots:
         QCOMPARE(seq.from->maxLength(), 10);
         seq.from->setText(typed);
         // Leaving a sequence box changes nothing: sequences are filled as searched.
-        leave(seq.from);
+        tabAway(seq.from);
         QCOMPARE(seq.from->text(), typed);
         const SearchCriteria c = panel.take();
         QCOMPARE(c.zbxh1, taken);
