@@ -138,8 +138,8 @@ QByteArray answerOf(const QList<BankBill> &bills)
     QByteArray answer;
     for (const BankBill &b : bills)
         answer += toGbk(u"%1|%2|%3|%4|%5|%6|20130310||0000|\r\n"_s.arg(
-            b.code.trimmed(), b.cbrq.date().toString(u"yyyy-MM-dd"_s), b.yhzh, b.kfmc, shortestAmount(b.pwje),
-            shortestAmount(b.zje - b.pwje)));
+            b.code.trimmed(), b.cbrq.date().toString(u"yyyy-MM-dd"_s), b.yhzh, b.kfmc, b.pwje.toShortestString(),
+            (b.zje - b.pwje).toShortestString()));
     return answer;
 }
 

@@ -28,7 +28,7 @@ QByteArray rightAligned(const QString &text, int width)
 
 QString amount(Money m)
 {
-    return shortestAmount(m);
+    return m.toShortestString();
 }
 
 QByteArray joined(const QStringList &fields)
@@ -161,16 +161,6 @@ std::optional<ResultRow> readQvb(const QStringList &f)
 }
 
 } // namespace
-
-QString shortestAmount(Money m)
-{
-    QString t = m.toString(4);
-    while (t.endsWith(u'0'))
-        t.chop(1);
-    if (t.endsWith(u'.'))
-        t.chop(1);
-    return t == u"-0"_s ? u"0"_s : t;
-}
 
 BankSite bankSiteOf(const QString &siteCode)
 {

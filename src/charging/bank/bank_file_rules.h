@@ -14,10 +14,6 @@
 
 namespace tapbill {
 
-// The shortest decimal text of an amount: '.' as point, no trailing zeros, no point for a whole
-// amount (120, 120.5, 0.35).
-QString shortestAmount(Money m);
-
 // The installation's site (the `name` of the `syscs1` row 'DW'): it chooses the layouts of the bank
 // files. A missing row reads as the plain site.
 enum class BankSite { Plain, QVA, QVB, QVC, Other };

@@ -221,9 +221,9 @@ void Tyhdkinfrm::CHK_xlsClick()
 void Tyhdkinfrm::showCounts(const ResultCounts &c)
 {
     chs->setText(QString::number(c.successful));
-    cje->setText(shortestAmount(c.successfulSum));
+    cje->setText(c.successfulSum.toShortestString());
     bhs->setText(QString::number(c.failed));
-    bje->setText(shortestAmount(c.failedSum));
+    bje->setText(c.failedSum.toShortestString());
 }
 
 BusyOutcome Tyhdkinfrm::loadStage()

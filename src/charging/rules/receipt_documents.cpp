@@ -186,18 +186,6 @@ QStringList DocumentVariables::names() const
     return list;
 }
 
-QString shortestAmountText(Money amount)
-{
-    QString s = amount.toString(4);
-    if (s.contains(u'.')) {
-        while (s.endsWith(u'0'))
-            s.chop(1);
-        if (s.endsWith(u'.'))
-            s.chop(1);
-    }
-    return s;
-}
-
 namespace {
 
 // Sets variables under the names one kind of document gives them.
@@ -280,7 +268,7 @@ DocumentVariables counterReceiptVariables(const ReceiptGroup &g, const ReceiptCo
     put(V::SanitationFee1, moneyValue(g.wwf));
     put(V::SanitationRate2, fixedSanitation ? text(firstQt1) : wholeValue(0));
     put(V::SanitationQuantity2, fixedSanitation ? wholeValue(g.qs) : text(QString()));
-    put(V::SanitationFee2, fixedSanitation ? text(shortestAmountText(g.qt1)) : moneyValue(Money()));
+    put(V::SanitationFee2, fixedSanitation ? text(g.qt1.toShortestString()) : moneyValue(Money()));
     put(V::SanitationUnit2, text(fixedSanitation ? gbkLeft(g.qt1bz, 2) : QString()));
     put(V::LateFee, moneyValue(g.cnje));
     put(V::LateFeeDays, moneyValue(qint64(g.cnjts)));

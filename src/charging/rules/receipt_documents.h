@@ -165,8 +165,6 @@ DocumentVariables reversalReceiptVariables(const ReceiptGroup &group, const Stor
 // The counter receipt's variables for `group`, every one of receiptVariables(Counter) in order.
 DocumentVariables counterReceiptVariables(const ReceiptGroup &group, const ReceiptContext &context);
 
-// The shortest decimal text of an amount ("24", "12.5").
-QString shortestAmountText(Money amount);
 
 // The switches of the system parameters that decide what a counter receipt prints.
 struct ReceiptSwitches

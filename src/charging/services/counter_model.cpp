@@ -433,7 +433,7 @@ QString CounterModel::displayText(int customerIndex) const
         ? m_customers[customerIndex].hm.trimmed()
         : QString();
     return u"共:"_s + QString::number(m_customers.size()) + u"户           户名:"_s + name + u" 金额:"_s
-        + shortestAmountText(m_totals.zje) + u"元~"_s;
+        + m_totals.zje.toShortestString() + u"元~"_s;
 }
 
 void CounterModel::takePaidPeriods(int count)

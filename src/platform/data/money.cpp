@@ -208,7 +208,7 @@ QString Money::toString(int decimals) const
     return s;
 }
 
-QVariant Money::toDbValue() const
+QString Money::toShortestString() const
 {
     QString s = toString(4);
     while (s.endsWith(u'0'))
@@ -216,6 +216,11 @@ QVariant Money::toDbValue() const
     if (s.endsWith(u'.'))
         s.chop(1);
     return s;
+}
+
+QVariant Money::toDbValue() const
+{
+    return toShortestString();
 }
 
 Money Money::rounded(int decimals) const

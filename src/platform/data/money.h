@@ -81,6 +81,8 @@ public:
 
     // Exact decimal text with the given number of decimals (0..4), rounding half away from zero.
     QString toString(int decimals = 2) const;
+    // Exact decimal text without trailing zeros: "12", "12.5", "0.0125".
+    QString toShortestString() const;
     // The value for a bound parameter: exact decimal text with four decimals trimmed, so neither
     // database sees a binary approximation.
     QVariant toDbValue() const;

@@ -356,8 +356,8 @@ private slots:
         const ResultReading r = readResultText(site, toGbk(file));
         QStringList got;
         for (const ResultRow &row : r.rows)
-            got << QStringList{row.code, row.cbrq.toString(Qt::ISODate), shortestAmount(row.ykje),
-                               shortestAmount(row.skje), row.jkrq.toString(Qt::ISODate), row.yybh, row.kfmc}
+            got << QStringList{row.code, row.cbrq.toString(Qt::ISODate), row.ykje.toShortestString(),
+                               row.skje.toShortestString(), row.jkrq.toString(Qt::ISODate), row.yybh, row.kfmc}
                        .join(u'|');
         QCOMPARE(got, rows);
         QCOMPARE(r.error, error);
