@@ -133,9 +133,11 @@ void registerReadingTables()
     cbtmp.columns = billColumns();
     cbtmp.columns.append(workstationColumn());
     // What the carrying decided for a staged row before it writes the bills: the generated row it
-    // fills (none: a new row), and whether it is the reading the customer's archive moves to.
+    // fills (none: a new row), whether it is the reading the customer's archive moves to, and whether
+    // it is a meter change held back for manual entry that only registers its record.
     cbtmp.columns.append(col::bigInt(u"hd_cbid"_s));
     cbtmp.columns.append(col::flag(u"hd_jmda"_s));
+    cbtmp.columns.append(col::flag(u"hd_held"_s));
     cbtmp.indexes = {index({u"wsid"_s, u"zbxh"_s})};
     reg.addTable(cbtmp);
 

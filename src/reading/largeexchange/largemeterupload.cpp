@@ -11,6 +11,7 @@
 #include "platform/data/datasource.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/messages.h"
+#include "reading/handheld/leftoutlist.h"
 #include "reading/handheld/rules/exchange_rules.h"
 #include "reading/largeexchange/largeexchange_service.h"
 #include "reading/largeexchange/rules/largeexchange_rules.h"
@@ -160,13 +161,13 @@ void Tdbcbinfrm::cmd_sendClick()
         showFailure(this, u"处理数据失败(更新)！"_s, outcome.detail);
         return;
     }
-    // 5. Success says nothing, unless some rows were not recorded.
-    if (outcome.refused.rows.isEmpty())
-        return;
-    QStringList lines{u"以下抄表数据未保存："_s};
+    // 5. Success says nothing, unless some rows were not recorded: those are listed whole.
+    QList<LeftOutRow> refused;
     for (const QVariantList &row : std::as_const(outcome.refused.rows))
-        lines << row.value(0).toString() + u"  "_s + row.value(1).toString();
-    showInformation(this, lines.join(u'\n'));
+        refused.append({row.value(0).toString().trimmed(), row.value(1).toString()});
+    if (refusedList)
+        refusedList->close();
+    refusedList = showLeftOutList(this, u"以下抄表数据未保存"_s, refused);
 }
 
 } // namespace tapbill

@@ -8,6 +8,7 @@
 #include "reading/handheld/terminalbox.h"
 
 #include <QList>
+#include <QPointer>
 #include <QVariantMap>
 
 class QComboBox;
@@ -16,6 +17,7 @@ class QPushButton;
 namespace tapbill {
 
 class DataSet;
+class LeftOutList;
 class ImageToolButton;
 
 class Tdbcbinfrm : public ToolWindow
@@ -38,6 +40,8 @@ public:
     ImageToolButton *SpeedButton3;
 
     DataSet *Tcb; // the fetched records as shown; the file is never written from here
+    // Where the operator reads the rows the last upload did not record (none when it recorded all).
+    QPointer<LeftOutList> refusedList;
 
 private:
     DbfTable m_table;            // held exclusively while the window works with it

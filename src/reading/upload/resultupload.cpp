@@ -15,6 +15,7 @@
 #include "platform/widgets/dbeditors.h"
 #include "platform/widgets/messages.h"
 #include "reading/entry/readingentry.h"
+#include "reading/handheld/leftoutlist.h"
 #include "reading/handheld/rules/exchange_rules.h"
 
 #include <QComboBox>
@@ -57,16 +58,6 @@ void releaseRecordsOffThread(DataSet *records)
     records->setParent(nullptr);
     records->moveToThread(nullptr);
     QThreadPool::globalInstance()->start([records] { delete records; });
-}
-
-// A list of what was left out, short enough for one box.
-QString leftOutText(const QStringList &lines)
-{
-    constexpr int kShown = 30;
-    QString text = u"以下记录没有上传：\n"_s + lines.mid(0, kShown).join(u'\n');
-    if (lines.size() > kShown)
-        text += u"\n……共 %1 条"_s.arg(lines.size());
-    return text;
 }
 
 } // namespace
@@ -373,8 +364,10 @@ void Tcbinfrm::cmd_upClick()
     lastLeftOut = outcome.leftOut;
     cmd_up->setEnabled(false);
     ShowInfo(u"处理数据完毕！"_s, this);
-    if (!lastLeftOut.isEmpty())
-        ShowInfo(leftOutText(lastLeftOut), this);
+    // The list of an earlier upload no longer holds.
+    if (leftOutList)
+        leftOutList->close();
+    leftOutList = showLeftOutList(this, u"以下记录没有上传"_s, lastLeftOut);
 }
 
 } // namespace tapbill

@@ -7,6 +7,7 @@
 #include "reading/handheld/terminalbox.h"
 #include "reading/upload/upload_service.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class QComboBox;
@@ -18,6 +19,7 @@ namespace tapbill {
 
 class DataSet;
 class DbLookupComboBox;
+class LeftOutList;
 class ImageToolButton;
 class ReadingDateEdit;
 
@@ -61,7 +63,9 @@ public:
     // The fetched table's records (RECNO: the record's number in the file).
     DataSet *Tcb;
     // What the last upload did not take: records not staged and staged rows not carried, with the reason.
-    QStringList lastLeftOut;
+    QList<LeftOutRow> lastLeftOut;
+    // Where the operator reads them (none when the upload took every record).
+    QPointer<LeftOutList> leftOutList;
 
 private:
     bool fetchSucceeded() const { return m_fetched; }

@@ -134,7 +134,8 @@ QVariant effective(const QVariant &staged, const QVariant &base)
     return isLacking(staged) ? base : staged;
 }
 
-// What the carrying decided for one staged row.
+// What the carrying decided for one staged row: carried into a bill, or held back for manual entry as a
+// meter change whose record is registered all the same (`held`: no bill, no move of the archive).
 struct Carried
 {
     qint64 id = 0;
@@ -142,6 +143,7 @@ struct Carried
     CarriedFees fees;
     QString state;
     bool movesArchive = false;
+    bool held = false;
 };
 
 // Rows per statement of the write-back and of the look-ups by id: few statements for thousands of
@@ -214,7 +216,7 @@ QString arrayLiteral(const QStringList &values)
 bool writeDecisionsAsArrays(Database &db, const QList<Carried> &carried, const ColumnDef *pwje, const ColumnDef *wwf,
                             const ColumnDef *zje)
 {
-    QStringList ids, fills, pwjes, wwfs, zjes, states, moves;
+    QStringList ids, fills, pwjes, wwfs, zjes, states, moves, held;
     const auto amount = [](const ColumnDef *column, const Money &m) {
         return asColumn(column, QVariant::fromValue(m)).value<Money>().toDbValue().toString();
     };
@@ -226,26 +228,28 @@ bool writeDecisionsAsArrays(Database &db, const QList<Carried> &carried, const C
         zjes.append(amount(zje, c.fees.zje));
         states.append(c.state);
         moves.append(c.movesArchive ? u"1"_s : u"0"_s);
+        held.append(c.held ? u"1"_s : u"0"_s);
     }
     return db.exec(u"UPDATE cbtmp SET hd_cbid = v.fills, pwje = v.pwje, wwf = v.wwf, zje = v.zje, yjbz = v.yjbz, "
-                   "hd_jmda = v.moves FROM unnest(CAST(:ids AS BIGINT[]), CAST(:fills AS BIGINT[]), "
+                   "hd_jmda = v.moves, hd_held = v.held FROM unnest(CAST(:ids AS BIGINT[]), CAST(:fills AS BIGINT[]), "
                    "CAST(:pwje AS NUMERIC[]), CAST(:wwf AS NUMERIC[]), CAST(:zje AS NUMERIC[]), "
-                   "CAST(:yjbz AS VARCHAR(1)[]), CAST(:moves AS SMALLINT[])) AS v(id, fills, pwje, wwf, zje, yjbz, "
-                   "moves) WHERE cbtmp.id = v.id"_s,
+                   "CAST(:yjbz AS VARCHAR(1)[]), CAST(:moves AS SMALLINT[]), CAST(:held AS SMALLINT[])) "
+                   "AS v(id, fills, pwje, wwf, zje, yjbz, moves, held) WHERE cbtmp.id = v.id"_s,
                    {{u"ids"_s, arrayLiteral(ids)},
                     {u"fills"_s, arrayLiteral(fills)},
                     {u"pwje"_s, arrayLiteral(pwjes)},
                     {u"wwf"_s, arrayLiteral(wwfs)},
                     {u"zje"_s, arrayLiteral(zjes)},
                     {u"yjbz"_s, arrayLiteral(states)},
-                    {u"moves"_s, arrayLiteral(moves)}});
+                    {u"moves"_s, arrayLiteral(moves)},
+                    {u"held"_s, arrayLiteral(held)}});
 }
 
 // Where the statements after the decisions find them, as expressions over the staged row `t`.
 struct DecisionSource
 {
     QString join; // follows "cbtmp t"
-    QString fills, pwje, wwf, zje, yjbz, moves;
+    QString fills, pwje, wwf, zje, yjbz, moves, held;
 };
 
 // SQLite keeps the decisions in a narrow table of the connection's own, joined by the staged row's id:
@@ -254,9 +258,10 @@ struct DecisionSource
 DecisionSource decisionSource(const Database &db)
 {
     if (db.kind() == Database::Kind::PostgreSQL)
-        return {QString(), u"t.hd_cbid"_s, u"t.pwje"_s, u"t.wwf"_s, u"t.zje"_s, u"t.yjbz"_s, u"t.hd_jmda"_s};
+        return {QString(), u"t.hd_cbid"_s, u"t.pwje"_s,    u"t.wwf"_s,
+                u"t.zje"_s, u"t.yjbz"_s,   u"t.hd_jmda"_s, u"t.hd_held"_s};
     return {u" JOIN temp.hd_decided d ON d.id = t.id"_s, u"d.fills"_s, u"d.pwje"_s, u"d.wwf"_s, u"d.zje"_s,
-            u"d.yjbz"_s, u"d.moves"_s};
+            u"d.yjbz"_s, u"d.moves"_s, u"d.held"_s};
 }
 
 bool writeDecisions(Database &db, const QList<Carried> &carried)
@@ -270,19 +275,20 @@ bool writeDecisions(Database &db, const QList<Carried> &carried)
     // Left over only by a carrying that failed before its end on this connection.
     if (!db.exec(u"DROP TABLE IF EXISTS temp.hd_decided"_s)
         || !db.exec(u"CREATE TEMP TABLE hd_decided (id INTEGER PRIMARY KEY, fills INTEGER, pwje NUMERIC, "
-                    "wwf NUMERIC, zje NUMERIC, yjbz VARCHAR(1), moves INTEGER)"_s))
+                    "wwf NUMERIC, zje NUMERIC, yjbz VARCHAR(1), moves INTEGER, held INTEGER)"_s))
         return false;
     return execByPosition(
         db, carried.size(), kRowsPerStatement,
         [](qsizetype count) -> QString {
-            return u"INSERT INTO temp.hd_decided (id, fills, pwje, wwf, zje, yjbz, moves) VALUES "_s
-                + repeatedTuple(u"(?, ?, ?, ?, ?, ?, ?)"_s, count);
+            return u"INSERT INTO temp.hd_decided (id, fills, pwje, wwf, zje, yjbz, moves, held) VALUES "_s
+                + repeatedTuple(u"(?, ?, ?, ?, ?, ?, ?, ?)"_s, count);
         },
         [&](qsizetype i, QVariantList &values) {
             const Carried &c = carried.at(i);
             values << c.id << (c.fills ? QVariant(*c.fills) : QVariant(QMetaType::fromType<qint64>()))
                    << asColumn(pwje, QVariant::fromValue(c.fees.pwje)) << asColumn(wwf, QVariant::fromValue(c.fees.wwf))
-                   << asColumn(zje, QVariant::fromValue(c.fees.zje)) << c.state << (c.movesArchive ? 1 : 0);
+                   << asColumn(zje, QVariant::fromValue(c.fees.zje)) << c.state << (c.movesArchive ? 1 : 0)
+                   << (c.held ? 1 : 0);
         });
 }
 
@@ -400,12 +406,14 @@ QString insertNewSql(const DecisionSource &d)
     values << d.pwje << d.wwf << d.zje << d.yjbz << u"1"_s << u"'C'"_s << u"0"_s << u"0"_s;
     return u"INSERT INTO cb ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) + u" FROM cbtmp t"_s
         + d.join + u" "_s + customerLookupJoin(u"JOIN"_s, u"a.code = t.code"_s) + u" WHERE t.wsid = :wsid AND "_s
-        + d.fills + u" IS NULL ORDER BY t.id"_s;
+        + d.fills + u" IS NULL AND "_s + d.held + u" = 0 ORDER BY t.id"_s;
 }
 
-// The meter-change record the office completes and approves: the customer's data as the register
-// copies it (before the archive moves), the reading date as change and installation date, registered
-// automatically.
+// The meter-change record the office completes and approves, for a meter change carried or held back
+// for manual entry alike: the customer's data as the register copies it (before the archive moves), the
+// reading date as change and installation date, registered automatically. A record the upload already
+// registered for that customer and day, and the office has not approved yet, is not registered again:
+// a file handed in twice leaves one.
 QString meterChangeSql(const DecisionSource &d)
 {
     QStringList columns{u"code"_s};
@@ -418,7 +426,9 @@ QString meterChangeSql(const DecisionSource &d)
     values << u"t.cbrq"_s << u"t.cbrq"_s << u"t.cby"_s << u"0"_s << u"1"_s << u"0"_s << u"0"_s;
     return u"INSERT INTO hbjl ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s)
         + u" FROM cbtmp t"_s + d.join
-        + u" JOIN jmda a ON a.code = t.code WHERE t.wsid = :wsid AND TRIM(t.zt) = :changed ORDER BY t.id"_s;
+        + u" JOIN jmda a ON a.code = t.code WHERE t.wsid = :wsid AND TRIM(t.zt) = :changed AND NOT EXISTS "
+          "(SELECT 1 FROM hbjl h WHERE h.code = t.code AND h.auto = 1 AND h.shbj = 0 AND h.hbrq = t.cbrq) "
+          "ORDER BY t.id"_s;
 }
 
 // The archive moves to the reading that the row-by-row moves would leave it at, as manual entry moves
@@ -520,6 +530,8 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
     QList<Carried> carried;
     carried.reserve(stagedRows.rows.size());
     QList<qint64> notCarried;
+    // The meter changes held back whose record is registered: one per customer and day.
+    QSet<QString> heldChanges;
     // Where each customer's archive stands as the carried rows move it forward: its reading date, and
     // the carried row that moved it last.
     struct ArchiveState
@@ -559,8 +571,21 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
         const bool rolledOver = Money::fromVariant(s.at(sSyxzds)) > Money::fromVariant(s.at(sByxzds));
         const bool meterChanged = s.at(sZt).toString().trimmed() == ReadingNote::MeterChanged;
         const Money lastVolume = inArchive ? Money::fromVariant(s.at(aSyxd)) : Money();
-        if (uploadNeedsManualEntry(Money::fromVariant(s.at(sSysl)), lastVolume, rolledOver, meterChanged)) {
-            refuse(manualEntryReason());
+        const Money volume = Money::fromVariant(s.at(sSysl));
+        if (uploadNeedsManualEntry(volume, lastVolume, rolledOver, meterChanged)) {
+            result.addRow({code, manualEntryReason(volume, lastVolume, rolledOver, meterChanged)});
+            // Only the bill and the archive's move wait for the office: the meter change is registered
+            // now, so that the list of meter changes from the terminals shows it to be completed.
+            const QString day = code + u'|' + s.at(sCbrq).toDateTime().toString(Qt::ISODate);
+            if (meterChanged && inArchive && !heldChanges.contains(day)) {
+                heldChanges.insert(day);
+                Carried h;
+                h.id = id;
+                h.held = true;
+                carried.append(h);
+            } else {
+                notCarried.append(id);
+            }
             continue;
         }
 

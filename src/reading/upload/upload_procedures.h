@@ -10,8 +10,9 @@
 // generated row, else from the archive and tariffs as manual entry fills a new row. The sewage fee, the
 // volume-based sanitation fee and the total are computed; the row is marked read from a terminal and
 // owes when its total is not 0. The archive moves forward to the reading (unless it holds a later one);
-// a row read with a meter change registers an unapproved meter-change record. The staged rows are
-// emptied. No parameters; returns the staged rows not carried (code, reason).
+// a row read with a meter change registers an unapproved meter-change record, also when it is held back
+// for manual entry (once per customer and day). The staged rows are emptied. No parameters; returns the
+// staged rows not carried (code, reason).
 //
 // The decisions and fees are worked out over three reads of the staged rows and written into them;
 // the bills, the meter changes and the archive are then written by one statement each over the staged

@@ -468,7 +468,7 @@ UploadOutcome uploadReadings(Database &db, const QStringList &fields, const QLis
         }
         const QString why = stagingRefusalText(refusal);
         if (!why.isEmpty())
-            out.leftOut.append(record.value(u"BH"_s).toString().trimmed() + u"  "_s + why);
+            out.leftOut.append({record.value(u"BH"_s).toString().trimmed(), why});
     }
 
     const StagingResult staged = stageReadings(db, rows, days);
@@ -488,7 +488,7 @@ UploadOutcome uploadReadings(Database &db, const QStringList &fields, const QLis
     if (!ProcedureRegistry::instance().call(db, u"N_readhd"_s, ProcParams(), &notCarried))
         return fail(UploadStep::CarryFailed, db.error().text);
     for (const QVariantList &row : std::as_const(notCarried.rows))
-        out.leftOut.append(row.value(0).toString().trimmed() + u"  "_s + row.value(1).toString());
+        out.leftOut.append({row.value(0).toString().trimmed(), row.value(1).toString()});
     out.step = UploadStep::Carried;
     return out;
 }

@@ -84,8 +84,8 @@ struct UploadOutcome
     UploadStep step = UploadStep::Carried;
     QString detail;
     int staged = 0;
-    // "number  reason" of the read records not staged and of the staged rows not carried, in order.
-    QStringList leftOut;
+    // The read records not staged and the staged rows not carried, in order.
+    QList<LeftOutRow> leftOut;
 };
 
 // The whole upload of the fetched records shown (`fields` names the values of each record): the

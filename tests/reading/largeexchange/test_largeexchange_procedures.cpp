@@ -155,22 +155,22 @@ private slots:
             << QStringList{dec1, jan1, u"2013-02-01:100-162/62/2 2013-01-01 1"_s} << u"2013-02-01 100 162 62 2"_s;
         // A roll-over or a meter change is recorded only below 1.5 times the register's last volume
         // (00000001: 20, so below 30; 00000002 has none).
-        const QString byHand = manualEntryReason();
+        const QString change = u"换表，请核实后手工录入"_s;
         QTest::newRow("a plausible roll-over")
             << QList<StagedReading>{rolledOver(u"00000001"_s, QDate(2013, 2, 1), 9990, 19, 9999)} << QStringList()
             << u"00000001"_s << QStringList{dec1, jan1, u"2013-02-01:9990-19/28/1 2013-01-01 1"_s}
             << u"2013-02-01 9990 19 28 1"_s;
         QTest::newRow("a roll-over at the bound")
             << QList<StagedReading>{rolledOver(u"00000001"_s, QDate(2013, 2, 1), 9990, 21, 9999)}
-            << QStringList{u"00000001:"_s + byHand} << u"00000001"_s << QStringList{dec1, jan1}
+            << QStringList{u"00000001:水表回零，水量 30 不低于上期水量 20 的1.5倍，请核实后手工录入"_s} << u"00000001"_s << QStringList{dec1, jan1}
             << u"2013-01-01 80 100 20 1"_s;
         QTest::newRow("a new meter's reading taken for a roll-over")
             << QList<StagedReading>{meterChanged(rolledOver(u"00000001"_s, QDate(2013, 2, 1), 3867, 9, 1000000))}
-            << QStringList{u"00000001:"_s + byHand} << u"00000001"_s << QStringList{dec1, jan1}
+            << QStringList{u"00000001:"_s + change} << u"00000001"_s << QStringList{dec1, jan1}
             << u"2013-01-01 80 100 20 1"_s;
         QTest::newRow("a meter change at the bound")
             << QList<StagedReading>{meterChanged(staged(u"00000001"_s, QDate(2013, 2, 1), 100, 130))}
-            << QStringList{u"00000001:"_s + byHand} << u"00000001"_s << QStringList{dec1, jan1}
+            << QStringList{u"00000001:"_s + change} << u"00000001"_s << QStringList{dec1, jan1}
             << u"2013-01-01 80 100 20 1"_s;
         QTest::newRow("a plausible meter change")
             << QList<StagedReading>{meterChanged(staged(u"00000001"_s, QDate(2013, 2, 1), 100, 129))} << QStringList()
@@ -178,7 +178,7 @@ private slots:
             << u"2013-02-01 100 129 29 1"_s;
         QTest::newRow("no last volume: a meter change waits")
             << QList<StagedReading>{meterChanged(staged(u"00000002"_s, QDate(2013, 2, 1), 500, 501))}
-            << QStringList{u"00000002:"_s + byHand} << u"00000002"_s << QStringList() << u"- 0 500 - -"_s;
+            << QStringList{u"00000002:"_s + change} << u"00000002"_s << QStringList() << u"- 0 500 - -"_s;
         QTest::newRow("an ordinary reading far above the last volume")
             << QList<StagedReading>{staged(u"00000001"_s, QDate(2013, 2, 1), 100, 900)} << QStringList()
             << u"00000001"_s << QStringList{dec1, jan1, u"2013-02-01:100-900/800/26 2013-01-01 1"_s}

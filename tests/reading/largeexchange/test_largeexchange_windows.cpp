@@ -10,6 +10,7 @@
 #include "platform/outside/faketerminal.h"
 #include "platform/report/reportcanvas.h"
 #include "platform/widgets/dbeditors.h"
+#include "reading/handheld/leftoutlist.h"
 #include "reading/handheld/rules/exchange_rules.h"
 #include "reading/largeexchange/largemeterdownload.h"
 #include "reading/largeexchange/largemeterupload.h"
@@ -33,6 +34,15 @@ using namespace tapbill::largemetertest;
 using namespace tapbill::largeexchangetest;
 
 namespace {
+
+// The numbers of the rows a list of readings not taken holds, in order.
+QStringList listedCodes(const LeftOutList *list)
+{
+    QStringList codes;
+    for (int r = 0; r < list->rows->recordCount(); ++r)
+        codes.append(list->rows->valueAt(r, u"code"_s).toString());
+    return codes;
+}
 
 // The program folder of a test: the prepared large meters' file and the report as an installation has
 // them, and the folder terminal's COM1.
@@ -249,10 +259,10 @@ private slots:
         QCOMPARE(readingsOn(db, day), (QStringList{u"00000001:40"_s, u"00000002:10"_s}));
         QCOMPARE(registerValue(db, u"00000001"_s, u"cbrq"_s), u"2013-02-14"_s);
         QCOMPARE(registerValue(db, u"00000001"_s, u"byxzds"_s), u"30"_s);
-        QCOMPARE(messages.texts().size(), 1);
-        QVERIFY2(messages.last().contains(u"0000AB12"_s) && messages.last().contains(u"12345678"_s)
-                     && !messages.last().contains(u"00000001"_s),
-                 qPrintable(messages.last()));
+        // Success says nothing; the rows not recorded are listed in a window of their own.
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        QVERIFY(w->refusedList);
+        QCOMPARE(listedCodes(w->refusedList), (QStringList{u"0000AB12"_s, u"12345678"_s}));
         QVERIFY(w->cmd_send->isEnabled());
         QCOMPARE(test::rowCount(db, u"cb_dbtmp"_s), 0);
 
@@ -260,8 +270,8 @@ private slots:
         messages.clear();
         w->cmd_send->click();
         QCOMPARE(readingsOn(db, day), (QStringList{u"00000001:40"_s, u"00000002:10"_s}));
-        QVERIFY2(messages.last().contains(u"00000001"_s) && messages.last().contains(u"00000002"_s),
-                 qPrintable(messages.last()));
+        QVERIFY(w->refusedList);
+        QCOMPARE(listedCodes(w->refusedList), (QStringList{u"00000001"_s, u"00000002"_s, u"0000AB12"_s, u"12345678"_s}));
     }
 
     // A roll-over or meter change not below 1.5 times the register's last volume (00000001: 20) is not
@@ -281,8 +291,11 @@ private slots:
         w->cmd_send->click();
         QCOMPARE(readingsOn(db, day), QStringList{u"00000002:10"_s});
         QCOMPARE(registerValue(db, u"00000001"_s, u"byxzds"_s), u"100"_s);
-        QCOMPARE(messages.texts().size(), 1);
-        QVERIFY2(messages.last().contains(u"00000001  "_s + manualEntryReason()), qPrintable(messages.last()));
+        QVERIFY(messages.texts().isEmpty());
+        QVERIFY(w->refusedList);
+        QCOMPARE(w->refusedList->rows->recordCount(), 1);
+        QCOMPARE(w->refusedList->rows->valueAt(0, u"code"_s).toString(), u"00000001"_s);
+        QCOMPARE(w->refusedList->rows->valueAt(0, u"reason"_s).toString(), u"换表，请核实后手工录入"_s);
         QCOMPARE(test::rowCount(db, u"cb_dbtmp"_s), 0);
     }
 
@@ -345,9 +358,13 @@ private slots:
                              {{u"d"_s, QDateTime(day, QTime(0, 0))}}),
                  readings);
 
+        QVERIFY(!in->refusedList);
+
+        // Again, every reading is refused as read, and listed.
         in->cmd_send->click();
         QCOMPARE(readingsOn(db, day), recorded);
-        QCOMPARE(messages.texts().size(), 1);
+        QVERIFY(in->refusedList);
+        QCOMPARE(in->refusedList->rows->recordCount(), readings);
     }
 };
 

@@ -103,7 +103,8 @@ std::optional<Money> optionalMoney(const QVariant &v)
 }
 
 // The meter-change record the office completes and approves: the customer's data as the register
-// copies it, the reading date as change and installation date, registered automatically.
+// copies it, the reading date as change and installation date, registered automatically; not again
+// while one of that day waits for approval.
 QString meterChangeSql()
 {
     QStringList columns{u"code"_s};
@@ -115,7 +116,8 @@ QString meterChangeSql()
     columns << u"hbrq"_s << u"zbrq"_s << u"cby"_s << u"shbj"_s << u"auto"_s << u"dj"_s << u"xyqx"_s;
     values << u":rq"_s << u":rq"_s << u":cby"_s << u"0"_s << u"1"_s << u"0"_s << u"0"_s;
     return u"INSERT INTO hbjl ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s)
-        + u" FROM jmda a WHERE a.code = :code"_s;
+        + u" FROM jmda a WHERE a.code = :code AND NOT EXISTS (SELECT 1 FROM hbjl h WHERE h.code = a.code AND "
+          "h.auto = 1 AND h.shbj = 0 AND h.hbrq = :rq)"_s;
 }
 
 bool writeRow(Database &db, const TableDef *cb, const Row &values, std::optional<qint64> id)
@@ -225,8 +227,15 @@ bool readhdRowByRow(Database &db, const ProcParams &, ProcResult &result, QStrin
         const bool rolledOver = moneyOf(s.value(u"syxzds"_s)) > moneyOf(s.value(u"byxzds"_s));
         const bool meterChanged = s.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged;
         const Money lastVolume = customer != archive.cend() ? moneyOf(customer->value(u"syxd"_s)) : Money();
-        if (uploadNeedsManualEntry(moneyOf(s.value(u"sysl"_s)), lastVolume, rolledOver, meterChanged)) {
-            result.addRow({code, manualEntryReason()});
+        const Money volume = moneyOf(s.value(u"sysl"_s));
+        if (uploadNeedsManualEntry(volume, lastVolume, rolledOver, meterChanged)) {
+            result.addRow({code, manualEntryReason(volume, lastVolume, rolledOver, meterChanged)});
+            // Held back for manual entry, the meter change is registered all the same.
+            if (meterChanged && customer != archive.cend()
+                && !db.exec(meterChange, {{u"code"_s, code},
+                                          {u"rq"_s, s.value(u"cbrq"_s).toDateTime()},
+                                          {u"cby"_s, s.value(u"cby"_s).toString()}}))
+                return false;
             continue;
         }
 

@@ -298,7 +298,7 @@ private slots:
         const StagingContext context{2013, 2, kReadingDate.startOfDay(), QString(), u"01"_s, u"9"_s};
         const UploadOutcome out = uploadReadings(db, fields, {values}, context);
         QCOMPARE(int(out.step), int(UploadStep::Carried));
-        QVERIFY2(out.leftOut.isEmpty(), qPrintable(out.leftOut.join(u'|')));
+        QVERIFY2(out.leftOut.isEmpty(), qPrintable(out.leftOut.value(0).code + u' ' + out.leftOut.value(0).reason));
         const QVariantMap bill = february(db, u"00000001"_s);
         QCOMPARE(amount(bill, u"byxzds"_s), u"125.00"_s);
         QCOMPARE(amount(bill, u"sfje"_s), u"50.00"_s);
@@ -374,31 +374,39 @@ private slots:
         QTest::addColumn<qint64>("rollOver");
         QTest::addColumn<bool>("noReadingCheck"); // System.ini says PDXCHK=1
         QTest::addColumn<qint64>("carried");      // the bill's volume; -1: not carried
-        QTest::newRow("a plausible roll-over") << u"00000001"_s << u"1"_s << 9990LL << 14LL << 9999LL << false << 23LL;
+        QTest::addColumn<QString>("reason");      // why it was not carried
+        const QString change = u"换表，请核实后手工录入"_s;
+        const QString nothingToCompare = u"水表回零，没有上期水量可比，请核实后手工录入"_s;
+        const QString million = u"水表回零，水量 996142 不低于上期水量 17 的1.5倍，请核实后手工录入"_s;
+        QTest::newRow("a plausible roll-over")
+            << u"00000001"_s << u"1"_s << 9990LL << 14LL << 9999LL << false << 23LL << QString();
         QTest::newRow("a roll-over just below the bound")
-            << u"0000AB12"_s << u"1"_s << 9995LL << 9LL << 10000LL << false << 14LL;
+            << u"0000AB12"_s << u"1"_s << 9995LL << 9LL << 10000LL << false << 14LL << QString();
         QTest::newRow("a roll-over at the bound")
-            << u"0000AB12"_s << u"1"_s << 9995LL << 10LL << 10000LL << false << -1LL;
-        QTest::newRow("a roll-over of a million") << u"00000001"_s << u"1"_s << 3867LL << 9LL << 1000000LL << false
-                                                  << -1LL;
+            << u"0000AB12"_s << u"1"_s << 9995LL << 10LL << 10000LL << false << -1LL
+            << u"水表回零，水量 15 不低于上期水量 10 的1.5倍，请核实后手工录入"_s;
+        QTest::newRow("a roll-over of a million")
+            << u"00000001"_s << u"1"_s << 3867LL << 9LL << 1000000LL << false << -1LL << million;
         QTest::newRow("a new meter's reading taken for a roll-over")
-            << u"00000001"_s << u"2"_s << 3867LL << 9LL << 1000000LL << false << -1LL;
-        QTest::newRow("a meter change above the bound") << u"00000001"_s << u"2"_s << 100LL << 126LL << 9999LL
-                                                        << false << -1LL;
-        QTest::newRow("a plausible meter change") << u"00000001"_s << u"2"_s << 100LL << 125LL << 9999LL << false
-                                                  << 25LL;
-        QTest::newRow("no last volume: a roll-over waits") << u"00000003"_s << u"1"_s << 9990LL << 0LL << 9999LL
-                                                           << false << -1LL;
-        QTest::newRow("no last volume: a meter change waits") << u"00000003"_s << u"2"_s << 0LL << 4LL << 9999LL
-                                                              << false << -1LL;
+            << u"00000001"_s << u"2"_s << 3867LL << 9LL << 1000000LL << false << -1LL << change;
+        QTest::newRow("a meter change above the bound")
+            << u"00000001"_s << u"2"_s << 100LL << 126LL << 9999LL << false << -1LL << change;
+        QTest::newRow("a plausible meter change")
+            << u"00000001"_s << u"2"_s << 100LL << 125LL << 9999LL << false << 25LL << QString();
+        QTest::newRow("no last volume: a roll-over waits")
+            << u"00000003"_s << u"1"_s << 9990LL << 0LL << 9999LL << false << -1LL << nothingToCompare;
+        QTest::newRow("no last volume: a seven-cubic-metre roll-over waits")
+            << u"00000003"_s << u"1"_s << 9995LL << 2LL << 10000LL << false << -1LL << nothingToCompare;
+        QTest::newRow("no last volume: a meter change waits")
+            << u"00000003"_s << u"2"_s << 0LL << 4LL << 9999LL << false << -1LL << change;
         QTest::newRow("no last volume: an ordinary reading is carried")
-            << u"00000003"_s << u"1"_s << 0LL << 4LL << 9999LL << false << 4LL;
+            << u"00000003"_s << u"1"_s << 0LL << 4LL << 9999LL << false << 4LL << QString();
         QTest::newRow("an ordinary reading far above the last volume")
-            << u"00000001"_s << u"1"_s << 100LL << 300LL << 9999LL << false << 200LL;
+            << u"00000001"_s << u"1"_s << 100LL << 300LL << 9999LL << false << 200LL << QString();
         QTest::newRow("PDXCHK 1: a roll-over of a million still waits")
-            << u"00000001"_s << u"1"_s << 3867LL << 9LL << 1000000LL << true << -1LL;
+            << u"00000001"_s << u"1"_s << 3867LL << 9LL << 1000000LL << true << -1LL << million;
         QTest::newRow("PDXCHK 1: a plausible roll-over is carried")
-            << u"00000001"_s << u"1"_s << 9990LL << 14LL << 9999LL << true << 23LL;
+            << u"00000001"_s << u"1"_s << 9990LL << 14LL << 9999LL << true << 23LL << QString();
     }
     void rollOversAndMeterChanges()
     {
@@ -409,6 +417,7 @@ private slots:
         QFETCH(qint64, rollOver);
         QFETCH(bool, noReadingCheck);
         QFETCH(qint64, carried);
+        QFETCH(QString, reason);
         TAPBILL_OPEN_OFFICE(t, seedUploadOffice);
         Database &db = *t.db();
         QTemporaryDir folder;
@@ -430,13 +439,17 @@ private slots:
         const QVariantMap bill = february(db, code);
         QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM cbtmp"_s), 0);
         if (carried < 0) {
-            QCOMPARE(reasons(notCarried), QStringList{code + u':' + manualEntryReason()});
-            // The generated row waits unread, the archive keeps its reading, no meter change is registered.
+            QCOMPARE(reasons(notCarried), QStringList{code + u':' + reason});
+            // The generated row waits unread and the archive keeps its reading; a meter change is
+            // registered all the same, for the office to complete.
             QCOMPARE(flagText(bill, u"cbbz"_s), u"0"_s);
             QCOMPARE(bill.value(u"yjbz"_s).toString(), u"3"_s);
             QCOMPARE(amount(bill, u"zje"_s), u"0.00"_s);
             QCOMPARE(test::count(db, u"SELECT byxzds FROM jmda WHERE code = :c"_s, {{u"c"_s, code}}), archiveReading);
-            QCOMPARE(test::rowCount(db, u"hbjl"_s), 0);
+            QCOMPARE(test::count(db, u"SELECT COUNT(*) FROM hbjl WHERE code = :c AND auto = 1 AND shbj = 0"_s,
+                                 {{u"c"_s, code}}),
+                     flag == u"2"_s ? 1 : 0);
+            QCOMPARE(test::rowCount(db, u"hbjl"_s), flag == u"2"_s ? 1 : 0);
             return;
         }
         QVERIFY2(notCarried.rows.isEmpty(), qPrintable(reasons(notCarried).join(u'|')));
@@ -498,9 +511,10 @@ private slots:
         const QStringList setBased = carriedBy(db, u"N_readhd"_s, rows, days, &ok);
         QVERIFY2(ok, qPrintable(setBased.join(u'\n')));
         QCOMPARE(setBased, byRow);
-        // The cases are there: bills carried, rows left, a meter change registered.
+        // The cases are there: bills carried, rows left, a meter change registered carried and one held
+        // back for manual entry.
         QCOMPARE(byRow.filter(u"not carried"_s).size(), 7);
-        QCOMPARE(byRow.filter(u"shbj=0"_s).size(), 1);
+        QCOMPARE(byRow.filter(u"shbj=0"_s).size(), 2);
     }
 
     // More staged rows than one statement of the carrying takes.

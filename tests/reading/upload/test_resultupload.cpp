@@ -12,10 +12,13 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 #include "reading/entry/readingentry.h"
+#include "core/gridtools/gridexport.h"
+#include "reading/handheld/leftoutlist.h"
 #include "reading/handheld/rules/exchange_rules.h"
 #include "reading/handheld/taskdownload.h"
 #include "reading/upload/resultupload.h"
 #include "support/messagerecorder.h"
+#include "support/printrecorder.h"
 #include "support/testclock.h"
 #include "support/testpaths.h"
 
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +100,33 @@ const QList<Reading> kRound{
 QStringList counters(const Tcbinfrm *w)
 {
     return {w->zhs->text(), w->ych->text(), w->mch->text(), w->dxh->text(), w->hbh->text(), w->tch->text()};
+}
+
+// The numbers of rows left out, in order.
+QStringList codesOf(const QList<LeftOutRow> &rows)
+{
+    QStringList codes;
+    for (const LeftOutRow &r : rows)
+        codes.append(r.code);
+    return codes;
+}
+
+// What the list window shows: "number reason" a row, as its grid holds them.
+QStringList listedRows(const LeftOutList *list)
+{
+    QStringList rows;
+    const QAbstractItemModel *model = list->DBGridEh1->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        rows.append(model->index(r, 0).data().toString() + u' ' + model->index(r, 1).data().toString());
+    return rows;
+}
+
+QStringList listedCodes(const LeftOutList *list)
+{
+    QStringList codes;
+    for (const QString &row : listedRows(list))
+        codes.append(row.section(u' ', 0, 0));
+    return codes;
 }
 
 int readBills(Database &db)
@@ -284,11 +315,12 @@ private slots:
         w->shyf->setText(u"2013年2月"_s);
         test::MessageRecorder messages;
         w->cmd_upClick();
-        QCOMPARE(messages.texts().value(0), u"处理数据完毕！"_s);
-        QCOMPARE(messages.requests().size(), leftOut.isEmpty() ? 1 : 2);
-        QCOMPARE(w->lastLeftOut.size(), leftOut.size());
-        for (int i = 0; i < leftOut.size(); ++i)
-            QVERIFY(w->lastLeftOut.at(i).startsWith(leftOut.at(i)));
+        QCOMPARE(messages.texts(), QStringList{u"处理数据完毕！"_s});
+        QCOMPARE(codesOf(w->lastLeftOut), leftOut);
+        // What was left out is listed in a window of its own; nothing opens when everything went up.
+        QCOMPARE(bool(w->leftOutList), !leftOut.isEmpty());
+        if (w->leftOutList)
+            QCOMPARE(listedCodes(w->leftOutList), leftOut);
         QVERIFY(!w->cmd_up->isEnabled());
         QStringList read;
         QSqlQuery q;
@@ -309,8 +341,9 @@ private slots:
                  int(carried.contains(u"0000AB12"_s)));
     }
 
-    // A new meter's small reading taken for a roll-over is not billed: it is listed for the office,
-    // whatever the workstation's PDXCHK says.
+    // A new meter's small reading taken for a roll-over is not billed: it is listed for the office with
+    // its cause, whatever the workstation's PDXCHK says, and its meter change is registered all the
+    // same so that the list of meter changes from the terminals shows it to be completed.
     void aMeterChangeBeyondTheBoundIsListed_data()
     {
         QTest::addColumn<bool>("noReadingCheck");
@@ -336,17 +369,67 @@ private slots:
         w->cbrq->setDate(QDate(2013, 2, 27));
         test::MessageRecorder messages;
         w->cmd_upClick();
-        QCOMPARE(messages.texts().value(0), u"处理数据完毕！"_s);
-        QCOMPARE(w->lastLeftOut.size(), 2);
-        QVERIFY(w->lastLeftOut.at(0).startsWith(u"00000001"_s));
-        QVERIFY(w->lastLeftOut.at(1).startsWith(u"0000AB12"_s));
-        for (const QString &line : w->lastLeftOut)
-            QVERIFY2(line.endsWith(manualEntryReason()), qPrintable(line));
-        QVERIFY(messages.texts().value(1).contains(manualEntryReason()));
+        QCOMPARE(messages.texts(), QStringList{u"处理数据完毕！"_s});
+        const QStringList listed{u"00000001 换表，请核实后手工录入"_s,
+                                 u"0000AB12 水表回零，水量 35 不低于上期水量 10 的1.5倍，请核实后手工录入"_s};
+        QVERIFY(w->leftOutList);
+        QCOMPARE(listedRows(w->leftOutList), listed);
         QCOMPARE(readBills(*t.db()), 1);
         QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE code <> '00000002'"_s), 0);
-        QCOMPARE(test::rowCount(*t.db(), u"hbjl"_s), 0);
         QCOMPARE(test::count(*t.db(), u"SELECT byxzds FROM jmda WHERE code = '00000001'"_s), 100);
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE code = '00000001' AND auto = 1 "
+                                      u"AND shbj = 0 AND byxzds = 100"_s),
+                 1);
+        QCOMPARE(test::rowCount(*t.db(), u"hbjl"_s), 1);
+        // Handed in again, the change is listed again but registered once.
+        w->cmd_runClick();
+        w->cmd_upClick();
+        QCOMPARE(listedRows(w->leftOutList),
+                 (QStringList{listed.at(0), u"00000002 本月已有抄表记录，不再上传"_s, listed.at(1)}));
+        QCOMPARE(test::rowCount(*t.db(), u"hbjl"_s), 1);
+    }
+
+    // However long, the list of what was left out is whole: read in the window, saved to a file and
+    // printed, every row with its reason.
+    void aLongListIsWhole()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 3, 2));
+        ProgramFolder folder;
+        QList<Reading> strangers;
+        for (int i = 0; i < 37; ++i)
+            strangers.append({u"9900%1"_s.arg(i, 4, 10, QChar(u'0')), u"1"_s, 10, 20});
+        QVERIFY(putOnTerminal(folder, strangers));
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        w->cmd_runClick();
+        w->cbrq->setDate(QDate(2013, 2, 27));
+        test::MessageRecorder messages;
+        w->cmd_upClick();
+        QCOMPARE(messages.texts(), QStringList{u"处理数据完毕！"_s});
+        QVERIFY(w->leftOutList);
+        const QStringList listed = listedRows(w->leftOutList);
+        QCOMPARE(listed.size(), 37);
+        QCOMPARE(listed.last(), u"99000036 档案中无此用户"_s);
+
+        const QString saved = folder.dir.filePath(u"未上传.txt"_s);
+        const ExportFileChooser previous = setExportFileChooser([&](QWidget *, const QString &, const QString &) {
+            return std::optional<ExportChoice>(ExportChoice{saved, ExportFormat::Text});
+        });
+        w->leftOutList->cmd_save->click();
+        setExportFileChooser(previous);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QStringDecoder("GBK").decode(file.readAll());
+        for (int i = 0; i < 37; ++i)
+            QVERIFY2(text.contains(u"9900%1"_s.arg(i, 4, 10, QChar(u'0'))), qPrintable(text));
+
+        test::PrintRecorder printer;
+        w->leftOutList->SpeedButton2->click();
+        QCOMPARE(printer.jobs.size(), 1);
+        const QString printed = printer.jobs.first().drawn.join(u'\n');
+        QVERIFY2(printed.contains(u"以下记录没有上传"_s) && printed.contains(u"共 37 条"_s), qPrintable(printed));
+        QCOMPARE(printed.count(u"档案中无此用户"_s), 37);
     }
 
     void anUploadThatStops_data()
@@ -424,7 +507,8 @@ private slots:
         QCOMPARE(messages.texts().value(0), u"处理数据完毕！"_s);
         const int carried = readBills(*t.db());
         QCOMPARE(carried + w->lastLeftOut.size(), round.read);
-        QVERIFY(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE auto = 1"_s) <= round.meterChanged);
+        // Every meter change is registered, carried or held back for manual entry.
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE auto = 1"_s), round.meterChanged);
         QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cbtmp"_s), 0);
 
         messages.clear();
@@ -433,7 +517,10 @@ private slots:
         QCOMPARE(messages.texts().value(0), u"处理数据完毕！"_s);
         QCOMPARE(readBills(*t.db()), carried);
         QCOMPARE(w->lastLeftOut.size(), round.read);
-        QVERIFY(messages.texts().value(1).contains(u"本月已有抄表记录"_s));
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE auto = 1"_s), round.meterChanged);
+        QVERIFY(w->leftOutList);
+        QCOMPARE(w->leftOutList->rows->recordCount(), round.read);
+        QVERIFY(listedRows(w->leftOutList).join(u'|').contains(u"本月已有抄表记录"_s));
     }
 };
 

@@ -189,22 +189,26 @@ private slots:
 
     // What neither upload takes by itself: a roll-over or a meter change not below 1.5 times the last
     // volume; with no last volume, every one.
+    // Held back for manual entry, and the cause the list gives.
     void manualEntryBound_data()
     {
         QTest::addColumn<qint64>("volume");
         QTest::addColumn<qint64>("last");
         QTest::addColumn<bool>("rolledOver");
         QTest::addColumn<bool>("meterChanged");
-        QTest::addColumn<bool>("byHand");
-        QTest::newRow("a roll-over below the bound") << 29LL << 20LL << true << false << false;
-        QTest::newRow("a roll-over at the bound") << 30LL << 20LL << true << false << true;
-        QTest::newRow("a meter change below the bound") << 25LL << 17LL << false << true << false;
-        QTest::newRow("a meter change at 1.5 of an odd volume") << 26LL << 17LL << false << true << true;
-        QTest::newRow("a meter change read as a roll-over") << 996142LL << 3867LL << true << true << true;
-        QTest::newRow("a roll-over without a last volume") << 1LL << 0LL << true << false << true;
-        QTest::newRow("a meter change of nothing without a last volume") << 0LL << 0LL << false << true << true;
-        QTest::newRow("an ordinary reading far above the bound") << 500LL << 20LL << false << false << false;
-        QTest::newRow("an ordinary reading without a last volume") << 5LL << 0LL << false << false << false;
+        QTest::addColumn<QString>("reason"); // empty: taken by the upload
+        const QString change = u"换表，请核实后手工录入"_s;
+        const QString nothingToCompare = u"水表回零，没有上期水量可比，请核实后手工录入"_s;
+        QTest::newRow("a roll-over below the bound") << 29LL << 20LL << true << false << QString();
+        QTest::newRow("a roll-over at the bound") << 30LL << 20LL << true << false
+                                                  << u"水表回零，水量 30 不低于上期水量 20 的1.5倍，请核实后手工录入"_s;
+        QTest::newRow("a meter change below the bound") << 25LL << 17LL << false << true << QString();
+        QTest::newRow("a meter change at 1.5 of an odd volume") << 26LL << 17LL << false << true << change;
+        QTest::newRow("a meter change read as a roll-over") << 996142LL << 3867LL << true << true << change;
+        QTest::newRow("a roll-over without a last volume") << 7LL << 0LL << true << false << nothingToCompare;
+        QTest::newRow("a meter change of nothing without a last volume") << 0LL << 0LL << false << true << change;
+        QTest::newRow("an ordinary reading far above the bound") << 500LL << 20LL << false << false << QString();
+        QTest::newRow("an ordinary reading without a last volume") << 5LL << 0LL << false << false << QString();
     }
     void manualEntryBound()
     {
@@ -212,9 +216,11 @@ private slots:
         QFETCH(qint64, last);
         QFETCH(bool, rolledOver);
         QFETCH(bool, meterChanged);
-        QFETCH(bool, byHand);
-        QCOMPARE(uploadNeedsManualEntry(Money::fromYuan(volume), Money::fromYuan(last), rolledOver, meterChanged),
-                 byHand);
+        QFETCH(QString, reason);
+        const Money v = Money::fromYuan(volume), l = Money::fromYuan(last);
+        QCOMPARE(uploadNeedsManualEntry(v, l, rolledOver, meterChanged), !reason.isEmpty());
+        if (!reason.isEmpty())
+            QCOMPARE(manualEntryReason(v, l, rolledOver, meterChanged), reason);
     }
 
     void carriedFees_data()

@@ -119,9 +119,15 @@ bool uploadNeedsManualEntry(Money volume, Money lastVolume, bool rolledOver, boo
     return !(lastVolume.raw() > 0 && volume.raw() * 2 < lastVolume.raw() * 3);
 }
 
-QString manualEntryReason()
+QString manualEntryReason(Money volume, Money lastVolume, bool rolledOver, bool meterChanged)
 {
-    return u"水表回零或换表，水量偏大，请核实后手工录入"_s;
+    if (meterChanged)
+        return u"换表，请核实后手工录入"_s;
+    if (lastVolume.raw() <= 0)
+        return u"水表回零，没有上期水量可比，请核实后手工录入"_s;
+    Q_UNUSED(rolledOver);
+    return u"水表回零，水量 %1 不低于上期水量 %2 的1.5倍，请核实后手工录入"_s.arg(volume.toShortestString(),
+                                                                              lastVolume.toShortestString());
 }
 
 } // namespace tapbill

@@ -61,7 +61,16 @@ QVariantMap ordinaryTaskRecord(const QVariantMap &taskRow, const QString &reader
 // silences manual entry's questions does not apply: the upload asks nobody. Other readings are not
 // held back, however large.
 bool uploadNeedsManualEntry(Money volume, Money lastVolume, bool rolledOver, bool meterChanged);
-// Why such a reading was not taken, as the uploads list it.
-QString manualEntryReason();
+// A reading an upload did not take, and why, as the uploads list them for the office.
+struct LeftOutRow
+{
+    QString code;   // 用户编号
+    QString reason; // 原因
+};
+
+// Why such a reading was not taken, as the uploads list it: the cause that holds, first the meter change
+// the reader marked, then a roll-over with no last volume to compare with, then a roll-over at or above
+// the bound (with both volumes, so the office sees how far off it is).
+QString manualEntryReason(Money volume, Money lastVolume, bool rolledOver, bool meterChanged);
 
 } // namespace tapbill

@@ -115,9 +115,9 @@ std::optional<QString> stagedReadingRefusal(const StagedCheck &check)
         return u"没有抄表日期"_s;
     if (check.dayAlreadyRead)
         return u"当日已有抄表记录"_s;
-    if (uploadNeedsManualEntry(Money::fromYuan(check.volume), Money::fromYuan(check.lastVolume), check.rolledOver,
-                               check.meterChanged))
-        return manualEntryReason();
+    const Money volume = Money::fromYuan(check.volume), lastVolume = Money::fromYuan(check.lastVolume);
+    if (uploadNeedsManualEntry(volume, lastVolume, check.rolledOver, check.meterChanged))
+        return manualEntryReason(volume, lastVolume, check.rolledOver, check.meterChanged);
     return std::nullopt;
 }
 
