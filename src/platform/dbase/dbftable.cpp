@@ -44,11 +44,12 @@ struct DbfHeader
     int driver = 0;
 };
 
-// Reads the header of the file at `path` and checks it against the file: the field descriptors (32
-// bytes each after the first 32) end with a carriage return that ends the header, the record length
-// is the deleted mark and the fields' widths, and the records counted fill the file up to its end or
-// up to one end-of-file mark (0x1A), which some writers put there and others do not. Answers what is
-// wrong, or nothing.
+// Reads the header of the file at `path` and checks that the file can be read as it claims: the field
+// descriptors (32 bytes each after the first 32) end with a carriage return inside the header, the
+// record length is the deleted mark and the fields' widths, and the file holds every record counted.
+// What other writers leave beyond that is no damage: bytes after the terminator inside the header (a
+// back-link to a database container, padding) and after the last record (one end-of-file mark 0x1A,
+// several, block padding). Answers what is wrong, or nothing.
 QString headerDamage(const QString &path, DbfHeader *out)
 {
     QFile raw(path);
@@ -76,25 +77,18 @@ QString headerDamage(const QString &path, DbfHeader *out)
         return u"文件头不完整"_s;
     qint64 at = 0;
     qint64 widths = 0;
-    while (at < descriptors.size() && descriptors.at(at) != '\r') {
-        if (at + 32 > descriptors.size())
-            break;
+    while (at + 32 <= descriptors.size() && descriptors.at(at) != '\r') {
         widths += quint8(descriptors.at(at + 16));
         ++h.fields;
         at += 32;
     }
-    if (at + 1 != descriptors.size() || descriptors.at(at) != '\r')
-        return u"文件头长度 %1 字节与 %2 个字段不符"_s.arg(h.headerLength).arg(h.fields);
+    if (at >= descriptors.size() || descriptors.at(at) != '\r')
+        return u"文件头长度 %1 字节容不下 %2 个字段的说明和结束符"_s.arg(h.headerLength).arg(h.fields);
     if (h.recordLength != widths + 1)
         return u"记录长度 %1 字节与字段宽度之和 %2 字节不符"_s.arg(h.recordLength).arg(widths + 1);
     const qint64 expected = h.headerLength + qint64(h.records) * h.recordLength;
-    bool fits = size == expected;
-    if (size == expected + 1) {
-        char last = 0;
-        fits = raw.seek(expected) && raw.getChar(&last) && last == '\x1A';
-    }
-    if (!fits)
-        return u"文件头记载 %1 条记录，应有 %2 字节，文件却有 %3 字节"_s.arg(h.records).arg(expected).arg(size);
+    if (size < expected)
+        return u"文件头记载 %1 条记录，应有 %2 字节，文件却只有 %3 字节"_s.arg(h.records).arg(expected).arg(size);
     *out = h;
     return {};
 }

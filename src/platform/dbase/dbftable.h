@@ -30,9 +30,10 @@ struct DbfField
 // them, D as QDate, L as bool; a blank field reads as a null QVariant. Values written: null or an
 // invalid QVariant leaves the field blank.
 //
-// Only files named *.dbf are opened or made. A file whose header does not describe it (a record count
-// the file's size does not hold, a header or record length that does not fit the field list) is
-// refused when opened, with the file named in errorText().
+// Only files named *.dbf are opened or made. A file that cannot be read as its header claims (a record
+// count the file's size does not hold, a header too short for its field list, a record length other
+// than the fields' widths) is refused when opened, with the file named in errorText(); what other
+// writers leave after the field list or after the records is read past.
 //
 // Records marked deleted stay in the file but are invisible to visibleRecords(); pack() rewrites the
 // file without them.

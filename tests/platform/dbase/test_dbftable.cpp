@@ -1,6 +1,8 @@
 #include "platform/dbase/dbftable.h"
 #include "platform/dbase/dbftablemodel.h"
 
+#include "support/dbfshapes.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,39 +159,51 @@ private slots:
         QVERIFY(b.open(path, DbfTable::Mode(second)));
     }
 
-    // A header that does not describe its file is refused when the file is opened, before anything
-    // walks the records it claims; what dBase writers leave (an end-of-file mark or none) opens.
-    void damagedHeadersAreRefusedAtOnce_data()
+    // A file that cannot be read as its header claims is refused when it is opened, before anything
+    // walks the records it claims; what other dBase writers leave after the field list or after the
+    // records is read past, by the header's lengths.
+    void headersOfOtherWritersAndDamagedOnes_data()
     {
-        QTest::addColumn<qint64>("records");  // the header's record count; -1: as written (25)
-        QTest::addColumn<int>("headerDelta"); // added to the header length
-        QTest::addColumn<int>("recordDelta"); // added to the record length
-        QTest::addColumn<QString>("tail");    // after the records: mark (0x1A, as shapelib ends it), none, stray
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("as shapelib writes it") << -1LL << 0 << 0 << u"mark"_s << true;
-        QTest::newRow("without the end-of-file mark") << -1LL << 0 << 0 << u"none"_s << true;
-        QTest::newRow("an empty table") << 0LL << 0 << 0 << u"mark"_s << true;
-        QTest::newRow("an empty table without the mark") << 0LL << 0 << 0 << u"none"_s << true;
-        QTest::newRow("one record more than the file holds") << 26LL << 0 << 0 << u"mark"_s << false;
-        QTest::newRow("five million records") << 5242905LL << 0 << 0 << u"mark"_s << false;
-        QTest::newRow("0x40000000 records") << 0x40000000LL << 0 << 0 << u"none"_s << false;
-        QTest::newRow("0x7FFFFFFF records") << 0x7FFFFFFFLL << 0 << 0 << u"mark"_s << false;
-        QTest::newRow("0xFFFFFFFF records") << 0xFFFFFFFFLL << 0 << 0 << u"mark"_s << false;
-        QTest::newRow("fewer records than the file holds") << 24LL << 0 << 0 << u"mark"_s << false;
-        QTest::newRow("a stray byte after the records") << -1LL << 0 << 0 << u"stray"_s << false;
-        QTest::newRow("a header longer than its fields") << -1LL << 32 << 0 << u"mark"_s << false;
-        QTest::newRow("a header one byte short") << -1LL << -1 << 0 << u"mark"_s << false;
-        QTest::newRow("a header that hides a field") << -1LL << -32 << 0 << u"mark"_s << false;
-        QTest::newRow("records longer than their fields") << -1LL << 0 << 1 << u"mark"_s << false;
-        QTest::newRow("records shorter than their fields") << -1LL << 0 << -1 << u"mark"_s << false;
+        QTest::addColumn<qint64>("records");   // the header's record count; -1: as written (25)
+        QTest::addColumn<int>("headerDelta");  // added to the header length alone
+        QTest::addColumn<int>("recordDelta");  // added to the record length alone
+        QTest::addColumn<int>("afterFields");  // bytes after the field list's terminator
+        QTest::addColumn<QByteArray>("tail");  // after the records
+        QTest::addColumn<int>("visible");      // records read; -1: refused
+        const QByteArray mark("\x1A");
+        QTest::newRow("as the program writes it") << -1LL << 0 << 0 << 0 << mark << 25;
+        QTest::newRow("without the end-of-file mark") << -1LL << 0 << 0 << 0 << QByteArray() << 25;
+        QTest::newRow("an empty table") << 0LL << 0 << 0 << 0 << mark << 0;
+        QTest::newRow("an empty table without the mark") << 0LL << 0 << 0 << 0 << QByteArray() << 0;
+        QTest::newRow("a 263-byte back-link after the fields") << -1LL << 0 << 0 << 263 << mark << 25;
+        QTest::newRow("one byte of padding after the fields") << -1LL << 0 << 0 << 1 << mark << 25;
+        QTest::newRow("a stray byte after the records") << -1LL << 0 << 0 << 0 << QByteArray("\x1A\0") << 25;
+        QTest::newRow("several end-of-file marks") << -1LL << 0 << 0 << 0 << QByteArray("\x1A\x1A\x1A") << 25;
+        QTest::newRow("padded to a block") << -1LL << 0 << 0 << 0 << QByteArray("\x1A").leftJustified(512, '\0')
+                                           << 25;
+        QTest::newRow("a back-link and block padding") << -1LL << 0 << 0 << 263
+                                                       << QByteArray("\x1A").leftJustified(300, ' ') << 25;
+        QTest::newRow("fewer records counted than the file holds") << 24LL << 0 << 0 << 0 << mark << 24;
+        QTest::newRow("one record more than the file holds") << 26LL << 0 << 0 << 0 << mark << -1;
+        QTest::newRow("a back-link and one record too many") << 26LL << 0 << 0 << 263 << mark << -1;
+        QTest::newRow("five million records") << 5242905LL << 0 << 0 << 0 << mark << -1;
+        QTest::newRow("0x40000000 records") << 0x40000000LL << 0 << 0 << 0 << QByteArray() << -1;
+        QTest::newRow("0x7FFFFFFF records") << 0x7FFFFFFFLL << 0 << 0 << 0 << mark << -1;
+        QTest::newRow("0xFFFFFFFF records") << 0xFFFFFFFFLL << 0 << 0 << 0 << mark << -1;
+        QTest::newRow("a header longer than the file holds records for") << -1LL << 32 << 0 << 0 << mark << -1;
+        QTest::newRow("a header one byte short") << -1LL << -1 << 0 << 0 << mark << -1;
+        QTest::newRow("a header that hides a field") << -1LL << -32 << 0 << 0 << mark << -1;
+        QTest::newRow("records longer than their fields") << -1LL << 0 << 1 << 0 << mark << -1;
+        QTest::newRow("records shorter than their fields") << -1LL << 0 << -1 << 0 << mark << -1;
     }
-    void damagedHeadersAreRefusedAtOnce()
+    void headersOfOtherWritersAndDamagedOnes()
     {
         QFETCH(qint64, records);
         QFETCH(int, headerDelta);
         QFETCH(int, recordDelta);
-        QFETCH(QString, tail);
-        QFETCH(bool, opens);
+        QFETCH(int, afterFields);
+        QFETCH(QByteArray, tail);
+        QFETCH(int, visible);
         const QString path = makeTable(u"header.dbf"_s);
         if (records != 0) {
             DbfTable t;
@@ -197,39 +211,49 @@ private slots:
             for (int i = 0; i < 25; ++i)
                 QCOMPARE(t.append({{u"NAME"_s, u"r%1"_s.arg(i)}, {u"QTY"_s, i}}), i);
         }
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        QCOMPARE(bytes.right(1), QByteArray("\x1A"));
-        const auto put = [&](int at, quint32 value, int size) {
-            for (int i = 0; i < size; ++i)
-                bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-        };
-        const auto get = [&](int at) { return int(quint8(bytes.at(at))) | (int(quint8(bytes.at(at + 1))) << 8); };
-        if (records >= 0)
-            put(4, quint32(records), 4);
-        put(8, quint32(get(8) + headerDelta), 2);
-        put(10, quint32(get(10) + recordDelta), 2);
-        if (tail == u"none"_s)
-            bytes.chop(1);
-        if (tail == u"stray"_s)
-            bytes.append('\0');
-        QVERIFY(file.resize(0));
-        QVERIFY(file.seek(0));
-        QCOMPARE(file.write(bytes), bytes.size());
-        file.close();
+        QVERIFY(test::reshapeDbf(path, {records, headerDelta, recordDelta, afterFields, tail}));
 
         DbfTable t;
-        QCOMPARE(t.open(path), opens);
-        QCOMPARE(t.isOpen(), opens);
-        if (opens) {
-            QCOMPARE(t.visibleRecords().size(), records == 0 ? 0 : 25);
+        QCOMPARE(t.open(path), visible >= 0);
+        QCOMPARE(t.isOpen(), visible >= 0);
+        if (visible >= 0) {
+            const QList<int> shown = t.visibleRecords();
+            QCOMPARE(shown.size(), visible);
+            // Read by the header's lengths: every value where it was written.
+            for (int r : shown) {
+                QCOMPARE(t.value(r, u"NAME"_s).toString(), u"r%1"_s.arg(r));
+                QCOMPARE(t.value(r, u"QTY"_s).toLongLong(), r);
+            }
             return;
         }
         // The operator is told which file is damaged.
         QVERIFY2(t.errorText().contains(path), qPrintable(t.errorText()));
         QVERIFY(t.fields().isEmpty());
         QCOMPARE(t.recordCount(), 0);
+    }
+
+    // A file of another writer takes a record appended and deleted as one of the program's, and keeps
+    // what that writer put after its field list.
+    void writingIntoAFileOfAnotherWriter()
+    {
+        const QString path = makeTable(u"other.dbf"_s);
+        {
+            DbfTable t;
+            QVERIFY(t.open(path, DbfTable::Mode::Write));
+            QCOMPARE(t.append({{u"NAME"_s, u"a"_s}, {u"QTY"_s, 1}}), 0);
+        }
+        QVERIFY(test::reshapeDbf(path, {-1, 0, 0, 263, QByteArray("\x1A").leftJustified(64, '\0')}));
+        {
+            DbfTable t;
+            QVERIFY2(t.open(path, DbfTable::Mode::Write), qPrintable(t.errorText()));
+            QCOMPARE(t.append({{u"NAME"_s, u"b"_s}, {u"QTY"_s, 2}}), 1);
+            QVERIFY(t.markDeleted(0));
+        }
+        DbfTable t;
+        QVERIFY2(t.open(path), qPrintable(t.errorText()));
+        QCOMPARE(t.visibleRecords(), QList<int>{1});
+        QCOMPARE(t.value(1, u"NAME"_s).toString(), u"b"_s);
+        QCOMPARE(t.value(1, u"QTY"_s).toLongLong(), 2);
     }
 
     void filesThatAreNoTableAreRefused()

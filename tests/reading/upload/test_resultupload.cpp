@@ -17,6 +17,7 @@
 #include "reading/handheld/rules/exchange_rules.h"
 #include "reading/handheld/taskdownload.h"
 #include "reading/upload/resultupload.h"
+#include "support/dbfshapes.h"
 #include "support/messagerecorder.h"
 #include "support/printrecorder.h"
 #include "support/testclock.h"
@@ -204,6 +205,63 @@ private slots:
         QCOMPARE(counters(w.get()), (QStringList{u"5"_s, u"4"_s, u"1"_s, u"2"_s, u"1"_s, u"0"_s}));
         QCOMPARE(w->Tcb->recordCount(), 5);
         QCOMPARE(w->lb->currentIndex(), 0);
+    }
+
+    // What another writer leaves in the terminal's table (a back-link or padding after the field list,
+    // more than one end mark or block padding after the records) is read past: the records are fetched,
+    // marked and uploaded as any; a table that cannot be read as it claims is refused at once, and named.
+    void filesOfOtherWriters_data()
+    {
+        QTest::addColumn<int>("afterFields");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<qint64>("records"); // the header's count; -1: as written
+        QTest::addColumn<bool>("read");
+        const QByteArray mark("\x1A");
+        QTest::newRow("a 263-byte back-link") << 263 << mark << -1LL << true;
+        QTest::newRow("one byte of padding after the fields") << 1 << mark << -1LL << true;
+        QTest::newRow("three end marks") << 0 << QByteArray("\x1A\x1A\x1A") << -1LL << true;
+        QTest::newRow("padded to a block") << 0 << QByteArray("\x1A").leftJustified(512, '\0') << -1LL << true;
+        QTest::newRow("a back-link and block padding") << 263 << QByteArray("\x1A").leftJustified(300, ' ') << -1LL
+                                                       << true;
+        QTest::newRow("a record more than the file holds") << 263 << mark << 7LL << false;
+        QTest::newRow("a header claiming millions of records") << 0 << mark << 5242905LL << false;
+    }
+    void filesOfOtherWriters()
+    {
+        QFETCH(int, afterFields);
+        QFETCH(QByteArray, tail);
+        QFETCH(qint64, records);
+        QFETCH(bool, read);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 3, 2));
+        ProgramFolder folder;
+        QVERIFY(putOnTerminal(folder, kRound));
+        QVERIFY(test::reshapeDbf(folder.terminalTable(), {records, 0, 0, afterFields, tail}));
+        auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+        test::MessageRecorder messages;
+        w->cmd_runClick();
+        if (!read) {
+            QCOMPARE(messages.texts(), QStringList{u"数据下载到DBF文件失败！"_s});
+            QVERIFY2(messages.requests().last().detail.contains(u"cbdata.dbf"_s),
+                     qPrintable(messages.requests().last().detail));
+            QVERIFY(!w->cmd_up->isEnabled());
+            return;
+        }
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        QCOMPARE(counters(w.get()), (QStringList{u"6"_s, u"4"_s, u"1"_s, u"2"_s, u"1"_s, u"1"_s}));
+        DbfTable file;
+        QVERIFY2(file.open(fetchedTablePath()), qPrintable(file.errorText()));
+        QStringList written;
+        for (int r : file.visibleRecords())
+            written.append(file.value(r, u"BH"_s).toString() + u'/' + file.value(r, u"BJ"_s).toString());
+        QCOMPARE(written, (QStringList{u"00000001/水表回零"_s, u"00000002/水表回零"_s, u"00000003/已抄"_s,
+                                       u"0000AB12/换表"_s, u"00000009/未抄"_s, u"00000007/原备注"_s}));
+        file.close();
+        w->cbrq->setDate(QDate(2013, 2, 27));
+        w->cmd_upClick();
+        QCOMPARE(messages.texts(), QStringList{u"处理数据完毕！"_s});
+        QCOMPARE(readBills(*t.db()), 3);
     }
 
     void aFetchThatFails_data()
