@@ -68,11 +68,23 @@ QDate compactDate(const QString &text) // yyyymmdd
     return dateAt(text, 0, 4, 6);
 }
 
-// An amount of a result file: a number that is not negative and that an amount can hold. A bank
-// never returns a negative debit, and an amount out of range would turn into a wrong one.
+// An amount of a result file: a plain decimal number (ASCII digits, at most one point), not negative,
+// that an amount can hold. A bank writes its amounts so: the leniency of a typed box (group separators,
+// full-width digits, a sign) would read "12,50" as 1,250.00, and a bank never returns a negative debit;
+// an amount out of range would turn into a wrong one.
 std::optional<Money> number(const QString &text)
 {
-    if (text.isEmpty())
+    bool digits = false;
+    bool point = false;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digits)
         return std::nullopt;
     const std::optional<Money> m = Money::parse(text);
     if (!m || m->isNegative())

@@ -339,6 +339,21 @@ private slots:
             << BankSite::QVA << qvaAmounts(u"500000000000000"_s, u"0"_s) + qvaAmounts(u"500000000000000"_s, u"0"_s)
             << QStringList{u"00012345|2010-07-05|500000000000000|500000000000000|2010-07-20|0000|张三"_s}
             << u"第2行数据有误，请检查！"_s;
+        // A bank's amount is a plain decimal number: what a typed box would read leniently is a bad line.
+        const QList<std::pair<const char *, QString>> notPlain{
+            {"a group separator", u"12,50"_s},    {"full-width digits", u"１０.00"_s}, {"a plus sign", u"+5"_s},
+            {"an exponent", u"1e3"_s},            {"two points", u"1.2.3"_s},       {"a point alone", u"."_s},
+            {"a blank inside", u"12 50"_s},       {"a full-width point", u"10．5"_s}};
+        for (const auto &[name, amount] : notPlain)
+            QTest::newRow(qPrintable(u"QVA: "_s + QString::fromLatin1(name)))
+                << BankSite::QVA << qva + u"\r\n"_s + qvaAmounts(amount, u"0"_s)
+                << QStringList{u"00012345|2010-07-05|15.5|15.5|2010-07-20|0000|张三"_s} << u"第2行数据有误，请检查！"_s;
+        QTest::newRow("QVB: an amount due with a group separator")
+            << BankSite::QVB << u"6222|00000001|张三|5.00|10.35|1,015.35|20100105|20100120|2|"_s << QStringList()
+            << u"第1行数据有误，请检查！"_s;
+        QTest::newRow("plain decimals as banks write them")
+            << BankSite::QVA << qvaAmounts(u"0012.50"_s, u".5"_s)
+            << QStringList{u"00012345|2010-07-05|13|13|2010-07-20|0000|张三"_s} << QString();
         QTest::newRow("QVB: a negative amount due")
             << BankSite::QVB << u"6222|00000001|张三|5.00|10.35|-15.35|20100105|20100120|2|"_s << QStringList()
             << u"第1行数据有误，请检查！"_s;
@@ -399,6 +414,12 @@ private slots:
         QTest::newRow("a negative amount debited")
             << QList<QStringList>{heading, row(u"1"_s, u"1"_s, u"1"_s), row(u"2"_s, u"5"_s, u"-5"_s)}
             << QStringList{u"1"_s} << u"导入EXCEL数据表格失败，请检查EXCEL表格中的数据！"_s;
+        QTest::newRow("an amount debited as a typed box would read it")
+            << QList<QStringList>{heading, row(u"1"_s, u"1"_s, u"1"_s), row(u"2"_s, u"12,50"_s, u"12,50"_s)}
+            << QStringList{u"1"_s} << u"导入EXCEL数据表格失败，请检查EXCEL表格中的数据！"_s;
+        QTest::newRow("full-width digits in a cell")
+            << QList<QStringList>{heading, row(u"1"_s, u"１０.00"_s, u"0"_s)} << QStringList()
+            << u"导入EXCEL数据表格失败，请检查EXCEL表格中的数据！"_s;
         QTest::newRow("an amount due beyond the range")
             << QList<QStringList>{heading, row(u"1"_s, u"1000000000000000"_s, u"0"_s)} << QStringList()
             << u"导入EXCEL数据表格失败，请检查EXCEL表格中的数据！"_s;
