@@ -2,6 +2,7 @@
 
 #include "charging/bank/bank_procedures.h"
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/sheet/biffreader.h"
 
 #include <QCoreApplication>
@@ -182,6 +183,31 @@ bool BankImportService::readStageMarks(const ProcResult &known, ProcResult *rows
     return true;
 }
 
+QString BankImportService::faultText()
+{
+    // The debited rows without a mark whose customer's bill of that reading day is paid already: a
+    // file posted before, or bills settled at the counter meanwhile. The operator is told so rather
+    // than left to look for a fault in the file.
+    Database &d = db();
+    const Dialect &dialect = d.dialect();
+    const QVariant unmatched = d.scalar(
+        u"SELECT COUNT(*) FROM tmpyhin WHERE wsid = :wsid AND skje <> 0 AND bj = 0"_s, {{u"wsid"_s, m_wsid}});
+    const QVariant paid = d.scalar(
+        u"SELECT COUNT(*) FROM tmpyhin t WHERE t.wsid = :wsid AND t.skje <> 0 AND t.bj = 0 AND EXISTS (SELECT 1 "
+        u"FROM cb JOIN jmda j ON j.code = cb.code AND j.yhbh = t.yhbh WHERE cb.code = TRIM(t.code) AND "
+        u"cb.yjbz = '1' AND SUBSTR(%1, 1, 10) = SUBSTR(%2, 1, 10))"_s.arg(dialect.castToText(u"cb.cbrq"_s),
+                                                                         dialect.castToText(u"t.cbrq"_s)),
+        {{u"wsid"_s, m_wsid}});
+    d.clearError();
+    const int paidRows = paid.toInt();
+    if (paidRows <= 0)
+        return bankResultFaultText();
+    const QString already = u"文件中 %1 户的水费已经收取，不能再次上传！"_s.arg(paidRows);
+    if (paidRows >= unmatched.toInt())
+        return already;
+    return bankResultFaultText() + u"\n"_s + already;
+}
+
 BankImportService::PostOutcome BankImportService::post(const QString &yhbh, QString *message)
 {
     Database &d = db();
@@ -204,9 +230,9 @@ BankImportService::PostOutcome BankImportService::post(const QString &yhbh, QStr
             return failed();
         if (unmatched.toInt() > 0) {
             // The marks stay, so that the grid shows which rows are at fault.
+            *message = faultText();
             if (!tx.commit())
                 return failed();
-            *message = bankResultFaultText();
             return PostOutcome::Faulty;
         }
         if (beforePosting && !beforePosting()) {
@@ -222,7 +248,7 @@ BankImportService::PostOutcome BankImportService::post(const QString &yhbh, QStr
     // trial, again and on its own, marks the row at fault.
     if (!procedures.call(d, u"yh_tryinput"_s, ws))
         return failed();
-    *message = bankResultFaultText();
+    *message = faultText();
     return PostOutcome::Faulty;
 }
 

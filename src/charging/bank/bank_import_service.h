@@ -59,7 +59,9 @@ public:
 
     enum class PostOutcome {
         Posted,  // the debited bills are paid and the bank unlocked
-        Faulty,  // "数据有误，请检查！": a debited row has no bill (or its bill was settled meanwhile)
+        // A debited row has no bill (or its bill was settled meanwhile): "数据有误，请检查！", or, where the
+        // rows' bills are paid already (the file posted before), how many are.
+        Faulty,
         Failed,  // a statement failed; `message` says why
     };
     // 数据上传, in one transaction: yh_tryinput; the debited rows without a mark block everything (the
@@ -74,6 +76,8 @@ public:
 
 private:
     Database &db() const;
+    // Why the posting is refused, from the rows the trial left unmarked.
+    QString faultText();
     Database *m_db;
     QString m_wsid;
 };

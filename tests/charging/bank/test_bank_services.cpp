@@ -455,37 +455,57 @@ private slots:
         QCOMPARE(rows.rows[0][rows.columnIndex(u"yyname"_s)].toString(), u"扣款成功"_s);
         QCOMPARE(rows.rows[1][rows.columnIndex(u"yyname"_s)].toString(), u"余额不足"_s);
 
-        // The same file again finds its bills paid: blocked, nothing changes.
+        // The same file again finds its bills paid: blocked, nothing changes, and the operator is told
+        // that the bills are paid rather than that the file is at fault.
         QVERIFY(t->exec(u"UPDATE dkyh SET lock = 1"_s));
         QCOMPARE(service.post(u"01"_s, &message), BankImportService::PostOutcome::Faulty);
-        QCOMPARE(message, u"数据有误，请检查！"_s);
+        QCOMPARE(message, u"文件中 1 户的水费已经收取，不能再次上传！"_s);
         QCOMPARE(lock(*t.db()), 1);
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE yjbz = '1'"_s), 2);
     }
 
     void unmatchedDebitedRowsBlock_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QDate>("read");
-        QTest::newRow("no such customer") << u"99999999"_s << QDate(2010, 1, 5);
-        QTest::newRow("another reading day") << u"00000001"_s << QDate(2010, 1, 4);
-        QTest::newRow("a customer of another bank") << u"00000004"_s << QDate(2010, 1, 5);
-        QTest::newRow("a customer without an unpaid debit bill that day") << u"00000001"_s << QDate(2009, 12, 5);
+        QTest::addColumn<QString>("message");
+        const QString fault = u"数据有误，请检查！"_s;
+        QTest::newRow("no such customer") << u"99999999"_s << QDate(2010, 1, 5) << fault;
+        QTest::newRow("another reading day") << u"00000001"_s << QDate(2010, 1, 4) << fault;
+        QTest::newRow("a customer of another bank") << u"00000004"_s << QDate(2010, 1, 5) << fault;
+        QTest::newRow("a bill of that day paid already")
+            << u"00000001"_s << QDate(2009, 12, 5) << u"文件中 1 户的水费已经收取，不能再次上传！"_s;
     }
 
     void unmatchedDebitedRowsBlock()
     {
         QFETCH(QString, code);
         QFETCH(QDate, read);
+        QFETCH(QString, message);
         TAPBILL_OPEN_OFFICE(t, seedBankOffice);
         QVERIFY(t->exec(u"UPDATE dkyh SET lock = 1"_s));
         BankImportService service(t.db(), u"ws-a"_s);
-        QString error, message;
+        QString error, said;
         QVERIFY(service.stage(u"01"_s, {result(u"00000003"_s, QDate(2010, 1, 6), "30"), result(code, read, "20")},
                               &error));
-        QCOMPARE(service.post(u"01"_s, &message), BankImportService::PostOutcome::Faulty);
+        QCOMPARE(service.post(u"01"_s, &said), BankImportService::PostOutcome::Faulty);
+        QCOMPARE(said, message);
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE yjbz = '1'"_s), 1);
         QCOMPARE(lock(*t.db()), 1);
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM tmpyhin WHERE bj = 1"_s), 1);
+    }
+
+    // A file with bills paid already and a row no bill answers says both.
+    void paidBillsBesideAFault()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedBankOffice);
+        BankImportService service(t.db(), u"ws-a"_s);
+        QString error, message;
+        QVERIFY(service.stage(u"01"_s, {result(u"00000001"_s, QDate(2009, 12, 5), "20"),
+                                        result(u"99999999"_s, QDate(2010, 1, 5), "21")},
+                              &error));
+        QCOMPARE(service.post(u"01"_s, &message), BankImportService::PostOutcome::Faulty);
+        QCOMPARE(message, u"数据有误，请检查！\n文件中 1 户的水费已经收取，不能再次上传！"_s);
     }
 
     void unmatchedFailedRowsDoNotBlock()

@@ -252,13 +252,13 @@ private slots:
         QVERIFY(w->yhbh->isEnabled());
         QVERIFY(!w->cmd_outdata->isEnabled());
 
-        // The same file read and posted again is blocked, and the grid shows the row without its mark,
-        // still in the view the operator chose.
+        // The same file read and posted again is blocked with word that its bills are paid, and the grid
+        // shows the row without its mark, still in the view the operator chose.
         w->cmd_getdata->click();
         QVERIFY(w->rb_all->isChecked());
         w->rb_success->click();
         w->cmd_outdata->click();
-        QCOMPARE(m.last(), u"数据有误，请检查！"_s);
+        QCOMPARE(m.last(), u"文件中 1 户的水费已经收取，不能再次上传！"_s);
         QCOMPARE(w->tmp()->recordCount(), 1);
         QCOMPARE(w->tmp()->valueAt(0, u"code"_s).toString(), u"00000001"_s);
         QCOMPARE(w->tmp()->valueAt(0, u"bj"_s).toInt(), 0);
