@@ -26,6 +26,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -69,6 +72,44 @@ protected:
 
 private:
     Handler m_handler;
+};
+
+// Holds the header. A window narrower than the header scrolls it sideways instead of cutting off boxes
+// or buttons; its height is the header's, with room for the scroll bar only while that shows, so that
+// the grids below take all the height left. It takes no focus itself: Tab and Enter go from control to
+// control as before, and the area follows the focus to a control scrolled out of sight.
+class SidewaysScroll : public QScrollArea
+{
+public:
+    SidewaysScroll(QWidget *content, QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setFocusPolicy(Qt::NoFocus);
+        setWidget(content);
+    }
+    QSize sizeHint() const override { return {widget()->sizeHint().width(), heightAt(width())}; }
+    QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), heightAt(width())}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (scrollsAt(event->size().width()) != scrollsAt(event->oldSize().width()))
+            updateGeometry();
+    }
+
+private:
+    bool scrollsAt(int width) const { return width < widget()->minimumSizeHint().width(); }
+    int heightAt(int width) const
+    {
+        const int bar = scrollsAt(width) ? horizontalScrollBar()->sizeHint().height() : 0;
+        return widget()->minimumSizeHint().height() + bar;
+    }
 };
 
 QLineEdit *totalBox(QWidget *parent, const QString &name)
@@ -156,7 +197,9 @@ Tqtsffrm::Tqtsffrm(QWidget *parent)
     // --- the header: number, collection way and date, totals, commands
     auto *header = new QWidget(this);
     header->setObjectName(u"Panel1"_s);
-    FormBuilder b(header, nullptr, 5);
+    // Four pairs a row and the commands on a row of their own keep the header within a 1024-pixel
+    // screen.
+    FormBuilder b(header, nullptr, 4);
     b.layout()->setContentsMargins(2, 2, 2, 2);
     b.layout()->setHorizontalSpacing(6);
     b.layout()->setVerticalSpacing(4);
@@ -218,7 +261,7 @@ Tqtsffrm::Tqtsffrm(QWidget *parent)
     Label16->setStyleSheet(u"color: red;"_s);
     Label16->setMinimumWidth(90);
     // The status text takes the spare width, so the commands keep to the right.
-    b.placeWhole(b.cell({hprn, chk_sksf, Label16, cmd_sk, cmd_undo, cmd_exit}, 2), 2);
+    b.addWide(b.cell({hprn, chk_sksf, Label16, cmd_sk, cmd_undo, cmd_exit}, 2));
 
     cmd_sf = hiddenCommand(header, u"cmd_sf"_s);
     cmd_readk = hiddenCommand(header, u"cmd_readk"_s);
@@ -227,7 +270,7 @@ Tqtsffrm::Tqtsffrm(QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);
-    outer->addWidget(header);
+    outer->addWidget(new SidewaysScroll(header, this));
 
     // --- the two lists, customers above their periods
     Tjmda = new DataSet(this);
