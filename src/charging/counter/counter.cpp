@@ -16,6 +16,7 @@
 #include "platform/widgets/messages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -76,8 +77,9 @@ private:
 
 // Holds the header. A window narrower than the header scrolls it sideways instead of cutting off boxes
 // or buttons; its height is the header's, with room for the scroll bar only while that shows, so that
-// the grids below take all the height left. It takes no focus itself: Tab and Enter go from control to
-// control as before, and the area follows the focus to a control scrolled out of sight.
+// the grids below take all the height left. It takes no focus itself, so Tab and Enter go from control
+// to control as before, and it scrolls to the control that takes the focus (the number box after 取消,
+// the next box after Enter), which may lie out of sight.
 class SidewaysScroll : public QScrollArea
 {
 public:
@@ -91,7 +93,13 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         setFocusPolicy(Qt::NoFocus);
         setWidget(content);
+        m_following = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && widget()->isAncestorOf(now))
+                ensureWidgetVisible(now);
+        });
     }
+    // The focus moves while the header's controls are freed with the area: no scrolling then.
+    ~SidewaysScroll() override { disconnect(m_following); }
     QSize sizeHint() const override { return {widget()->sizeHint().width(), heightAt(width())}; }
     QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), heightAt(width())}; }
 
@@ -110,6 +118,8 @@ private:
         const int bar = scrollsAt(width) ? horizontalScrollBar()->sizeHint().height() : 0;
         return widget()->minimumSizeHint().height() + bar;
     }
+
+    QMetaObject::Connection m_following;
 };
 
 QLineEdit *totalBox(QWidget *parent, const QString &name)
