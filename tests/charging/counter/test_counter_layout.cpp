@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -117,7 +118,8 @@ private slots:
 
     // The main window at the size of a screen (maximised, the counter fills its MDI area): where the
     // header fits, every control shows whole, none on another, and the grids share the height below;
-    // where it does not, the header scrolls sideways to each control, none hidden.
+    // where it does not, the header scrolls sideways to each control, none hidden, and back to the
+    // number box when that takes the focus.
     void maximisedInTheMainWindow_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -143,8 +145,7 @@ private slots:
         setMainform(&main);
         const auto forget = qScopeGuard([] { setMainform(nullptr); });
         main.resize(screen);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QVERIFY(activate(&main));
         main.menuActionByText(u"营业厅收费作业"_s)->trigger();
         Tqtsffrm *w = WindowRegistry::instance().windowAs<Tqtsffrm>(u"Tqtsffrm"_s);
         QVERIFY(w);
@@ -200,6 +201,18 @@ private slots:
                  qPrintable(QString::number(w->DBGridEh2->viewport()->height())));
         QVERIFY2(w->DBGridEh1->viewport()->height() >= periodRows * rowHeight,
                  qPrintable(QString::number(w->DBGridEh1->viewport()->height())));
+
+        if (!fits) {
+            // Scrolled to 取消 at the far end, the cashier clicks it: the number box, which takes the
+            // focus for the next customer, comes back into sight.
+            w->DBGridEh1->setFocus();
+            QScrollBar *bar = scroll->horizontalScrollBar();
+            bar->setValue(bar->maximum());
+            QVERIFY(shown(w->code) != whole(w->code));
+            w->cmd_undo->click();
+            QVERIFY(w->code->hasFocus());
+            QVERIFY2(shown(w->code) == whole(w->code), qPrintable(where(u"code"_s, w->code)));
+        }
     }
 };
 
