@@ -1,11 +1,7 @@
-// A list report written to PDF through the engine, against the same texts painted at the same places
-// with a bare QPainter loop on a QPdfWriter, in the same run: on the calling thread (Report::exportPdf)
-// and off the interface thread behind the busy window (ExportPdfWithBusyWindow), the latter with the
-// longest gap between the ticks of a timer on the interface thread meanwhile (target: none over
-// 100 ms). Prints the times, the ratios and the pauses, for 2,000 rows and for 20,000.
+// A list report written to PDF through the engine (Report::exportPdf: the layout and drawing every
+// printout goes through), against the same texts painted at the same places with a bare QPainter loop
+// on a QPdfWriter, in the same run. Prints the times and the ratio, for 2,000 rows and for 20,000.
 
-#include "benchsupport/interfacegap.h"
-#include "core/windows/busyexport.h"
 #include "platform/report/report.h"
 #include "platform/report/reportcanvas.h"
 
@@ -14,10 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
 
 using namespace tapbill;
@@ -155,7 +149,7 @@ bool measure(int rowCount, QTemporaryDir &dir)
     report.setTemplate(makeTemplate());
     report.setTable(rows);
 
-    std::vector<double> engine, bare, busy, pauses, pausesSync;
+    std::vector<double> engine, bare;
     int pages = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
@@ -163,30 +157,18 @@ bool measure(int rowCount, QTemporaryDir &dir)
         bareLoop(dir.filePath(u"bare.pdf"_s), *rows);
         bare.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        bool ok = false;
-        pausesSync.push_back(bench::longestPauseDuring([&] { ok = report.exportPdf(dir.filePath(u"engine.pdf"_s)); }));
+        const bool ok = report.exportPdf(dir.filePath(u"engine.pdf"_s));
         engine.push_back(t.nsecsElapsed() / 1e6);
         if (!ok) {
             std::fprintf(stderr, "export failed: %s\n", qPrintable(report.errorString()));
             return false;
         }
         pages = report.pageCount();
-        t.restart();
-        ReportPdfExport::Outcome outcome = ReportPdfExport::Outcome::Failed;
-        pauses.push_back(bench::longestPauseDuring([&] { outcome = ExportPdfWithBusyWindow(report, dir.filePath(u"busy.pdf"_s)); }));
-        busy.push_back(t.nsecsElapsed() / 1e6);
-        if (outcome != ReportPdfExport::Outcome::Written) {
-            std::fprintf(stderr, "export behind the busy window failed\n");
-            return false;
-        }
     }
-    const double e = median(engine), b = median(bare), w = median(busy);
+    const double e = median(engine), b = median(bare);
     std::printf("rows %d, pages %d, runs %d (medians)\n", rowCount, pages, kRuns);
-    std::printf("bare QPainter loop            : %8.1f ms\n", b);
-    std::printf("report engine, calling thread : %8.1f ms   ratio %.2f   longest pause %.0f ms\n", e, e / b,
-                *std::max_element(pausesSync.begin(), pausesSync.end()));
-    std::printf("report engine, busy window    : %8.1f ms   ratio %.2f   longest pause %.0f ms (target 100)\n", w,
-                w / b, *std::max_element(pauses.begin(), pauses.end()));
+    std::printf("bare QPainter loop : %8.1f ms\n", b);
+    std::printf("report engine      : %8.1f ms   ratio %.2f\n", e, e / b);
     return true;
 }
 

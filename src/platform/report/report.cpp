@@ -169,28 +169,11 @@ QPageLayout Report::pageLayout() const
     return reportPageLayout(m_template.page);
 }
 
-bool Report::exportPdf(const QString &path)
-{
-    if (!prepare())
-        return false;
-    QString error;
-    if (!writeReportPdf(*m_renderer, m_template, pdfTitle(), path, {}, &error))
-        return fail(error);
-    return true;
-}
+namespace {
 
-QString Report::pdfTitle() const
-{
-    return m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title;
-}
-
-QString Report::templateFolder() const
-{
-    return m_path.isEmpty() ? reportsFolder() : QFileInfo(m_path).absolutePath();
-}
-
+// The pages a renderer laid out, written to a PDF file aside and moved into place when complete.
 bool writeReportPdf(const ReportRenderer &renderer, const ReportTemplate &tpl, const QString &title,
-                    const QString &path, const std::function<bool(int pagesDone)> &onPage, QString *error)
+                    const QString &path, QString *error)
 {
     auto failed = [error](const QString &message) {
         if (error)
@@ -216,12 +199,6 @@ bool writeReportPdf(const ReportRenderer &renderer, const ReportTemplate &tpl, c
             if (i > 0)
                 writer.newPage();
             renderer.renderPage(i, canvas);
-            if (onPage && !onPage(i + 1)) {
-                // Stopped: the file is not written (QSaveFile leaves what was there).
-                painter.end();
-                file.cancelWriting();
-                return failed(QString());
-            }
         }
         painter.end();
     }
@@ -229,6 +206,29 @@ bool writeReportPdf(const ReportRenderer &renderer, const ReportTemplate &tpl, c
         return failed(u"不能写入文件：%1（%2）"_s.arg(QDir::toNativeSeparators(path), file.errorString()));
     return true;
 }
+
+} // namespace
+
+bool Report::exportPdf(const QString &path)
+{
+    if (!prepare())
+        return false;
+    QString error;
+    if (!writeReportPdf(*m_renderer, m_template, pdfTitle(), path, &error))
+        return fail(error);
+    return true;
+}
+
+QString Report::pdfTitle() const
+{
+    return m_template.title.isEmpty() ? QFileInfo(m_path).completeBaseName() : m_template.title;
+}
+
+QString Report::templateFolder() const
+{
+    return m_path.isEmpty() ? reportsFolder() : QFileInfo(m_path).absolutePath();
+}
+
 
 bool Report::print()
 {

@@ -77,8 +77,7 @@ public:
     bool renderPage(int pageIndex, ReportCanvas &canvas);
     QImage renderPageImage(int pageIndex, double dpi = 96); // white paper
 
-    // Writes every page to a PDF file (written aside and moved into place when complete), on the calling
-    // thread. ReportPdfExport (reportpdfexport.h) does the same off the interface thread.
+    // Writes every page to a PDF file (written aside and moved into place when complete).
     bool exportPdf(const QString &path);
     // Prints to the default printer without a dialog, one job. With no printer installed it says so
     // (a warning box) and returns false; the caller goes on.
@@ -122,11 +121,5 @@ bool openReportDesigner(QWidget *parent, const QString &templateFile, const Repo
 
 // The page layout of a template for printers and PDF writers.
 QPageLayout reportPageLayout(const ReportPageSetup &page);
-
-// Writes the pages a renderer laid out to a PDF file, aside and moved into place when complete. On any
-// thread. `onPage` hears each page drawn and answers false to stop: nothing is then written and the
-// answer is false with an empty `error`.
-bool writeReportPdf(const ReportRenderer &renderer, const ReportTemplate &tpl, const QString &title,
-                    const QString &path, const std::function<bool(int pagesDone)> &onPage, QString *error);
 
 } // namespace tapbill

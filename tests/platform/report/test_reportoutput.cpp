@@ -1,6 +1,5 @@
 #include "platform/report/report.h"
 #include "platform/report/reportcanvas.h"
-#include "platform/report/reportpdfexport.h"
 #include "support/messagerecorder.h"
 
 #include <QDir>
@@ -9,10 +8,8 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace tapbill;
 using namespace Qt::StringLiterals;
@@ -144,83 +141,6 @@ private slots:
         QVERIFY(!report.exportPdf(path));
         QVERIFY(report.errorString().contains(u"不能写入文件"_s));
         QVERIFY(!QFile::exists(path));
-    }
-
-    // Off the interface thread: the same pages as the synchronous export, while the event loop keeps
-    // running; the rows are copied at the start, so changing the window's rows meanwhile changes nothing.
-    void exportOffTheInterfaceThread()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"明细.pdf"_s);
-        Report report;
-        report.setTemplate(listTemplate());
-        auto rows = customerRows(1500);
-        report.setTable(rows);
-        QVERIFY(report.prepare());
-        const int pages = report.pageCount();
-        QVERIFY(pages > 20);
-
-        ReportPdfExport job;
-        QSignalSpy progress(&job, &ReportPdfExport::progress);
-        QSignalSpy finished(&job, &ReportPdfExport::finished);
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
-        ticker.start(5);
-        QVERIFY2(job.start(report, path), qPrintable(job.errorString()));
-        QVERIFY(job.isRunning());
-        rows->setValue(0, 1, u"改过"_s);
-        QVERIFY(finished.wait(60000));
-        QVERIFY(!job.isRunning());
-        QCOMPARE(job.outcome(), ReportPdfExport::Outcome::Written);
-        QCOMPARE(job.pageCount(), pages);
-        QVERIFY(ticks > 0);
-        const QString info = runTool(u"pdfinfo"_s, {path});
-        QCOMPARE(infoValue(info, u"Pages"_s), QString::number(pages));
-        QCOMPARE(infoValue(info, u"Title"_s), u"应收水费明细表"_s);
-        const QString text = runTool(u"pdftotext"_s, {u"-layout"_s, u"-l"_s, u"1"_s, path, u"-"_s});
-        QVERIFY2(text.contains(u"00000001 用户1 1.00"_s), qPrintable(text));
-        QVERIFY(!text.contains(u"改过"_s));
-    }
-
-    // A cancelled export stops and writes no file; one already there stays as it was.
-    void cancelledExportLeavesTheFileAlone()
-    {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(u"明细.pdf"_s);
-        {
-            QFile before(path);
-            QVERIFY(before.open(QIODevice::WriteOnly));
-            before.write("earlier");
-        }
-        Report report;
-        report.setTemplate(listTemplate());
-        report.setTable(customerRows(20000));
-        ReportPdfExport job;
-        QSignalSpy finished(&job, &ReportPdfExport::finished);
-        QVERIFY(job.start(report, path));
-        job.cancel();
-        QVERIFY(finished.wait(60000));
-        QCOMPARE(job.outcome(), ReportPdfExport::Outcome::Cancelled);
-        QFile after(path);
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), QByteArray("earlier"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"明细.pdf"_s});
-    }
-
-    void failedBackgroundExport()
-    {
-        QTemporaryDir dir;
-        Report report;
-        ReportPdfExport job;
-        QVERIFY(!job.start(report, dir.filePath(u"x.pdf"_s)));
-        QCOMPARE(job.errorString(), u"没有载入报表格式文件"_s);
-        report.setTemplate(receiptTemplate(u"A5"_s, false));
-        QSignalSpy finished(&job, &ReportPdfExport::finished);
-        QVERIFY(job.start(report, dir.filePath(u"no/such/folder/x.pdf"_s)));
-        QVERIFY(finished.wait(30000));
-        QCOMPARE(job.outcome(), ReportPdfExport::Outcome::Failed);
-        QVERIFY(job.errorString().contains(u"不能写入文件"_s));
     }
 
     void outputsNeedATemplate()
