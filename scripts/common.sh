@@ -1,14 +1,16 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 
 # Every Debian package the build, the tests and the running program need.
+# Nothing more: a package here is one the build, the tests or the program uses.
 TAPBILL_PACKAGES=(
+  # the build; the charts module asks for Qt's OpenGL modules, which need the GL headers
   build-essential cmake ninja-build ccache lld pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools
-  libqt6sql6-sqlite libqt6sql6-psql libqt6svg6 libqt6opengl6-dev libgl-dev
-  libshp-dev libfreexl-dev libminizip-dev libxlsxwriter-dev libsqlite3-dev libpq-dev
-  postgresql
-  fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n
-  xvfb xauth poppler-utils socat
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev libqt6opengl6-dev libgl-dev
+  libshp-dev libsqlite3-dev libpq-dev
+  # the program: its two database drivers, the Chinese fonts and Qt's own Chinese texts
+  libqt6sql6-sqlite libqt6sql6-psql fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n
+  # the tests: a throwaway PostgreSQL server, and the PDF tools that read what a report printed
+  postgresql poppler-utils
 )
 
 as_root() {
