@@ -70,10 +70,10 @@ LeftOutList::LeftOutList(const QString &heading, const QList<LeftOutRow> &list, 
     rows->openResult(result);
     rows->setReadOnly(true);
     main_dbf->setDataSet(rows);
-    addMainGrid({GridColumn(u"code"_s, u"用户编号"_s, 90), GridColumn(u"reason"_s, u"原因"_s, 420)});
+    addMainGrid({GridColumn(u"code"_s, u"用户编号"_s, 90), GridColumn(u"reason"_s, u"原因"_s, 520)});
     DBGridEh1->setReadOnly(true);
     addStatusBar();
-    resize(620, 420);
+    resize(720, 460);
 }
 
 bool LeftOutList::prepareReport()
