@@ -260,12 +260,13 @@ QStringList SqliteDialect::sessionSetup() const
     return {u"PRAGMA foreign_keys = OFF"_s, u"PRAGMA journal_mode = WAL"_s, u"PRAGMA synchronous = NORMAL"_s,
             // One workstation writing while another reads must not fail at once.
             u"PRAGMA busy_timeout = 10000"_s,
-            // The customer and bill tables run to hundreds of megabytes: a 64 MB page cache and the
-            // file mapped into memory spare most reads a system call. Mapped whole (up to 2 GB: the
-            // office of 200,000 customers with a year of bills), a report over many bills reads them
-            // from the system's cache without copying each page into the connection's own; the
-            // arrears detail of every unpaid bill takes a quarter less than with 256 MB mapped.
-            u"PRAGMA cache_size = -65536"_s, u"PRAGMA mmap_size = 2147418112"_s};
+            // The customer and bill tables run to hundreds of megabytes: a 64 MB page cache. The file
+            // is never mapped into memory, whatever the library's default: a mapped page that vanishes
+            // (the file cut, or a backup copied over the open office) ends the process with a bus
+            // error, where a read fails the statement with "database disk image is malformed" and the
+            // operator is told. Mapping spared the big reports a copy of each page; without it they
+            // stay within their goals.
+            u"PRAGMA cache_size = -65536"_s, u"PRAGMA mmap_size = 0"_s};
 }
 
 QStringList SqliteDialect::beforeClose() const

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -195,7 +197,7 @@ private slots:
         QCOMPARE(db.transactionDepth(), 0);
     }
 
-    // The embedded database keeps a large page cache and maps the file whole; closing normally leaves the
+    // The embedded database keeps a large page cache and does not map its file; closing normally leaves the
     // planner statistics of what the session looked up, so the next run picks the right index.
     void embeddedConnectionSettingsAndStatistics()
     {
@@ -204,7 +206,8 @@ private slots:
         TAPBILL_OPEN_TEST_DB(t);
         Database &db = *t.db();
         QCOMPARE(db.scalar(u"PRAGMA cache_size"_s).toLongLong(), -65536);
-        QCOMPARE(db.scalar(u"PRAGMA mmap_size"_s).toLongLong(), 2147418112);
+        // Never mapped: a page of a mapped file cut or overwritten underfoot ends the process.
+        QCOMPARE(db.scalar(u"PRAGMA mmap_size"_s).toLongLong(), 0);
         QVERIFY(db.exec(u"CREATE TABLE st (a INTEGER, b VARCHAR(4))"_s));
         QVERIFY(db.exec(u"CREATE INDEX st_b ON st (b)"_s));
         QVERIFY(db.exec(u"WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2000) "
@@ -309,6 +312,68 @@ private slots:
             QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM t"_s).toInt(), 1);
             QCOMPARE(db.scalar(u"SELECT v FROM t"_s).toString(), u"a"_s);
         }
+    }
+
+    // The office file cut or overwritten in place (a backup copied over it) while a statement reads it:
+    // the office is damaged, and the statement says so with the database's error; the program goes on
+    // (a mapped file would end it with a bus error the moment a page it maps is gone).
+    void fileCutUnderAReadFailsTheStatement_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cut to a quarter") << u"quarter"_s;
+        QTest::newRow("cut to nothing") << u"nothing"_s;
+        QTest::newRow("a backup copied over it") << u"backup"_s;
+    }
+    void fileCutUnderAReadFailsTheStatement()
+    {
+        QFETCH(QString, how);
+        if (test::currentDialect() != Database::Kind::SQLite)
+            QSKIP("embedded database only");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"office.db"_s);
+        const QString backup = dir.filePath(u"backup.db"_s);
+        ConnectionParams p;
+        p.database = file;
+        Database db;
+        QVERIFY(db.open(p));
+        QVERIFY(db.exec(u"CREATE TABLE t (k INTEGER PRIMARY KEY, v VARCHAR(300))"_s));
+        QVERIFY(db.exec(u"INSERT INTO t VALUES (1, 'a')"_s));
+        QVERIFY(db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
+        QVERIFY(QFile::copy(file, backup));
+        // About 12 MB of rows, read from the file itself rather than from the write-ahead log.
+        QVERIFY(db.exec(u"WITH RECURSIVE s(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM s WHERE i < 40000) "
+                        "INSERT INTO t SELECT i, printf('%0300d', i) FROM s"_s));
+        QVERIFY(db.exec(u"PRAGMA wal_checkpoint(TRUNCATE)"_s));
+        db.close();
+        QVERIFY(db.open(p));
+        const qint64 size = QFileInfo(file).size();
+        QVERIFY(size > 10'000'000);
+
+        QSqlQuery q = db.newQuery();
+        q.setForwardOnly(true);
+        QVERIFY(db.exec(u"SELECT k, v FROM t ORDER BY k"_s, {}, &q));
+        int read = 0;
+        while (read < 100 && q.next())
+            ++read;
+        QCOMPARE(read, 100);
+        {
+            QFile office(file);
+            if (how == u"backup"_s) {
+                QFile earlier(backup);
+                QVERIFY(earlier.open(QIODevice::ReadOnly));
+                QVERIFY(office.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QVERIFY(office.write(earlier.readAll()) > 0);
+            } else {
+                QVERIFY(office.resize(how == u"quarter"_s ? size / 4 : 0));
+            }
+        }
+        while (q.next())
+            ++read;
+        QVERIFY2(q.lastError().isValid(), qPrintable(QString::number(read)));
+        QVERIFY(read < 40000);
+        db.setError(q.lastError());
+        QVERIFY2(db.error().text.contains(u"malformed"_s) || db.error().text.contains(u"I/O"_s, Qt::CaseInsensitive),
+                 qPrintable(db.error().text));
     }
 
     // The server ends the session between two actions: the action that finds it fails with the
