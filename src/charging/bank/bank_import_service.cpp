@@ -185,25 +185,25 @@ bool BankImportService::readStageMarks(const ProcResult &known, ProcResult *rows
 
 QString BankImportService::faultText()
 {
-    // The debited rows without a mark whose customer's bill of that reading day is paid already: a
-    // file posted before, or bills settled at the counter meanwhile. The operator is told so rather
-    // than left to look for a fault in the file.
+    // The debited rows without a mark, and those of them whose customer's bill of that reading day is
+    // paid already: a file posted before, or bills settled at the counter meanwhile. The operator is
+    // told so rather than left to look for a fault in the file.
     Database &d = db();
     const Dialect &dialect = d.dialect();
-    const QVariant unmatched = d.scalar(
-        u"SELECT COUNT(*) FROM tmpyhin WHERE wsid = :wsid AND skje <> 0 AND bj = 0"_s, {{u"wsid"_s, m_wsid}});
-    const QVariant paid = d.scalar(
-        u"SELECT COUNT(*) FROM tmpyhin t WHERE t.wsid = :wsid AND t.skje <> 0 AND t.bj = 0 AND EXISTS (SELECT 1 "
-        u"FROM cb JOIN jmda j ON j.code = cb.code AND j.yhbh = t.yhbh WHERE cb.code = TRIM(t.code) AND "
-        u"cb.yjbz = '1' AND SUBSTR(%1, 1, 10) = SUBSTR(%2, 1, 10))"_s.arg(dialect.castToText(u"cb.cbrq"_s),
-                                                                         dialect.castToText(u"t.cbrq"_s)),
-        {{u"wsid"_s, m_wsid}});
+    QSqlQuery q = d.newQuery();
+    const bool counted = d.exec(
+        u"SELECT COUNT(*), COALESCE(SUM(CASE WHEN EXISTS (SELECT 1 FROM cb JOIN jmda j ON j.code = cb.code AND "
+        u"j.yhbh = t.yhbh WHERE cb.code = TRIM(t.code) AND cb.yjbz = '1' AND SUBSTR(%1, 1, 10) = SUBSTR(%2, 1, 10)) "
+        u"THEN 1 ELSE 0 END), 0) FROM tmpyhin t WHERE t.wsid = :wsid AND t.skje <> 0 AND t.bj = 0"_s
+            .arg(dialect.castToText(u"cb.cbrq"_s), dialect.castToText(u"t.cbrq"_s)),
+        {{u"wsid"_s, m_wsid}}, &q);
+    const int unmatched = counted && q.next() ? q.value(0).toInt() : 0;
+    const int paid = unmatched > 0 ? q.value(1).toInt() : 0;
     d.clearError();
-    const int paidRows = paid.toInt();
-    if (paidRows <= 0)
+    if (paid <= 0)
         return bankResultFaultText();
-    const QString already = u"文件中 %1 户的水费已经收取，不能再次上传！"_s.arg(paidRows);
-    if (paidRows >= unmatched.toInt())
+    const QString already = u"文件中 %1 户的水费已经收取，不能再次上传！"_s.arg(paid);
+    if (paid >= unmatched)
         return already;
     return bankResultFaultText() + u"\n"_s + already;
 }

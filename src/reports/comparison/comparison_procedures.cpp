@@ -291,17 +291,6 @@ bool sameMonths(Database &db, const ProcParams &params, ProcResult &result, QStr
 
 // ---- The value-added-tax customers' paid bills.
 
-QDate dateOf(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate();
-    return QDate::fromString(v.toString().trimmed().left(10), Qt::ISODate);
-}
-
 struct Column
 {
     const char16_t *name;
@@ -332,8 +321,8 @@ bool taxDetailStatement(const ProcParams &params, Database::Kind, ProcedureRegis
     QStringList where{u"b.yjbz = '1'"_s};
     QVariantMap &bound = out.params;
     bound.clear();
-    const QDate from = dateOf(params.value(u"rq1"_s));
-    const QDate to = dateOf(params.value(u"rq2"_s));
+    const QDate from = Database::readDate(params.value(u"rq1"_s));
+    const QDate to = Database::readDate(params.value(u"rq2"_s));
     if ((!params.isNullOrEmpty(u"rq1"_s) && !from.isValid()) || (!params.isNullOrEmpty(u"rq2"_s) && !to.isValid())) {
         error = u"统计日期不正确！"_s;
         return false;

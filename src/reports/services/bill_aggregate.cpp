@@ -164,19 +164,6 @@ QVariant typed(ValueType type, const QVariant &v)
 
 namespace {
 
-QDate dateOf(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    if (v.metaType().id() == QMetaType::QDate)
-        return v.toDate();
-    const QString text = v.toString().trimmed();
-    QDate d = QDate::fromString(text.left(10), Qt::ISODate);
-    return d;
-}
-
 bool wholeOf(const QVariant &v, qlonglong *out)
 {
     if (!v.isValid() || v.isNull())
@@ -316,8 +303,8 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, Databas
     switch (report.period) {
     case BillPeriod::ReadingDays:
     case BillPeriod::PaymentDays: {
-        const QDate from = dateOf(params.value(report.periodFrom));
-        const QDate to = dateOf(params.value(report.periodTo));
+        const QDate from = Database::readDate(params.value(report.periodFrom));
+        const QDate to = Database::readDate(params.value(report.periodTo));
         if (!from.isValid() || !to.isValid()) {
             error = u"统计日期不正确！"_s;
             return false;
