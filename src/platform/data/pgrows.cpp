@@ -129,8 +129,9 @@ bool PgRowReader::exec(const QString &sql, const QHash<QString, QVariant> &param
         lengths[size_t(i)] = int(texts[size_t(i)].size());
     }
     if (!PQsendQueryParams(m_conn, statement.constData(), n, nullptr, values.data(), lengths.data(), formats.data(), 0)) {
-        m_db.setError(QSqlError(u"Unable to send the statement"_s, errorText(m_conn, nullptr), QSqlError::StatementError));
+        const QSqlError error(u"Unable to send the statement"_s, errorText(m_conn, nullptr), QSqlError::StatementError);
         m_failed = true;
+        report(error);
         return false;
     }
     m_running = true;
@@ -206,11 +207,20 @@ void PgRowReader::fail()
 {
     m_failed = true;
     const char *state = PQresultErrorField(m_row, PG_DIAG_SQLSTATE);
-    m_db.setError(QSqlError(u"Unable to read the rows"_s, errorText(m_conn, m_row), QSqlError::StatementError,
-                            QString::fromLatin1(state ? state : "")));
+    const QSqlError error(u"Unable to read the rows"_s, errorText(m_conn, m_row), QSqlError::StatementError,
+                          QString::fromLatin1(state ? state : ""));
     PQclear(m_row);
     m_row = nullptr;
     drain();
+    report(error);
+}
+
+void PgRowReader::report(const QSqlError &error)
+{
+    // The connection is let go of before the database hears of the failure: a connection found lost is
+    // made again there, which frees the libpq connection this reader would otherwise read on.
+    m_conn = nullptr;
+    m_db.setError(error);
 }
 
 void PgRowReader::drain()

@@ -10,6 +10,7 @@
 // bound.
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -62,6 +63,8 @@ public:
 private:
     void fail();
     void drain();
+    // Hands a failure to the database, after which the reader no longer touches the connection.
+    void report(const QSqlError &error);
 
     Database &m_db;
     pg_conn *m_conn = nullptr;
