@@ -1,8 +1,9 @@
 #pragma once
 
 // A dBase file as other writers and damage leave it: the header's counts changed, bytes put after the
-// field list's terminator (a back-link, padding) or after the records (several end marks, block
-// padding). Applied to a file written by the program, which ends its records with one end mark.
+// field list's terminator (a back-link, padding), in among the records, or after the records (several
+// end marks, block padding). Applied to a file written by the program, which ends its records with one
+// end mark.
 
 #include <QByteArray>
 #include <QFile>
@@ -17,6 +18,8 @@ struct DbfShape
     int recordDelta = 0;     // added to the record length alone
     int afterFields = 0;     // bytes put after the terminator, the header length raised to hold them
     QByteArray tail = "\x1A"; // what follows the records in place of the one end mark
+    int insertAfter = -1;     // bytes put in after this many records (0: before the first); -1: none
+    QByteArray inserted;      // the bytes put in there
 };
 
 inline bool reshapeDbf(const QString &path, const DbfShape &shape)
@@ -34,6 +37,8 @@ inline bool reshapeDbf(const QString &path, const DbfShape &shape)
             bytes[at + i] = char((value >> (8 * i)) & 0xFF);
     };
     const int headerLength = get(8);
+    if (shape.insertAfter >= 0)
+        bytes.insert(headerLength + shape.insertAfter * get(10), shape.inserted);
     if (shape.afterFields > 0) {
         // A back-link holds a path padded with zeros; padding is blanks or zeros alike.
         bytes.insert(headerLength, QByteArray(shape.afterFields, '\0'));

@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +50,8 @@ struct DbfHeader
 // record length is the deleted mark and the fields' widths, and the file holds every record counted.
 // What other writers leave beyond that is no damage: bytes after the terminator inside the header (a
 // back-link to a database container, padding) and after the last record (one end-of-file mark 0x1A,
-// several, block padding). Answers what is wrong, or nothing.
+// several, block padding). Each counted record must begin with its deletion mark. Answers what is wrong,
+// or nothing.
 QString headerDamage(const QString &path, DbfHeader *out)
 {
     QFile raw(path);
@@ -89,6 +91,23 @@ QString headerDamage(const QString &path, DbfHeader *out)
     const qint64 expected = h.headerLength + qint64(h.records) * h.recordLength;
     if (size < expected)
         return u"文件头记载 %1 条记录，应有 %2 字节，文件却只有 %3 字节"_s.arg(h.records).arg(expected).arg(size);
+    // Every record opens with its deletion mark. Bytes put in among the records shift the ones after
+    // them: read by the header's lengths, their fields would hold pieces of their neighbours and a
+    // deleted record could come back as live. Such a file cannot be read as it claims.
+    if (!raw.seek(h.headerLength))
+        return u"文件读不出"_s;
+    constexpr qint64 kChunkRecords = 4096;
+    for (qint64 first = 0; first < qint64(h.records); first += kChunkRecords) {
+        const qint64 count = std::min<qint64>(kChunkRecords, qint64(h.records) - first);
+        const QByteArray chunk = raw.read(count * h.recordLength);
+        if (chunk.size() != count * h.recordLength)
+            return u"文件读不出"_s;
+        for (qint64 i = 0; i < count; ++i) {
+            const char mark = chunk.at(i * h.recordLength);
+            if (mark != ' ' && mark != '*')
+                return u"第 %1 条记录不以删除标记（空格或 *）开头，记录之间夹有多余的字节"_s.arg(first + i + 1);
+        }
+    }
     *out = h;
     return {};
 }

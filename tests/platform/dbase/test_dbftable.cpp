@@ -10,6 +10,8 @@
 using namespace Qt::StringLiterals;
 using namespace tapbill;
 
+Q_DECLARE_METATYPE(tapbill::test::DbfShape)
+
 class TestDbfTable : public QObject
 {
     Q_OBJECT
@@ -161,57 +163,60 @@ private slots:
 
     // A file that cannot be read as its header claims is refused when it is opened, before anything
     // walks the records it claims; what other dBase writers leave after the field list or after the
-    // records is read past, by the header's lengths.
+    // records is read past, by the header's lengths. Bytes put in among the records shift every record
+    // after them, so that its fields hold pieces of its neighbours and a deleted one would read as live:
+    // a counted record that does not begin with its deletion mark gives such a file away.
     void headersOfOtherWritersAndDamagedOnes_data()
     {
-        QTest::addColumn<qint64>("records");   // the header's record count; -1: as written (25)
-        QTest::addColumn<int>("headerDelta");  // added to the header length alone
-        QTest::addColumn<int>("recordDelta");  // added to the record length alone
-        QTest::addColumn<int>("afterFields");  // bytes after the field list's terminator
-        QTest::addColumn<QByteArray>("tail");  // after the records
-        QTest::addColumn<int>("visible");      // records read; -1: refused
+        using test::DbfShape;
+        QTest::addColumn<DbfShape>("shape");
+        QTest::addColumn<int>("visible"); // records read of the 25 written, record 12 deleted; -1: refused
         const QByteArray mark("\x1A");
-        QTest::newRow("as the program writes it") << -1LL << 0 << 0 << 0 << mark << 25;
-        QTest::newRow("without the end-of-file mark") << -1LL << 0 << 0 << 0 << QByteArray() << 25;
-        QTest::newRow("an empty table") << 0LL << 0 << 0 << 0 << mark << 0;
-        QTest::newRow("an empty table without the mark") << 0LL << 0 << 0 << 0 << QByteArray() << 0;
-        QTest::newRow("a 263-byte back-link after the fields") << -1LL << 0 << 0 << 263 << mark << 25;
-        QTest::newRow("one byte of padding after the fields") << -1LL << 0 << 0 << 1 << mark << 25;
-        QTest::newRow("a stray byte after the records") << -1LL << 0 << 0 << 0 << QByteArray("\x1A\0") << 25;
-        QTest::newRow("several end-of-file marks") << -1LL << 0 << 0 << 0 << QByteArray("\x1A\x1A\x1A") << 25;
-        QTest::newRow("padded to a block") << -1LL << 0 << 0 << 0 << QByteArray("\x1A").leftJustified(512, '\0')
-                                           << 25;
-        QTest::newRow("a back-link and block padding") << -1LL << 0 << 0 << 263
-                                                       << QByteArray("\x1A").leftJustified(300, ' ') << 25;
-        QTest::newRow("fewer records counted than the file holds") << 24LL << 0 << 0 << 0 << mark << 24;
-        QTest::newRow("one record more than the file holds") << 26LL << 0 << 0 << 0 << mark << -1;
-        QTest::newRow("a back-link and one record too many") << 26LL << 0 << 0 << 263 << mark << -1;
-        QTest::newRow("five million records") << 5242905LL << 0 << 0 << 0 << mark << -1;
-        QTest::newRow("0x40000000 records") << 0x40000000LL << 0 << 0 << 0 << QByteArray() << -1;
-        QTest::newRow("0x7FFFFFFF records") << 0x7FFFFFFFLL << 0 << 0 << 0 << mark << -1;
-        QTest::newRow("0xFFFFFFFF records") << 0xFFFFFFFFLL << 0 << 0 << 0 << mark << -1;
-        QTest::newRow("a header longer than the file holds records for") << -1LL << 32 << 0 << 0 << mark << -1;
-        QTest::newRow("a header one byte short") << -1LL << -1 << 0 << 0 << mark << -1;
-        QTest::newRow("a header that hides a field") << -1LL << -32 << 0 << 0 << mark << -1;
-        QTest::newRow("records longer than their fields") << -1LL << 0 << 1 << 0 << mark << -1;
-        QTest::newRow("records shorter than their fields") << -1LL << 0 << -1 << 0 << mark << -1;
+        QTest::newRow("as the program writes it") << DbfShape{} << 24;
+        QTest::newRow("without the end-of-file mark") << DbfShape{.tail = {}} << 24;
+        QTest::newRow("an empty table") << DbfShape{.records = 0} << 0;
+        QTest::newRow("an empty table without the mark") << DbfShape{.records = 0, .tail = {}} << 0;
+        QTest::newRow("a 263-byte back-link after the fields") << DbfShape{.afterFields = 263} << 24;
+        QTest::newRow("one byte of padding after the fields") << DbfShape{.afterFields = 1} << 24;
+        QTest::newRow("a stray byte after the records") << DbfShape{.tail = QByteArray("\x1A\0", 2)} << 24;
+        QTest::newRow("several end-of-file marks") << DbfShape{.tail = "\x1A\x1A\x1A"} << 24;
+        QTest::newRow("padded to a block") << DbfShape{.tail = mark.leftJustified(512, '\0')} << 24;
+        QTest::newRow("a back-link and block padding")
+            << DbfShape{.afterFields = 263, .tail = mark.leftJustified(300, ' ')} << 24;
+        QTest::newRow("fewer records counted than the file holds") << DbfShape{.records = 24} << 23;
+        QTest::newRow("one record more than the file holds") << DbfShape{.records = 26} << -1;
+        QTest::newRow("a back-link and one record too many") << DbfShape{.records = 26, .afterFields = 263} << -1;
+        QTest::newRow("five million records") << DbfShape{.records = 5242905} << -1;
+        QTest::newRow("0x40000000 records") << DbfShape{.records = 0x40000000LL, .tail = {}} << -1;
+        QTest::newRow("0x7FFFFFFF records") << DbfShape{.records = 0x7FFFFFFFLL} << -1;
+        QTest::newRow("0xFFFFFFFF records") << DbfShape{.records = 0xFFFFFFFFLL} << -1;
+        QTest::newRow("a header longer than the file holds records for") << DbfShape{.headerDelta = 32} << -1;
+        QTest::newRow("a header one byte short") << DbfShape{.headerDelta = -1} << -1;
+        QTest::newRow("a header that hides a field") << DbfShape{.headerDelta = -32} << -1;
+        QTest::newRow("records longer than their fields") << DbfShape{.recordDelta = 1} << -1;
+        QTest::newRow("records shorter than their fields") << DbfShape{.recordDelta = -1} << -1;
+        QTest::newRow("junk between two records") << DbfShape{.insertAfter = 10, .inserted = "JUNK"} << -1;
+        QTest::newRow("a byte before the first record")
+            << DbfShape{.insertAfter = 0, .inserted = QByteArray(1, '\0')} << -1;
+        QTest::newRow("a byte before the deleted record") << DbfShape{.insertAfter = 12, .inserted = "x"} << -1;
+        QTest::newRow("bytes before the last record, end marks after it")
+            << DbfShape{.tail = "\x1A\x1A", .insertAfter = 24, .inserted = "\r\n"} << -1;
+        QTest::newRow("a back-link, then junk among the records")
+            << DbfShape{.afterFields = 263, .insertAfter = 5, .inserted = "0123456789"} << -1;
     }
     void headersOfOtherWritersAndDamagedOnes()
     {
-        QFETCH(qint64, records);
-        QFETCH(int, headerDelta);
-        QFETCH(int, recordDelta);
-        QFETCH(int, afterFields);
-        QFETCH(QByteArray, tail);
+        QFETCH(test::DbfShape, shape);
         QFETCH(int, visible);
         const QString path = makeTable(u"header.dbf"_s);
-        if (records != 0) {
+        if (shape.records != 0) {
             DbfTable t;
             QVERIFY(t.open(path, DbfTable::Mode::Write));
             for (int i = 0; i < 25; ++i)
                 QCOMPARE(t.append({{u"NAME"_s, u"r%1"_s.arg(i)}, {u"QTY"_s, i}}), i);
+            QVERIFY(t.markDeleted(12));
         }
-        QVERIFY(test::reshapeDbf(path, {records, headerDelta, recordDelta, afterFields, tail}));
+        QVERIFY(test::reshapeDbf(path, shape));
 
         DbfTable t;
         QCOMPARE(t.open(path), visible >= 0);
@@ -219,6 +224,7 @@ private slots:
         if (visible >= 0) {
             const QList<int> shown = t.visibleRecords();
             QCOMPARE(shown.size(), visible);
+            QVERIFY(!shown.contains(12));
             // Read by the header's lengths: every value where it was written.
             for (int r : shown) {
                 QCOMPARE(t.value(r, u"NAME"_s).toString(), u"r%1"_s.arg(r));
