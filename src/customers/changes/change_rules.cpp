@@ -2,6 +2,7 @@
 
 #include "core/rules/customer_code.h"
 #include "core/rules/reading_sequence.h"
+#include "platform/data/database.h"
 #include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "platform/data/sqltext.h"
@@ -40,11 +41,44 @@ ChangeKind makeMeterChange()
     };
     // The new meter goes into the archive; its initial reading becomes the customer's current one.
     // The reading of last month, the meter's origin and its date of use stay.
-    k.approve.statement = u"update jmda set sbxh = :sbxh, gsrq = :zbrq, xyqx = :syqx, lxbh = :lxbh, hbrq = :hbrq, "
-                          u"hbbz = 1, sbno = :sbno, byxzds = :byxzds where code = :code"_s;
-    k.approve.params = {{u"sbxh"_s, u"sbxh"_s}, {u"zbrq"_s, u"zbrq"_s}, {u"syqx"_s, u"xyqx"_s},
-                        {u"lxbh"_s, u"lxbh"_s}, {u"hbrq"_s, u"hbrq"_s}, {u"sbno"_s, u"sbno"_s},
-                        {u"byxzds"_s, u"Nbyxzds"_s}};
+    const QString newMeter = u"update jmda set sbxh = :sbxh, gsrq = :zbrq, xyqx = :syqx, lxbh = :lxbh, "
+                             u"hbrq = :hbrq, hbbz = 1, sbno = :sbno"_s;
+    const QList<std::pair<QString, QString>> newMeterParams{
+        {u"sbxh"_s, u"sbxh"_s}, {u"zbrq"_s, u"zbrq"_s}, {u"syqx"_s, u"xyqx"_s},
+        {u"lxbh"_s, u"lxbh"_s}, {u"hbrq"_s, u"hbrq"_s}, {u"sbno"_s, u"sbno"_s}};
+    k.approve.statement = newMeter + u", byxzds = :byxzds where code = :code"_s;
+    k.approve.params = newMeterParams;
+    k.approve.params.append({u"byxzds"_s, u"Nbyxzds"_s});
+    // The office may enter the new meter's first reading before it approves the change (a change
+    // captured on a terminal waits for approval while its reading is keyed in or carried). The archive
+    // then stands on that reading already: the initial reading written over it would bill the same
+    // water again next month. A reading is on the new meter when it is dated after the change day, or
+    // on that day as a meter-change reading (entered as such, or carried from a terminal as 换表); the
+    // old meter's last reading on the change day is not.
+    ReadingTaken taken;
+    taken.find = [](const QVariantMap &record) {
+        SqlStatement st;
+        const QDate day = Database::readDate(record.value(u"hbrq"_s));
+        st.sql = u"select c.cbrq, a.byxzds from cb c join jmda a on a.code = c.code "
+                 u"where c.code = :code and c.cbbz = 1 and c.cbrq >= :day "
+                 u"and (c.cbrq >= :nextday or c.inputfs = '2' or trim(c.zt) = :changed) "
+                 u"order by c.cbrq desc, c.id desc"_s;
+        st.params = {{u"code"_s, record.value(u"code"_s)},
+                     {u"day"_s, day},
+                     {u"nextday"_s, day.addDays(1)},
+                     {u"changed"_s, u"换表"_s}};
+        return st;
+    };
+    taken.keeping.statement = newMeter + u" where code = :code"_s;
+    taken.keeping.params = newMeterParams;
+    taken.notice = [](const QVariantMap &record, const QVariantMap &found) {
+        return u"用户%1换表后已于%2抄表，水表行度保留为%3，未改为新表初始行度%4。"_s.arg(
+            record.value(u"code"_s).toString().trimmed(),
+            Database::readDate(found.value(u"cbrq"_s)).toString(u"yyyy-MM-dd"_s),
+            Money::fromVariant(found.value(u"byxzds"_s)).toShortestString(),
+            Money::fromVariant(record.value(u"nbyxzds"_s)).toShortestString());
+    };
+    k.readingTaken = taken;
     // Un-approving clears the flag only: the archive keeps the meter the approval wrote.
     k.unapprove = ArchiveWrite{};
     k.notApprovedMessage = u"此记录尚未审核！"_s;

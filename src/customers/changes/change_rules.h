@@ -44,6 +44,18 @@ struct ArchiveWrite
     bool isEmpty() const { return statement.isEmpty(); }
 };
 
+// A reading the archive holds that an approval must not write over: one taken on what the approval
+// installs, before the approval came. Where `find` finds one for the record, the approval writes
+// `keeping` in place of the kind's own write and tells the operator `notice`.
+struct ReadingTaken
+{
+    // The reading taken, if any: a statement whose first row is it, with its date `cbrq` and the
+    // archive's current reading `byxzds`. Given the record's columns.
+    std::function<SqlStatement(const QVariantMap &record)> find;
+    ArchiveWrite keeping;
+    std::function<QString(const QVariantMap &record, const QVariantMap &found)> notice;
+};
+
 // A search condition a kind adds to the common ones: column = value when the value is not empty.
 struct ExtraCondition
 {
@@ -80,6 +92,8 @@ struct ChangeKind
     // Checks before an approval is posted: the refusal's text, or empty. Given the record's columns.
     std::function<QString(const QVariantMap &record)> approvalCheck;
     ArchiveWrite approve;
+    // Where a reading taken already stands against the approval's write.
+    std::optional<ReadingTaken> readingTaken;
     // The un-approve item, where the kind has one; an empty write clears the flag only.
     std::optional<ArchiveWrite> unapprove;
     QString notApprovedMessage = QStringLiteral("此记录未已审核！");

@@ -5,6 +5,7 @@
 #include "platform/data/field.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace tapbill {
 
@@ -21,6 +22,15 @@ ApprovalResult failed(QString *error, const QString &text)
     return ApprovalResult::Failed;
 }
 
+// Holds the customer's archive row until the transaction ends. PostgreSQL locks the row; SQLite has one
+// write lock for the whole database, which any writing statement takes, even one that writes nothing.
+bool lockArchiveRow(Database &db, const QVariant &code)
+{
+    if (db.kind() == Database::Kind::PostgreSQL)
+        return db.exec(u"SELECT code FROM jmda WHERE code = :code FOR UPDATE"_s, {{u"code"_s, code}});
+    return db.exec(u"UPDATE jmda SET code = code WHERE 1 = 0"_s);
+}
+
 } // namespace
 
 QVariantMap currentChangeRecord(const DataSet &records)
@@ -33,7 +43,8 @@ QVariantMap currentChangeRecord(const DataSet &records)
     return record;
 }
 
-ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool approve, QString *error)
+ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool approve, QString *error,
+                                 QString *notice)
 {
     Database *db = records.database();
     if (!db)
@@ -41,9 +52,27 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
     if (!records.isActive() || records.isEmpty() || records.isEditing())
         return failed(error, u"没有可以审核的记录"_s);
     const QVariantMap record = currentChangeRecord(records);
-    const ArchiveWrite write = approve ? kind.approve : kind.unapprove.value_or(ArchiveWrite{});
+    ArchiveWrite write = approve ? kind.approve : kind.unapprove.value_or(ArchiveWrite{});
 
     Transaction tx(db);
+    QString told;
+    if (approve && kind.readingTaken) {
+        // The customer's archive row first: a reading saved at another workstation meanwhile either
+        // commits before this looks for it, or moves the archive after this approval has written it.
+        if (!lockArchiveRow(*db, record.value(u"code"_s)))
+            return failed(error, db->error().text);
+        const SqlStatement find = kind.readingTaken->find(record);
+        QSqlQuery q;
+        if (!db->exec(find.sql, find.params, &q))
+            return failed(error, db->error().text);
+        if (q.next()) {
+            QVariantMap found;
+            for (int i = 0; i < q.record().count(); ++i)
+                found.insert(q.record().fieldName(i).toLower(), q.value(i));
+            write = kind.readingTaken->keeping;
+            told = kind.readingTaken->notice(record, found);
+        }
+    }
     if (!write.isEmpty()) {
         QSqlQuery q;
         if (!db->exec(write.statement, archiveWriteParams(write, record), &q))
@@ -70,6 +99,8 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
             records.post();
         return failed(error, why);
     }
+    if (notice)
+        *notice = told;
     return ApprovalResult::Done;
 }
 

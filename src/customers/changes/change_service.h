@@ -25,6 +25,9 @@ enum class ApprovalResult {
 // (or un-approval) into the archive, in one transaction. The record must stand in the other state;
 // the kind's checks have been made. On anything but Done the record and the archive stay as they
 // were, and `error` says why (the archive's "此编号的用户档案资料不存在！", or the database's text).
-ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool approve, QString *error);
+// On Done, `notice` holds what the operator must be told of the write (a reading the archive kept in
+// place of the record's), or nothing.
+ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool approve, QString *error,
+                                 QString *notice = nullptr);
 
 } // namespace tapbill

@@ -245,8 +245,11 @@ void TChangeManageForm::N_trueClick()
         }
     }
     QString error;
-    switch (setChangeApproval(*m_records, m_kind, true, &error)) {
+    QString notice;
+    switch (setChangeApproval(*m_records, m_kind, true, &error, &notice)) {
     case ApprovalResult::Done:
+        if (!notice.isEmpty())
+            ShowInfo(notice, this);
         break;
     case ApprovalResult::NoCustomer:
         ShowInfo(error, this);

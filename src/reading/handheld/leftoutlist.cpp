@@ -72,7 +72,9 @@ LeftOutList::LeftOutList(const QString &heading, const QList<LeftOutRow> &list, 
     main_dbf->setDataSet(rows);
     addMainGrid({GridColumn(u"code"_s, u"用户编号"_s, 90), GridColumn(u"reason"_s, u"原因"_s, 520)});
     DBGridEh1->setReadOnly(true);
-    addStatusBar();
+    // How many rows the list holds, on screen as on the print, in a panel of its own beside the
+    // position and state the base window keeps: the operator checks it against the upload's counters.
+    addStatusBar({260, 100, 200, 120})->setPanelText(3, u"共 %1 条"_s.arg(rows->recordCount()));
     resize(720, 460);
 }
 

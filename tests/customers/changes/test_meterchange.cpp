@@ -310,6 +310,74 @@ private slots:
         QCOMPARE(archiveRow(*t.db(), u"00000001"_s), row);
     }
 
+    // A reading taken on the new meter before the change is approved stands: the approval writes the new
+    // meter and keeps the archive's reading, and says which. A reading is on the new meter when dated
+    // after the change day, or on that day as a meter-change reading (entered as 换表抄表, or carried from
+    // a terminal with the note 换表); the old meter's last reading on that day is not, nor a row not read.
+    void approvalAfterTheNewMetersReading_data()
+    {
+        QTest::addColumn<QString>("code");       // 00000001 changed on 2024-06-14, 00000006 at 2024-06-15 23:30
+        QTest::addColumn<QDateTime>("cbrq");     // the bill row's reading date
+        QTest::addColumn<QString>("inputfs");
+        QTest::addColumn<QString>("zt");
+        QTest::addColumn<int>("cbbz");
+        QTest::addColumn<bool>("kept");          // the archive keeps the row's reading 7; else the initial one
+        const auto day = [](int month, int d) { return QDate(2024, month, d).startOfDay(); };
+        QTest::newRow("approved before the next reading") << u"00000001"_s << day(5, 20) << u"1"_s << u"已抄"_s << 1
+                                                          << false;
+        QTest::newRow("the old meter's last reading on the change day")
+            << u"00000001"_s << day(6, 14) << u"1"_s << u"已抄"_s << 1 << false;
+        QTest::newRow("entered as 换表抄表 on the change day") << u"00000001"_s << day(6, 14) << u"2"_s << QString() << 1
+                                                             << true;
+        QTest::newRow("carried from a terminal as 换表") << u"00000001"_s << day(6, 14) << u"C"_s << u"换表"_s << 1
+                                                        << true;
+        QTest::newRow("read after the change day") << u"00000001"_s << day(6, 20) << u"1"_s << u"已抄"_s << 1 << true;
+        QTest::newRow("read by a terminal the month after") << u"00000001"_s << day(7, 1) << u"C"_s << u"已抄"_s << 1
+                                                           << true;
+        QTest::newRow("a generated row after the change, not read")
+            << u"00000001"_s << day(7, 1) << u"1"_s << QString() << 0 << false;
+        QTest::newRow("a meter-change reading the day before") << u"00000001"_s << day(6, 13) << u"2"_s << QString()
+                                                              << 1 << false;
+        QTest::newRow("changed late in the day, read as a change that morning")
+            << u"00000006"_s << QDateTime(QDate(2024, 6, 15), QTime(8, 0)) << u"2"_s << QString() << 1 << true;
+    }
+    void approvalAfterTheNewMetersReading()
+    {
+        QFETCH(QString, code);
+        QFETCH(QDateTime, cbrq);
+        QFETCH(QString, inputfs);
+        QFETCH(QString, zt);
+        QFETCH(int, cbbz);
+        QFETCH(bool, kept);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedChanges);
+        QVERIFY(t.logIn({{u"B060"_s, AllRights}}));
+        // The initial reading of the new meter is 5; the bill row's reading 7 is where the archive stands.
+        QVERIFY(t->exec(u"UPDATE hbjl SET Nbyxzds = 5, xyqx = 6 WHERE code = :c"_s, {{u"c"_s, code}}));
+        QVERIFY(t->exec(u"INSERT INTO cb (code, cyear, cmonth, cbrq, syxzds, byxzds, sysl, inputfs, zt, cbbz, autoc) "
+                        u"VALUES (:c, 2024, 6, :r, 0, 7, 7, :i, :zt, :b, :a)"_s,
+                        {{u"c"_s, code}, {u"r"_s, cbrq}, {u"i"_s, inputfs}, {u"zt"_s, zt}, {u"b"_s, cbbz},
+                         {u"a"_s, 1 - cbbz}}));
+        QVERIFY(t->exec(u"UPDATE jmda SET syxzds = 0, byxzds = 7 WHERE code = :c"_s, {{u"c"_s, code}}));
+        Opened<Thbglfrm> w(kList);
+        QVERIFY(standOn(w.list(), code));
+        MessageRecorder m;
+        w->N_true->trigger();
+        QStringList said{u"是否确认审核吗？"_s};
+        if (kept)
+            said << u"用户%1换表后已于%2抄表，水表行度保留为7，未改为新表初始行度5。"_s.arg(
+                code, cbrq.date().toString(u"yyyy-MM-dd"_s));
+        QCOMPARE(m.texts(), said);
+        QCOMPARE(flagOf(*t.db(), code), 1);
+        const QVariantMap row = archiveRow(*t.db(), code);
+        QCOMPARE(row.value(u"byxzds"_s).toInt(), kept ? 7 : 5);
+        QCOMPARE(row.value(u"syxzds"_s).toInt(), 0);
+        // The new meter is written either way.
+        QCOMPARE(row.value(u"sbno"_s).toString(), u"NEW001"_s);
+        QCOMPARE(row.value(u"sbxh"_s).toString(), u"25"_s);
+        QCOMPARE(row.value(u"hbbz"_s).toInt(), 1);
+    }
+
     // Found by number: the customer's old meter and sequence number come along; a second record for one
     // customer is saved like the first.
     void registerByNumber()

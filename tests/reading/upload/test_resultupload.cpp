@@ -5,8 +5,11 @@
 #include "reading/readingoffice.h"
 
 #include "core/forms/formwidgets.h"
+#include "customers/changes/changes_windows.h"
+#include "customers/changes/meterchange.h"
 #include "handheldsim/handheldsim.h"
 #include "platform/data/database.h"
+#include "platform/data/procedure_registry.h"
 #include "platform/dbase/dbftable.h"
 #include "platform/outside/faketerminal.h"
 #include "platform/widgets/datagrid.h"
@@ -19,6 +22,7 @@
 #include "reading/upload/resultupload.h"
 #include "support/dbfshapes.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/printrecorder.h"
 #include "support/testclock.h"
 #include "support/testpaths.h"
@@ -38,6 +42,8 @@
 using namespace tapbill;
 using namespace tapbill::readingtest;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(tapbill::test::DbfShape)
 
 namespace {
 
@@ -209,35 +215,34 @@ private slots:
 
     // What another writer leaves in the terminal's table (a back-link or padding after the field list,
     // more than one end mark or block padding after the records) is read past: the records are fetched,
-    // marked and uploaded as any; a table that cannot be read as it claims is refused at once, and named.
+    // marked and uploaded as any; a table that cannot be read as it claims (bytes put in among its records
+    // among them) is refused at once, and named.
     void filesOfOtherWriters_data()
     {
-        QTest::addColumn<int>("afterFields");
-        QTest::addColumn<QByteArray>("tail");
-        QTest::addColumn<qint64>("records"); // the header's count; -1: as written
+        using test::DbfShape;
+        QTest::addColumn<DbfShape>("shape");
         QTest::addColumn<bool>("read");
         const QByteArray mark("\x1A");
-        QTest::newRow("a 263-byte back-link") << 263 << mark << -1LL << true;
-        QTest::newRow("one byte of padding after the fields") << 1 << mark << -1LL << true;
-        QTest::newRow("three end marks") << 0 << QByteArray("\x1A\x1A\x1A") << -1LL << true;
-        QTest::newRow("padded to a block") << 0 << QByteArray("\x1A").leftJustified(512, '\0') << -1LL << true;
-        QTest::newRow("a back-link and block padding") << 263 << QByteArray("\x1A").leftJustified(300, ' ') << -1LL
-                                                       << true;
-        QTest::newRow("a record more than the file holds") << 263 << mark << 7LL << false;
-        QTest::newRow("a header claiming millions of records") << 0 << mark << 5242905LL << false;
+        QTest::newRow("a 263-byte back-link") << DbfShape{.afterFields = 263} << true;
+        QTest::newRow("one byte of padding after the fields") << DbfShape{.afterFields = 1} << true;
+        QTest::newRow("three end marks") << DbfShape{.tail = "\x1A\x1A\x1A"} << true;
+        QTest::newRow("padded to a block") << DbfShape{.tail = mark.leftJustified(512, '\0')} << true;
+        QTest::newRow("a back-link and block padding")
+            << DbfShape{.afterFields = 263, .tail = mark.leftJustified(300, ' ')} << true;
+        QTest::newRow("a record more than the file holds") << DbfShape{.records = 7, .afterFields = 263} << false;
+        QTest::newRow("a header claiming millions of records") << DbfShape{.records = 5242905} << false;
+        QTest::newRow("bytes among the records") << DbfShape{.insertAfter = 3, .inserted = "\r\n"} << false;
     }
     void filesOfOtherWriters()
     {
-        QFETCH(int, afterFields);
-        QFETCH(QByteArray, tail);
-        QFETCH(qint64, records);
+        QFETCH(test::DbfShape, shape);
         QFETCH(bool, read);
         TAPBILL_OPEN_OFFICE(t, seedOffice);
         QVERIFY(t.logIn({{u"D030"_s, test::AllRights}}));
         test::FixedClock clock(QDate(2013, 3, 2));
         ProgramFolder folder;
         QVERIFY(putOnTerminal(folder, kRound));
-        QVERIFY(test::reshapeDbf(folder.terminalTable(), {records, 0, 0, afterFields, tail}));
+        QVERIFY(test::reshapeDbf(folder.terminalTable(), shape));
         auto w = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
         test::MessageRecorder messages;
         w->cmd_runClick();
@@ -447,6 +452,84 @@ private slots:
         QCOMPARE(test::rowCount(*t.db(), u"hbjl"_s), 1);
     }
 
+    // The office's way with a meter change the upload holds back: the list names it, the clerk enters
+    // its reading by hand as 换表抄表, then the record is completed and approved. The approval writes the
+    // new meter and keeps the reading entered, and next month's generated row starts from it.
+    void aHeldMeterChangeEnteredThenApproved()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        registerChangeWindows();
+        QVERIFY(t.logIn({{u"D030"_s, test::AllRights}, {u"D040"_s, test::AllRights}, {u"B060"_s, test::AllRights}}));
+        test::FixedClock clock(QDate(2013, 3, 2));
+        ProgramFolder folder;
+        // The old meter stood at 100; the new one reads 9.
+        QVERIFY(putOnTerminal(folder, {{u"00000001"_s, u"2"_s, 100, 9}, {u"00000002"_s, u"1"_s, 500, 513}}));
+        test::MessageRecorder messages; // every question answered Yes
+        {
+            auto up = t.open<Tcbinfrm>(u"Tcbinfrm"_s);
+            up->cmd_runClick();
+            up->cbrq->setDate(QDate(2013, 2, 27));
+            up->cmd_upClick();
+            QVERIFY(up->leftOutList);
+            QCOMPARE(listedRows(up->leftOutList), QStringList{u"00000001 换表，请核实后手工录入"_s});
+            QCOMPARE(up->leftOutList->StatusBar1->panelText(3), u"共 1 条"_s);
+        }
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE code = '00000001' AND shbj = 0"_s), 1);
+
+        {
+            auto entry = t.open<Thandfrm>(u"Thandfrm"_s);
+            // Each box left with Enter, as the clerk does: what leaving it starts runs then.
+            const auto enter = [](QWidget *box, const QString &text) {
+                test::retype(box, text);
+                QTest::keyClick(box, Qt::Key_Return);
+                QCoreApplication::processEvents();
+            };
+            entry->cmonth->setCurrentIndex(1); // February, the month read
+            enter(entry->code, u"1"_s);
+            entry->inputfs2->click();
+            entry->cbrq->setDate(QDate(2013, 2, 27));
+            enter(entry->syxzds, u"0"_s);
+            enter(entry->byxzds, u"9"_s);
+            messages.clear();
+            entry->cmd_save->click();
+            QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+        }
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE code = '00000001' AND inputfs = '2' "
+                                      u"AND cbbz = 1 AND byxzds = 9 AND sysl = 9"_s),
+                 1);
+        QCOMPARE(test::count(*t.db(), u"SELECT byxzds FROM jmda WHERE code = '00000001'"_s), 9);
+
+        {
+            auto changes = t.open<Thbglfrm>(u"Thbglfrm"_s);
+            QVERIFY(changes->main_dbf->dataSet()->locate(u"code"_s, u"00000001"_s));
+            test::ModalAnswer<Thbeditfrm> complete([](Thbeditfrm *e) {
+                e->sbxh->setKeyValue(u"15"_s);
+                test::retype(e->xyqx, u"6"_s);
+                test::retype(e->nbyxzds, u"0"_s);
+                e->cmd_save->click();
+            });
+            changes->cmd_edit->click();
+            QVERIFY(complete.came());
+            messages.clear();
+            changes->N_trueClick();
+            QCOMPARE(messages.texts(), (QStringList{u"是否确认审核吗？"_s,
+                                                    u"用户00000001换表后已于2013-02-27抄表，水表行度保留为9，"
+                                                    u"未改为新表初始行度0。"_s}));
+        }
+        QCOMPARE(test::count(*t.db(), u"SELECT COUNT(*) FROM hbjl WHERE code = '00000001' AND shbj = 1"_s), 1);
+        QCOMPARE(test::count(*t.db(), u"SELECT byxzds FROM jmda WHERE code = '00000001'"_s), 9);
+        QCOMPARE(test::count(*t.db(), u"SELECT hbbz FROM jmda WHERE code = '00000001'"_s), 1);
+
+        QVERIFY(ProcedureRegistry::instance().call(*t.db(), u"crea_cb"_s,
+                                                   ProcParams({{u"Mcbrq"_s, QDate(2013, 3, 1)},
+                                                               {u"cyear"_s, 2013},
+                                                               {u"cmonth"_s, 3},
+                                                               {u"jbr"_s, u"T0001"_s}})));
+        QCOMPARE(test::count(*t.db(), u"SELECT syxzds FROM cb WHERE code = '00000001' AND cyear = 2013 AND "
+                                      u"cmonth = 3 AND autoc = 1"_s),
+                 9);
+    }
+
     // However long, the list of what was left out is whole: read in the window, saved to a file and
     // printed, every row with its reason.
     void aLongListIsWhole()
@@ -469,6 +552,7 @@ private slots:
         const QStringList listed = listedRows(w->leftOutList);
         QCOMPARE(listed.size(), 37);
         QCOMPARE(listed.last(), u"99000036 档案中无此用户"_s);
+        QCOMPARE(w->leftOutList->StatusBar1->panelText(3), u"共 37 条"_s);
 
         const QString saved = folder.dir.filePath(u"未上传.txt"_s);
         const ExportFileChooser previous = setExportFileChooser([&](QWidget *, const QString &, const QString &) {
