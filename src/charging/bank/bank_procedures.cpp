@@ -21,8 +21,9 @@ int yearMonth(const QVariant &v)
 // The collection list as one statement, its columns those of bankCollectionColumns() with the values
 // as getYhout() answers them, so that a data set reads it straight into its store off the interface
 // thread.
-bool getYhoutStatement(const ProcParams &params, Database::Kind, ProcedureRegistry::Statement &out, QString &)
+bool getYhoutStatement(const ProcParams &params, Database::Kind kind, ProcedureRegistry::Statement &out, QString &)
 {
+    // The bank's file lists the bills in this order.
     out.sql = u"SELECT cb.id, SUBSTR(cb.code || '          ', 1, 10) AS code, j.yhzh AS J_yhzh, j.kfmc, "
               u"COALESCE(cb.zje, 0) AS zje, '' AS lsh, cb.cbrq, COALESCE(cb.bs, 0) AS bs, cb.zbxh, cb.hm, "
               u"COALESCE(cb.sfje, 0) AS sfje, COALESCE(cb.pwje, 0) AS pwje, COALESCE(cb.wwf, 0) AS wwf, "
@@ -33,7 +34,7 @@ bool getYhoutStatement(const ProcParams &params, Database::Kind, ProcedureRegist
               u"FROM jmda j JOIN cb ON cb.code = j.code "
               u"WHERE j.yhbh = :yhbh AND TRIM(COALESCE(j.yhzh, '')) <> '' AND cb.yjbz = '0' AND cb.jffs = '3' "
               u"AND cb.cyear * 100 + cb.cmonth >= :ny1 AND cb.cyear * 100 + cb.cmonth <= :ny2 "
-              u"ORDER BY cb.code, cb.cbrq, cb.id"_s;
+              u"ORDER BY cb.code, "_s + Database::dialectOf(kind).orderNullsLowest(u"cb.cbrq"_s) + u", cb.id"_s;
     out.params = {{u"yhbh"_s, params.value(u"yhbh"_s).toString()},
                   {u"ny1"_s, yearMonth(params.value(u"ny1"_s))},
                   {u"ny2"_s, yearMonth(params.value(u"ny2"_s))}};

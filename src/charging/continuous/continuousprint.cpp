@@ -190,7 +190,8 @@ void Tldprnfrm::cmd_outdataClick()
         }
     }
     const UnpaidStatement st =
-        continuousPrintStatement(continuousPrintSearchOf(m_criteria->take(), CHK_shyf->isChecked()));
+        continuousPrintStatement(continuousPrintSearchOf(m_criteria->take(), CHK_shyf->isChecked()),
+                                 Database::current()->dialect());
     m_sql = st.sql;
     m_params = st.params;
     if (search() && chk_cnj->isChecked())

@@ -6,6 +6,7 @@
 #include "customers/archive/archive_service.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/data/dialect.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -75,7 +76,7 @@ DebitBillCriteria normaliseDebitCriteria(DebitBillCriteria c, int codelen, bool 
     return c;
 }
 
-BoundStatement debitBillSelection(const DebitBillCriteria &c)
+BoundStatement debitBillSelection(const DebitBillCriteria &c, const Dialect &dialect)
 {
     BoundStatement s;
     // A range of more than about a month is compared on an expression no index serves: SQLite would
@@ -120,7 +121,9 @@ BoundStatement debitBillSelection(const DebitBillCriteria &c)
         sql += u" AND a.cbch = :cbch"_s;
         s.params.insert(u"cbch"_s, c.cbch);
     }
-    sql += u" ORDER BY COALESCE(NULLIF(a.yhbh, ''), b.yhbh), b.ytbh, a.code, a.cbrq, a.id"_s;
+    // The water invoices take the operator's serials in this order.
+    sql += u" ORDER BY "_s + dialect.orderNullsLowest(u"COALESCE(NULLIF(a.yhbh, ''), b.yhbh)"_s) + u", "_s
+        + dialect.orderNullsLowest(u"b.ytbh"_s) + u", a.code, "_s + dialect.orderNullsLowest(u"a.cbrq"_s) + u", a.id"_s;
     s.sql = sql;
     return s;
 }

@@ -16,6 +16,7 @@ namespace tapbill {
 
 class Database;
 class DataSet;
+class Dialect;
 
 // The criteria of 检索数据, as typed (filled by normaliseDebitCriteria()).
 struct DebitBillCriteria
@@ -43,8 +44,9 @@ struct BoundStatement
 
 // The selection: the bills paid by bank debit (`jffs` '3', `yjbz` '1') posted in the range, with their
 // customer's archive row and, where there is one, mailing record; by bank, mailing key, customer and
-// reading date. Every typed value is bound.
-BoundStatement debitBillSelection(const DebitBillCriteria &criteria);
+// reading date, bills without a bank, mailing key or reading date before the others. Every typed value
+// is bound.
+BoundStatement debitBillSelection(const DebitBillCriteria &criteria, const Dialect &dialect);
 
 // One listed bill (a row of the selection) as the documents see it.
 struct DebitBillRow

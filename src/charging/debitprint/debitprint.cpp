@@ -217,7 +217,7 @@ void Tyhdkprnfrm::cmd_outdataClick()
     zbxh2->setText(c.zbxh2);
     ytbh1->setText(c.ytbh1);
     ytbh2->setText(c.ytbh2);
-    const BoundStatement s = debitBillSelection(c);
+    const BoundStatement s = debitBillSelection(c, Database::current()->dialect());
     m_tmp->cancelUpdates();
     if (SearchWithBusyWindow(m_tmp, s.sql, s.params, u"数据读取失败，请检查原因！"_s, this) != BusyOutcome::Opened)
         return;

@@ -1,6 +1,7 @@
 #include "charging/debitprint/unsettled_debit_procedures.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 
@@ -55,12 +56,14 @@ bool unsettledDebits(Database &db, const ProcParams &params, ProcResult &result,
     condition(u"yslb"_s, u"cb.yslb = :yslb"_s);
     condition(u"sbxh"_s, u"cb.sbxh = :sbxh"_s);
 
+    // The list prints by reading sequence.
     QSqlQuery q = db.newQuery();
     q.setForwardOnly(true);
     if (!db.exec(u"SELECT j.code, j.zbxh, j.hm, j.dz, j.phone, j.xtl, SUM(COALESCE(cb.zje, 0)) "
                  u"FROM cb JOIN jmda j ON j.code = cb.code WHERE "_s
                      + where
-                     + u" GROUP BY j.code, j.zbxh, j.hm, j.dz, j.phone, j.xtl ORDER BY j.zbxh, j.code"_s,
+                     + u" GROUP BY j.code, j.zbxh, j.hm, j.dz, j.phone, j.xtl ORDER BY "_s
+                     + db.dialect().orderNullsLowest(u"j.zbxh"_s) + u", j.code"_s,
                  bound, &q)) {
         error = db.error().text;
         return false;

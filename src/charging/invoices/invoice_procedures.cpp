@@ -1,6 +1,7 @@
 #include "charging/invoices/invoice_procedures.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 
@@ -73,8 +74,10 @@ bool fazl(Database &db, const ProcParams &p, ProcResult &result, QString &error)
                "z.cnj = 1 AND z.cbrq IS NOT NULL AND "_s
             + conditions(u"z"_s, p, params) + u" GROUP BY z.sf_no, z.jkrq, z.code, z.lsh, z.sky) g"_s;
     }
-    // Grouped in the order of the list: SQLite then sorts the groups for the order at less cost.
-    sql += u" ORDER BY sf_no, jkrq, code"_s;
+    // Grouped in the order of the list: SQLite then sorts the groups for the order at less cost. The list
+    // prints and exports in this order.
+    const Dialect &dialect = db.dialect();
+    sql += u" ORDER BY sf_no, "_s + dialect.orderNullsLowest(u"jkrq"_s) + u", "_s + dialect.orderNullsLowest(u"code"_s);
 
     QSqlQuery q = db.newQuery();
     q.setForwardOnly(true);

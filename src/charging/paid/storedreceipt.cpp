@@ -4,6 +4,7 @@
 #include "charging/services/bill_periods.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/data/dialect.h"
 #include "reading/billing/bill_ledger.h"
 
 #include <QSqlQuery>
@@ -34,11 +35,15 @@ StoredReceipt readStoredReceipt(Database &db, const ReceiptKey &key, const Store
         {u"code"_s, key.code}, {u"lsh"_s, key.lsh}, {u"jkrq"_s, key.jkrq}, {u"sky"_s, key.sky}};
     const QString ofReceipt =
         u" WHERE cb.code = :code AND cb.lsh = :lsh AND cb.jkrq = :jkrq AND cb.sky = :sky AND cb.yjbz = '1'"_s;
+    // The periods print in this order, and the first and last bill give the receipt's payment and bank.
+    const Dialect &dialect = db.dialect();
+    const QString byPeriod = u" ORDER BY "_s + dialect.orderNullsLowest(u"cb.cyear"_s) + u", "_s
+        + dialect.orderNullsLowest(u"cb.cmonth"_s) + u", "_s + dialect.orderNullsLowest(u"cb.cbrq"_s);
     QList<BillPeriod> periods;
     QString paidBy, wayCode, jffs, yhbh, billAddress;
     {
         QSqlQuery q = db.newQuery();
-        if (!db.exec(billPeriodSelect() + ofReceipt + u" ORDER BY cb.cyear, cb.cmonth, cb.cbrq"_s, keyParams, &q))
+        if (!db.exec(billPeriodSelect() + ofReceipt + byPeriod, keyParams, &q))
             return receipt;
         while (q.next()) {
             BillPeriod p = readBillPeriod(q);
@@ -51,8 +56,7 @@ StoredReceipt readStoredReceipt(Database &db, const ReceiptKey &key, const Store
     {
         // The receipt's payment columns are the first bill's; the bank is the last bill's.
         QSqlQuery q = db.newQuery();
-        if (!db.exec(u"SELECT cb.skfs, cb.skfsbh, cb.jffs, cb.yhbh, cb.dz FROM cb"_s + ofReceipt
-                         + u" ORDER BY cb.cyear, cb.cmonth, cb.cbrq"_s,
+        if (!db.exec(u"SELECT cb.skfs, cb.skfsbh, cb.jffs, cb.yhbh, cb.dz FROM cb"_s + ofReceipt + byPeriod,
                      keyParams, &q))
             return receipt;
         bool first = true;

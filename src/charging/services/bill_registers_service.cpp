@@ -165,7 +165,9 @@ UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &s, const Dia
         b.st.sql += u" and a.zbxh = "_s + b.bind(u"zbxh"_s, SequenceZeroPad(s.zbxh));
     if (!s.hm.isEmpty())
         b.st.sql += u" and "_s + dialect.containsCondition(u"a.hm"_s, b.bind(u"hm"_s, likeContainsPattern(s.hm)));
-    b.st.sql += u" order by a.code, a.cyear, a.cmonth"_s;
+    // The query prints its bills in this order.
+    b.st.sql += u" order by "_s + dialect.orderNullsLowest(u"a.code"_s) + u", "_s
+        + dialect.orderNullsLowest(u"a.cyear"_s) + u", "_s + dialect.orderNullsLowest(u"a.cmonth"_s);
     return b.st;
 }
 

@@ -2,9 +2,11 @@
 
 #include "charging/services/operator_counters.h"
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/serviceoutcome.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +29,7 @@ QString noSerialRowText()
 
 } // namespace
 
-UnpaidStatement continuousPrintStatement(const ContinuousPrintSearch &s)
+UnpaidStatement continuousPrintStatement(const ContinuousPrintSearch &s, const Dialect &dialect)
 {
     UnpaidStatement st;
     const auto bind = [&st](const QString &name, const QVariant &value) -> QString {
@@ -48,7 +50,11 @@ UnpaidStatement continuousPrintStatement(const ContinuousPrintSearch &s)
         st.sql += u" and a.cbch >= "_s + bind(u"cbch1"_s, s.book1.isNull() ? u""_s : s.book1);
         st.sql += u" and a.cbch <= "_s + bind(u"cbch2"_s, s.book2.isEmpty() ? s.book1 : s.book2);
     }
-    st.sql += u" order by a.code, a.cyear, a.cmonth, a.cbrq"_s;
+    // The bills take the shared continuous serial in this order.
+    QStringList order;
+    for (const QString &column : {u"a.code"_s, u"a.cyear"_s, u"a.cmonth"_s, u"a.cbrq"_s})
+        order << dialect.orderNullsLowest(column);
+    st.sql += u" order by "_s + order.join(u", "_s);
     return st;
 }
 

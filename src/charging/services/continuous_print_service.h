@@ -17,6 +17,7 @@
 namespace tapbill {
 
 class Database;
+class Dialect;
 
 // The criteria of 检索数据, customer numbers already filled.
 struct ContinuousPrintSearch
@@ -27,9 +28,10 @@ struct ContinuousPrintSearch
     QString book1, book2;     // 册号 起 / 止: an empty 止 takes 起; both empty: any book
 };
 
-// Every unpaid bill of the criteria whatever its payment method, by customer, month and reading date,
-// with the columns the invoice reads under their own names; every value bound.
-UnpaidStatement continuousPrintStatement(const ContinuousPrintSearch &search);
+// Every unpaid bill of the criteria whatever its payment method, by customer, month and reading date
+// (an empty one before the others), with the columns the invoice reads under their own names; every value
+// bound.
+UnpaidStatement continuousPrintStatement(const ContinuousPrintSearch &search, const Dialect &dialect);
 
 // The search as the window's criteria ask for it: the customer-number range, the books of the look-ups
 // cbch1 (起) and cbch2 (止), and the billing period only while `byMonth` (所属月份 ticked).

@@ -7,6 +7,7 @@
 #include "core/rules/customer_code.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 
 #include <QMap>
 
@@ -189,8 +190,12 @@ CounterModel::LookupResult CounterModel::lookup(const QString &number)
     if (customerIndex(customer.code) >= 0)
         return fail(LookupOutcome::AlreadyListed, code, customerListedText());
 
+    // The periods are numbered (qs) and printed on the receipt in this order.
+    const Dialect &dialect = d.dialect();
     QSqlQuery bills;
-    if (!d.exec(billPeriodSelect() + u" WHERE cb.code = :code AND cb.yjbz = '0' ORDER BY cb.cyear, cb.cmonth, cb.cbrq, cb.id"_s,
+    if (!d.exec(billPeriodSelect() + u" WHERE cb.code = :code AND cb.yjbz = '0' ORDER BY "_s
+                    + dialect.orderNullsLowest(u"cb.cyear"_s) + u", "_s + dialect.orderNullsLowest(u"cb.cmonth"_s)
+                    + u", "_s + dialect.orderNullsLowest(u"cb.cbrq"_s) + u", cb.id"_s,
                 {{u"code"_s, customer.code}}, &bills))
         return fail(LookupOutcome::Failed, code, d.error().text);
     QList<BillPeriod> added;

@@ -4,6 +4,7 @@
 #include "charging/services/operator_counters.h"
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/serviceoutcome.h"
 
 #include <QSqlQuery>
@@ -129,9 +130,13 @@ bool readReceiptBills(Database &db, const ReceiptKey &key, QList<QVariantMap> &b
     bills.clear();
     if (key.isEmpty())
         return true;
+    // The void registers the bills in this order; the first gives the reversal row its name.
+    const Dialect &dialect = db.dialect();
     QSqlQuery q = db.newQuery();
     if (!db.exec(u"select * from cb where code = :code and lsh = :lsh and jkrq = :jkrq and sky = :sky "
-                 "and yjbz = '1' order by cyear, cmonth, cbrq"_s,
+                 "and yjbz = '1' order by "_s
+                     + dialect.orderNullsLowest(u"cyear"_s) + u", "_s + dialect.orderNullsLowest(u"cmonth"_s) + u", "_s
+                     + dialect.orderNullsLowest(u"cbrq"_s),
                  {{u"code"_s, key.code.trimmed()},
                   {u"lsh"_s, key.lsh.trimmed()},
                   {u"jkrq"_s, key.jkrq},

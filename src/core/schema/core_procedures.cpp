@@ -242,11 +242,12 @@ bool nTzdmx(Database &db, const ProcParams &p, ProcResult &result, QString &erro
     Selection sel;
     if (!buildSelection(db, p, sel, error) || !loadRule(db, rule, error))
         return false;
+    // The notices print in this order.
+    const Dialect &dialect = db.dialect();
     const QString sql = u"SELECT b.*, j.code AS tz_jcode, j.dz AS tz_jdz, j.yhbh AS tz_jyhbh, j.yhzh AS tz_jyhzh, "
                         "j.sbno AS tz_jsbno FROM cb b LEFT JOIN jmda j ON j.code = b.code WHERE "_s
-        + sel.conditions.join(u" AND "_s)
-        + u" ORDER BY CASE WHEN b.cbch IS NULL THEN 0 ELSE 1 END, b.cbch, b.code, "
-          "CASE WHEN b.cbrq IS NULL THEN 0 ELSE 1 END, b.cbrq, b.id"_s;
+        + sel.conditions.join(u" AND "_s) + u" ORDER BY "_s + dialect.orderNullsLowest(u"b.cbch"_s) + u", "_s
+        + dialect.orderNullsLowest(u"b.code"_s) + u", "_s + dialect.orderNullsLowest(u"b.cbrq"_s) + u", b.id"_s;
     QSqlQuery q;
     if (!db.exec(sql, sel.params, &q))
         return false;

@@ -397,15 +397,18 @@ SqlStatement customerSearchStatement(const CustomerSearch &c, const Dialect &dia
             sql += u" and :ryear - "_s + fitted + u" > a.xyqx and a.xyqx <> 0"_s;
         p.insert(u"ryear"_s, c.rq1.isValid() ? c.rq1.year() : 0);
     }
+    // The list prints in this order, and the reading-order window numbers the positions of a book in it:
+    // a customer without a book or position comes first.
     switch (c.order) {
     case CustomerOrder::Code:
         sql += u" order by a.code"_s;
         break;
     case CustomerOrder::BookPosition:
-        sql += u" order by a.cbch, a.cbid, a.code"_s;
+        sql += u" order by "_s + dialect.orderNullsLowest(u"a.cbch"_s) + u", "_s + dialect.orderNullsLowest(u"a.cbid"_s)
+            + u", a.code"_s;
         break;
     case CustomerOrder::BookCode:
-        sql += u" order by a.cbch, a.code"_s;
+        sql += u" order by "_s + dialect.orderNullsLowest(u"a.cbch"_s) + u", a.code"_s;
         break;
     }
     return st;

@@ -94,6 +94,15 @@ void Database::setProgramFolder(const QString &folder)
     g_programFolder = folder;
 }
 
+const Dialect &Database::dialectOf(Kind kind)
+{
+    static const SqliteDialect sqlite;
+    static const PostgresDialect postgres;
+    if (kind == Kind::SQLite)
+        return sqlite;
+    return postgres;
+}
+
 bool Database::open(const ConnectionParams &params)
 {
     close();

@@ -94,6 +94,9 @@ public:
 
     Kind kind() const { return m_kind; }
     const Dialect &dialect() const { return *m_dialect; }
+    // The dialect of a database of that kind, for statements built from a kind alone (the statement
+    // forms of the procedures).
+    static const Dialect &dialectOf(Kind kind);
     QSqlDatabase sql() const;
     QString connectionName() const { return m_connectionName; }
 

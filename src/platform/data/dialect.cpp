@@ -288,6 +288,17 @@ QString SqliteDialect::indexesSql() const
     return QStringLiteral("SELECT l.name, (SELECT COUNT(*) FROM pragma_index_info(l.name)) FROM pragma_index_list(:t) l");
 }
 
+QString SqliteDialect::orderNullsLowest(const QString &expression, Qt::SortOrder order) const
+{
+    return order == Qt::DescendingOrder ? expression + u" DESC"_s : expression;
+}
+
+QString SqliteDialect::lockRowsSql(const QString &table, const QString &condition) const
+{
+    // The condition stays in the statement for the values bound to it.
+    return u"UPDATE "_s + table + u" SET rowid = rowid WHERE 1 = 0 AND ("_s + condition + u')';
+}
+
 QString SqliteDialect::castToText(const QString &expr) const
 {
     return QStringLiteral("CAST(%1 AS TEXT)").arg(expr);
@@ -405,6 +416,16 @@ QString PostgresDialect::indexesSql() const
     return QStringLiteral("SELECT ci.relname, i.indnatts FROM pg_index i JOIN pg_class ci ON ci.oid = i.indexrelid "
                           "JOIN pg_class ct ON ct.oid = i.indrelid "
                           "WHERE ct.relnamespace = CAST(current_schema() AS regnamespace) AND ct.relname = :t");
+}
+
+QString PostgresDialect::orderNullsLowest(const QString &expression, Qt::SortOrder order) const
+{
+    return expression + (order == Qt::DescendingOrder ? u" DESC NULLS LAST"_s : u" NULLS FIRST"_s);
+}
+
+QString PostgresDialect::lockRowsSql(const QString &table, const QString &condition) const
+{
+    return u"SELECT 1 FROM "_s + table + u" WHERE "_s + condition + u" FOR UPDATE"_s;
 }
 
 QString PostgresDialect::castToText(const QString &expr) const

@@ -88,6 +88,16 @@ public:
     // `expression` contains the bound pattern `placeholder` (":hm"), made by likeContainsPattern():
     // case-insensitive, with the pattern's escapes honoured.
     QString containsCondition(const QString &expression, const QString &placeholder) const;
+    // An office numbers, stamps and prints its documents in the same sequence on either database, and
+    // SQLite (like the office's earlier server) takes an empty value (NULL) for the lowest, where
+    // PostgreSQL puts it last unless told. Every order that decides such a sequence over a column that
+    // may be empty says its terms through this: NULL first ascending, last descending.
+    virtual QString orderNullsLowest(const QString &expression, Qt::SortOrder order = Qt::AscendingOrder) const = 0;
+    // A statement that holds the rows of `table` meeting `condition` (its values bound by the caller) until
+    // the transaction ends, so that what the transaction reads next of them stays true until it writes.
+    // PostgreSQL locks those rows; SQLite has one write lock for the whole database, which any writing
+    // statement takes, even one that writes nothing.
+    virtual QString lockRowsSql(const QString &table, const QString &condition) const = 0;
     // Casts an expression to text / to an integer.
     virtual QString castToText(const QString &expr) const = 0;
     virtual QString castToInteger(const QString &expr) const = 0;
@@ -144,6 +154,8 @@ public:
     bool readColumns(Database &db, const QString &table, QList<CatalogColumn> *out) const override;
     QString storedName(const QString &identifier) const override { return identifier; }
     QString likeOperator() const override { return QStringLiteral("LIKE"); }
+    QString orderNullsLowest(const QString &expression, Qt::SortOrder order = Qt::AscendingOrder) const override;
+    QString lockRowsSql(const QString &table, const QString &condition) const override;
     QString castToText(const QString &expr) const override;
     QString castToInteger(const QString &expr) const override;
     QString daysBetween(const QString &from, const QString &to) const override;
@@ -170,6 +182,8 @@ public:
     QString indexesSql() const override;
     QString storedName(const QString &identifier) const override { return identifier.toLower(); }
     QString likeOperator() const override { return QStringLiteral("ILIKE"); }
+    QString orderNullsLowest(const QString &expression, Qt::SortOrder order = Qt::AscendingOrder) const override;
+    QString lockRowsSql(const QString &table, const QString &condition) const override;
     QString castToText(const QString &expr) const override;
     QString castToInteger(const QString &expr) const override;
     QString daysBetween(const QString &from, const QString &to) const override;

@@ -1,6 +1,7 @@
 #include "reading/handheld/handheld_procedures.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 
@@ -160,7 +161,13 @@ bool getcbzl2(Database &db, const ProcParams &p, ProcResult &result, QString &er
         params.insert(u"code1"_s, p.value(u"cbch1"_s).toString().trimmed());
         params.insert(u"code2"_s, p.value(u"cbch2"_s).toString().trimmed());
     }
-    from += pxlb == 2 ? u" ORDER BY a.code"_s : u" ORDER BY a.cbch, a.cbid, a.code"_s;
+    // The reader's terminal walks the task in this order; a customer without a book or position first.
+    const Dialect &dialect = db.dialect();
+    if (pxlb == 2)
+        from += u" ORDER BY a.code"_s;
+    else
+        from += u" ORDER BY "_s + dialect.orderNullsLowest(u"a.cbch"_s) + u", "_s
+            + dialect.orderNullsLowest(u"a.cbid"_s) + u", a.code"_s;
 
     return selectTaskRows(db, taskColumns(), from, params, typed, result);
 }

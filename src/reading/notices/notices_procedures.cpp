@@ -1,6 +1,7 @@
 #include "reading/notices/notices_procedures.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 #include "platform/data/schema.h"
@@ -227,8 +228,11 @@ bool readingBook(Database &db, const ProcParams &p, ProcResult &result, QString 
     for (const BookColumn &c : kBookColumns)
         select.append(QLatin1StringView(c.expression) + u" AS "_s + QLatin1StringView(c.name));
     const QString key = byMasterMeter ? u"a.zbbh"_s : u"a.cbch"_s;
-    // Positions without a number come first on both databases.
-    QString order = u"a.cbch, CASE WHEN a.cbid IS NULL THEN 0 ELSE 1 END, a.cbid, a.code"_s;
+    // The book prints in this order: by master meter a customer may lack a book, and positions without a
+    // number come first.
+    const Dialect &dialect = db.dialect();
+    QString order = dialect.orderNullsLowest(u"a.cbch"_s) + u", "_s + dialect.orderNullsLowest(u"a.cbid"_s)
+        + u", a.code"_s;
     if (byMasterMeter)
         order.prepend(u"a.zbbh, "_s);
     const QString sql = u"SELECT "_s + select.join(u", "_s)

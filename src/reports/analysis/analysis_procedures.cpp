@@ -1,6 +1,7 @@
 #include "reports/analysis/analysis_procedures.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "platform/data/procedure_registry.h"
 
@@ -114,12 +115,14 @@ bool fxSldb(Database &db, const ProcParams &p, ProcResult &result, QString &erro
     if (binds.contains(u"bh2"_s))
         compared += u" AND code <= :bh2"_s;
     const QString difference = u"(b.sysl - COALESCE(s.sysl, 0))"_s;
+    // Printed by customer; bills without a customer number form a group of their own.
     const QString sql = u"SELECT b.code, a.hm, b.syxzds, b.byxzds, b.sysl, COALESCE(s.syxzds, 0), "
                         u"COALESCE(s.byxzds, 0), COALESCE(s.sysl, 0), %1 FROM ("_s.arg(difference)
         + monthSide(u"byear"_s, u"bmon"_s, conditions) + u") b LEFT JOIN ("_s
         + monthSide(u"syear"_s, u"smon"_s, compared) + u") s ON s.code = b.code "
         u"LEFT JOIN jmda a ON a.code = b.code "
-        u"WHERE ABS(%1) >= :xcds ORDER BY b.code"_s.arg(difference);
+        u"WHERE ABS(%1) >= :xcds ORDER BY "_s.arg(difference)
+        + db.dialect().orderNullsLowest(u"b.code"_s);
     QSqlQuery q = db.newQuery();
     if (!db.exec(sql, binds, &q))
         return false;

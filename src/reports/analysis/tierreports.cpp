@@ -128,7 +128,9 @@ bool Tjtcbmxfrm::statement(QString &sql, QVariantMap &params)
         sql += u" AND "_s + days + u" >= :f_qs"_s;
         params.insert(u"f_qs"_s, least);
     }
-    sql += u" ORDER BY b.code, b.cbrq"_s;
+    // Printed in this order.
+    sql += u" ORDER BY "_s + db->dialect().orderNullsLowest(u"b.code"_s) + u", "_s
+        + db->dialect().orderNullsLowest(u"b.cbrq"_s);
     return true;
 }
 

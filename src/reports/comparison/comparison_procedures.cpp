@@ -1,6 +1,7 @@
 #include "reports/comparison/comparison_procedures.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/money.h"
 #include "reports/services/bill_aggregate.h"
 
@@ -316,7 +317,8 @@ constexpr Column kTaxColumns[] = {
 
 // The payments of the value-added-tax customers as one statement: the window's data set reads its
 // ~300,000 rows a year straight from it.
-bool taxDetailStatement(const ProcParams &params, Database::Kind, ProcedureRegistry::Statement &out, QString &error)
+bool taxDetailStatement(const ProcParams &params, Database::Kind kind, ProcedureRegistry::Statement &out,
+                        QString &error)
 {
     QStringList where{u"b.yjbz = '1'"_s};
     QVariantMap &bound = out.params;
@@ -376,9 +378,11 @@ bool taxDetailStatement(const ProcParams &params, Database::Kind, ProcedureRegis
     select << u"COALESCE(j.zjsh, '') AS zjsh"_s << u"COALESCE(m.xm, '') AS skyname"_s;
     out.types.insert(u"zjsh"_s, FieldType::String);
     out.types.insert(u"skyname"_s, FieldType::String);
+    // Printed in this order; without a range a payment may lack its date.
     out.sql = u"SELECT "_s + select.join(u", "_s)
         + u" FROM cb b JOIN jmda j ON j.code = b.code AND j.zjsbj = 1 LEFT JOIN mmk m ON m.dm = b.sky WHERE "_s
-        + where.join(u" AND "_s) + u" ORDER BY b.code, b.jkrq, b.id"_s;
+        + where.join(u" AND "_s) + u" ORDER BY b.code, "_s + Database::dialectOf(kind).orderNullsLowest(u"b.jkrq"_s)
+        + u", b.id"_s;
     return true;
 }
 

@@ -123,7 +123,13 @@ SqlStatement meterListStatement(MeterListKind kind, const MeterListCriteria &c, 
             p.insert(u"sbxh"_s, c.calibre);
         }
     }
-    sql += kind == MeterListKind::Changes ? u" ORDER BY hbrq"_s : u" ORDER BY code"_s;
+    // Printed in this order; a change record may lack its customer number, the archive never does.
+    if (kind == MeterListKind::Changes)
+        sql += u" ORDER BY hbrq"_s;
+    else if (kind == MeterListKind::HandheldChanges)
+        sql += u" ORDER BY "_s + dialect.orderNullsLowest(u"code"_s);
+    else
+        sql += u" ORDER BY code"_s;
     return st;
 }
 

@@ -1,7 +1,9 @@
 #include "reports/receivable/receivablereports.h"
 
 #include "core/forms/formbuilder.h"
+#include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/data/dialect.h"
 #include "platform/widgets/dbeditors.h"
 #include "reports/services/bill_aggregate.h"
 
@@ -166,6 +168,9 @@ bool TR_ysybfrm::buildQuery(int xh, QString &sql, QVariantMap &params)
 {
     if (xh != 5)
         return false;
+    Database *db = Database::current();
+    if (!db)
+        return false;
     // Every bill row of the month, whatever its state; the late fee left out of the detail, and the fixed
     // sanitation fee of a generated row not yet read, which owes nothing.
     sql = u"SELECT zbxh, code, hm, cbrq, syxzds, byxzds, sysl, price, sfje, pwje, "_s + owedSanitationExpression()
@@ -188,7 +193,10 @@ bool TR_ysybfrm::buildQuery(int xh, QString &sql, QVariantMap &params)
         sql += condition;
         params.insert(condition.section(u':', 1), value);
     }
-    sql += u" ORDER BY code, cbrq, id"_s;
+    // Printed in this order.
+    const Dialect &dialect = db->dialect();
+    sql += u" ORDER BY "_s + dialect.orderNullsLowest(u"code"_s) + u", "_s + dialect.orderNullsLowest(u"cbrq"_s)
+        + u", id"_s;
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include "core/forms/formbuilder.h"
 #include "core/helpers/formhelpers.h"
 #include "customers/services/customer_lists.h"
+#include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/data/dialect.h"
 #include "platform/widgets/dbeditors.h"
 
 #include <QButtonGroup>
@@ -188,6 +190,12 @@ void TR_rswwffrm::cbchExit()
 
 bool TR_rswwffrm::buildQuery(int xh, QString &sql, QVariantMap &params)
 {
+    Database *db = Database::current();
+    if (!db)
+        return false;
+    // Each kind prints in its order; a bill without a class, way, number, reading date or serial comes
+    // first.
+    const Dialect &dialect = db->dialect();
     const QString fees = u"COALESCE(b.wwf, 0) + COALESCE(b.qt1, 0)"_s;
     const QString sums = u"SUM(COALESCE(b.wwf, 0)) AS wwf, SUM(COALESCE(b.qt1, 0)) AS qt1, SUM("_s + fees
         + u") AS hj, COUNT(*) AS hs FROM cb b"_s;
@@ -195,17 +203,18 @@ bool TR_rswwffrm::buildQuery(int xh, QString &sql, QVariantMap &params)
     switch (xh) {
     case 1:
         sql = u"SELECT b.wwflb, "_s + sums;
-        tail = u" GROUP BY b.wwflb ORDER BY b.wwflb"_s;
+        tail = u" GROUP BY b.wwflb ORDER BY "_s + dialect.orderNullsLowest(u"b.wwflb"_s);
         break;
     case 5:
         sql = u"SELECT b.*, "_s + fees + u" AS hj FROM cb b"_s;
-        tail = u" ORDER BY b.jkrq, b.code, b.cbrq"_s;
+        tail = u" ORDER BY b.jkrq, "_s + dialect.orderNullsLowest(u"b.code"_s) + u", "_s
+            + dialect.orderNullsLowest(u"b.cbrq"_s);
         if (!criterion(sky).isNull())
-            tail += u", b.lsh"_s;
+            tail += u", "_s + dialect.orderNullsLowest(u"b.lsh"_s);
         break;
     case 6:
         sql = u"SELECT b.skfsbh, "_s + sums;
-        tail = u" GROUP BY b.skfsbh ORDER BY b.skfsbh"_s;
+        tail = u" GROUP BY b.skfsbh ORDER BY "_s + dialect.orderNullsLowest(u"b.skfsbh"_s);
         break;
     default:
         return false;

@@ -1,6 +1,7 @@
 #include "reports/services/bill_aggregate.h"
 
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/money.h"
 
 #include <QDate>
@@ -397,8 +398,13 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, Databas
         for (const ReportMeasure &m : report.columns)
             select << typedColumn(m.type, m.expression) + u" AS "_s + m.column;
         out.sql = u"SELECT "_s + select.join(u", "_s) + u" FROM cb b"_s + report.joins + u" WHERE "_s + conditions;
-        if (!report.detailOrder.isEmpty())
-            out.sql += u" ORDER BY "_s + report.detailOrder.join(u", "_s);
+        if (!report.detailOrder.isEmpty()) {
+            // A detail prints in this order.
+            QStringList order;
+            for (const QString &term : report.detailOrder)
+                order << Database::dialectOf(kind).orderNullsLowest(term);
+            out.sql += u" ORDER BY "_s + order.join(u", "_s);
+        }
         return true;
     }
 

@@ -133,7 +133,7 @@ struct BillReport
     // Grouped when set; otherwise one row per bill, `columns` being the bills' own expressions.
     std::optional<ReportGroup> group;
     QList<ReportMeasure> columns;
-    QStringList detailOrder;          // a detail's order ("b.code", "b.cbrq")
+    QStringList detailOrder;          // a detail's order ("b.code", "b.cbrq"), an empty value first in each
     // Tables the columns read beside the bills, each joined by a key that finds at most one row
     // (" LEFT JOIN jmda j ON j.code = b.code"), so a detail keeps one row per bill and a sum counts
     // each bill once. A join rather than a sub-select per bill: PostgreSQL runs such a sub-select

@@ -133,7 +133,7 @@ private slots:
             else if (name == u"book1") s.book1 = value;
             else if (name == u"book2") s.book2 = value;
         }
-        QCOMPARE(listedIds(*t.db(), continuousPrintStatement(s)), ids);
+        QCOMPARE(listedIds(*t.db(), continuousPrintStatement(s, t->dialect())), ids);
     }
 
     // The window's criteria reach the statement: the period only while 所属月份 is ticked, the books by
@@ -159,7 +159,7 @@ private slots:
         SearchCriteria c = panelCriteria(criteria);
         c.year = 2024;
         c.month = 6;
-        QCOMPARE(listedIds(*t.db(), continuousPrintStatement(continuousPrintSearchOf(c, byMonth))), ids);
+        QCOMPARE(listedIds(*t.db(), continuousPrintStatement(continuousPrintSearchOf(c, byMonth), t->dialect())), ids);
     }
 
     void lateFee_data()

@@ -21,7 +21,7 @@ namespace {
 
 QList<int> selected(Database &db, const DebitBillCriteria &c)
 {
-    return listedIds(db, debitBillSelection(c));
+    return listedIds(db, debitBillSelection(c, db.dialect()));
 }
 
 DebitBillCriteria postedOnTheDay()

@@ -112,6 +112,60 @@ int currentBill(Tyhdkprnfrm *w)
     return w->tmp()->value(u"id"_s).toInt();
 }
 
+// A month of bank-debit bills, all posted on the posting day, each with a water fee and a sewage fee, where
+// many customers have no mailing key (NULL) and one has none of his bank either. Operator T0001: serial
+// 500, next invoice 98.
+//
+//  bill  customer  bank   mailing key  read
+//  1     00000011  01     Y000000003   2010-08-05
+//  2     00000012  01     (null)       2010-08-05
+//  3     00000013  01     Y000000001   2010-08-05
+//  4     00000014  01     (null)       2010-08-05
+//  5     00000015  01     '' (empty)   2010-08-05
+//  6     00000016  02     (null)       2010-08-05
+//  7     00000017  02     Y000000002   2010-08-05
+//  8     00000018  (null) Y000000001   2010-08-05
+//  9     00000019  01     Y000000002   2010-08-05
+//  10    00000019  01     Y000000002   (null)
+bool seedMailingMonth(Database &db)
+{
+    QStringList statements{
+        u"INSERT INTO dkyh (yhbh, yhmc, filetype, lock) VALUES ('01', '工商银行', '.txt', 0)"_s,
+        u"INSERT INTO dkyh (yhbh, yhmc, filetype, lock) VALUES ('02', '农业银行', '.txt', 0)"_s,
+        u"INSERT INTO mmk (dm, xm, pw, cnje, lsh, sf_no, wf_no) VALUES ('T0001', '测试员', '', 0, 500, 98, 300)"_s,
+    };
+    const struct
+    {
+        int bill;
+        const char *code, *bank, *mailingKey, *read;
+    } bills[] = {
+        {1, "00000011", "'01'", "'Y000000003'", "'2010-08-05 08:30:00'"},
+        {2, "00000012", "'01'", "NULL", "'2010-08-05 08:30:00'"},
+        {3, "00000013", "'01'", "'Y000000001'", "'2010-08-05 08:30:00'"},
+        {4, "00000014", "'01'", "NULL", "'2010-08-05 08:30:00'"},
+        {5, "00000015", "'01'", "''", "'2010-08-05 08:30:00'"},
+        {6, "00000016", "'02'", "NULL", "'2010-08-05 08:30:00'"},
+        {7, "00000017", "'02'", "'Y000000002'", "'2010-08-05 08:30:00'"},
+        {8, "00000018", "NULL", "'Y000000001'", "'2010-08-05 08:30:00'"},
+        {9, "00000019", "'01'", "'Y000000002'", "'2010-08-05 08:30:00'"},
+        {10, "00000019", "'01'", "'Y000000002'", "NULL"},
+    };
+    for (const auto &b : bills) {
+        const QString code = QString::fromLatin1(b.code);
+        if (b.bill != 10)
+            statements << u"INSERT INTO jmda (code, hm, yhbh, yhzh, ytbh, jffs, zbxh) VALUES ('%1', '户%1', %2, 'A%1', "
+                          u"%3, '3', '01%1')"_s.arg(code, QLatin1StringView(b.bank), QLatin1StringView(b.mailingKey));
+        statements << u"INSERT INTO cb (id, code, hm, zbxh, cyear, cmonth, cbrq, sysl, price, sfje, pwje, zje, jffs, "
+                      u"yjbz, jkrq, yhbh, yhzh, cbch, yslb, sbxh) VALUES (%1, '%2', '户%2', '01%2', 2010, 8, %3, 10, 2, "
+                      u"20, 4, 24, '3', '1', '2010-08-10 10:00:00', %4, 'A%2', '0101', '1', '20')"_s
+                          .arg(QString::number(b.bill), code, QLatin1StringView(b.read), QLatin1StringView(b.bank));
+    }
+    for (const QString &s : std::as_const(statements))
+        if (!db.exec(s))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestDebitPrintWindows : public QObject
@@ -264,6 +318,36 @@ private slots:
             QVERIFY(w->tmp()->value(u"sf_no"_s).toString().isEmpty());
             QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM cb WHERE id = 2 AND lsh IS NULL"_s), 1);
         }
+    }
+
+    // The invoices take the operator's serials in the list's order, and a bill without a bank, a mailing
+    // key or a reading date comes before the others of its group on either database: every customer
+    // gets the same serial on both.
+    void serialsPutEmptyValuesFirst()
+    {
+        TAPBILL_OPEN_OFFICE(t, seedMailingMonth);
+        Window w = openListed(t);
+        QVERIFY(w.get());
+        QCOMPARE(w->tmp()->recordCount(), 10);
+        PrintRecorder rec;
+        MessageRecorder m;
+        ModalAnswer<Tyhdprt1frm> dialog([](Tyhdprt1frm *d) { d->cmd_prn->click(); });
+        w->SpeedButton1->click();
+        QVERIFY(dialog.came());
+        QCOMPARE(rec.printed.size(), 10);
+        // Customer and serial of bills 1 to 10.
+        DataSet serials(u"SELECT code, lsh FROM cb ORDER BY id"_s);
+        serials.setDatabase(t.db());
+        QVERIFY2(serials.open(), qPrintable(serials.lastError()));
+        QStringList customerSerials;
+        for (int row = 0; row < serials.recordCount(); ++row)
+            customerSerials << serials.valueAt(row, u"code"_s).toString().trimmed() + u":"_s
+                    + serials.valueAt(row, u"lsh"_s).toString().trimmed();
+        QCOMPARE(customerSerials,
+                 (QStringList{u"00000011:00000507"_s, u"00000012:00000501"_s, u"00000013:00000504"_s,
+                              u"00000014:00000502"_s, u"00000015:00000503"_s, u"00000016:00000508"_s,
+                              u"00000017:00000509"_s, u"00000018:00000500"_s, u"00000019:00000506"_s,
+                              u"00000019:00000505"_s}));
     }
 
     void runDialogRefusals_data()

@@ -129,6 +129,59 @@ private slots:
             QCOMPARE(answer.toInt(), days.toInt());
     }
 
+    // An empty value is the lowest of every kind: first ascending, last descending, below negative
+    // numbers and the empty text, and also where the term is an expression that makes it.
+    void orderNullsLowest_data()
+    {
+        QTest::addColumn<ColumnType>("type");
+        QTest::addColumn<QVariantList>("values"); // rows 1, 2, ...; an invalid QVariant is NULL
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::addColumn<QList<int>>("rows");
+        const QVariant null;
+        const QVariantList texts{u"b"_s, null, u""_s, u"a"_s, null};
+        QTest::newRow("text ascending") << ColumnType::Text << texts << u"v"_s << Qt::AscendingOrder
+                                        << QList<int>{2, 5, 3, 4, 1};
+        QTest::newRow("text descending") << ColumnType::Text << texts << u"v"_s << Qt::DescendingOrder
+                                         << QList<int>{1, 4, 3, 2, 5};
+        QTest::newRow("empty text made empty") << ColumnType::Text << texts << u"NULLIF(v, '')"_s
+                                               << Qt::AscendingOrder << QList<int>{2, 3, 5, 4, 1};
+        const QVariantList numbers{5, null, -3, 0};
+        QTest::newRow("numbers ascending") << ColumnType::Integer << numbers << u"v"_s << Qt::AscendingOrder
+                                           << QList<int>{2, 3, 4, 1};
+        QTest::newRow("numbers descending") << ColumnType::Integer << numbers << u"v"_s << Qt::DescendingOrder
+                                            << QList<int>{1, 4, 3, 2};
+        const QVariantList moments{QDateTime(QDate(2024, 3, 5), QTime(9, 0)), null,
+                                   QDateTime(QDate(1900, 1, 1), QTime(0, 0))};
+        QTest::newRow("dates ascending") << ColumnType::DateTime << moments << u"v"_s << Qt::AscendingOrder
+                                         << QList<int>{2, 3, 1};
+        QTest::newRow("dates descending") << ColumnType::DateTime << moments << u"v"_s << Qt::DescendingOrder
+                                          << QList<int>{1, 3, 2};
+    }
+    void orderNullsLowest()
+    {
+        QFETCH(ColumnType, type);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, expression);
+        QFETCH(Qt::SortOrder, order);
+        QFETCH(QList<int>, rows);
+        TAPBILL_OPEN_TEST_DB(t);
+        Database &db = *t.db();
+        const Dialect &d = db.dialect();
+        QVERIFY(db.exec(u"CREATE TABLE n (r INTEGER, v %1)"_s.arg(d.columnType(type, 10))));
+        for (int i = 0; i < values.size(); ++i)
+            QVERIFY2(db.exec(u"INSERT INTO n (r, v) VALUES (:r, :v)"_s,
+                             {{u"r"_s, i + 1}, {u"v"_s, values.at(i)}}),
+                     qPrintable(db.error().text));
+        QSqlQuery q;
+        QVERIFY2(db.exec(u"SELECT r FROM n ORDER BY "_s + d.orderNullsLowest(expression, order) + u", r"_s, {}, &q),
+                 qPrintable(db.error().text));
+        QList<int> listed;
+        while (q.next())
+            listed << q.value(0).toInt();
+        QCOMPARE(listed, rows);
+    }
+
     // Stored dates come back as what was stored, in every form a driver may hand them over; a date of
     // the database's column reads the same through readDate and readDateTime.
     void readingStoredDates_data()
