@@ -2,6 +2,7 @@
 
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/data/dialect.h"
 #include "platform/data/field.h"
 
 #include <QSqlQuery>
@@ -20,15 +21,6 @@ ApprovalResult failed(QString *error, const QString &text)
     if (error)
         *error = text;
     return ApprovalResult::Failed;
-}
-
-// Holds the customer's archive row until the transaction ends. PostgreSQL locks the row; SQLite has one
-// write lock for the whole database, which any writing statement takes, even one that writes nothing.
-bool lockArchiveRow(Database &db, const QVariant &code)
-{
-    if (db.kind() == Database::Kind::PostgreSQL)
-        return db.exec(u"SELECT code FROM jmda WHERE code = :code FOR UPDATE"_s, {{u"code"_s, code}});
-    return db.exec(u"UPDATE jmda SET code = code WHERE 1 = 0"_s);
 }
 
 } // namespace
@@ -59,7 +51,7 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
     if (approve && kind.readingTaken) {
         // The customer's archive row first: a reading saved at another workstation meanwhile either
         // commits before this looks for it, or moves the archive after this approval has written it.
-        if (!lockArchiveRow(*db, record.value(u"code"_s)))
+        if (!db->exec(db->dialect().lockRowsSql(u"jmda"_s, u"code = :code"_s), {{u"code"_s, record.value(u"code"_s)}}))
             return failed(error, db->error().text);
         const SqlStatement find = kind.readingTaken->find(record);
         QSqlQuery q;

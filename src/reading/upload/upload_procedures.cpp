@@ -2,6 +2,7 @@
 
 #include "customers/changes/change_rules.h"
 #include "platform/data/database.h"
+#include "platform/data/dialect.h"
 #include "platform/data/procedure_registry.h"
 #include "platform/data/schema.h"
 #include "reading/handheld/handheld_procedures.h"
@@ -448,12 +449,8 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
     const QString staged = u"SELECT code FROM cbtmp WHERE wsid = :wsid"_s;
 
     // The customers' archive rows first: a second workstation carrying one of them waits here until this
-    // one is done, and then sees its read rows. PostgreSQL locks the rows; SQLite has one write lock for
-    // the whole database, which any writing statement takes, even one that writes nothing.
-    const bool lockRows = db.kind() == Database::Kind::PostgreSQL;
-    if (!db.exec(lockRows ? u"SELECT code FROM jmda WHERE code IN ("_s + staged + u") FOR UPDATE"_s
-                      : u"UPDATE jmda SET code = code WHERE 1 = 0"_s,
-                 lockRows ? ws : QVariantMap()))
+    // one is done, and then sees its read rows.
+    if (!db.exec(db.dialect().lockRowsSql(u"jmda"_s, u"code IN ("_s + staged + u')'), ws))
         return false;
 
     // What the decisions need of the staged rows, of the customers' archive and tariffs, and of the
