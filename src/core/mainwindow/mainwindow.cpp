@@ -178,11 +178,14 @@ Tmainform::Tmainform(QWidget *parent)
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(w->windowIcon().isNull() ? programIcon() : w->windowIcon());
         connect(w, &QObject::destroyed, sub, [sub] { sub->close(); });
-        if (w->property("tapbillMaximized").toBool())
+        const bool maximized = w->property("tapbillMaximized").toBool();
+        if (maximized)
             sub->showMaximized();
         else
             sub->show();
         w->show();
+        if (!maximized)
+            fitIntoWorkArea(sub);
         m_mdi->setActiveSubWindow(sub);
     });
     connect(&WindowRegistry::instance(), &WindowRegistry::registrationChanged, this, &Tmainform::refreshMenuStates);
@@ -294,16 +297,18 @@ void Tmainform::buildStatusBar()
         panel->setObjectName(u"StatusPanel%1"_s.arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        if (i < 3) {
+        if (i == 1 || i == 2) {
             panel->setFixedWidth(widths[i]);
             StatusBar1->addWidget(panel);
         } else {
-            // The first panel takes the window's width minus 400, so the four together are wider than
-            // the window: the last one is cut at the right edge instead of widening the window.
+            // The first panel takes the window's width minus 400 (applyStatusWidths), so the four together
+            // are wider than the window: the last one is cut at the right edge instead of widening the
+            // window. Neither holds the window at a width: the first may shrink to nothing, and it takes
+            // the room before the last does.
             panel->setMinimumWidth(0);
             panel->setMaximumWidth(widths[i]);
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            StatusBar1->addWidget(panel, 1);
+            StatusBar1->addWidget(panel, i == 0 ? 1000 : 1);
         }
         m_panels.append(panel);
     }
@@ -445,7 +450,25 @@ void Tmainform::resizeEvent(QResizeEvent *event)
 void Tmainform::applyStatusWidths()
 {
     if (!m_panels.isEmpty())
-        m_panels[0]->setFixedWidth(std::max(0, width() - 400));
+        m_panels[0]->setMaximumWidth(std::max(0, width() - 400));
+}
+
+void Tmainform::fitIntoWorkArea(QMdiSubWindow *sub)
+{
+    // The area sizes a new window by what it would like before it first shows, which can be less than
+    // its layout needs once the style and the font have reached its controls: they would then lie on
+    // one another. It opens at least as large as its layout needs, and otherwise no larger than the
+    // work area and within it, so that none of it needs the area's scroll bars. (Before the main window
+    // shows, the area has no size of its own yet.)
+    const QSize area = m_mdi->isVisible() ? m_mdi->viewport()->size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize least = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    const QSize size = sub->size().boundedTo(area).expandedTo(least);
+    if (size != sub->size())
+        sub->resize(size);
+    const QPoint at(std::clamp(sub->x(), 0, std::max(0, area.width() - size.width())),
+                    std::clamp(sub->y(), 0, std::max(0, area.height() - size.height())));
+    if (at != sub->pos())
+        sub->move(at);
 }
 
 void Tmainform::layoutBackground()

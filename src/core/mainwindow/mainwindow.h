@@ -12,6 +12,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 class QTimer;
@@ -78,6 +79,7 @@ private:
     void runAction(const QString &name);
     void fillWindowMenu();
     void applyStatusWidths();
+    void fitIntoWorkArea(QMdiSubWindow *sub);
     void layoutBackground();
 
     QMdiArea *m_mdi = nullptr;

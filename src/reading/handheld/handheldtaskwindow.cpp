@@ -86,6 +86,8 @@ QLineEdit *HandheldTaskWindow::makeCounter(const QString &name)
     auto *e = new QLineEdit(this);
     e->setObjectName(name);
     e->setReadOnly(true);
+    // Room for a whole office's count even where the window is no wider than its layout needs.
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(u"000000"_s) + 12);
     e->setMaximumWidth(80);
     e->setAlignment(Qt::AlignRight);
     return e;
