@@ -191,7 +191,10 @@ Tdxdfqjfrm::Tdxdfqjfrm(QWidget *parent)
     cxButton8 = commandButton(account.area(), u"cxButton8"_s, u"保存登陆信息"_s);
     cxButton7 = commandButton(account.area(), u"cxButton7"_s, u"修改密码"_s);
     cxButton2 = commandButton(account.area(), u"cxButton2"_s, u"查询余额"_s);
-    account.placeWhole(account.cell({cxButton8, cxButton7, cxButton2}, -1));
+    // Two rows of buttons: the three side by side would make the three groups wider than a 1024 screen,
+    // and this group has height to spare beside the message.
+    account.placeWhole(account.cell({cxButton8, cxButton7}, -1));
+    account.placeWhole(account.cell({cxButton2}, -1));
     Lerrmess = statusLabel(account.area(), u"Lerrmess"_s);
     Lerrmess->setAlignment(Qt::AlignCenter);
     account.addWide(Lerrmess);

@@ -97,11 +97,13 @@ Tdnglfrm::Tdnglfrm(QWidget *parent)
     hm = m_criteria->text(basic, u"hm"_s, u"户名"_s, 2);
     dz = m_criteria->text(basic, u"dz"_s, u"地址"_s, 2);
     phone = m_criteria->text(basic, u"phone"_s, u"电话"_s, 2);
+    // Its rows stay together at the top, beside the first rows of the other criteria.
+    basic.addStretch();
 
-    // Three criteria to a row, so that the whole panel and its search button fit a 1280-wide screen
-    // beside the tree and the basic criteria: the sequence numbers and the service-life ticks, the
+    // Two criteria to a row, so that the whole panel and its search button fit a 1024-wide screen
+    // beside the tree and the basic criteria: the sequence numbers, the service-life ticks and the
     // boxes each asked for while its tick is on, and the installation dates.
-    FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 3);
+    FormBuilder other = panels[1].group(u"GroupBox2"_s, u"其他条件"_s, 2);
     GroupBox2 = other.groupBox();
     other.layout()->setContentsMargins(6, 4, 6, 4);
     other.layout()->setVerticalSpacing(3);

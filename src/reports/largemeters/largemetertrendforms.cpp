@@ -132,13 +132,20 @@ void TFX_trendform::buildToolBar()
         box->setDataField(field);
         box->setForcedReadOnly(true);
         box->setReadOnly(true);
-        if (width > 0)
-            box->setFixedWidth(width);
-        else
-            box->setMinimumWidth(200);
         label->setBuddy(box);
         bar->addWidget(label);
         bar->addWidget(box);
+        if (width > 0) {
+            box->setFixedWidth(width);
+        } else {
+            // The address takes the bar's spare width (instead of the bar's closing stretch, its last
+            // item): on an 800-wide screen little is left for it.
+            box->setMinimumWidth(120);
+            if (auto *row = qobject_cast<QBoxLayout *>(bar->layout())) {
+                row->setStretchFactor(box, 1);
+                row->setStretch(row->count() - 1, 0);
+            }
+        }
         return box;
     };
     DBEdit1 = shown(u"DBEdit1"_s, u"抄表序号"_s, u"zbxh"_s, 100);
