@@ -9,6 +9,7 @@
 #include "counteroffice.h"
 #include "fakedevices.h"
 #include "platform/widgets/datagrid.h"
+#include "support/layoutcheck.h"
 #include "support/messagerecorder.h"
 #include "support/officefixture.h"
 #include "support/testclock.h"
@@ -37,55 +38,6 @@ const QStringList kHeader{
     u"code"_s, u"L_len"_s, u"SpeedButton1"_s, u"skfs"_s, u"skrq"_s, u"hs"_s,
     u"sfjehj"_s, u"pwjehj"_s, u"wwf"_s, u"cnjehj"_s, u"zjehj"_s, u"qjke"_s, u"bcyc"_s, u"bcje"_s,
     u"hprn"_s, u"chk_sksf"_s, u"Label16"_s, u"cmd_sk"_s, u"cmd_undo"_s, u"cmd_exit"_s};
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-// A widget's rectangle in its top-level window.
-QRect whole(const QWidget *w)
-{
-    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
-}
-
-// What of a widget shows: its rectangle cut by every widget it lies in, up to the top-level window.
-QRect shown(const QWidget *w)
-{
-    QRect r = whole(w);
-    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        r &= whole(p);
-    return r;
-}
-
-QString where(const QString &name, const QWidget *w)
-{
-    const QRect a = whole(w), b = shown(w);
-    return u"%1 at %2,%3 %4×%5 shows %6,%7 %8×%9"_s.arg(name)
-        .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
-        .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height());
-}
-
-// Whether the area's horizontal scroll bar can be moved so that `c` shows whole.
-bool reachable(QScrollArea *area, QWidget *c)
-{
-    QScrollBar *bar = area->horizontalScrollBar();
-    for (int at = bar->minimum(); at <= bar->maximum(); ++at) {
-        bar->setValue(at);
-        if (shown(c) == whole(c))
-            return true;
-    }
-    return false;
-}
-
-QScrollArea *scrollAreaOf(QWidget *w)
-{
-    for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (auto *area = qobject_cast<QScrollArea *>(p))
-            return area;
-    return nullptr;
-}
 
 } // namespace
 

@@ -1,0 +1,430 @@
+// Every window of the menu on the office's screens: the working windows in the main window of a
+// 1024 × 768 screen, as they open and maximised, and the dialogs on an 800 × 600 screen. Each shows
+// every box, button and caption whole, none on another, without the work area's scroll bars; and the
+// main window takes the size of whichever screen it is put on.
+
+#include "charging/charging_windows.h"
+#include "charging/counter/fakedevices.h"
+#include "core/mainwindow/mainwindow.h"
+#include "core/mainwindow/menutable.h"
+#include "core/startup/startupsequence.h"
+#include "core/windows/waitform.h"
+#include "customers/customers_windows.h"
+#include "reading/reading_windows.h"
+#include "reports/reports_windows.h"
+#include "support/layoutcheck.h"
+#include "support/messagerecorder.h"
+#include "support/officefixture.h"
+#include "support/testpaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace tapbill;
+using namespace tapbill::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The screens: the smallest the working windows are used on, and the one the dialogs must fit.
+const QSize kWindowScreen(1024, 768);
+const QSize kDialogScreen(800, 600);
+
+QString sizeText(const QSize &s)
+{
+    return u"%1×%2"_s.arg(s.width()).arg(s.height());
+}
+
+// Closes every modal window that comes up while it lives, after handing it to `look`: the window
+// a menu item opens modally, and whatever such a window opens on its way up (but the busy window).
+class ModalWatch
+{
+public:
+    explicit ModalWatch(std::function<void(QWidget *)> look)
+        : m_look(std::move(look))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
+        m_timer.start();
+    }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        // The busy window of a long read goes when the read is done; closing it would stop the read.
+        if (!w || w == m_last || qobject_cast<Twaitform *>(w))
+            return;
+        m_last = w;
+        QPointer<QWidget> guard(w);
+        settle();
+        if (!guard)
+            return;
+        m_look(guard);
+        if (!guard || !guard->isVisible())
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
+            dialog->reject();
+        else
+            guard->close();
+    }
+
+    std::function<void(QWidget *)> m_look;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
+
+// A window that would like one size and whose layout needs another, which it knows only once it shows
+// (as a real window's layout grows when the style and the program's font reach its controls).
+template<class Base>
+class ProbeWindow : public Base
+{
+public:
+    ProbeWindow(const QSize &likes, const QSize &needs)
+        : m_likes(likes)
+        , m_needs(needs)
+        , m_box(new QLabel(u"数据"_s, this))
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(m_box);
+        this->setWindowTitle(u"试验窗口"_s);
+    }
+    QSize sizeHint() const override { return m_likes; }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        m_box->setMinimumSize(m_needs);
+        Base::showEvent(event);
+    }
+
+private:
+    QSize m_likes;
+    QSize m_needs;
+    QLabel *m_box;
+};
+
+// The faults of a working window in the main window's work area, in the state it is in now.
+QStringList childFaults(Tmainform &main, QWidget *w, const QString &state)
+{
+    QStringList faults;
+    const QString caption = w->windowTitle().trimmed();
+    const auto add = [&](const QString &fault) { faults << u"%1 (%2): %3"_s.arg(caption, state, fault); };
+    if (main.size() != kWindowScreen)
+        add(u"the main window is %1 on a %2 screen"_s.arg(sizeText(main.size()), sizeText(kWindowScreen)));
+    QMdiArea *area = main.mdiArea();
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+        add(u"the work area scrolls: the window lies at %1 in a work area of %2"_s.arg(
+            rectText(sub ? sub->geometry() : w->geometry()), sizeText(area->viewport()->size())));
+    const QSize least = w->minimumSizeHint();
+    if (w->width() < least.width() || w->height() < least.height())
+        add(u"%1, smaller than its layout needs (%2)"_s.arg(sizeText(w->size()), sizeText(least)));
+    if (visibleControls(w).isEmpty())
+        add(u"shows no control"_s);
+    for (const QString &fault : layoutFaults(w))
+        add(fault);
+    return faults;
+}
+
+// The faults of a window of its own (a dialog) on the screen it opened on.
+QStringList windowFaults(QWidget *w, const QString &state)
+{
+    QStringList faults;
+    const QString caption = w->windowTitle().trimmed();
+    const auto add = [&](const QString &fault) { faults << u"%1 (%2): %3"_s.arg(caption, state, fault); };
+    const QRect screen = (w->screen() ? w->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (!screen.contains(at))
+        add(u"lies at %1, off the %2 screen"_s.arg(rectText(at), sizeText(screen.size())));
+    const QSize least = w->minimumSizeHint();
+    if (w->width() < least.width() || w->height() < least.height())
+        add(u"%1, smaller than its layout needs (%2)"_s.arg(sizeText(w->size()), sizeText(least)));
+    if (visibleControls(w).isEmpty())
+        add(u"shows no control"_s);
+    for (const QString &fault : layoutFaults(w, screen))
+        add(fault);
+    return faults;
+}
+
+} // namespace
+
+class TestMenuWindowLayout : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<OfficeFixture> m_office;
+    QFont m_font;
+    QString m_folder;
+
+public:
+    // The offscreen platform's screen is 800 × 800 unless told otherwise: it is given the dialogs'
+    // screen, on which they open and maximise. (Before the application is made.)
+    static void initMain()
+    {
+        static QTemporaryDir folder;
+        if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !folder.isValid())
+            return;
+        QFile config(folder.filePath(u"screen.json"_s));
+        if (!config.open(QIODevice::WriteOnly))
+            return;
+        config.write(u"{\"screens\": [{\"name\": \"office\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                     u"\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}"_s
+                         .arg(kDialogScreen.width())
+                         .arg(kDialogScreen.height())
+                         .toUtf8());
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The dialogs open, and maximise, on the small screen (initMain()).
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kDialogScreen);
+        registerCoreWindows();
+        registerCustomerWindows();
+        registerReadingWindows();
+        registerChargingWindows();
+        registerReportWindows();
+        setCounterDevicesFactory([] { return std::make_unique<countertest::FakeCounterDevices>(); });
+        // The program's font, as it sets it on starting: the widths depend on it.
+        m_font = QApplication::font();
+        QApplication::setFont(QFont(u"AR PL UMing CN"_s, 9));
+        // The print templates and exchange files the windows load on opening.
+        m_folder = Database::programFolder();
+        Database::setProgramFolder(sourceDataDir());
+
+        // One office, its supervisor holding every right there is.
+        m_office = std::make_unique<OfficeFixture>(Database::Kind::SQLite);
+        QVERIFY2(m_office->isValid(), qPrintable(m_office->failure()));
+        QHash<QString, QString> rights;
+        QSqlQuery names;
+        QVERIFY(m_office->db()->exec(u"SELECT pename FROM pn"_s, {}, &names));
+        while (names.next())
+            rights.insert(names.value(0).toString().trimmed(), AllRights);
+        QVERIFY(!rights.isEmpty());
+        QVERIFY2(m_office->logIn(rights, u"00001"_s), qPrintable(m_office->failure()));
+    }
+    void cleanupTestCase()
+    {
+        m_office.reset();
+        Database::setProgramFolder(m_folder);
+        QApplication::setFont(m_font);
+        setCounterDevicesFactory({});
+    }
+
+    // Put on another screen, the main window takes its size, whatever size it had before, and its
+    // own panels show whole.
+    void mainWindowOnEachScreen_data()
+    {
+        QTest::addColumn<QSize>("before");
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1024 × 768 to 800 × 600") << kWindowScreen << kDialogScreen;
+        QTest::newRow("1280 × 1024 to 800 × 600") << QSize(1280, 1024) << kDialogScreen;
+        QTest::newRow("1280 × 1024 to 1024 × 768") << QSize(1280, 1024) << kWindowScreen;
+        QTest::newRow("800 × 600 to 1024 × 768") << kDialogScreen << kWindowScreen;
+    }
+    void mainWindowOnEachScreen()
+    {
+        QFETCH(QSize, before);
+        QFETCH(QSize, screen);
+        Tmainform main;
+        main.setAskBeforeExit(false);
+        main.setLoginDate(u"2024-03-05"_s);
+        main.setOperatorName(u"系统管理员"_s);
+        main.resize(before);
+        QVERIFY(activate(&main));
+        settle();
+        main.resize(screen);
+        settle();
+        QCOMPARE(main.size(), screen);
+        // The first status panel follows the window's width, both ways; the operator's still shows.
+        QCOMPARE(main.statusPanel(0)->width(), screen.width() - 400);
+        QVERIFY(!shown(main.statusPanel(3)).isEmpty());
+        // The tool panel and the status panels but the last, which is cut at the window's edge rather
+        // than widen it.
+        QList<QWidget *> controls = visibleControls(main.Panel1);
+        for (int i = 0; i < 3; ++i)
+            controls << main.statusPanel(i);
+        const QStringList faults = layoutFaults(controls);
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+    }
+
+    // However large a working window would like to be, it opens no smaller than its layout needs and,
+    // where that leaves room, within the work area.
+    void childWindowOpensWithinTheWorkArea_data()
+    {
+        QTest::addColumn<QSize>("likes");
+        QTest::addColumn<QSize>("needs");
+        QTest::newRow("likes less than it needs") << QSize(300, 200) << QSize(700, 450);
+        QTest::newRow("likes more than the work area") << QSize(1500, 1000) << QSize(300, 200);
+        QTest::newRow("fits as it likes") << QSize(400, 300) << QSize(200, 100);
+        QTest::newRow("needs more than the work area") << QSize(300, 200) << QSize(1200, 300);
+    }
+    void childWindowOpensWithinTheWorkArea()
+    {
+        QFETCH(QSize, likes);
+        QFETCH(QSize, needs);
+        Tmainform main;
+        main.setAskBeforeExit(false);
+        main.resize(kWindowScreen);
+        QVERIFY(activate(&main));
+        WindowRegistry::instance().add(u"Tprobefrm"_s, [=] { return new ProbeWindow<QWidget>(likes, needs); });
+        QVERIFY(ShowChildForm(u"Tprobefrm"_s));
+        QPointer<QWidget> w = WindowRegistry::instance().window(u"Tprobefrm"_s);
+        QVERIFY(w);
+        const auto gone = qScopeGuard([&] { delete w.data(); });
+        settle();
+        const QSize area = main.mdiArea()->viewport()->size();
+        QVERIFY2(w->width() >= w->minimumSizeHint().width() && w->height() >= w->minimumSizeHint().height(),
+                 qPrintable(sizeText(w->size())));
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub);
+        if (sub->minimumSizeHint().width() <= area.width())
+            QVERIFY2(QRect(QPoint(), area).contains(sub->geometry()), qPrintable(rectText(sub->geometry())));
+        if (likes.width() < area.width() && needs.width() < likes.width())
+            QCOMPARE(w->size(), likes);
+    }
+
+    // A window of its own opened modally (a dialog, or a working window shown as one) opens on the
+    // screen, whatever size it was given, and no smaller than its layout needs.
+    void modalWindowOpensOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QSize>("given");
+        QTest::addColumn<QSize>("needs");
+        QTest::newRow("dialog larger than the screen") << true << QSize(1200, 760) << QSize(300, 200);
+        QTest::newRow("window larger than the screen") << false << QSize(1200, 760) << QSize(300, 200);
+        QTest::newRow("dialog that fits") << true << QSize(500, 400) << QSize(300, 200);
+        QTest::newRow("dialog needing more than the screen") << true << QSize(500, 400) << QSize(900, 300);
+    }
+    void modalWindowOpensOnTheScreen()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QSize, given);
+        QFETCH(QSize, needs);
+        WindowRegistry::instance().add(u"Tprobedlg"_s, [=]() -> QWidget * {
+            QWidget *w = dialog ? static_cast<QWidget *>(new ProbeWindow<QDialog>(given, needs))
+                                : new ProbeWindow<QWidget>(given, needs);
+            w->resize(given);
+            return w;
+        });
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QSize opened;
+        QSize least;
+        {
+            ModalWatch watch([&](QWidget *w) {
+                opened = w->size();
+                least = w->minimumSizeHint();
+            });
+            ShowModalForm(u"Tprobedlg"_s);
+        }
+        delete WindowRegistry::instance().window(u"Tprobedlg"_s);
+        QVERIFY(opened.isValid());
+        QVERIFY2(opened.width() >= least.width() && opened.height() >= least.height(), qPrintable(sizeText(opened)));
+        if (least.width() <= screen.width())
+            QVERIFY2(opened.width() <= screen.width() && opened.height() <= screen.height(), qPrintable(sizeText(opened)));
+        if (given.width() <= screen.width() && given.width() >= least.width())
+            QCOMPARE(opened, given);
+    }
+
+    // Every item of the menu that opens a window, the hidden ones too (shown for the test): opened
+    // through its action in a main window the size of the screen it is used on, with every question
+    // answered No. The menu's table says which items open a dialog.
+    void menuWindow_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("dialog");
+        QHash<QString, bool> dialogs; // "menu/item" → opens modally
+        for (const MenuDef &menu : mainMenuDefinition())
+            for (const MenuItemDef &item : menu.items)
+                dialogs.insert(menu.title + u'/' + item.text,
+                               item.opener == MenuOpener::Modal || item.opener == MenuOpener::ModalChecked);
+        Tmainform main;
+        for (QAction *title : main.menuBar()->actions()) {
+            if (!title->menu())
+                continue;
+            for (QAction *a : title->menu()->actions()) {
+                if (a->isSeparator() || !WindowRegistry::instance().isRegistered(a->objectName()))
+                    continue;
+                QTest::addRow("%s %s", qPrintable(a->text()), qPrintable(a->objectName()))
+                    << title->text() << a->text() << dialogs.value(title->text() + u'/' + a->text());
+            }
+        }
+    }
+    void menuWindow()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(bool, dialog);
+        Tmainform main;
+        main.setAskBeforeExit(false);
+        setMainform(&main);
+        const auto forget = qScopeGuard([] { setMainform(nullptr); });
+        main.resize(dialog ? kDialogScreen : kWindowScreen);
+        QVERIFY(activate(&main));
+        QAction *action = main.menuAction(menu, item);
+        QVERIFY(action);
+        // (A hidden item is disabled with it.)
+        action->setVisible(true);
+        QVERIFY(action->isEnabled());
+        const QString className = action->objectName();
+
+        MessageRecorder messages;
+        messages.setDefaultAnswer(QMessageBox::No);
+        QStringList faults;
+        bool modal = false;
+        {
+            ModalWatch watch([&](QWidget *w) {
+                if (w != WindowRegistry::instance().window(className))
+                    return;
+                modal = true;
+                faults << windowFaults(w, u"dialog"_s);
+            });
+            action->trigger();
+            settle();
+        }
+        QCOMPARE(modal, dialog);
+        if (!dialog) {
+            QPointer<QWidget> w = WindowRegistry::instance().window(className);
+            QVERIFY2(w, qPrintable(u"%1 did not open; messages: %2"_s.arg(item, messages.texts().join(u" | "_s))));
+            if (w->isWindow()) {
+                // A small window of its own beside the main window.
+                faults << windowFaults(w, u"as opened"_s);
+            } else {
+                auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+                QVERIFY(sub);
+                faults << childFaults(main, w, sub->isMaximized() ? u"maximised"_s : u"as opened"_s);
+                if (!sub->isMaximized()) {
+                    sub->showMaximized();
+                    settle();
+                    faults << childFaults(main, w, u"maximised"_s);
+                }
+            }
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete w.data();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TestMenuWindowLayout)
+#include "test_menu_window_layout.moc"
