@@ -17,6 +17,15 @@ enum class AfterAnswer {
     LeaveOpen, // left as it is, for a later answer (a second try at a login)
 };
 
+// Closes a modal window as its Esc would: a dialog is rejected, any other window closed.
+inline void dismissModal(QWidget *w)
+{
+    if (auto *dialog = qobject_cast<QDialog *>(w))
+        dialog->reject();
+    else
+        w->close();
+}
+
 // Answers the next modal window of kind W (a dialog class, or QWidget for whatever comes) that comes
 // up while this object lives, as the operator would: once it is the active modal window, `answer` runs
 // on it. A window still open after the answer is closed (rejected), so a failed check inside never
@@ -69,10 +78,7 @@ private:
         m_answer(w);
         if (m_after == AfterAnswer::LeaveOpen || !guard || !guard->isVisible())
             return;
-        if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
-            dialog->reject();
-        else
-            guard->close();
+        dismissModal(guard);
     }
 
     std::function<void(W *)> m_answer;

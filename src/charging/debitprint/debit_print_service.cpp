@@ -122,8 +122,8 @@ BoundStatement debitBillSelection(const DebitBillCriteria &c, const Dialect &dia
         s.params.insert(u"cbch"_s, c.cbch);
     }
     // The water invoices take the operator's serials in this order.
-    sql += u" ORDER BY "_s + dialect.orderNullsLowest(u"COALESCE(NULLIF(a.yhbh, ''), b.yhbh)"_s) + u", "_s
-        + dialect.orderNullsLowest(u"b.ytbh"_s) + u", a.code, "_s + dialect.orderNullsLowest(u"a.cbrq"_s) + u", a.id"_s;
+    sql += u" ORDER BY "_s + dialect.orderByNullsLowest({u"COALESCE(NULLIF(a.yhbh, ''), b.yhbh)"_s, u"b.ytbh"_s})
+        + u", a.code, "_s + dialect.orderNullsLowest(u"a.cbrq"_s) + u", a.id"_s;
     s.sql = sql;
     return s;
 }

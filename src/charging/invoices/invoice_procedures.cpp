@@ -77,7 +77,7 @@ bool fazl(Database &db, const ProcParams &p, ProcResult &result, QString &error)
     // Grouped in the order of the list: SQLite then sorts the groups for the order at less cost. The list
     // prints and exports in this order.
     const Dialect &dialect = db.dialect();
-    sql += u" ORDER BY sf_no, "_s + dialect.orderNullsLowest(u"jkrq"_s) + u", "_s + dialect.orderNullsLowest(u"code"_s);
+    sql += u" ORDER BY sf_no, "_s + dialect.orderByNullsLowest({u"jkrq"_s, u"code"_s});
 
     QSqlQuery q = db.newQuery();
     q.setForwardOnly(true);

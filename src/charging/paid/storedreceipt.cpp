@@ -37,8 +37,7 @@ StoredReceipt readStoredReceipt(Database &db, const ReceiptKey &key, const Store
         u" WHERE cb.code = :code AND cb.lsh = :lsh AND cb.jkrq = :jkrq AND cb.sky = :sky AND cb.yjbz = '1'"_s;
     // The periods print in this order, and the first and last bill give the receipt's payment and bank.
     const Dialect &dialect = db.dialect();
-    const QString byPeriod = u" ORDER BY "_s + dialect.orderNullsLowest(u"cb.cyear"_s) + u", "_s
-        + dialect.orderNullsLowest(u"cb.cmonth"_s) + u", "_s + dialect.orderNullsLowest(u"cb.cbrq"_s);
+    const QString byPeriod = u" ORDER BY "_s + dialect.orderByNullsLowest({u"cb.cyear"_s, u"cb.cmonth"_s, u"cb.cbrq"_s});
     QList<BillPeriod> periods;
     QString paidBy, wayCode, jffs, yhbh, billAddress;
     {

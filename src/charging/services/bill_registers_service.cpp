@@ -166,8 +166,7 @@ UnpaidStatement singleCustomerStatement(const SingleCustomerSearch &s, const Dia
     if (!s.hm.isEmpty())
         b.st.sql += u" and "_s + dialect.containsCondition(u"a.hm"_s, b.bind(u"hm"_s, likeContainsPattern(s.hm)));
     // The query prints its bills in this order.
-    b.st.sql += u" order by "_s + dialect.orderNullsLowest(u"a.code"_s) + u", "_s
-        + dialect.orderNullsLowest(u"a.cyear"_s) + u", "_s + dialect.orderNullsLowest(u"a.cmonth"_s);
+    b.st.sql += u" order by "_s + dialect.orderByNullsLowest({u"a.code"_s, u"a.cyear"_s, u"a.cmonth"_s});
     return b.st;
 }
 

@@ -6,7 +6,6 @@
 #include "platform/data/serviceoutcome.h"
 
 #include <QSqlQuery>
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -51,10 +50,7 @@ UnpaidStatement continuousPrintStatement(const ContinuousPrintSearch &s, const D
         st.sql += u" and a.cbch <= "_s + bind(u"cbch2"_s, s.book2.isEmpty() ? s.book1 : s.book2);
     }
     // The bills take the shared continuous serial in this order.
-    QStringList order;
-    for (const QString &column : {u"a.code"_s, u"a.cyear"_s, u"a.cmonth"_s, u"a.cbrq"_s})
-        order << dialect.orderNullsLowest(column);
-    st.sql += u" order by "_s + order.join(u", "_s);
+    st.sql += u" order by "_s + dialect.orderByNullsLowest({u"a.code"_s, u"a.cyear"_s, u"a.cmonth"_s, u"a.cbrq"_s});
     return st;
 }
 

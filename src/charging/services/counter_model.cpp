@@ -194,8 +194,7 @@ CounterModel::LookupResult CounterModel::lookup(const QString &number)
     const Dialect &dialect = d.dialect();
     QSqlQuery bills;
     if (!d.exec(billPeriodSelect() + u" WHERE cb.code = :code AND cb.yjbz = '0' ORDER BY "_s
-                    + dialect.orderNullsLowest(u"cb.cyear"_s) + u", "_s + dialect.orderNullsLowest(u"cb.cmonth"_s)
-                    + u", "_s + dialect.orderNullsLowest(u"cb.cbrq"_s) + u", cb.id"_s,
+                    + dialect.orderByNullsLowest({u"cb.cyear"_s, u"cb.cmonth"_s, u"cb.cbrq"_s}) + u", cb.id"_s,
                 {{u"code"_s, customer.code}}, &bills))
         return fail(LookupOutcome::Failed, code, d.error().text);
     QList<BillPeriod> added;

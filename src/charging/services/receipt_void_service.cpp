@@ -8,7 +8,6 @@
 #include "platform/data/serviceoutcome.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -135,21 +134,15 @@ bool readReceiptBills(Database &db, const ReceiptKey &key, QList<QVariantMap> &b
     QSqlQuery q = db.newQuery();
     if (!db.exec(u"select * from cb where code = :code and lsh = :lsh and jkrq = :jkrq and sky = :sky "
                  "and yjbz = '1' order by "_s
-                     + dialect.orderNullsLowest(u"cyear"_s) + u", "_s + dialect.orderNullsLowest(u"cmonth"_s) + u", "_s
-                     + dialect.orderNullsLowest(u"cbrq"_s),
+                     + dialect.orderByNullsLowest({u"cyear"_s, u"cmonth"_s, u"cbrq"_s}),
                  {{u"code"_s, key.code.trimmed()},
                   {u"lsh"_s, key.lsh.trimmed()},
                   {u"jkrq"_s, key.jkrq},
                   {u"sky"_s, key.sky.trimmed()}},
                  &q))
         return false;
-    while (q.next()) {
-        const QSqlRecord rec = q.record();
-        QVariantMap row;
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i).toLower(), rec.value(i));
-        bills.append(row);
-    }
+    while (q.next())
+        bills.append(Database::rowOf(q));
     return true;
 }
 

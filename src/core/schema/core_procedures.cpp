@@ -246,8 +246,8 @@ bool nTzdmx(Database &db, const ProcParams &p, ProcResult &result, QString &erro
     const Dialect &dialect = db.dialect();
     const QString sql = u"SELECT b.*, j.code AS tz_jcode, j.dz AS tz_jdz, j.yhbh AS tz_jyhbh, j.yhzh AS tz_jyhzh, "
                         "j.sbno AS tz_jsbno FROM cb b LEFT JOIN jmda j ON j.code = b.code WHERE "_s
-        + sel.conditions.join(u" AND "_s) + u" ORDER BY "_s + dialect.orderNullsLowest(u"b.cbch"_s) + u", "_s
-        + dialect.orderNullsLowest(u"b.code"_s) + u", "_s + dialect.orderNullsLowest(u"b.cbrq"_s) + u", b.id"_s;
+        + sel.conditions.join(u" AND "_s) + u" ORDER BY "_s
+        + dialect.orderByNullsLowest({u"b.cbch"_s, u"b.code"_s, u"b.cbrq"_s}) + u", b.id"_s;
     QSqlQuery q;
     if (!db.exec(sql, sel.params, &q))
         return false;

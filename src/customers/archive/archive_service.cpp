@@ -404,8 +404,7 @@ SqlStatement customerSearchStatement(const CustomerSearch &c, const Dialect &dia
         sql += u" order by a.code"_s;
         break;
     case CustomerOrder::BookPosition:
-        sql += u" order by "_s + dialect.orderNullsLowest(u"a.cbch"_s) + u", "_s + dialect.orderNullsLowest(u"a.cbid"_s)
-            + u", a.code"_s;
+        sql += u" order by "_s + dialect.orderByNullsLowest({u"a.cbch"_s, u"a.cbid"_s}) + u", a.code"_s;
         break;
     case CustomerOrder::BookCode:
         sql += u" order by "_s + dialect.orderNullsLowest(u"a.cbch"_s) + u", a.code"_s;

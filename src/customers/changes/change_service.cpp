@@ -6,7 +6,6 @@
 #include "platform/data/field.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace tapbill {
 
@@ -58,11 +57,8 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
         if (!db->exec(find.sql, find.params, &q))
             return failed(error, db->error().text);
         if (q.next()) {
-            QVariantMap found;
-            for (int i = 0; i < q.record().count(); ++i)
-                found.insert(q.record().fieldName(i).toLower(), q.value(i));
             write = kind.readingTaken->keeping;
-            told = kind.readingTaken->notice(record, found);
+            told = kind.readingTaken->notice(record, Database::rowOf(q));
         }
     }
     if (!write.isEmpty()) {

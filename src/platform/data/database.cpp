@@ -523,6 +523,15 @@ QDateTime Database::readDateTime(const QVariant &stored)
     return dt;
 }
 
+QVariantMap Database::rowOf(const QSqlQuery &query)
+{
+    QVariantMap row;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        row.insert(record.fieldName(i).toLower(), query.value(i));
+    return row;
+}
+
 QDate Database::readDate(const QVariant &stored)
 {
     if (stored.isValid() && !stored.isNull()) {

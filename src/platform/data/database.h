@@ -131,6 +131,10 @@ public:
     // Binds every parameter of `params` that occurs in the prepared query, through toDb().
     void bind(QSqlQuery &query, const QVariantMap &params) const;
 
+    // The current row of a query, each column under its name in lower case (PostgreSQL folds the names
+    // of unquoted columns and aliases, SQLite keeps them as written).
+    static QVariantMap rowOf(const QSqlQuery &query);
+
     // Reads a stored date or date-time (ISO text on SQLite, timestamp on PostgreSQL).
     static QDateTime readDateTime(const QVariant &stored);
     static QDate readDate(const QVariant &stored);

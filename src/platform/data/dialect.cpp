@@ -106,6 +106,14 @@ QString Dialect::quoteStored(const QString &identifier) const
     return u'"' + QString(storedName(identifier)).replace(u'"', u"\"\""_s) + u'"';
 }
 
+QString Dialect::orderByNullsLowest(const QStringList &terms) const
+{
+    QStringList said;
+    for (const QString &term : terms)
+        said.append(orderNullsLowest(term));
+    return said.join(u", "_s);
+}
+
 QString Dialect::containsCondition(const QString &expression, const QString &placeholder) const
 {
     return expression + u' ' + likeOperator() + u' ' + placeholder + u" ESCAPE '\\'"_s;

@@ -93,6 +93,8 @@ public:
     // PostgreSQL puts it last unless told. Every order that decides such a sequence over a column that
     // may be empty says its terms through this: NULL first ascending, last descending.
     virtual QString orderNullsLowest(const QString &expression, Qt::SortOrder order = Qt::AscendingOrder) const = 0;
+    // Several ascending terms so, in their order, parted by commas.
+    QString orderByNullsLowest(const QStringList &terms) const;
     // A statement that holds the rows of `table` meeting `condition` (its values bound by the caller) until
     // the transaction ends, so that what the transaction reads next of them stays true until it writes.
     // PostgreSQL locks those rows; SQLite has one write lock for the whole database, which any writing

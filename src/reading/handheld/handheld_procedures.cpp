@@ -166,8 +166,7 @@ bool getcbzl2(Database &db, const ProcParams &p, ProcResult &result, QString &er
     if (pxlb == 2)
         from += u" ORDER BY a.code"_s;
     else
-        from += u" ORDER BY "_s + dialect.orderNullsLowest(u"a.cbch"_s) + u", "_s
-            + dialect.orderNullsLowest(u"a.cbid"_s) + u", a.code"_s;
+        from += u" ORDER BY "_s + dialect.orderByNullsLowest({u"a.cbch"_s, u"a.cbid"_s}) + u", a.code"_s;
 
     return selectTaskRows(db, taskColumns(), from, params, typed, result);
 }

@@ -36,7 +36,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -74,20 +73,14 @@ QVariantMap firstRow(const QString &sql, const QVariantMap &params, QWidget *par
     if (failed)
         *failed = false;
     Database *db = dataform().ADOConnection1();
-    QVariantMap row;
     QSqlQuery q;
     if (!db || !db->exec(sql, params, &q)) {
         if (failed)
             *failed = true;
         ReportFailed(u"数据读取失败，请检查原因！"_s, db ? db->error().text : u"数据库没有连接。"_s, parent);
-        return row;
+        return {};
     }
-    if (!q.next())
-        return row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toLower(), q.value(i));
-    return row;
+    return q.next() ? Database::rowOf(q) : QVariantMap();
 }
 
 QDate dateOf(const QVariant &stored)

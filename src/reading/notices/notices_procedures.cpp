@@ -231,8 +231,7 @@ bool readingBook(Database &db, const ProcParams &p, ProcResult &result, QString 
     // The book prints in this order: by master meter a customer may lack a book, and positions without a
     // number come first.
     const Dialect &dialect = db.dialect();
-    QString order = dialect.orderNullsLowest(u"a.cbch"_s) + u", "_s + dialect.orderNullsLowest(u"a.cbid"_s)
-        + u", a.code"_s;
+    QString order = dialect.orderByNullsLowest({u"a.cbch"_s, u"a.cbid"_s}) + u", a.code"_s;
     if (byMasterMeter)
         order.prepend(u"a.zbbh, "_s);
     const QString sql = u"SELECT "_s + select.join(u", "_s)

@@ -129,8 +129,7 @@ bool Tjtcbmxfrm::statement(QString &sql, QVariantMap &params)
         params.insert(u"f_qs"_s, least);
     }
     // Printed in this order.
-    sql += u" ORDER BY "_s + db->dialect().orderNullsLowest(u"b.code"_s) + u", "_s
-        + db->dialect().orderNullsLowest(u"b.cbrq"_s);
+    sql += u" ORDER BY "_s + db->dialect().orderByNullsLowest({u"b.code"_s, u"b.cbrq"_s});
     return true;
 }
 

@@ -194,9 +194,7 @@ bool TR_ysybfrm::buildQuery(int xh, QString &sql, QVariantMap &params)
         params.insert(condition.section(u':', 1), value);
     }
     // Printed in this order.
-    const Dialect &dialect = db->dialect();
-    sql += u" ORDER BY "_s + dialect.orderNullsLowest(u"code"_s) + u", "_s + dialect.orderNullsLowest(u"cbrq"_s)
-        + u", id"_s;
+    sql += u" ORDER BY "_s + db->dialect().orderByNullsLowest({u"code"_s, u"cbrq"_s}) + u", id"_s;
     return true;
 }
 

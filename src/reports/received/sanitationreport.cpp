@@ -207,8 +207,7 @@ bool TR_rswwffrm::buildQuery(int xh, QString &sql, QVariantMap &params)
         break;
     case 5:
         sql = u"SELECT b.*, "_s + fees + u" AS hj FROM cb b"_s;
-        tail = u" ORDER BY b.jkrq, "_s + dialect.orderNullsLowest(u"b.code"_s) + u", "_s
-            + dialect.orderNullsLowest(u"b.cbrq"_s);
+        tail = u" ORDER BY b.jkrq, "_s + dialect.orderByNullsLowest({u"b.code"_s, u"b.cbrq"_s});
         if (!criterion(sky).isNull())
             tail += u", "_s + dialect.orderNullsLowest(u"b.lsh"_s);
         break;

@@ -398,13 +398,9 @@ bool buildBillReport(const BillReport &report, const ProcParams &params, Databas
         for (const ReportMeasure &m : report.columns)
             select << typedColumn(m.type, m.expression) + u" AS "_s + m.column;
         out.sql = u"SELECT "_s + select.join(u", "_s) + u" FROM cb b"_s + report.joins + u" WHERE "_s + conditions;
-        if (!report.detailOrder.isEmpty()) {
-            // A detail prints in this order.
-            QStringList order;
-            for (const QString &term : report.detailOrder)
-                order << Database::dialectOf(kind).orderNullsLowest(term);
-            out.sql += u" ORDER BY "_s + order.join(u", "_s);
-        }
+        // A detail prints in this order.
+        if (!report.detailOrder.isEmpty())
+            out.sql += u" ORDER BY "_s + Database::dialectOf(kind).orderByNullsLowest(report.detailOrder);
         return true;
     }
 

@@ -14,6 +14,7 @@
 #include "reports/reports_windows.h"
 #include "support/layoutcheck.h"
 #include "support/messagerecorder.h"
+#include "support/modalanswer.h"
 #include "support/officefixture.h"
 #include "support/testpaths.h"
 
@@ -76,12 +77,8 @@ private:
         if (!guard)
             return;
         m_look(guard);
-        if (!guard || !guard->isVisible())
-            return;
-        if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
-            dialog->reject();
-        else
-            guard->close();
+        if (guard && guard->isVisible())
+            dismissModal(guard);
     }
 
     std::function<void(QWidget *)> m_look;
