@@ -1116,6 +1116,19 @@ bool DataSet::post()
     return true;
 }
 
+bool DataSet::refreshRecord()
+{
+    clearError();
+    const int storeRow = d->currentStoreRow();
+    if (d->state != State::Browse || storeRow < 0 || d->batch || d->source != DataSetPrivate::Source::Query)
+        return d->fail(QStringLiteral("没有可以重新读取的记录"));
+    if (!d->readBack(storeRow))
+        return false;
+    d->emitRowsChanged(d->pos, d->pos);
+    d->emitRecordChanged();
+    return true;
+}
+
 bool DataSet::cancel()
 {
     if (!d->isEditing())

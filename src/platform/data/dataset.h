@@ -236,6 +236,10 @@ public:
     bool isModified() const;
     // Posts a changed row or cancels an untouched one; false when the post failed.
     bool checkBrowseMode();
+    // Reads the current row again from the update table by its key, so that what a service's own
+    // statements (or another workstation) stored shows without reloading the list. Only while browsing;
+    // false with the reason in lastError() when the row is gone or cannot be found by a key.
+    bool refreshRecord();
 
     // --- batch mode
     bool applyUpdates();

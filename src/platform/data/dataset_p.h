@@ -261,6 +261,8 @@ struct DataSetPrivate
     bool writeUpdate(const std::vector<QVariant> &original, std::vector<QVariant> &values,
                      const std::vector<quint64> &changed);
     bool writeDelete(const std::vector<QVariant> &original);
+    // Reads the row of the update table by its key again into the stored row.
+    bool readBack(int storeRow);
 
     // filter, sort, locate (dataset_filter.cpp)
     bool compileSort(const QString &order, std::vector<SortKey> *keys);

@@ -394,6 +394,40 @@ bool DataSetPrivate::writeUpdate(const std::vector<QVariant> &original, std::vec
     return true;
 }
 
+bool DataSetPrivate::readBack(int storeRow)
+{
+    Database *db = writableDatabase();
+    if (!db)
+        return false;
+    if (updateTable.isEmpty() || keyFields.empty())
+        return fail(QStringLiteral("不能确定要重新读取的记录"));
+    const std::vector<ColumnGroup> groups = postedColumns(*this);
+    std::vector<QVariant> values = storedRow(storeRow);
+    QVariantMap bound;
+    RowConditions where(*this, &bound);
+    for (int k : keyFields)
+        where.add(where.equals(keyColumn(*this, groups, k), values[size_t(k)]));
+    QSqlQuery q;
+    if (!db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tableName(*this), where.sql()), bound, &q)) {
+        takeDbError();
+        return false;
+    }
+    if (!q.next())
+        return fail(kRowChangedElsewhere);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        for (const ColumnGroup &g : groups) {
+            if (g.column.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            for (int f : g.fields)
+                values[size_t(f)] = fromDatabase(fp(f)->type, q.value(i));
+        }
+    }
+    writeRow(storeRow, values);
+    return true;
+}
+
 bool DataSetPrivate::writeDelete(const std::vector<QVariant> &original)
 {
     Database *db = writableDatabase();

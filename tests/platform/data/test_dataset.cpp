@@ -720,6 +720,35 @@ private slots:
         QVERIFY(!ds.deleteRecord());
     }
 
+    // The current row read again by its key: what another workstation stored shows, typed as loaded,
+    // without a reload; a row gone, or one being edited, is not read.
+    void refreshRecordReadsTheRowAgain()
+    {
+        OPEN_FIXTURE(t);
+        const auto other = otherWorkstation(t);
+        QVERIFY(other);
+        DataSet ds(u"select * from bill order by id"_s);
+        QVERIFY(ds.open());
+        QVERIFY(ds.locate(u"code"_s, u"00000002"_s));
+        const int row = ds.recNo();
+        QVERIFY(other->exec(u"update bill set sfje = 12.34, jtbz = 1 where code = '00000002'"_s));
+        QSignalSpy changed(&ds, &DataSet::rowsChanged);
+        QVERIFY2(ds.refreshRecord(), qPrintable(ds.lastError()));
+        QCOMPARE(ds.recNo(), row);
+        QCOMPARE(ds.fieldByName(u"sfje"_s).asMoney(), Money::fromCents(1234));
+        QVERIFY(ds.value(u"jtbz"_s).toBool());
+        QCOMPARE(changed.count(), 1);
+        // Nothing is pending: leaving the row writes nothing.
+        QVERIFY(!ds.isModified());
+
+        QVERIFY(ds.edit());
+        QVERIFY(!ds.refreshRecord());
+        QVERIFY(ds.cancel());
+        QVERIFY(other->exec(u"delete from bill where code = '00000002'"_s));
+        QVERIFY(!ds.refreshRecord());
+        QCOMPARE(ds.lastError(), kChangedElsewhere);
+    }
+
     void deleteRemovesAndMovesOn()
     {
         OPEN_FIXTURE(t);
