@@ -1,6 +1,7 @@
 #include "charging/receivables/receivablelist.h"
 
 #include "charging/services/charging_lists.h"
+#include "charging/services/receivable_search.h"
 #include "core/datamodule/datamodule.h"
 #include "core/forms/criteriapanel.h"
 #include "core/forms/formbuilder.h"
@@ -222,18 +223,17 @@ void Tqtysglfrm::cmd_deleteClick()
 void Tqtysglfrm::storeCollection(bool collect)
 {
     DataSet *ds = qtsf();
-    bool stored = ds->edit() && ds->setValue(u"shbj"_s, collect);
-    if (stored && collect)
-        stored = ds->setValue(u"skrq"_s, Clock::today()) && ds->setValue(u"sky"_s, OperatorCode);
-    if (stored && !collect)
-        stored = ds->setValue(u"sky"_s, QVariant()); // the former collection date stays on record
-    if (stored)
-        stored = ds->post();
-    if (!stored) {
-        const QString reason = ds->lastError();
-        ds->cancel();
-        reportSaveFailure(reason);
-    }
+    Database *db = ds->database();
+    QString error;
+    const CollectionOutcome outcome = db ? setCollection(*db, ds->value(u"id"_s).toLongLong(), collect, OperatorCode,
+                                                         Clock::today(), &error)
+                                         : CollectionOutcome::Failed;
+    // The list shows the entry as it stands, whoever collected it.
+    ds->refreshRecord();
+    if (outcome == CollectionOutcome::Refused)
+        ShowInfo(error, this);
+    else if (outcome == CollectionOutcome::Failed)
+        reportSaveFailure(db ? error : u"数据库没有连接"_s);
     UpdateToolbar();
 }
 

@@ -1,7 +1,11 @@
 #include "charging/services/receivable_search.h"
 
+#include "platform/data/database.h"
 #include "platform/data/dialect.h"
+#include "platform/data/serviceoutcome.h"
 #include "platform/data/sqltext.h"
+
+#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,27 @@ ReceivableStatement receivableSearchStatement(const ReceivableSearch &s, const D
     }
     st.sql += u" order by rq, id"_s;
     return st;
+}
+
+CollectionOutcome setCollection(Database &db, qint64 id, bool collect, const QString &collector, const QDate &day,
+                                QString *error)
+{
+    QSqlQuery q;
+    const bool ok = collect
+        ? db.exec(u"update qtsf set shbj = 1, skrq = :day, sky = :sky where id = :id and coalesce(shbj, 0) = 0"_s,
+                  {{u"day"_s, day}, {u"sky"_s, collector}, {u"id"_s, id}}, &q)
+        : db.exec(u"update qtsf set shbj = 0, sky = null where id = :id and coalesce(shbj, 0) = 1"_s, {{u"id"_s, id}},
+                  &q);
+    if (!ok) {
+        failWith(db, error);
+        return CollectionOutcome::Failed;
+    }
+    if (q.numRowsAffected() != 1) {
+        if (error)
+            *error = collect ? u"此记录已收款！"_s : u"此记录未收款！"_s;
+        return CollectionOutcome::Refused;
+    }
+    return CollectionOutcome::Done;
 }
 
 } // namespace tapbill

@@ -1,6 +1,7 @@
 #pragma once
 
-// The search of the other-receivables list: entries by date, customer number, name and collection state.
+// The other-receivables list: its search (entries by date, customer number, name and collection state)
+// and the collection of an entry.
 
 #include <QDate>
 #include <QString>
@@ -8,6 +9,7 @@
 
 namespace tapbill {
 
+class Database;
 class Dialect;
 
 struct ReceivableSearch
@@ -28,5 +30,18 @@ struct ReceivableStatement
 
 // The statement over `qtsf`, every typed value bound, ordered by date and entry.
 ReceivableStatement receivableSearchStatement(const ReceivableSearch &search, const Dialect &dialect);
+
+enum class CollectionOutcome {
+    Done,
+    Refused, // the entry no longer stands as the list showed it: nothing written, `error` says so
+    Failed,  // the database refused: nothing written, `error` says why
+};
+
+// Collects entry `id` on `day` by `collector` (or, with `collect` false, takes the collection back: the
+// collector is cleared, the former date stays on record). The flag changes only from the state the list
+// shows: an entry collected (or taken back) at another workstation meanwhile is refused with
+// "此记录已收款！" (or "此记录未收款！"), never collected twice.
+CollectionOutcome setCollection(Database &db, qint64 id, bool collect, const QString &collector, const QDate &day,
+                                QString *error);
 
 } // namespace tapbill

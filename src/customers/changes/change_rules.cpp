@@ -13,6 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The note a terminal's meter-change reading is carried with.
+const QString kChangeNote = u"换表"_s;
+
 ChangeKind makeMeterChange()
 {
     ChangeKind k;
@@ -66,7 +69,7 @@ ChangeKind makeMeterChange()
         st.params = {{u"code"_s, record.value(u"code"_s)},
                      {u"day"_s, day},
                      {u"nextday"_s, day.addDays(1)},
-                     {u"changed"_s, u"换表"_s}};
+                     {u"changed"_s, kChangeNote}};
         return st;
     };
     taken.keeping.statement = newMeter + u" where code = :code"_s;
@@ -79,6 +82,25 @@ ChangeKind makeMeterChange()
             Money::fromVariant(record.value(u"nbyxzds"_s)).toShortestString());
     };
     k.readingTaken = taken;
+    // Two changes of one customer approved out of order: the archive already stands on a meter changed
+    // on a later day, which is the one on the wall. Writing the earlier meter over it would start the
+    // next bill from that meter's initial reading and bill the later meter's first water again.
+    Superseded later;
+    later.find = [](const QVariantMap &record) {
+        SqlStatement st;
+        st.sql = u"select hbrq, sbno from jmda where code = :code and hbrq >= :nextday"_s;
+        st.params = {{u"code"_s, record.value(u"code"_s)},
+                     {u"nextday"_s, Database::readDate(record.value(u"hbrq"_s)).addDays(1)}};
+        return st;
+    };
+    later.notice = [](const QVariantMap &record, const QVariantMap &found) {
+        return u"用户%1已于%2换表（表号%3），此记录的换表日期%4在其之前：记录已审核，用户档案仍为后换的水表。"_s.arg(
+            record.value(u"code"_s).toString().trimmed(),
+            Database::readDate(found.value(u"hbrq"_s)).toString(u"yyyy-MM-dd"_s),
+            found.value(u"sbno"_s).toString().trimmed(),
+            Database::readDate(record.value(u"hbrq"_s)).toString(u"yyyy-MM-dd"_s));
+    };
+    k.superseded = later;
     // Un-approving clears the flag only: the archive keeps the meter the approval wrote.
     k.unapprove = ArchiveWrite{};
     k.notApprovedMessage = u"此记录尚未审核！"_s;
@@ -94,6 +116,21 @@ const ChangeKind &meterChangeKind()
 {
     static const ChangeKind kind = makeMeterChange();
     return kind;
+}
+
+bool isMeterChangeReading(const QVariant &inputfs, const QVariant &zt)
+{
+    return inputfs.toString().trimmed() == u"2" || zt.toString().trimmed() == kChangeNote;
+}
+
+QDate archivesMeterBound(const QDate &reading, bool changeReading)
+{
+    return changeReading ? reading.addDays(1) : reading;
+}
+
+bool readsTheArchivesMeter(const QDate &reading, const QDate &changed, bool changeReading)
+{
+    return !changed.isValid() || changed < archivesMeterBound(reading, changeReading);
 }
 
 ChangeSearch changeSearchOf(const SearchCriteria &c)

@@ -56,6 +56,16 @@ struct ReadingTaken
     std::function<QString(const QVariantMap &record, const QVariantMap &found)> notice;
 };
 
+// A later record the archive already stands on, against which the approval writes nothing: where `find`
+// finds one for the record, the approval sets the record's flag only and tells the operator `notice`.
+struct Superseded
+{
+    // The archive's own state, if it supersedes the record: a statement whose first row says what it
+    // stands on. Given the record's columns.
+    std::function<SqlStatement(const QVariantMap &record)> find;
+    std::function<QString(const QVariantMap &record, const QVariantMap &found)> notice;
+};
+
 // A search condition a kind adds to the common ones: column = value when the value is not empty.
 struct ExtraCondition
 {
@@ -92,6 +102,8 @@ struct ChangeKind
     // Checks before an approval is posted: the refusal's text, or empty. Given the record's columns.
     std::function<QString(const QVariantMap &record)> approvalCheck;
     ArchiveWrite approve;
+    // Where the archive stands on a later record already: the approval writes nothing.
+    std::optional<Superseded> superseded;
     // Where a reading taken already stands against the approval's write.
     std::optional<ReadingTaken> readingTaken;
     // The un-approve item, where the kind has one; an empty write clears the flag only.
@@ -105,6 +117,20 @@ struct ChangeKind
 
 // The meter change.
 const ChangeKind &meterChangeKind();
+
+// The meter on the wall. Once a meter change is approved, the archive stands on the new meter from the
+// change day (`jmda.hbrq`) on: a reading dated before that day is the old meter's, and one dated on that
+// day is the new meter's only when it was taken as a meter-change reading. Whatever order the office
+// keys readings in and approves changes, the old meter's readings never move the archive again.
+// A meter-change reading: entered as 换表抄表 (`inputfs` '2') or carried from a terminal as 换表.
+bool isMeterChangeReading(const QVariant &inputfs, const QVariant &zt);
+// The archive takes a reading of day `reading` only while its change day lies before this day (a
+// statement asks `hbrq IS NULL OR hbrq < :bound`). Days count, not hours: a change registered late in
+// the day still takes a meter-change reading made that morning.
+QDate archivesMeterBound(const QDate &reading, bool changeReading);
+// Whether a reading of day `reading` moves an archive whose meter was changed on `changed` (null: no
+// approved change).
+bool readsTheArchivesMeter(const QDate &reading, const QDate &changed, bool changeReading);
 
 // The meter events, sharing one table: removal, reinstallation, base-reading correction, supply
 // suspension and supply resumption.

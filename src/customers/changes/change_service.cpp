@@ -4,6 +4,7 @@
 #include "platform/data/dataset.h"
 #include "platform/data/dialect.h"
 #include "platform/data/field.h"
+#include "platform/data/serviceoutcome.h"
 
 #include <QSqlQuery>
 
@@ -42,54 +43,92 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
         return failed(error, u"数据库没有连接"_s);
     if (!records.isActive() || records.isEmpty() || records.isEditing())
         return failed(error, u"没有可以审核的记录"_s);
-    const QVariantMap record = currentChangeRecord(records);
+    const QVariant id = records.value(u"id"_s);
     ArchiveWrite write = approve ? kind.approve : kind.unapprove.value_or(ArchiveWrite{});
-
-    Transaction tx(db);
     QString told;
-    if (approve && kind.readingTaken) {
-        // The customer's archive row first: a reading saved at another workstation meanwhile either
-        // commits before this looks for it, or moves the archive after this approval has written it.
-        if (!db->exec(db->dialect().lockRowsSql(u"jmda"_s, u"code = :code"_s), {{u"code"_s, record.value(u"code"_s)}}))
+    const ApprovalResult result = [&]() -> ApprovalResult {
+        Transaction tx(db);
+        if (!tx.isActive())
+            return failed(error, databaseFailureText(*db));
+        // The flag first, and only from the state the list shows: of two workstations approving one
+        // record, the second finds it changed (or waits for the first and then does) and writes nothing.
+        QSqlQuery flag;
+        if (!db->exec(u"update "_s + kind.table + u" set shbj = :to where id = :id and coalesce(shbj, 0) = :from"_s,
+                      {{u"to"_s, approve ? 1 : 0}, {u"from"_s, approve ? 0 : 1}, {u"id"_s, id}}, &flag))
             return failed(error, db->error().text);
-        const SqlStatement find = kind.readingTaken->find(record);
-        QSqlQuery q;
-        if (!db->exec(find.sql, find.params, &q))
-            return failed(error, db->error().text);
-        if (q.next()) {
-            write = kind.readingTaken->keeping;
-            told = kind.readingTaken->notice(record, Database::rowOf(q));
-        }
-    }
-    if (!write.isEmpty()) {
-        QSqlQuery q;
-        if (!db->exec(write.statement, archiveWriteParams(write, record), &q))
-            return failed(error, db->error().text);
-        // A customer deleted or renumbered since the record was made: the approval would change nothing.
-        if (q.numRowsAffected() < 1) {
+        if (flag.numRowsAffected() != 1) {
             if (error)
-                *error = kNoCustomer;
-            return ApprovalResult::NoCustomer;
+                *error = approve ? u"此记录已审核！"_s : kind.notApprovedMessage;
+            return ApprovalResult::Refused;
         }
-    }
-    // The flag is posted as loaded: a record approved or changed at another workstation meanwhile
-    // refuses the post, and the archive write above is undone with it.
-    if (!records.edit() || !records.setValue(u"shbj"_s, approve) || !records.post()) {
-        const QString why = records.lastError();
-        records.cancel();
-        return failed(error, why);
-    }
-    if (!tx.commit()) {
-        const QString why = db->error().text;
-        // The row already shows the new flag; the database kept the old one. Writing the old flag back
-        // finds the row as it stands and brings the list into line with it.
-        if (records.edit() && records.setValue(u"shbj"_s, !approve))
-            records.post();
-        return failed(error, why);
-    }
-    if (notice)
+        flag.finish();
+        // What the archive takes is the record as stored now, not as the list once read it.
+        QSqlQuery stored;
+        if (!db->exec(u"select * from "_s + kind.table + u" where id = :id"_s, {{u"id"_s, id}}, &stored)
+            || !stored.next())
+            return failed(error, databaseFailureText(*db));
+        const QVariantMap record = Database::rowOf(stored);
+        stored.finish();
+        if (approve && kind.approvalCheck) {
+            if (const QString refusal = kind.approvalCheck(record); !refusal.isEmpty()) {
+                if (error)
+                    *error = refusal;
+                return ApprovalResult::Refused;
+            }
+        }
+        if (approve && (kind.superseded || kind.readingTaken)) {
+            // The customer's archive row first: a reading saved at another workstation meanwhile either
+            // commits before this looks for it, or moves the archive after this approval has written it.
+            if (!db->exec(db->dialect().lockRowsSql(u"jmda"_s, u"code = :code"_s),
+                          {{u"code"_s, record.value(u"code"_s)}}))
+                return failed(error, db->error().text);
+        }
+        const auto found = [&](const SqlStatement &st, QVariantMap *row) -> bool {
+            QSqlQuery q;
+            if (!db->exec(st.sql, st.params, &q))
+                return false;
+            if (q.next())
+                *row = Database::rowOf(q);
+            return true;
+        };
+        if (approve && kind.superseded) {
+            QVariantMap later;
+            if (!found(kind.superseded->find(record), &later))
+                return failed(error, db->error().text);
+            if (!later.isEmpty()) {
+                write = ArchiveWrite{};
+                told = kind.superseded->notice(record, later);
+            }
+        }
+        if (approve && kind.readingTaken && told.isEmpty()) {
+            QVariantMap reading;
+            if (!found(kind.readingTaken->find(record), &reading))
+                return failed(error, db->error().text);
+            if (!reading.isEmpty()) {
+                write = kind.readingTaken->keeping;
+                told = kind.readingTaken->notice(record, reading);
+            }
+        }
+        if (!write.isEmpty()) {
+            QSqlQuery q;
+            if (!db->exec(write.statement, archiveWriteParams(write, record), &q))
+                return failed(error, db->error().text);
+            // A customer deleted or renumbered since the record was made: the approval would change nothing.
+            if (q.numRowsAffected() < 1) {
+                if (error)
+                    *error = kNoCustomer;
+                return ApprovalResult::NoCustomer;
+            }
+        }
+        if (!tx.commit())
+            return failed(error, databaseFailureText(*db));
+        return ApprovalResult::Done;
+    }();
+    // The list shows the record as it stands, whoever changed it last.
+    records.refreshRecord();
+    if (result == ApprovalResult::Done && notice)
         *notice = told;
-    return ApprovalResult::Done;
+    return result;
 }
 
 } // namespace tapbill

@@ -252,6 +252,7 @@ void TChangeManageForm::N_trueClick()
             ShowInfo(notice, this);
         break;
     case ApprovalResult::NoCustomer:
+    case ApprovalResult::Refused:
         ShowInfo(error, this);
         break;
     case ApprovalResult::Failed:
@@ -277,6 +278,7 @@ void TChangeManageForm::N_untrueClick()
     case ApprovalResult::Done:
         break;
     case ApprovalResult::NoCustomer:
+    case ApprovalResult::Refused:
         ShowInfo(error, this);
         break;
     case ApprovalResult::Failed:

@@ -1,5 +1,6 @@
 #include "reading/entry/reading_entry_service.h"
 
+#include "customers/changes/change_rules.h"
 #include "platform/data/database.h"
 #include "platform/data/schema.h"
 #include "reading/services/archive_fill.h"
@@ -151,9 +152,13 @@ SaveOutcome saveReading(Database &db, const ReadingSave &save, qint64 *id, QStri
         {u"cbrq"_s, a.cbrq},
         {u"cyear"_s, a.cyear},
         {u"cmonth"_s, a.cmonth},
-        {u"code"_s, a.code}};
+        {u"code"_s, a.code},
+        {u"meter"_s, archivesMeterBound(a.cbrq.date(), isMeterChangeReading(save.row.value(u"inputfs"_s),
+                                                                            save.row.value(u"zt"_s)))}};
+    // Nor does a reading of a meter the archive has been changed from: the bill row keeps it.
     if (!db.exec(u"UPDATE jmda SET rysl = :rysl, syxzds = :syxzds, byxzds = :byxzds, syxd = :sysl, cbrq = :cbrq, "
-                 "cyear = :cyear, cmonth = :cmonth WHERE code = :code AND (cbrq IS NULL OR cbrq <= :cbrq)"_s,
+                 "cyear = :cyear, cmonth = :cmonth WHERE code = :code AND (cbrq IS NULL OR cbrq <= :cbrq) "
+                 "AND (hbrq IS NULL OR hbrq < :meter)"_s,
                  archiveValues, &archive)) {
         fail(db, error);
         return SaveOutcome::Failed;

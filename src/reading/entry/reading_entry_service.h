@@ -95,7 +95,8 @@ enum class SaveOutcome {
 
 // Writes the bill row (values at their columns' scale), reads it back by customer, period, reading date
 // and billed volume, and moves the archive to the reading unless the archive holds a later reading
-// date; all in one transaction. `id` receives the row's id; `error` why it failed.
+// date or the reading is of a meter the archive has been changed from (readsTheArchivesMeter); all in
+// one transaction. `id` receives the row's id; `error` why it failed.
 SaveOutcome saveReading(Database &db, const ReadingSave &save, qint64 *id, QString *error);
 
 // The bill's state after a reading is saved. A row that owed nothing ('3', as an unread generated row

@@ -469,7 +469,7 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
     }
     if (!readRows(db,
                   u"SELECT t.id, t.code, t.cyear, t.cmonth, t.syxzds, t.byxzds, t.sysl, t.sfje, t.pwdj, t.pwlb, "
-                  "t.wwfdj, t.qt1, t.zt, t.cbrq, a.code AS a_code, "_s
+                  "t.wwfdj, t.qt1, t.zt, t.cbrq, a.code AS a_code, a.hbrq AS a_hbrq, "_s
                       + lookups.join(u", "_s) + u" FROM cbtmp t "_s
                       + customerLookupJoin(u"LEFT JOIN"_s, u"a.code = t.code"_s)
                       + u" WHERE t.wsid = :wsid ORDER BY t.id"_s,
@@ -542,7 +542,7 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
               sByxzds = stagedRows.at(u"byxzds"_s), sSysl = stagedRows.at(u"sysl"_s), sSfje = stagedRows.at(u"sfje"_s),
               sPwdj = stagedRows.at(u"pwdj"_s), sPwlb = stagedRows.at(u"pwlb"_s), sWwfdj = stagedRows.at(u"wwfdj"_s),
               sQt1 = stagedRows.at(u"qt1"_s), sZt = stagedRows.at(u"zt"_s), sCbrq = stagedRows.at(u"cbrq"_s),
-              aCode = stagedRows.at(u"a_code"_s), aSyxd = stagedRows.at(u"a_syxd"_s), aCbrq = stagedRows.at(u"a_cbrq"_s),
+              aCode = stagedRows.at(u"a_code"_s), aHbrq = stagedRows.at(u"a_hbrq"_s), aSyxd = stagedRows.at(u"a_syxd"_s), aCbrq = stagedRows.at(u"a_cbrq"_s),
               aPwlb = stagedRows.at(u"a_pwlb"_s), aPwdj = stagedRows.at(u"a_pwdj"_s),
               aWwfdj = stagedRows.at(u"a_wwfdj"_s), aQt1 = stagedRows.at(u"a_qt1"_s);
     for (const QVariantList &s : std::as_const(stagedRows.rows)) {
@@ -604,8 +604,10 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
         c.state = carriedBillState(c.fees.zje);
         read.insert(key);
 
-        // The archive moves forward as manual entry moves it, never back past a later reading.
-        if (inArchive) {
+        // The archive moves forward as manual entry moves it, never back past a later reading, and never
+        // to a reading of the meter it has been changed from.
+        if (inArchive
+            && readsTheArchivesMeter(Database::readDate(s.at(sCbrq)), Database::readDate(s.at(aHbrq)), meterChanged)) {
             auto state = archive.find(code);
             if (state == archive.end())
                 state = archive.insert(code, ArchiveState{s.at(aCbrq), -1});

@@ -285,6 +285,43 @@ private slots:
         QCOMPARE(stored(t, 1, u"skrq"_s).toDate(), today().addDays(3));
     }
 
+    // An entry collected (or taken back) at another workstation after this list was read, by the same
+    // cashier on the same day: this window's collection is refused in its own words, never made twice,
+    // and the list shows the entry as it stands.
+    void collectedElsewhere_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("collect");
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("collected twice") << 1 << true
+                                         << u"UPDATE qtsf SET shbj = 1, skrq = :today, sky = 'T0001' WHERE id = 1"_s
+                                         << QStringList{u"是否确认收款吗？"_s, u"此记录已收款！"_s};
+        QTest::newRow("taken back twice") << 2 << false << u"UPDATE qtsf SET shbj = 0, sky = NULL WHERE id = 2"_s
+                                          << QStringList{u"是否取消收款吗？"_s, u"此记录未收款！"_s};
+    }
+    void collectedElsewhere()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, collect);
+        QFETCH(QString, elsewhere);
+        QFETCH(QStringList, said);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, seed);
+        QVERIFY(t.logIn({{u"C110"_s, AllRights}}));
+        auto w = t.open<Tqtysglfrm>(kList);
+        QVERIFY(w.get());
+        DataSet *ds = w->qtsf();
+        QVERIFY(standOn(ds, id));
+        QVERIFY(t->exec(elsewhere, {{u"today"_s, today()}}));
+        MessageRecorder messages;
+        (collect ? w->N_true : w->N_untrue)->trigger();
+        QCOMPARE(messages.texts(), said);
+        QCOMPARE(stored(t, id, u"shbj"_s).toInt(), int(collect));
+        QCOMPARE(ds->value(u"shbj"_s).toBool(), collect);
+        QCOMPARE(ds->value(u"sky"_s).toString(), collect ? u"T0001"_s : QString());
+    }
+
     void refusedCollection()
     {
         FixedClock clock(today());

@@ -4,7 +4,9 @@
 // reasons, a meter reader, and meter-change records around a fixed day.
 
 #include "customers/archive/archiveoffice.h"
+#include "customers/changes/change_service.h"
 #include "customers/changes/changes_windows.h"
+#include "platform/data/dataset.h"
 
 namespace tapbill::changetest {
 
@@ -84,6 +86,21 @@ inline bool seedChanges(Database &db)
             return false;
     }
     return true;
+}
+
+// The customer's latest record of `kind` approved (or un-approved) at another workstation: its own
+// connection, its own list. True when that approval was made.
+inline bool approveElsewhere(const ConnectionParams &params, const ChangeKind &kind, const QString &code, bool approve)
+{
+    Database other;
+    if (!other.open(params))
+        return false;
+    DataSet list(u"select * from "_s + kind.table + u" where code = :c"_s
+                 + (kind.lb ? u" and lb = %1"_s.arg(*kind.lb) : QString()) + u" order by id desc"_s);
+    list.setDatabase(&other);
+    list.setParam(u"c"_s, code);
+    QString error;
+    return list.open() && !list.isEmpty() && setChangeApproval(list, kind, approve, &error) == ApprovalResult::Done;
 }
 
 } // namespace tapbill::changetest

@@ -197,6 +197,68 @@ private slots:
         QCOMPARE(archivedRow(*t.db(), code, columns), before);
     }
 
+    // A record approved (or un-approved) at another workstation after this window's list was read: the
+    // window's approval is refused in its own words and writes nothing, so the archive keeps what was
+    // changed since, and the list shows the record as it stands.
+    void approvalMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("approve");   // what both workstations do
+        QTest::addColumn<QString>("between"); // the archive changed after the other's approval
+        QTest::addColumn<QVariantMap>("after");
+
+        QTest::newRow("removal approved twice")
+            << u"removal"_s << u"00000001"_s << QStringList{u"yy=表坏"_s, u"edit=130"_s} << true
+            << u"UPDATE jmda SET sbztbh = '01' WHERE code = '00000001'"_s << QVariantMap{{u"sbztbh"_s, u"01"_s}};
+        QTest::newRow("base reading approved twice")
+            << u"base reading"_s << u"00000001"_s << QStringList{u"edit=120"_s} << true
+            << u"UPDATE jmda SET byxzds = 150 WHERE code = '00000001'"_s << QVariantMap{{u"byxzds"_s, u"150"_s}};
+        QTest::newRow("base reading un-approved twice")
+            << u"base reading"_s << u"00000001"_s << QStringList{u"edit=120"_s} << false
+            << u"UPDATE jmda SET byxzds = 150 WHERE code = '00000001'"_s << QVariantMap{{u"byxzds"_s, u"150"_s}};
+        QTest::newRow("rename approved twice")
+            << u"rename"_s << u"00000001"_s << QStringList{u"edit=张三丰"_s, u"yy=过户"_s} << true
+            << u"UPDATE jmda SET hm = '张三峰' WHERE code = '00000001'"_s << QVariantMap{{u"hm"_s, u"张三峰"_s}};
+        QTest::newRow("bank account un-approved twice")
+            << u"bank account"_s << u"00000002"_s
+            << QStringList{u"new_yhbh=2"_s, u"new_yhzh=6227888"_s, u"new_kfmc=李四新"_s} << false
+            << u"UPDATE jmda SET yhzh = '6229999' WHERE code = '00000002'"_s << QVariantMap{{u"yhzh"_s, u"6229999"_s}};
+    }
+    void approvalMadeElsewhere()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, code);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, approve);
+        QFETCH(QString, between);
+        QFETCH(QVariantMap, after);
+        const KindWindows windows = kinds().value(kind);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedAccounts);
+        QVERIFY(t.logIn({{windows.right, AllRights}}));
+        Opened<TChangeManageForm> w(windows.manage);
+        QVERIFY(w.get());
+        MessageRecorder m;
+        m.setDefaultAnswer(QMessageBox::Yes);
+        QVERIFY(registerRecord(w.get(), code, boxes));
+        QVERIFY(w.list()->locate(u"code"_s, code));
+        if (!approve)
+            approveItem(w.get())->trigger();
+        QCOMPARE(w.list()->value(u"shbj"_s).toBool(), !approve);
+
+        QVERIFY(approveElsewhere(t.database().params(), w->kind(), code, approve));
+        QVERIFY(t->exec(between));
+        m.clear();
+        (approve ? approveItem(w.get()) : w->N_untrue)->trigger();
+        QCOMPARE(m.texts(), (QStringList{approve ? u"是否确认审核吗？"_s : w->kind().unapproveQuestion,
+                                         approve ? u"此记录已审核！"_s : w->kind().notApprovedMessage}));
+        QCOMPARE(archivedRow(*t.db(), code, after.keys()), after);
+        QCOMPARE(w.list()->value(u"shbj"_s).toBool(), approve);
+        QVERIFY(!w.list()->isEditing());
+    }
+
     void stateChecks_data()
     {
         QTest::addColumn<QString>("kind");

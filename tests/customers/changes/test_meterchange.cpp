@@ -378,6 +378,28 @@ private slots:
         QCOMPARE(row.value(u"hbbz"_s).toInt(), 1);
     }
 
+    // Approved at another workstation after this window's list was read, and read since: the window's
+    // approval is refused and writes nothing, so the archive keeps the new meter's reading.
+    void approvedElsewhere()
+    {
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedChanges);
+        QVERIFY(t.logIn({{u"B060"_s, AllRights}}));
+        Opened<Thbglfrm> w(kList);
+        QVERIFY(standOn(w.list(), u"00000001"_s));
+        QVERIFY(approveElsewhere(t.database().params(), meterChangeKind(), u"00000001"_s, true));
+        QVERIFY(t->exec(u"UPDATE jmda SET syxzds = 5, byxzds = 9 WHERE code = '00000001'"_s));
+        MessageRecorder m;
+        w->N_true->trigger();
+        QCOMPARE(m.texts(), (QStringList{u"是否确认审核吗？"_s, u"此记录已审核！"_s}));
+        QCOMPARE(archiveRow(*t.db(), u"00000001"_s).value(u"byxzds"_s).toInt(), 9);
+        QCOMPARE(w.list()->value(u"shbj"_s).toInt(), 1);
+        // Now that the list shows it, the window refuses before it asks.
+        m.clear();
+        w->N_true->trigger();
+        QCOMPARE(m.texts(), QStringList{u"此记录已审核！"_s});
+    }
+
     // Found by number: the customer's old meter and sequence number come along; a second record for one
     // customer is saved like the first.
     void registerByNumber()

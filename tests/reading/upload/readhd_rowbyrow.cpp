@@ -298,13 +298,17 @@ bool readhdRowByRow(Database &db, const ProcParams &, ProcResult &result, QStrin
         if (s.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged
             && !db.exec(meterChange, {{u"code"_s, code}, {u"rq"_s, cbrq}, {u"cby"_s, s.value(u"cby"_s).toString()}}))
             return false;
-        // The archive moves forward as manual entry moves it, never back past a later reading.
+        // The archive moves forward as manual entry moves it, never back past a later reading, and never
+        // to a reading of the meter it has been changed from.
+        const bool changeReading = s.value(u"zt"_s).toString().trimmed() == ReadingNote::MeterChanged;
         const Money sysl = moneyOf(row.value(u"sysl"_s));
         const QString cbzq = customer != archive.cend() ? customer->value(u"cbzq"_s).toString()
                                                          : row.value(u"cbzq"_s).toString();
         if (!db.exec(u"UPDATE jmda SET rysl = :rysl, syxzds = :syxzds, byxzds = :byxzds, syxd = :sysl, cbrq = :cbrq, "
-                     "cyear = :cyear, cmonth = :cmonth WHERE code = :code AND (cbrq IS NULL OR cbrq <= :cbrq)"_s,
-                     {{u"rysl"_s, dailyVolume(sysl, cbzq)},
+                     "cyear = :cyear, cmonth = :cmonth WHERE code = :code AND (cbrq IS NULL OR cbrq <= :cbrq) "
+                     "AND (hbrq IS NULL OR hbrq < :meter)"_s,
+                     {{u"meter"_s, archivesMeterBound(cbrq.date(), changeReading)},
+                      {u"rysl"_s, dailyVolume(sysl, cbzq)},
                       {u"syxzds"_s, s.value(u"syxzds"_s)},
                       {u"byxzds"_s, s.value(u"byxzds"_s)},
                       {u"sysl"_s, QVariant::fromValue(sysl)},
