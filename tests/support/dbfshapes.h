@@ -1,9 +1,9 @@
 #pragma once
 
 // A dBase file as other writers and damage leave it: the header's counts changed, bytes put after the
-// field list's terminator (a back-link, padding), in among the records, or after the records (several
-// end marks, block padding). Applied to a file written by the program, which ends its records with one
-// end mark.
+// field list's terminator (a back-link, padding), in among the records or into one, after the records
+// (several end marks, block padding), or written over a field. Applied to a file written by the
+// program, which ends its records with one end mark.
 
 #include <QByteArray>
 #include <QFile>
@@ -19,7 +19,11 @@ struct DbfShape
     int afterFields = 0;     // bytes put after the terminator, the header length raised to hold them
     QByteArray tail = "\x1A"; // what follows the records in place of the one end mark
     int insertAfter = -1;     // bytes put in after this many records (0: before the first); -1: none
+    int insertInto = 0;       // and this many bytes into the record that follows them
     QByteArray inserted;      // the bytes put in there
+    int overwrittenRecord = -1; // a record (from 0) some of whose bytes are written over; -1: none
+    int overwriteAt = 0;        // the first byte written over, from the record's deletion mark
+    QByteArray overwritten;     // what is written there
 };
 
 inline bool reshapeDbf(const QString &path, const DbfShape &shape)
@@ -37,8 +41,11 @@ inline bool reshapeDbf(const QString &path, const DbfShape &shape)
             bytes[at + i] = char((value >> (8 * i)) & 0xFF);
     };
     const int headerLength = get(8);
+    if (shape.overwrittenRecord >= 0)
+        bytes.replace(headerLength + shape.overwrittenRecord * get(10) + shape.overwriteAt, shape.overwritten.size(),
+                      shape.overwritten);
     if (shape.insertAfter >= 0)
-        bytes.insert(headerLength + shape.insertAfter * get(10), shape.inserted);
+        bytes.insert(headerLength + shape.insertAfter * get(10) + shape.insertInto, shape.inserted);
     if (shape.afterFields > 0) {
         // A back-link holds a path padded with zeros; padding is blanks or zeros alike.
         bytes.insert(headerLength, QByteArray(shape.afterFields, '\0'));

@@ -45,14 +45,103 @@ struct DbfHeader
     int driver = 0;
 };
 
+// A field whose bytes are checked against its type: numbers, dates and logicals have a form of their
+// own; text (GBK) may hold any byte.
+struct CheckedField
+{
+    enum Kind { Number, Date, Logical };
+    qint64 offset = 0; // in the record (byte 0 is the deletion mark)
+    qint64 width = 0;
+    Kind kind = Number;
+    QString name;
+};
+
+bool isPad(char c)
+{
+    return c == ' ' || c == '\0';
+}
+
+// Blank, or digits with at most one sign before them and one decimal point among them, written against
+// either end of the field (dBase writes numbers right-aligned, other writers left-aligned, padded with
+// blanks or zeros).
+bool isNumberField(const char *bytes, qint64 width)
+{
+    qint64 begin = 0;
+    qint64 end = width;
+    while (begin < end && isPad(bytes[begin]))
+        ++begin;
+    if (begin == end)
+        return true;
+    while (isPad(bytes[end - 1]))
+        --end;
+    if (begin > 0 && end < width)
+        return false;
+    if (bytes[begin] == '-' || bytes[begin] == '+')
+        ++begin;
+    bool digits = false;
+    bool point = false;
+    for (qint64 i = begin; i < end; ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+// Eight digits (yyyyMMdd), or blank.
+bool isDateField(const char *bytes, qint64 width)
+{
+    if (std::all_of(bytes, bytes + width, isPad))
+        return true;
+    return width == 8 && std::all_of(bytes, bytes + width, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One of ?YyNnTtFf, or a blank.
+bool isLogicalField(const char *bytes, qint64 width)
+{
+    return QByteArrayView("?YyNnTtFf ").contains(bytes[0])
+        && std::all_of(bytes + 1, bytes + width, [](char c) { return c == ' '; });
+}
+
+bool fieldFits(const CheckedField &f, const char *record)
+{
+    const char *bytes = record + f.offset;
+    switch (f.kind) {
+    case CheckedField::Number:
+        return isNumberField(bytes, f.width);
+    case CheckedField::Date:
+        return isDateField(bytes, f.width);
+    case CheckedField::Logical:
+        return isLogicalField(bytes, f.width);
+    }
+    return true;
+}
+
+QString kindName(CheckedField::Kind kind)
+{
+    switch (kind) {
+    case CheckedField::Number:
+        return u"数值"_s;
+    case CheckedField::Date:
+        return u"日期"_s;
+    case CheckedField::Logical:
+        return u"逻辑值"_s;
+    }
+    return {};
+}
+
 // Reads the header of the file at `path` and checks that the file can be read as it claims: the field
 // descriptors (32 bytes each after the first 32) end with a carriage return inside the header, the
 // record length is the deleted mark and the fields' widths, and the file holds every record counted.
 // What other writers leave beyond that is no damage: bytes after the terminator inside the header (a
 // back-link to a database container, padding) and after the last record (one end-of-file mark 0x1A,
-// several, block padding). Each counted record must begin with its deletion mark. Answers what is wrong,
-// or nothing.
-QString headerDamage(const QString &path, DbfHeader *out)
+// several, block padding). Each counted record, deleted or not, must begin with its deletion mark and
+// read as its fields. Answers what is wrong, or nothing.
+QString fileDamage(const QString &path, DbfHeader *out)
 {
     QFile raw(path);
     if (!raw.open(QIODevice::ReadOnly))
@@ -79,8 +168,18 @@ QString headerDamage(const QString &path, DbfHeader *out)
         return u"文件头不完整"_s;
     qint64 at = 0;
     qint64 widths = 0;
+    QList<CheckedField> checked;
     while (at + 32 <= descriptors.size() && descriptors.at(at) != '\r') {
-        widths += quint8(descriptors.at(at + 16));
+        const char *descriptor = descriptors.constData() + at;
+        const qint64 width = quint8(descriptor[16]);
+        const char type = descriptor[11];
+        if (width > 0 && QByteArrayView("NFDL").contains(type)) {
+            const auto kind = type == 'D' ? CheckedField::Date
+                : type == 'L'             ? CheckedField::Logical
+                                          : CheckedField::Number;
+            checked.append({1 + widths, width, kind, QString::fromLatin1(descriptor, qstrnlen(descriptor, 11))});
+        }
+        widths += width;
         ++h.fields;
         at += 32;
     }
@@ -91,9 +190,13 @@ QString headerDamage(const QString &path, DbfHeader *out)
     const qint64 expected = h.headerLength + qint64(h.records) * h.recordLength;
     if (size < expected)
         return u"文件头记载 %1 条记录，应有 %2 字节，文件却只有 %3 字节"_s.arg(h.records).arg(expected).arg(size);
-    // Every record opens with its deletion mark. Bytes put in among the records shift the ones after
-    // them: read by the header's lengths, their fields would hold pieces of their neighbours and a
-    // deleted record could come back as live. Such a file cannot be read as it claims.
+    // Every record opens with its deletion mark and holds in each number, date and logical field what
+    // such a field can hold. Bytes put in among the records, or into one, shift the ones after them:
+    // read by the header's lengths, their fields would hold pieces of their neighbours and a deleted
+    // record could come back as live. A shift that happens to put a blank where the mark belongs still
+    // puts text, or the wrong part of a number, into the fields after it. Deleted records are counted
+    // records of the file, shifted like the others; they are checked alike. Such a file cannot be read
+    // as it claims.
     if (!raw.seek(h.headerLength))
         return u"文件读不出"_s;
     constexpr qint64 kChunkRecords = 4096;
@@ -103,9 +206,12 @@ QString headerDamage(const QString &path, DbfHeader *out)
         if (chunk.size() != count * h.recordLength)
             return u"文件读不出"_s;
         for (qint64 i = 0; i < count; ++i) {
-            const char mark = chunk.at(i * h.recordLength);
-            if (mark != ' ' && mark != '*')
+            const char *record = chunk.constData() + i * h.recordLength;
+            if (record[0] != ' ' && record[0] != '*')
                 return u"第 %1 条记录不以删除标记（空格或 *）开头，记录之间夹有多余的字节"_s.arg(first + i + 1);
+            for (const CheckedField &f : checked)
+                if (!fieldFits(f, record))
+                    return u"第 %1 条记录的字段 %2 不是%3"_s.arg(first + i + 1).arg(f.name, kindName(f.kind));
         }
     }
     *out = h;
@@ -206,7 +312,7 @@ bool DbfTable::open(const QString &path, Mode mode)
     d->lockFd = fd;
     // A header that does not describe the file is refused before anything walks the records it claims.
     DbfHeader header;
-    if (const QString damage = headerDamage(path, &header); !damage.isEmpty()) {
+    if (const QString damage = fileDamage(path, &header); !damage.isEmpty()) {
         d->release();
         return fail(u"文件 %1 已损坏：%2"_s.arg(path, damage));
     }

@@ -32,8 +32,10 @@ struct DbfField
 //
 // Only files named *.dbf are opened or made. A file that cannot be read as its header claims (a record
 // count the file's size does not hold, a header too short for its field list, a record length other
-// than the fields' widths) is refused when opened, with the file named in errorText(); what other
-// writers leave after the field list or after the records is read past.
+// than the fields' widths, a record that does not begin with its deletion mark or holds in a number,
+// date or logical field what none can be) is refused when opened, with the file, and the record and
+// field at fault, named in errorText(); what other writers leave after the field list or after the
+// records is read past.
 //
 // Records marked deleted stay in the file but are invisible to visibleRecords(); pack() rewrites the
 // file without them.

@@ -216,7 +216,8 @@ private slots:
     // What another writer leaves in the terminal's table (a back-link or padding after the field list,
     // more than one end mark or block padding after the records) is read past: the records are fetched,
     // marked and uploaded as any; a table that cannot be read as it claims (bytes put in among its records
-    // among them) is refused at once, and named.
+    // or into one of them, even where every record after them still begins on a blank) is refused at
+    // once, and named.
     void filesOfOtherWriters_data()
     {
         using test::DbfShape;
@@ -232,6 +233,8 @@ private slots:
         QTest::newRow("a record more than the file holds") << DbfShape{.records = 7, .afterFields = 263} << false;
         QTest::newRow("a header claiming millions of records") << DbfShape{.records = 5242905} << false;
         QTest::newRow("bytes among the records") << DbfShape{.insertAfter = 3, .inserted = "\r\n"} << false;
+        QTest::newRow("bytes into a record, the records after it shifted onto a blank")
+            << DbfShape{.insertAfter = 1, .insertInto = 40, .inserted = QByteArray(200, ' ')} << false;
     }
     void filesOfOtherWriters()
     {
