@@ -5,7 +5,7 @@ TAPBILL_ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$TAPBILL_ROOT/scripts/common.sh"
 BUILD_DIR=${TAPBILL_BUILD_DIR:-$TAPBILL_ROOT/build}
 
-install_packages
+install_packages program tests
 build_project "$BUILD_DIR"
 
 # A PostgreSQL cluster of our own: its own data folder and socket, no fsync, stopped on every way out.

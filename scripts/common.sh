@@ -1,15 +1,20 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 
-# Every Debian package the build, the tests and the running program need.
-# Nothing more: a package here is one the build, the tests or the program uses.
-TAPBILL_PACKAGES=(
-  # the build; the charts module asks for Qt's OpenGL modules, which need the GL headers
+# The Debian packages, in two sets. Nothing more: a package here is one the build, the tests or the
+# program uses.
+# program: what building the program and running it need.
+TAPBILL_PACKAGES_PROGRAM=(
+  # the build; the charts module asks for Qt's OpenGL modules, which need the GL headers; the data
+  # layer links the SQLite and PostgreSQL client libraries itself
   build-essential cmake ninja-build ccache lld pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev libqt6opengl6-dev libgl-dev
   libshp-dev libsqlite3-dev libpq-dev
   # the program: its two database drivers, the Chinese fonts and Qt's own Chinese texts
   libqt6sql6-sqlite libqt6sql6-psql fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n
-  # the tests: a throwaway PostgreSQL server, and the PDF tools that read what a report printed
+)
+# tests: what only the tests add, a throwaway PostgreSQL server and the PDF tools that read what a
+# report printed.
+TAPBILL_PACKAGES_TESTS=(
   postgresql poppler-utils
 )
 
@@ -18,9 +23,17 @@ as_root() {
     echo "需要 root 权限安装软件包：$*" >&2; return 1; fi
 }
 
+# install_packages <set>...: installs what is missing of the named sets (program, tests).
 install_packages() {
-  local missing=()
-  for p in "${TAPBILL_PACKAGES[@]}"; do
+  local wanted=() set missing=()
+  for set in "$@"; do
+    case "$set" in
+      program) wanted+=("${TAPBILL_PACKAGES_PROGRAM[@]}") ;;
+      tests) wanted+=("${TAPBILL_PACKAGES_TESTS[@]}") ;;
+      *) echo "install_packages: unknown package set '$set'" >&2; return 1 ;;
+    esac
+  done
+  for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -40,15 +53,20 @@ ccache_counters() {
     END { print hit + 0, miss + 0 }'
 }
 
+# build_project <build folder> [target...]: configures when needed and builds the given targets, or
+# everything without one.
 build_project() {
   local build_dir="$1"
+  shift
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
   local jobs
   jobs=${TAPBILL_JOBS:-$(nproc 2>/dev/null || echo 2)}
   TAPBILL_CCACHE_BEFORE=$(ccache_counters)
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$TAPBILL_ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
   fi
-  cmake --build "$build_dir" -j "$jobs"
+  cmake --build "$build_dir" -j "$jobs" "${targets[@]}"
   TAPBILL_CCACHE_AFTER=$(ccache_counters)
 }
 
