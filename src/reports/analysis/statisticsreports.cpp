@@ -8,6 +8,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/data/dialect.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -125,9 +126,6 @@ Twwfhstjfrm::Twwfhstjfrm(QWidget *parent)
     fkzl = new DataSet(this);
     fkzl->setObjectName(u"fkzl"_s);
     fkzl->setReadOnly(true);
-    // Every customer counts, whatever its state; customers without a class form one row.
-    fkzl->setSql(u"SELECT a.wwflb, SUM(1) AS hs, b.mc FROM jmda a LEFT OUTER JOIN wwflb b ON a.wwflb = b.bh "
-                 u"GROUP BY a.wwflb, b.mc ORDER BY a.wwflb"_s);
     DBGridEh1->addColumn(u"wwflb"_s, u"编号"_s, 80);
     DBGridEh1->addColumn(u"mc"_s, u"名称"_s, 200);
     DBGridEh1->addColumn(u"hs"_s, u"户数"_s, 90);
@@ -136,6 +134,12 @@ Twwfhstjfrm::Twwfhstjfrm(QWidget *parent)
 void Twwfhstjfrm::FormCreate()
 {
     RightCode = u"B010"_s;
+    // Every customer counts, whatever its state; customers without a class form one row, which is
+    // printed and exported first on either database.
+    if (Database *db = Database::current())
+        fkzl->setSql(u"SELECT a.wwflb, SUM(1) AS hs, b.mc FROM jmda a LEFT OUTER JOIN wwflb b ON a.wwflb = b.bh "
+                     u"GROUP BY a.wwflb, b.mc ORDER BY "_s
+                     + db->dialect().orderNullsLowest(u"a.wwflb"_s));
     main_dbf->setDataSet(fkzl);
     Tbaseform_one1::FormCreate();
     hideEditCommands();

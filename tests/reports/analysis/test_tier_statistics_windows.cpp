@@ -275,15 +275,15 @@ private slots:
         QVERIFY(w->PrepareReport());
     }
 
+    // The customers without a class come first on either database, as the list is printed and exported.
     void sanitationClasses()
     {
         FixedClock clock(kToday);
         TAPBILL_OPEN_OFFICE(t, seedTierOffice);
         QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         auto w = t.open<Twwfhstjfrm>(u"Twwfhstjfrm"_s);
-        QStringList got = rows(w->fkzl, {u"wwflb"_s, u"mc"_s, u"hs"_s});
-        got.sort(); // where the customers without a class come is the database's choice
-        QCOMPARE(got, (QStringList{u"A|城镇户|3"_s, u"Q||1"_s, u"Z|不收卫生费|1"_s, u"||2"_s}));
+        QCOMPARE(rows(w->fkzl, {u"wwflb"_s, u"mc"_s, u"hs"_s}),
+                 (QStringList{u"||2"_s, u"A|城镇户|3"_s, u"Q||1"_s, u"Z|不收卫生费|1"_s}));
         QVERIFY(w->cmd_new->isHidden());
         QVERIFY(w->cmd_edit->isHidden());
         QVERIFY(w->cmd_delete->isHidden());
