@@ -202,7 +202,7 @@ bool Tldglfrm::hasBill() const
 void Tldglfrm::searchClick()
 {
     const ContinuousLedgerSearch s = continuousLedgerSearchOf(m_criteria->take(), rb_collected->isChecked());
-    const UnpaidStatement st = continuousLedgerStatement(s);
+    const UnpaidStatement st = continuousLedgerStatement(s, Database::current()->dialect());
     m_sql = st.sql;
     m_params = st.params;
     m_listedCollected = s.collected;

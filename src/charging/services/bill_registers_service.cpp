@@ -63,7 +63,8 @@ UnpaidStatement writtenOffStatement(const QString &from, const WrittenOffSearch 
         b.st.sql += u" and a.yslb = "_s + b.bind(u"yslb"_s, s.yslb);
     if (!s.sbxh.isEmpty())
         b.st.sql += u" and a.sbxh = "_s + b.bind(u"sbxh"_s, s.sbxh);
-    b.st.sql += u" order by a.code, a.cbrq"_s;
+    // Listed and exported in this order.
+    b.st.sql += u" order by "_s + dialect.orderByNullsLowest({u"a.code"_s, u"a.cbrq"_s});
     return b.st;
 }
 

@@ -36,7 +36,8 @@ struct WrittenOffSearch
 // and the keys of the look-ups rate and sbKJ.
 WrittenOffSearch writtenOffSearchOf(const SearchCriteria &criteria);
 
-// Bills '9' whose write-off date lies in the chosen month, ordered by customer and reading date.
+// Bills '9' whose write-off date lies in the chosen month, ordered by customer and reading date (an
+// empty one first).
 UnpaidStatement badDebtStatement(const WrittenOffSearch &search, const Dialect &dialect);
 // Rows of the register `cbzf` whose payment date lies in the chosen month, same order.
 UnpaidStatement voidedReceiptStatement(const WrittenOffSearch &search, const Dialect &dialect);

@@ -4,6 +4,7 @@
 #include "platform/data/clock.h"
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
+#include "platform/data/dialect.h"
 #include "platform/data/serviceoutcome.h"
 
 #include <QSqlError>
@@ -58,7 +59,7 @@ const QString kAsListed = u"id = :id and code = :code and skbj = 'C' and COALESC
 
 } // namespace
 
-UnpaidStatement continuousLedgerStatement(const ContinuousLedgerSearch &s)
+UnpaidStatement continuousLedgerStatement(const ContinuousLedgerSearch &s, const Dialect &dialect)
 {
     UnpaidStatement st;
     const auto bind = [&st](const QString &name, const QVariant &value) -> QString {
@@ -80,7 +81,8 @@ UnpaidStatement continuousLedgerStatement(const ContinuousLedgerSearch &s)
         st.sql += u" and a.cbch <= "_s + bind(u"cbch2"_s, book2.isEmpty() ? book1 : book2);
     }
     st.sql += u" and a.yjbz = "_s + bind(u"yjbz"_s, s.collected ? u"1"_s : u"0"_s);
-    st.sql += u" order by a.code, a.cbrq"_s;
+    // Listed and exported in this order.
+    st.sql += u" order by "_s + dialect.orderByNullsLowest({u"a.code"_s, u"a.cbrq"_s});
     return st;
 }
 

@@ -31,7 +31,8 @@ struct ContinuousLedgerSearch
     bool collected = false; // 已打票已收款数据 ('1'), else 已打票未收款数据 ('0')
 };
 
-UnpaidStatement continuousLedgerStatement(const ContinuousLedgerSearch &search);
+// The bills of the search, every value bound, by customer and reading date (an empty one first).
+UnpaidStatement continuousLedgerStatement(const ContinuousLedgerSearch &search, const Dialect &dialect);
 
 // The search as the ledger's criteria ask for it: the 开票日期 range, the customer-number range and the
 // books of the look-ups cbch1 (起) and cbch2 (止), no book chosen standing for none; `collected` picks

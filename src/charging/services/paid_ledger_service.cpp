@@ -75,7 +75,8 @@ UnpaidStatement paidSearchStatement(const PaidSearch &s, const Dialect &dialect)
         st.sql += u" and a.yslb = "_s + bind(u"yslb"_s, s.yslb);
     if (!s.sbxh.isEmpty())
         st.sql += u" and a.sbxh = "_s + bind(u"sbxh"_s, s.sbxh);
-    st.sql += u" order by a.code, a.cbrq"_s;
+    // Listed and exported in this order.
+    st.sql += u" order by "_s + dialect.orderByNullsLowest({u"a.code"_s, u"a.cbrq"_s});
     return st;
 }
 

@@ -40,7 +40,7 @@ PaidSearch paidSearchOf(const SearchCriteria &criteria);
 
 // The statement over `cb` for the bills paid in the month that the criteria ask for: the payment date
 // from the month's first day up to the next month's, every typed value bound, by customer and reading
-// date.
+// date (an empty one first).
 UnpaidStatement paidSearchStatement(const PaidSearch &search, const Dialect &dialect);
 
 // A bill as the paid list showed it: its row, its receipt serial and the values its log row carries.

@@ -105,7 +105,8 @@ UnpaidStatement unpaidSearchStatement(const UnpaidSearch &s, const Dialect &dial
         st.sql += u" and a.sbxh = "_s + bind(u"sbxh"_s, s.sbxh);
     if (s.overFirstTier)
         st.sql += u" and a.jtbj = 1 and a.j2sl > 0"_s;
-    st.sql += u" order by a.code, a.cbrq"_s;
+    // Listed and exported in this order.
+    st.sql += u" order by "_s + dialect.orderByNullsLowest({u"a.code"_s, u"a.cbrq"_s});
     return st;
 }
 

@@ -48,7 +48,7 @@ struct UnpaidStatement
 UnpaidSearch unpaidSearchOf(const SearchCriteria &criteria);
 
 // The statement over `cb` for the unpaid bills the criteria ask for, every typed value bound, ordered
-// by customer and reading date.
+// by customer and reading date (an empty one first).
 UnpaidStatement unpaidSearchStatement(const UnpaidSearch &search, const Dialect &dialect);
 
 // A listed bill: its row and the values its log row carries.

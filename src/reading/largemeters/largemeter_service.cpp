@@ -93,7 +93,8 @@ SqlStatement largeMeterReadingSearchStatement(const LargeMeterReadingSearch &s, 
         sql += u" and a.sbxh = :sbxh"_s;
         p.insert(u"sbxh"_s, s.sbxh.trimmed());
     }
-    sql += u" order by a.code, a.cbrq"_s;
+    // Listed and exported in this order.
+    sql += u" order by "_s + dialect.orderByNullsLowest({u"a.code"_s, u"a.cbrq"_s});
     return st;
 }
 

@@ -48,7 +48,7 @@ struct LargeMeterReadingSearch
 };
 
 // The search with every criterion bound: an empty upper number takes the lower one, so that a lower
-// number alone finds exactly that customer; ordered by number and reading date.
+// number alone finds exactly that customer; ordered by number and reading date, an empty one first.
 SqlStatement largeMeterReadingSearchStatement(const LargeMeterReadingSearch &search, const Dialect &dialect);
 
 // --- look-ups

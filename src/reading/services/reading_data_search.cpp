@@ -73,7 +73,9 @@ ReadingDataStatement readingDataStatement(const ReadingDataSearch &s, const Dial
         st.sql += u" and a.cyear = "_s + bind(u"cyear"_s, *s.cyear);
     if (s.cmonth)
         st.sql += u" and a.cmonth = "_s + bind(u"cmonth"_s, *s.cmonth);
-    st.sql += u" order by a.cbch, b.cbid, a.code, a.cbrq"_s;
+    // Listed and exported in this order; the condition on the number leaves no bill without one.
+    st.sql += u" order by "_s + dialect.orderByNullsLowest({u"a.cbch"_s, u"b.cbid"_s}) + u", a.code, "_s
+        + dialect.orderNullsLowest(u"a.cbrq"_s);
     return st;
 }
 

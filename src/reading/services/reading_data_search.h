@@ -48,7 +48,7 @@ struct ReadingDataStatement
 };
 
 // Every column of `cb` for the bills the criteria ask for, ordered by book, reading position within
-// the book, customer and reading date.
+// the book, customer and reading date, an empty book, position or date first.
 ReadingDataStatement readingDataStatement(const ReadingDataSearch &search, const Dialect &dialect);
 
 // The statement the list holds before the first search: the columns of `cb`, no rows.

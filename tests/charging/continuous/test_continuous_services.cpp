@@ -310,7 +310,7 @@ private slots:
             else if (name == u"book1") s.book1 = value;
             else if (name == u"book2") s.book2 = value;
         }
-        QCOMPARE(listedIds(*t.db(), continuousLedgerStatement(s)), ids);
+        QCOMPARE(listedIds(*t.db(), continuousLedgerStatement(s, t->dialect())), ids);
     }
 
     void ledgerSearchFromCriteria_data()
@@ -333,7 +333,8 @@ private slots:
         SearchCriteria c = panelCriteria(criteria);
         c.date1 = QDate(2024, 7, 1);
         c.date2 = QDate(2024, 7, 2);
-        QCOMPARE(listedIds(*t.db(), continuousLedgerStatement(continuousLedgerSearchOf(c, collected))), ids);
+        QCOMPARE(listedIds(*t.db(), continuousLedgerStatement(continuousLedgerSearchOf(c, collected), t->dialect())),
+                 ids);
     }
 
     void bulkMoves()
