@@ -78,7 +78,7 @@ ChangeKind meterEvent(const QString &id, int lb, const QString &list)
     k.table = u"dncbjl"_s;
     k.list = list;
     k.lb = lb;
-    k.order = u" order by rq,id"_s;
+    k.order = {u"rq"_s, u"id"_s};
     k.lengthCounter = false;
     k.copies = {{u"hm"_s, u"hm"_s}, {u"zbxh"_s, u"zbxh"_s}, {u"byxzds"_s, u"syxzds"_s}};
     k.notFound = FocusBox;
@@ -150,7 +150,7 @@ ChangeKind accountRecord(const QString &id, const QString &table)
     ChangeKind k = named(id);
     k.table = table;
     k.list = table;
-    k.order = u" order by rq,id"_s;
+    k.order = {u"rq"_s, u"id"_s};
     k.lookUpWhileModifying = true;
     return k;
 }

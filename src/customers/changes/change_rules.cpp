@@ -28,7 +28,7 @@ ChangeKind makeMeterChange()
     k.registerCaption = u"换表登记"_s;
     k.rightCode = u"B060"_s;
     k.dateColumn = u"hbrq"_s;
-    k.order = u" order by zbxh"_s;
+    k.order = {u"zbxh"_s};
     // Meter changes are many: the first run looks at the last few days only.
     k.firstDays = 3;
     k.copies = {{u"hm"_s, u"hm"_s},       {u"byxzds"_s, u"byxzds"_s}, {u"sbxh"_s, u"osbxh"_s},
@@ -204,7 +204,7 @@ SqlStatement changeSearchStatement(const ChangeKind &kind, const ChangeSearch &s
         sql += u" and "_s + dialect.containsCondition(kind.nameColumn, u":name"_s);
         p.insert(u"name"_s, likeContainsPattern(s.name.trimmed()));
     }
-    sql += kind.order;
+    sql += u" order by "_s + dialect.orderByNullsLowest(kind.order);
     return st;
 }
 

@@ -84,7 +84,8 @@ struct ChangeKind
     QString rightCode;
     QString dateColumn = QStringLiteral("rq"); // the manage window's date range applies to it
     QString nameColumn = QStringLiteral("hm"); // the name criterion
-    QString order;          // " order by ..." of the list
+    // The terms the list is ordered, and so exported, by; an empty value comes first in each.
+    QStringList order;
     int firstDays = 30;     // the first run lists this many days back from today
     NumberFill numberFill = NumberFill::BySetting;
     bool limitCodeLength = true;   // the number boxes accept no more than codelen characters

@@ -69,7 +69,8 @@ SqlStatement mailingSearchStatement(const MailingSearch &s, const Dialect &diale
         st.sql += u" and SUBSTR(zbxh, 1, "_s + QString::number(book.size()) + u") = :book"_s;
         st.params.insert(u"book"_s, book);
     }
-    st.sql += u" order by zbxh"_s;
+    // Listed and exported in this order.
+    st.sql += u" order by "_s + dialect.orderNullsLowest(u"zbxh"_s);
     return st;
 }
 

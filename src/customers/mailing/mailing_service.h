@@ -30,7 +30,7 @@ struct MailingSearch
 // The search of the list's criteria boxes (kfmc, ytdz, the sequence range, the book cbch).
 MailingSearch mailingSearchOf(const SearchCriteria &criteria);
 
-// Every record meeting the search, each condition bound, ordered by key.
+// Every record meeting the search, each condition bound, ordered by key (records without one first).
 SqlStatement mailingSearchStatement(const MailingSearch &search, const Dialect &dialect);
 
 // Whether a record other than `exceptId` (null: none excepted) holds the pair (key, account); nothing

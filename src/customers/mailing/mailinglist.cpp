@@ -28,8 +28,6 @@ namespace {
 
 const QString kList = u"Tytglfrm"_s;
 const QString kEditor = u"Tyteditfrm"_s;
-// Every record of the table, as the shared list reads them.
-const QString kAllRecords = u"select * from ytzl order by zbxh"_s;
 const QString kCustomersOfAccount = u"select * from jmda where yhzh = :yhzh order by code"_s;
 
 } // namespace
@@ -163,7 +161,9 @@ void Tytglfrm::FormCreate()
     // The bank names of both grids and the books of the side panel.
     for (DataSet *list : {lists.dkyh, lists.cbjda, lists.cbch})
         ReopenDataSet(list);
-    m_records->setSql(kAllRecords);
+    // Every record, in the order of a search.
+    if (Database *db = m_records->database() ? m_records->database() : Database::current())
+        m_records->setSql(mailingSearchStatement({}, db->dialect()).sql);
     m_records->clearParams();
     main_dbf->setDataSet(m_records);
     Tbaseform_one1::FormCreate();
