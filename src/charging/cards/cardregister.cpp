@@ -2,8 +2,10 @@
 
 #include "core/windows/busyopen.h"
 #include "core/windows/windowregistry.h"
+#include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/data/dialect.h"
 #include "platform/widgets/datagrid.h"
 
 namespace tapbill {
@@ -14,7 +16,7 @@ Tfkcxfrm::Tfkcxfrm(QWidget *parent)
     : Tbaseform_one1(parent)
 {
     setWindowTitle(u"发卡资料查询"_s);
-    fkzl = new DataSet(u"select * from fkzl a order by code, rq, id"_s, this);
+    fkzl = new DataSet(this);
     fkzl->setObjectName(u"fkzl"_s);
     fkzl->setReadOnly(true);
 
@@ -43,6 +45,10 @@ void Tfkcxfrm::FormCreate()
     main_dbf->setDataSet(nullptr);
     Tbaseform_one1::FormCreate();
     main_dbf->setDataSet(fkzl);
+    // Listed and exported by customer and date; a card without either comes first on either database.
+    if (Database *db = Database::current())
+        fkzl->setSql(u"select * from fkzl a order by "_s + db->dialect().orderByNullsLowest({u"code"_s, u"rq"_s})
+                     + u", id"_s);
     // The register only grows: read off the interface thread with the busy window.
     SearchWithBusyWindow(fkzl, u"发卡资料读取失败，请检查原因！"_s, this);
     UpdateToolbar();

@@ -12,6 +12,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
+#include "platform/data/dialect.h"
 #include "platform/widgets/commandbutton.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dbeditors.h"
@@ -233,6 +234,9 @@ void Tzbcbglfrm::FormCreate()
 
 void Tzbcbglfrm::getdaClick()
 {
+    Database *db = Database::current();
+    if (!db)
+        return;
     QString first = code1->text().trimmed();
     QString last = code2->text().trimmed();
     // One number alone is the whole range.
@@ -262,7 +266,8 @@ void Tzbcbglfrm::getdaClick()
         params.insert(u"cyear"_s, cyear->value());
         params.insert(u"cmonth"_s, cmonth->value());
     }
-    sql += u" order by cyear, cmonth, bh"_s;
+    // Listed and exported in this order, a reading without a period or meter first.
+    sql += u" order by "_s + db->dialect().orderByNullsLowest({u"cyear"_s, u"cmonth"_s, u"bh"_s});
     if (zbcbjl->isEditing())
         zbcbjl->cancel();
     SearchWithBusyWindow(zbcbjl, sql, params, u"数据读取失败，请检查原因！"_s, this);
