@@ -1,9 +1,11 @@
 #pragma once
 
-// What every window test needs, whatever it opens: the operator's rights as the test gives them,
-// typing into controls as the operator would, bringing a window up as the active one, and a window
-// opened by its registered name. The whole office (database, data module, login) is officefixture.h.
+// What every window test needs, whatever it opens: windows fitted to the screen as the program fits
+// them, the operator's rights as the test gives them, typing into controls as the operator would,
+// bringing a window up as the active one, and a window opened by its registered name. The whole office
+// (database, data module, login) is officefixture.h.
 
+#include "core/windows/windowfit.h"
 #include "core/windows/windowregistry.h"
 #include "platform/widgets/dbeditors.h"
 
@@ -20,6 +22,13 @@
 namespace tapbill::test {
 
 using namespace Qt::StringLiterals;
+
+// The test's application fits each window of its own to the screen as it shows, as the program's does.
+inline void fitWindowsAsTheProgramDoes()
+{
+    installWindowFit();
+}
+Q_COREAPP_STARTUP_FUNCTION(fitWindowsAsTheProgramDoes)
 
 // Flags from a list such as "run,new,edit,del,prn,true,untrue,out"; "none" stands for no rights row.
 inline RightFlags rightFlags(const QString &list)

@@ -1,6 +1,7 @@
 #include "core/startup/application.h"
 
 #include "core/windows/apptitle.h"
+#include "core/windows/windowfit.h"
 #include "core/windows/windowregistry.h"
 
 #include <QDir>
@@ -54,6 +55,7 @@ TapbillApplication::TapbillApplication(int &argc, char **argv)
     if (!installQtTranslations())
         qWarning("qtbase_zh_CN.qm not found: the toolkit's own buttons and dialogs show English texts");
     installProgramIcon();
+    installWindowFit();
 }
 
 bool TapbillApplication::notify(QObject *receiver, QEvent *event)

@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QScreen>
 
 namespace tapbill {
 
@@ -197,23 +196,8 @@ bool ShowChildFormChecked(const QString &className, const QString &rightCode)
 }
 
 namespace {
-// A window of its own opens no larger than its screen leaves room for (a dialog cannot scroll, and one
-// that maximises itself is placed at its own size where nothing maximises it), yet not smaller than
-// its layout needs.
-void fitOnScreen(QWidget *w)
-{
-    // (One that set no size of its own is sized to its contents, within the screen, as it shows.)
-    const QScreen *screen = w->screen();
-    if (!screen || !w->testAttribute(Qt::WA_Resized))
-        return;
-    const QSize size = w->size().boundedTo(screen->availableGeometry().size()).expandedTo(w->minimumSizeHint());
-    if (size != w->size())
-        w->resize(size);
-}
-
 int execModal(const QString &className, QWidget *w)
 {
-    fitOnScreen(w);
     if (auto *dialog = qobject_cast<QDialog *>(w)) {
         dialog->setWindowModality(Qt::ApplicationModal);
         QPointer<QDialog> guard(dialog);
