@@ -50,12 +50,13 @@ inline QRect whole(const QWidget *w)
     return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
-// What of a widget shows: its rectangle cut by every widget it lies in, up to the top-level window.
+// What of a widget shows: its rectangle cut by every widget it lies in, up to the top-level window (not
+// beyond: a dialog's parent lies elsewhere).
 inline QRect shown(const QWidget *w)
 {
     QRect r = whole(w);
-    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        r &= whole(p);
+    for (const QWidget *c = w; !c->isWindow() && c->parentWidget(); c = c->parentWidget())
+        r &= whole(c->parentWidget());
     return r;
 }
 
