@@ -70,7 +70,8 @@ protected:
         // working window centres itself on the main window then). A window the operator restores from
         // the task bar is his.
         const QEvent::Type type = event->type();
-        if ((type == QEvent::Show || type == QEvent::ShowToParent) && !event->spontaneous() && watched->isWidgetType()) {
+        if ((type == QEvent::Show || type == QEvent::ShowToParent) && !event->spontaneous()
+            && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
             if (fitsOnShow(w))
                 fitOnScreen(w);

@@ -1,15 +1,20 @@
 // Every window of the menu on the office's screens: the working windows in the main window of a
-// 1024 × 768 screen, as they open and maximised, and the dialogs on an 800 × 600 screen. Each shows
-// every box, button and caption whole, none on another, without the work area's scroll bars; and the
-// main window takes the size of whichever screen it is put on.
+// 1024 × 768 screen, as they open and maximised, and the dialogs on an 800 × 600 screen, those of the
+// menu and those the working windows open from their buttons. Each shows every box, button and caption
+// whole, none on another, without the work area's scroll bars; and the main window takes the size of
+// whichever screen it is put on.
 
 #include "charging/charging_windows.h"
+#include "charging/counter/counteroffice.h"
 #include "charging/counter/fakedevices.h"
 #include "core/mainwindow/mainwindow.h"
 #include "core/mainwindow/menutable.h"
 #include "core/startup/startupsequence.h"
+#include "core/session/session.h"
 #include "core/windows/waitform.h"
 #include "customers/customers_windows.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dbeditors.h"
 #include "reading/reading_windows.h"
 #include "reports/reports_windows.h"
 #include "support/layoutcheck.h"
@@ -18,11 +23,13 @@
 #include "support/officefixture.h"
 #include "support/testpaths.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -146,7 +153,8 @@ QStringList windowFaults(QWidget *w, const QString &state)
     const QString caption = w->windowTitle().trimmed();
     const auto add = [&](const QString &fault) { faults << u"%1 (%2): %3"_s.arg(caption, state, fault); };
     const QRect screen = (w->screen() ? w->screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+    // With its title bar and borders.
+    const QRect at = w->frameGeometry();
     if (!screen.contains(at))
         add(u"lies at %1, off the %2 screen"_s.arg(rectText(at), sizeText(screen.size())));
     const QSize least = w->minimumSizeHint();
@@ -157,6 +165,99 @@ QStringList windowFaults(QWidget *w, const QString &state)
     for (const QString &fault : layoutFaults(w, screen))
         add(fault);
     return faults;
+}
+
+// A dialog a working window opens from its buttons: the menu item that opens the window, what the
+// operator does there first (may be empty) and the click that brings the dialog up. Each answers
+// whether it found what it clicks.
+using OperatorStep = std::function<bool(QWidget *)>;
+struct WindowDialog
+{
+    QString item;
+    const char *dialog; // its class
+    OperatorStep before;
+    OperatorStep open;
+};
+
+OperatorStep click(const QString &button)
+{
+    return [button](QWidget *w) {
+        auto *b = w->findChild<QAbstractButton *>(button);
+        if (!b || !b->isEnabled())
+            return false;
+        b->click();
+        return true;
+    };
+}
+
+OperatorStep trigger(const QString &action)
+{
+    return [action](QWidget *w) {
+        auto *a = w->findChild<QAction *>(action);
+        if (!a || !a->isEnabled())
+            return false;
+        a->trigger();
+        return true;
+    };
+}
+
+// A grouped report filled by its first kind.
+bool runFirstKind(QWidget *w)
+{
+    auto *kind = w->findChild<DbLookupComboBox *>(u"repname"_s);
+    if (!kind)
+        return false;
+    kind->setKeyValue(1);
+    return click(u"cmd_run"_s)(w);
+}
+
+// The counter holding the first customer's periods, the number typed and Enter pressed.
+bool takeFirstCustomer(QWidget *w)
+{
+    auto *box = w->findChild<QLineEdit *>(u"code"_s);
+    auto *periods = w->findChild<DataGrid *>(u"DBGridEh1"_s);
+    if (!box || !periods)
+        return false;
+    box->setFocus();
+    typeText(box, u"1"_s);
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    return periods->model() && periods->model()->rowCount() > 0;
+}
+
+OperatorStep doubleClickFirstRow(const QString &grid)
+{
+    return [grid](QWidget *w) {
+        auto *g = w->findChild<DataGrid *>(grid);
+        if (!g || !g->model())
+            return false;
+        for (int column = 0; column < g->model()->columnCount(); ++column) {
+            const QRect cell = g->visualRect(g->model()->index(0, column));
+            if (!cell.isEmpty() && g->viewport()->rect().contains(cell.center())) {
+                QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+                return true;
+            }
+        }
+        return false;
+    };
+}
+
+const QList<std::pair<const char *, WindowDialog>> &windowDialogs()
+{
+    static const QList<std::pair<const char *, WindowDialog>> dialogs{
+        {"report preview", {u"已收水费日报表"_s, "tapbill::ReportPreviewDialog", runFirstKind, click(u"SpeedButton1"_s)}},
+        {"report designer", {u"已收水费日报表"_s, "tapbill::ReportDesigner", runFirstKind, click(u"SpeedButton4"_s)}},
+        {"record editor", {u"用户档案资料管理"_s, "tapbill::Tdneditfrm", {}, click(u"cmd_new"_s)}},
+        {"change register", {u"换表记录管理"_s, "tapbill::Thbeditfrm", {}, click(u"cmd_new"_s)}},
+        {"find", {u"用户档案资料管理"_s, "tapbill::TFindPublicForm", {}, click(u"cmd_find"_s)}},
+        {"filter", {u"用户档案资料管理"_s, "tapbill::TFilterPublicForm", {}, click(u"cmd_Filter"_s)}},
+        {"counter receipt", {u"营业厅收费作业"_s, "tapbill::Tqtsfprtfrm", takeFirstCustomer, click(u"cmd_sk"_s)}},
+        {"counter periods", {u"营业厅收费作业"_s, "tapbill::Tqtqsetfrm", takeFirstCustomer, trigger(u"N3"_s)}},
+        {"counter late fee",
+         {u"营业厅收费作业"_s, "tapbill::Tqtsetcnjfrm", takeFirstCustomer, doubleClickFirstRow(u"DBGridEh1"_s)}},
+        {"counter customer search", {u"营业厅收费作业"_s, "tapbill::Tdncxfrm", {}, click(u"SpeedButton1"_s)}},
+    };
+    return dialogs;
 }
 
 } // namespace
@@ -216,6 +317,8 @@ private slots:
         while (names.next())
             rights.insert(names.value(0).toString().trimmed(), AllRights);
         QVERIFY(!rights.isEmpty());
+        // Customers with unpaid bills, for the counter and the lists.
+        QVERIFY2(countertest::seedCounterOffice(*m_office->db()), qPrintable(m_office->db()->error().text));
         QVERIFY2(m_office->logIn(rights, u"00001"_s), qPrintable(m_office->failure()));
     }
     void cleanupTestCase()
@@ -341,6 +444,54 @@ private slots:
             QCOMPARE(opened, given);
     }
 
+    // A window of its own opened by anything else than the registry (a dialog's own exec(), show()) opens
+    // on the screen as well: no larger than its free area, no smaller than its layout needs, and moved
+    // in where it was put partly off it; one that fits where it was put stays there at its size.
+    void ownWindowOpensOnTheScreen_data()
+    {
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QSize>("given");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QSize>("needs");
+        QTest::newRow("dialog larger than the screen") << true << QSize(1100, 760) << QPoint(0, 0) << QSize(300, 200);
+        QTest::newRow("window larger than the screen") << false << QSize(900, 700) << QPoint(50, 40) << QSize(300, 200);
+        QTest::newRow("dialog partly off to the right and below")
+            << true << QSize(400, 300) << QPoint(600, 450) << QSize(300, 200);
+        QTest::newRow("window partly off to the left and above")
+            << false << QSize(400, 300) << QPoint(-150, -100) << QSize(300, 200);
+        QTest::newRow("dialog needing more than it was given, near the edge")
+            << true << QSize(300, 200) << QPoint(500, 300) << QSize(600, 400);
+        QTest::newRow("dialog that fits where it was put")
+            << true << QSize(400, 300) << QPoint(100, 80) << QSize(300, 200);
+    }
+    void ownWindowOpensOnTheScreen()
+    {
+        QFETCH(bool, dialog);
+        QFETCH(QSize, given);
+        QFETCH(QPoint, at);
+        QFETCH(QSize, needs);
+        std::unique_ptr<QWidget> w;
+        if (dialog)
+            w = std::make_unique<ProbeWindow<QDialog>>(given, needs);
+        else
+            w = std::make_unique<ProbeWindow<QWidget>>(given, needs);
+        w->resize(given);
+        w->move(at);
+        // (Its frame is not known before it shows.)
+        const QRect placed(at, given);
+        w->show();
+        settle();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect opened = w->frameGeometry();
+        QVERIFY2(screen.contains(opened), qPrintable(rectText(opened)));
+        const QSize least = w->minimumSizeHint();
+        QVERIFY2(w->width() >= least.width() && w->height() >= least.height(), qPrintable(sizeText(w->size())));
+        if (screen.contains(placed) && given.expandedTo(least) == given) {
+            QCOMPARE(opened.topLeft(), at);
+            QCOMPARE(w->size(), given);
+        }
+    }
+
     // Every item of the menu that opens a window, the hidden ones too (shown for the test): opened
     // through its action in a main window the size of the screen it is used on, with every question
     // answered No. The menu's table says which items open a dialog.
@@ -419,6 +570,64 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             delete w.data();
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+    }
+    // Every kind of dialog a working window opens from its buttons (the report preview and designer,
+    // a record editor and a register of 新增, the grid's find and filter, the counter's dialogs), opened
+    // as the operator opens it in a main window filling an 800 × 600 screen: on the screen, whatever
+    // size the dialog asks for, and no smaller than its layout needs.
+    void dialogOfAWindow_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto &dialogs = windowDialogs();
+        for (qsizetype i = 0; i < dialogs.size(); ++i)
+            QTest::newRow(dialogs[i].first) << int(i);
+    }
+    void dialogOfAWindow()
+    {
+        QFETCH(int, index);
+        const WindowDialog &c = windowDialogs().at(index).second;
+        Tmainform main;
+        main.setAskBeforeExit(false);
+        setMainform(&main);
+        const auto forget = qScopeGuard([] { setMainform(nullptr); });
+        main.resize(kDialogScreen);
+        QVERIFY(activate(&main));
+        QAction *action = main.menuActionByText(c.item);
+        QVERIFY(action && action->isEnabled());
+        MessageRecorder messages;
+        messages.setDefaultAnswer(QMessageBox::No);
+        // The counter's late fee may be changed by this operator.
+        const int range = OperatorLateFeeRange;
+        OperatorLateFeeRange = 1000000;
+        const auto restore = qScopeGuard([range] { OperatorLateFeeRange = range; });
+        action->trigger();
+        settle();
+        QPointer<QWidget> w = WindowRegistry::instance().window(action->objectName());
+        QVERIFY2(w, qPrintable(u"%1 did not open; messages: %2"_s.arg(c.item, messages.texts().join(u" | "_s))));
+        const auto gone = qScopeGuard([&] {
+            if (w)
+                w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            delete w.data();
+        });
+        if (c.before)
+            QVERIFY2(c.before(w), qPrintable(u"messages: "_s + messages.texts().join(u" | "_s)));
+
+        QStringList faults;
+        bool came = false;
+        {
+            ModalWatch watch([&](QWidget *d) {
+                if (!d->inherits(c.dialog))
+                    return;
+                came = true;
+                faults << windowFaults(d, u"opened from %1"_s.arg(c.item));
+            });
+            QVERIFY(c.open(w));
+            settle();
+        }
+        QVERIFY2(came, qPrintable(u"%1 did not open; messages: %2"_s.arg(QString::fromLatin1(c.dialog),
+                                                                          messages.texts().join(u" | "_s))));
         QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     }
 };
