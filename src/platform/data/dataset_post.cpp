@@ -83,6 +83,23 @@ int chosenField(const ColumnGroup &g, const std::vector<QVariant> &values, const
     return -1;
 }
 
+// The row the query stands on, as the database stored it, into the fields of the columns it holds:
+// identity keys, defaults, the database's rounding, columns changed elsewhere.
+void takeStoredRow(const DataSetPrivate &d, const std::vector<ColumnGroup> &groups, const QSqlQuery &q,
+                   std::vector<QVariant> &values)
+{
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        for (const ColumnGroup &g : groups) {
+            if (g.column.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            for (int f : g.fields)
+                values[size_t(f)] = fromDatabase(d.fp(f)->type, q.value(i));
+        }
+    }
+}
+
 QString tableName(const DataSetPrivate &d)
 {
     return quoted(d, d.updateTable);
@@ -176,18 +193,8 @@ bool DataSetPrivate::writeInsert(std::vector<QVariant> &values)
         return false;
     }
     // What the database made of the row: identity keys, defaults, its own rounding.
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            const QString name = rec.fieldName(i);
-            for (const ColumnGroup &g : groups) {
-                if (g.column.compare(name, Qt::CaseInsensitive) != 0)
-                    continue;
-                for (int f : g.fields)
-                    values[size_t(f)] = fromDatabase(fp(f)->type, q.value(i));
-            }
-        }
-    }
+    if (q.next())
+        takeStoredRow(*this, groups, q, values);
     return true;
 }
 
@@ -365,16 +372,7 @@ bool DataSetPrivate::writeUpdate(const std::vector<QVariant> &original, std::vec
     while (q.next()) {
         if (++affected > 1)
             continue;
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i) {
-            const QString name = rec.fieldName(i);
-            for (const ColumnGroup &g : groups) {
-                if (g.column.compare(name, Qt::CaseInsensitive) != 0)
-                    continue;
-                for (int f : g.fields)
-                    stored[size_t(f)] = fromDatabase(fp(f)->type, q.value(i));
-            }
-        }
+        takeStoredRow(*this, groups, q, stored);
     }
     if (q.lastError().isValid()) {
         db->setError(q.lastError());
@@ -414,16 +412,7 @@ bool DataSetPrivate::readBack(int storeRow)
     }
     if (!q.next())
         return fail(kRowChangedElsewhere);
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i) {
-        const QString name = rec.fieldName(i);
-        for (const ColumnGroup &g : groups) {
-            if (g.column.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            for (int f : g.fields)
-                values[size_t(f)] = fromDatabase(fp(f)->type, q.value(i));
-        }
-    }
+    takeStoredRow(*this, groups, q, values);
     writeRow(storeRow, values);
     return true;
 }
