@@ -58,7 +58,7 @@ ChangeKind makeMeterChange()
     // water again next month. A reading is on the new meter when it is dated after the change day, or
     // on that day as a meter-change reading (entered as such, or carried from a terminal as 换表); the
     // old meter's last reading on the change day is not.
-    ReadingTaken taken;
+    ArchiveStanding taken;
     taken.find = [](const QVariantMap &record) {
         SqlStatement st;
         const QDate day = Database::readDate(record.value(u"hbrq"_s));
@@ -81,11 +81,10 @@ ChangeKind makeMeterChange()
             Money::fromVariant(found.value(u"byxzds"_s)).toShortestString(),
             Money::fromVariant(record.value(u"nbyxzds"_s)).toShortestString());
     };
-    k.readingTaken = taken;
     // Two changes of one customer approved out of order: the archive already stands on a meter changed
     // on a later day, which is the one on the wall. Writing the earlier meter over it would start the
     // next bill from that meter's initial reading and bill the later meter's first water again.
-    Superseded later;
+    ArchiveStanding later;
     later.find = [](const QVariantMap &record) {
         SqlStatement st;
         st.sql = u"select hbrq, sbno from jmda where code = :code and hbrq >= :nextday"_s;
@@ -100,7 +99,7 @@ ChangeKind makeMeterChange()
             found.value(u"sbno"_s).toString().trimmed(),
             Database::readDate(record.value(u"hbrq"_s)).toString(u"yyyy-MM-dd"_s));
     };
-    k.superseded = later;
+    k.standing = {later, taken};
     // Un-approving clears the flag only: the archive keeps the meter the approval wrote.
     k.unapprove = ArchiveWrite{};
     k.notApprovedMessage = u"此记录尚未审核！"_s;

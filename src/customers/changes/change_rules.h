@@ -44,25 +44,15 @@ struct ArchiveWrite
     bool isEmpty() const { return statement.isEmpty(); }
 };
 
-// A reading the archive holds that an approval must not write over: one taken on what the approval
-// installs, before the approval came. Where `find` finds one for the record, the approval writes
-// `keeping` in place of the kind's own write and tells the operator `notice`.
-struct ReadingTaken
+// What the archive already stands on that an approval must not write over: a reading taken on what
+// the approval installs before the approval came, or a later record. Where `find` finds a row for the
+// record, the approval writes `keeping` in place of the kind's own write (an empty one: nothing) and
+// tells the operator `notice`.
+struct ArchiveStanding
 {
-    // The reading taken, if any: a statement whose first row is it, with its date `cbrq` and the
-    // archive's current reading `byxzds`. Given the record's columns.
+    // A statement whose first row is what the archive stands on, if anything. Given the record's columns.
     std::function<SqlStatement(const QVariantMap &record)> find;
     ArchiveWrite keeping;
-    std::function<QString(const QVariantMap &record, const QVariantMap &found)> notice;
-};
-
-// A later record the archive already stands on, against which the approval writes nothing: where `find`
-// finds one for the record, the approval sets the record's flag only and tells the operator `notice`.
-struct Superseded
-{
-    // The archive's own state, if it supersedes the record: a statement whose first row says what it
-    // stands on. Given the record's columns.
-    std::function<SqlStatement(const QVariantMap &record)> find;
     std::function<QString(const QVariantMap &record, const QVariantMap &found)> notice;
 };
 
@@ -103,10 +93,9 @@ struct ChangeKind
     // Checks before an approval is posted: the refusal's text, or empty. Given the record's columns.
     std::function<QString(const QVariantMap &record)> approvalCheck;
     ArchiveWrite approve;
-    // Where the archive stands on a later record already: the approval writes nothing.
-    std::optional<Superseded> superseded;
-    // Where a reading taken already stands against the approval's write.
-    std::optional<ReadingTaken> readingTaken;
+    // What the archive may stand on already, looked for in this order under the customer's archive row;
+    // the first found decides the approval's write.
+    QList<ArchiveStanding> standing;
     // The un-approve item, where the kind has one; an empty write clears the flag only.
     std::optional<ArchiveWrite> unapprove;
     QString notApprovedMessage = QStringLiteral("此记录未已审核！");

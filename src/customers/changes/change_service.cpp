@@ -52,23 +52,19 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
             return failed(error, databaseFailureText(*db));
         // The flag first, and only from the state the list shows: of two workstations approving one
         // record, the second finds it changed (or waits for the first and then does) and writes nothing.
+        // What the archive takes is the record as this statement stored it, not as the list once read it.
         QSqlQuery flag;
-        if (!db->exec(u"update "_s + kind.table + u" set shbj = :to where id = :id and coalesce(shbj, 0) = :from"_s,
+        if (!db->exec(u"update "_s + kind.table
+                          + u" set shbj = :to where id = :id and coalesce(shbj, 0) = :from returning *"_s,
                       {{u"to"_s, approve ? 1 : 0}, {u"from"_s, approve ? 0 : 1}, {u"id"_s, id}}, &flag))
             return failed(error, db->error().text);
-        if (flag.numRowsAffected() != 1) {
+        if (!flag.next()) {
             if (error)
                 *error = approve ? u"此记录已审核！"_s : kind.notApprovedMessage;
             return ApprovalResult::Refused;
         }
+        const QVariantMap record = Database::rowOf(flag);
         flag.finish();
-        // What the archive takes is the record as stored now, not as the list once read it.
-        QSqlQuery stored;
-        if (!db->exec(u"select * from "_s + kind.table + u" where id = :id"_s, {{u"id"_s, id}}, &stored)
-            || !stored.next())
-            return failed(error, databaseFailureText(*db));
-        const QVariantMap record = Database::rowOf(stored);
-        stored.finish();
         if (approve && kind.approvalCheck) {
             if (const QString refusal = kind.approvalCheck(record); !refusal.isEmpty()) {
                 if (error)
@@ -76,37 +72,22 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
                 return ApprovalResult::Refused;
             }
         }
-        if (approve && (kind.superseded || kind.readingTaken)) {
+        if (approve && !kind.standing.isEmpty()) {
             // The customer's archive row first: a reading saved at another workstation meanwhile either
             // commits before this looks for it, or moves the archive after this approval has written it.
             if (!db->exec(db->dialect().lockRowsSql(u"jmda"_s, u"code = :code"_s),
                           {{u"code"_s, record.value(u"code"_s)}}))
                 return failed(error, db->error().text);
-        }
-        const auto found = [&](const SqlStatement &st, QVariantMap *row) -> bool {
-            QSqlQuery q;
-            if (!db->exec(st.sql, st.params, &q))
-                return false;
-            if (q.next())
-                *row = Database::rowOf(q);
-            return true;
-        };
-        if (approve && kind.superseded) {
-            QVariantMap later;
-            if (!found(kind.superseded->find(record), &later))
-                return failed(error, db->error().text);
-            if (!later.isEmpty()) {
-                write = ArchiveWrite{};
-                told = kind.superseded->notice(record, later);
-            }
-        }
-        if (approve && kind.readingTaken && told.isEmpty()) {
-            QVariantMap reading;
-            if (!found(kind.readingTaken->find(record), &reading))
-                return failed(error, db->error().text);
-            if (!reading.isEmpty()) {
-                write = kind.readingTaken->keeping;
-                told = kind.readingTaken->notice(record, reading);
+            for (const ArchiveStanding &standing : kind.standing) {
+                const SqlStatement find = standing.find(record);
+                QSqlQuery q;
+                if (!db->exec(find.sql, find.params, &q))
+                    return failed(error, db->error().text);
+                if (q.next()) {
+                    write = standing.keeping;
+                    told = standing.notice(record, Database::rowOf(q));
+                    break;
+                }
             }
         }
         if (!write.isEmpty()) {
