@@ -542,7 +542,8 @@ bool readhd(Database &db, const ProcParams &, ProcResult &result, QString &)
               sByxzds = stagedRows.at(u"byxzds"_s), sSysl = stagedRows.at(u"sysl"_s), sSfje = stagedRows.at(u"sfje"_s),
               sPwdj = stagedRows.at(u"pwdj"_s), sPwlb = stagedRows.at(u"pwlb"_s), sWwfdj = stagedRows.at(u"wwfdj"_s),
               sQt1 = stagedRows.at(u"qt1"_s), sZt = stagedRows.at(u"zt"_s), sCbrq = stagedRows.at(u"cbrq"_s),
-              aCode = stagedRows.at(u"a_code"_s), aHbrq = stagedRows.at(u"a_hbrq"_s), aSyxd = stagedRows.at(u"a_syxd"_s), aCbrq = stagedRows.at(u"a_cbrq"_s),
+              aCode = stagedRows.at(u"a_code"_s), aHbrq = stagedRows.at(u"a_hbrq"_s),
+              aSyxd = stagedRows.at(u"a_syxd"_s), aCbrq = stagedRows.at(u"a_cbrq"_s),
               aPwlb = stagedRows.at(u"a_pwlb"_s), aPwdj = stagedRows.at(u"a_pwdj"_s),
               aWwfdj = stagedRows.at(u"a_wwfdj"_s), aQt1 = stagedRows.at(u"a_qt1"_s);
     for (const QVariantList &s : std::as_const(stagedRows.rows)) {
