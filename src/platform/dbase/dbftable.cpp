@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -61,9 +62,28 @@ bool isPad(char c)
     return c == ' ' || c == '\0';
 }
 
-// Blank, or digits with at most one sign before them and one decimal point among them, written against
-// either end of the field (dBase writes numbers right-aligned, other writers left-aligned, padded with
-// blanks or zeros).
+// The field without the blanks and zero bytes around it: other writers pad with either, on either side.
+QByteArrayView unpadded(const char *bytes, qint64 width)
+{
+    qint64 begin = 0;
+    qint64 end = width;
+    while (begin < end && isPad(bytes[begin]))
+        ++begin;
+    while (end > begin && isPad(bytes[end - 1]))
+        --end;
+    return QByteArrayView(bytes + begin, end - begin);
+}
+
+// shapelib, GDAL and pyshp fill the whole field with asterisks for an empty number, as dBase does for
+// one too wide to show.
+bool isAsterisks(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '*'; });
+}
+
+// Blank, asterisks only, or digits with at most one sign before them and one decimal point among
+// them, written against either end of the field (dBase writes numbers right-aligned, other writers
+// left-aligned, padded with blanks or zero bytes).
 bool isNumberField(const char *bytes, qint64 width)
 {
     qint64 begin = 0;
@@ -76,6 +96,8 @@ bool isNumberField(const char *bytes, qint64 width)
         --end;
     if (begin > 0 && end < width)
         return false;
+    if (bytes[begin] == '*')
+        return isAsterisks(QByteArrayView(bytes, width));
     if (bytes[begin] == '-' || bytes[begin] == '+')
         ++begin;
     bool digits = false;
@@ -92,12 +114,41 @@ bool isNumberField(const char *bytes, qint64 width)
     return digits;
 }
 
-// Eight digits (yyyyMMdd), or blank.
+// A day of the calendar as year, month and day.
+struct CalendarDay
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// The day that eight digits yyyyMMdd name; nothing for anything else. Worked out by hand rather than
+// through QDate: a file's check runs over every date of every record.
+std::optional<CalendarDay> calendarDay(QByteArrayView digits)
+{
+    if (digits.size() != 8)
+        return {};
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        v[i] = digits[i] - '0';
+        if (v[i] < 0 || v[i] > 9)
+            return {};
+    }
+    const CalendarDay d{v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]};
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > kDays[d.month - 1])
+        return {};
+    if (d.month == 2 && d.day == 29 && !QDate::isLeapYear(d.year))
+        return {};
+    return d;
+}
+
+// A day as eight digits (yyyyMMdd), or blank; eight zeros are how shapelib, GDAL and pyshp write no
+// date.
 bool isDateField(const char *bytes, qint64 width)
 {
-    if (std::all_of(bytes, bytes + width, isPad))
-        return true;
-    return width == 8 && std::all_of(bytes, bytes + width, [](char c) { return c >= '0' && c <= '9'; });
+    return calendarDay(QByteArrayView(bytes, width)).has_value() || std::all_of(bytes, bytes + width, isPad)
+        || (width == 8 && std::all_of(bytes, bytes + width, [](char c) { return c == '0'; }));
 }
 
 // One of ?YyNnTtFf, or a blank.
@@ -450,8 +501,8 @@ QVariant DbfTable::value(int record, int field) const
     case 'C':
         return raw.isEmpty() ? QVariant() : QVariant(decodeGbkField(raw).text);
     case 'D': {
-        const QDate date = QDate::fromString(QString::fromLatin1(raw.trimmed()), u"yyyyMMdd"_s);
-        return date.isValid() ? QVariant(date) : QVariant();
+        const std::optional<CalendarDay> day = calendarDay(unpadded(raw.constData(), raw.size()));
+        return day ? QVariant(QDate(day->year, day->month, day->day)) : QVariant();
     }
     case 'L': {
         const char c = raw.trimmed().isEmpty() ? ' ' : raw.trimmed().at(0);
@@ -462,9 +513,9 @@ QVariant DbfTable::value(int record, int field) const
         return {};
     }
     default: {
-        const QByteArray text = raw.trimmed();
+        const QByteArrayView text = unpadded(raw.constData(), raw.size());
         bool ok = false;
-        if (text.isEmpty())
+        if (text.isEmpty() || isAsterisks(text))
             return {};
         if (f.decimals == 0 && !text.contains('.')) {
             const qint64 whole = text.toLongLong(&ok);

@@ -27,15 +27,16 @@ struct DbfField
 // is changed, and errorText() says why.
 //
 // Values read: C as QString (trailing blanks dropped), N/F as qint64 without decimals or double with
-// them, D as QDate, L as bool; a blank field reads as a null QVariant. Values written: null or an
-// invalid QVariant leaves the field blank.
+// them, D as QDate, L as bool; a blank field reads as a null QVariant, and so do the empty values of
+// other writers: a number of asterisks only, a date of eight zeros, a logical '?'. Zero bytes count as
+// blanks around a number. Values written: null or an invalid QVariant leaves the field blank.
 //
 // Only files named *.dbf are opened or made. A file that cannot be read as its header claims (a record
 // count the file's size does not hold, a header too short for its field list, a record length other
 // than the fields' widths, a record that does not begin with its deletion mark or holds in a number,
-// date or logical field what none can be) is refused when opened, with the file, and the record and
-// field at fault, named in errorText(); what other writers leave after the field list or after the
-// records is read past.
+// date or logical field what none can be, eight digits that name no day) is refused when opened,
+// with the file, and the record and field at fault, named in errorText(); what other writers leave
+// after the field list or after the records is read past.
 //
 // Records marked deleted stay in the file but are invisible to visibleRecords(); pack() rewrites the
 // file without them.

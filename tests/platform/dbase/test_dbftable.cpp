@@ -219,9 +219,10 @@ private slots:
     // records is read past, by the header's lengths. Bytes put in among the records, or into one, shift
     // every record after them, so that its fields hold pieces of its neighbours and a deleted one would
     // read as live: a counted record that does not begin with its deletion mark, or holds in a number,
-    // date or logical field what none can be, gives such a file away, even when every shifted record
-    // happens to begin on a blank. What other writers put in such fields (numbers left-aligned or padded
-    // with zero bytes, no date, a logical not known) is read.
+    // date or logical field what none can be (eight digits that name no day included), gives such a file
+    // away, even when every shifted record happens to begin on a blank. What other writers put in such
+    // fields (numbers left-aligned or padded with zero bytes, asterisks for no number, no date, eight
+    // zeros for one, a logical not known) is read.
     void headersOfOtherWritersAndDamagedOnes_data()
     {
         using test::DbfShape;
@@ -266,13 +267,14 @@ private slots:
 
         // 200 bytes put in before byte 77 of a record: every record after it is read from byte 77 of
         // the one before, the blank ahead of a right-aligned reading, and takes that reading for its
-        // number. Digits put in read as the numbers and dates they land in, up to the logical field.
+        // number. Digits put in read as the numbers they land in, up to the date, where "56789012"
+        // names no day.
         QTest::newRow("200 blanks into a record, the shifted records beginning on a blank")
             << DbfShape{.insertAfter = 5, .insertInto = 40, .inserted = QByteArray(200, ' ')} << -1
             << u"第 7 条记录的字段 ZJL 不是数值"_s;
         QTest::newRow("200 digits into the first record, just before byte 77")
             << DbfShape{.insertAfter = 0, .insertInto = 76, .inserted = QByteArray("0123456789").repeated(20)}
-            << -1 << u"第 1 条记录的字段 HBBZ 不是逻辑值"_s;
+            << -1 << u"第 1 条记录的字段 RQ 不是日期"_s;
 
         // Fields written over in the eighth record (the deleted one is the thirteenth): the reading of
         // the month in bytes 81 to 90, the date in 91 to 98, the meter change in 194, the price in 195
@@ -290,7 +292,8 @@ private slots:
         QTest::newRow("a blank among the digits of a number") << over(kSyxd, "    12 345") << -1 << syxd;
         QTest::newRow("a number off both ends of its field") << over(kSyxd, "   30     ") << -1 << syxd;
         QTest::newRow("a sign without digits") << over(kSyxd, "         -") << -1 << syxd;
-        QTest::newRow("asterisks for a number too wide") << over(kSyxd, "**********") << -1 << syxd;
+        QTest::newRow("asterisks among blanks") << over(kSyxd, "   *******") << -1 << syxd;
+        QTest::newRow("asterisks before digits") << over(kSyxd, "*******300") << -1 << syxd;
         QTest::newRow("two decimal points") << over(kPrice, "     2.0.0") << -1 << price;
         QTest::newRow("two signs") << over(kPrice, "    --2.00") << -1 << price;
         QTest::newRow("a sign after the digits") << over(kPrice, "     2.00-") << -1 << price;
@@ -298,6 +301,12 @@ private slots:
             << over(kRq, "2013-3-1") << -1 << u"第 8 条记录的字段 RQ 不是日期"_s;
         QTest::newRow("a date of seven digits")
             << over(kRq, " 2013031") << -1 << u"第 8 条记录的字段 RQ 不是日期"_s;
+        QTest::newRow("eight digits of no month")
+            << over(kRq, "20131345") << -1 << u"第 8 条记录的字段 RQ 不是日期"_s;
+        QTest::newRow("the 29th of February of a common year")
+            << over(kRq, "20130229") << -1 << u"第 8 条记录的字段 RQ 不是日期"_s;
+        QTest::newRow("eight digits of no day in the deleted record")
+            << over(kRq, "20130300", 12) << -1 << u"第 13 条记录的字段 RQ 不是日期"_s;
         QTest::newRow("a logical that is none")
             << over(kHbbz, "X") << -1 << u"第 8 条记录的字段 HBBZ 不是逻辑值"_s;
         QTest::newRow("a zero byte for a logical")
@@ -311,6 +320,7 @@ private slots:
         QTest::newRow("a number right-aligned after zero bytes")
             << over(kSyxd, QByteArray("30").rightJustified(10, '\0')) << 24 << none;
         QTest::newRow("a blank number") << over(kSyxd, "          ") << 24 << none;
+        QTest::newRow("a number of asterisks only") << over(kSyxd, "**********") << 24 << none;
         QTest::newRow("a number of zero bytes") << over(kSyxd, QByteArray(10, '\0')) << 24 << none;
         QTest::newRow("a negative number with decimals") << over(kPrice, "     -2.50") << 24 << none;
         QTest::newRow("a number with a plus sign") << over(kPrice, "     +2.50") << 24 << none;
@@ -318,6 +328,8 @@ private slots:
         QTest::newRow("a number filling its field") << over(kPrice, "-123456.78") << 24 << none;
         QTest::newRow("a blank date") << over(kRq, "        ") << 24 << none;
         QTest::newRow("a date of zero bytes") << over(kRq, QByteArray(8, '\0')) << 24 << none;
+        QTest::newRow("a date of eight zeros") << over(kRq, "00000000") << 24 << none;
+        QTest::newRow("the 29th of February of a leap year") << over(kRq, "20120229") << 24 << none;
         QTest::newRow("a logical not known") << over(kHbbz, "?") << 24 << none;
         QTest::newRow("a logical in lower case") << over(kHbbz, "y") << 24 << none;
         QTest::newRow("a blank logical") << over(kHbbz, " ") << 24 << none;
@@ -351,6 +363,61 @@ private slots:
         QVERIFY2(t.errorText().contains(named), qPrintable(t.errorText()));
         QVERIFY(t.fields().isEmpty());
         QCOMPARE(t.recordCount(), 0);
+    }
+
+    // What the check lets through reads as it is written: zero bytes count as blanks on either side of
+    // a number, and the empty values of other writers (a number of asterisks, a date of eight zeros)
+    // read as empty.
+    void fieldsOfOtherWritersReadAsWritten_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("bytes"); // written over the field in the eighth record
+        QTest::addColumn<QVariant>("read");    // invalid: empty
+        const QVariant thirty(qint64(30));
+        const QVariant empty;
+        QTest::newRow("right-aligned after zero bytes") << u"SYXD"_s << QByteArray("30").rightJustified(10, '\0')
+                                                        << thirty;
+        QTest::newRow("right-aligned after zero bytes and blanks")
+            << u"SYXD"_s << QByteArray(4, '\0') + "    30" << thirty;
+        QTest::newRow("right-aligned after blanks and zero bytes")
+            << u"SYXD"_s << QByteArray("    ") + QByteArray(4, '\0') + "30" << thirty;
+        QTest::newRow("right-aligned after blanks") << u"SYXD"_s << QByteArray("        30") << thirty;
+        QTest::newRow("left-aligned before zero bytes") << u"SYXD"_s << QByteArray("30").leftJustified(10, '\0')
+                                                        << thirty;
+        QTest::newRow("left-aligned before blanks") << u"SYXD"_s << QByteArray("30        ") << thirty;
+        QTest::newRow("leading zeros") << u"SYXD"_s << QByteArray("0000000030") << thirty;
+        QTest::newRow("a negative number after zero bytes")
+            << u"SYXD"_s << QByteArray("-30").rightJustified(10, '\0') << QVariant(qint64(-30));
+        QTest::newRow("decimals after zero bytes")
+            << u"PRICE"_s << QByteArray("-2.50").rightJustified(10, '\0') << QVariant(-2.5);
+        QTest::newRow("asterisks only") << u"SYXD"_s << QByteArray(10, '*') << empty;
+        QTest::newRow("asterisks only, with decimals") << u"PRICE"_s << QByteArray(10, '*') << empty;
+        QTest::newRow("zero bytes only") << u"SYXD"_s << QByteArray(10, '\0') << empty;
+        QTest::newRow("a date") << u"RQ"_s << QByteArray("20120229") << QVariant(QDate(2012, 2, 29));
+        QTest::newRow("a date of eight zeros") << u"RQ"_s << QByteArray("00000000") << empty;
+        QTest::newRow("a blank date") << u"RQ"_s << QByteArray("        ") << empty;
+        QTest::newRow("a logical not known") << u"HBBZ"_s << QByteArray("?") << empty;
+    }
+    void fieldsOfOtherWritersReadAsWritten()
+    {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QVariant, read);
+        int at = 1;
+        for (const DbfField &f : readingFields()) {
+            if (f.name == field)
+                break;
+            at += f.width;
+        }
+        const QString path = makeReadings(u"fields.dbf"_s, 25, 12);
+        QVERIFY(test::reshapeDbf(path, {.overwrittenRecord = 7, .overwriteAt = at, .overwritten = bytes}));
+        DbfTable t;
+        QVERIFY2(t.open(path), qPrintable(t.errorText()));
+        QCOMPARE(t.value(7, field), read);
+        // The fields around it are where they were written.
+        QCOMPARE(t.value(7, u"BYXZDS"_s).toLongLong(), 137);
+        QCOMPARE(t.value(7, u"RQ"_s).isNull(), field == u"RQ"_s && !read.isValid());
+        QCOMPARE(t.value(7, u"PWDJ"_s).toDouble(), 0.80);
     }
 
     // Whatever is put into a record of a terminal's file, at whichever of its bytes, the file is
