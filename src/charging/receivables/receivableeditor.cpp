@@ -127,9 +127,8 @@ void Tqtyseditfrm::cmd_saveClick()
     DataSet *ds = main_dbf->dataSet();
     if (!ds || !ds->isEditing())
         return;
-    for (DbEdit *box : findChildren<DbEdit *>())
-        if (box->isDirty())
-            box->commit();
+    if (!ds->commitEditors())
+        return;
     // A number typed but not left yet is filled as on leaving.
     bool known = false;
     takeCustomer(&known);

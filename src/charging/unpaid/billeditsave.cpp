@@ -28,7 +28,8 @@ std::optional<LoggedBill> storedBill(QWidget *editor, const DataSet &bills, cons
 bool prepareBillSave(QWidget *editor, DataSet &ds, const QStringList &requiredLabels,
                      const QStringList &requiredEditors)
 {
-    emit ds.aboutToPost();
+    if (!ds.commitEditors())
+        return false;
     if (!CheckRequiredFields(1, editor, requiredLabels, requiredEditors))
         return false;
     for (const QString &f : {u"jffs"_s, u"cby"_s, u"sky"_s, u"zbbh"_s, u"qhbh"_s, u"cbch"_s, u"yslb"_s, u"yhbh"_s,

@@ -250,6 +250,9 @@ bool Tbaseform::deleteCurrentRecord()
 
 void Tbaseform::reportSaveFailure(const QString &reason)
 {
+    // A post that fails without a reason was stopped by a box that refused its text and said so.
+    if (reason.isEmpty())
+        return;
     ReportDatabaseFailure(this, u"存盘失败，请检查原因！"_s, reason, QMessageBox::Information);
 }
 

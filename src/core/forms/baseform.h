@@ -159,7 +159,8 @@ protected:
     // delete is told with "删除失败，请检查原因！" and what the database answered. False when the
     // operator said No.
     bool deleteCurrentRecord();
-    // "存盘失败，请检查原因！" with what the database (or `reason`) answered below it.
+    // "存盘失败，请检查原因！" with what the database (or `reason`) answered below it; nothing without a
+    // reason (a post stopped by a box that refused its text, which has said why).
     void reportSaveFailure(const QString &reason);
     // After Find or Filter: the status line tells whether a filter is on, and the commands follow the
     // rows now shown (UpdateToolbar: nothing to edit or delete in an emptied grid).

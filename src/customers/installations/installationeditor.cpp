@@ -198,9 +198,8 @@ void Tdnaddeditfrm::cmd_saveClick()
     if (!ds || !ds->isEditing())
         return;
     // What is typed but not yet written into the row counts.
-    for (DbEdit *box : findChildren<DbEdit *>())
-        if (box->isDirty())
-            box->commit();
+    if (!ds->commitEditors())
+        return;
     if (!CheckRequiredFields(1, this, {u"lbl_code"_s, u"lbl_hm"_s, u"lbl_dz"_s, u"lbl_zbxh"_s},
                              {u"new"_s, u"edit"_s, u"dz"_s, u"zbxh"_s}))
         return;

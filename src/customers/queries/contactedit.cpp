@@ -155,9 +155,6 @@ void Tdcdjbfrm::cmd_saveClick()
         return;
     if (!Tjmda->isActive() || Tjmda->isEmpty())
         return;
-    for (DbEdit *box : {dz, phone, xtl, hand, zjsh})
-        if (box->isDirty())
-            box->commit();
     if (!Tjmda->post()) {
         reportSaveFailure(Tjmda->lastError());
         return;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -1048,7 +1049,8 @@ bool DataSet::post()
     if (!d->isEditing())
         return true;
     clearError();
-    emit aboutToPost();
+    if (!commitEditors())
+        return false;
     if (!d->isEditing())
         return true;
     if (d->beforePost && !d->beforePost(*this))
@@ -1114,6 +1116,22 @@ bool DataSet::post()
     if (d->afterPost)
         d->afterPost(*this);
     return true;
+}
+
+bool DataSet::commitEditors()
+{
+    // Asked again inside a refusal's message (another box losing the focus), the answer stays no.
+    if (d->askingEditors)
+        return !d->editorRefused;
+    d->askingEditors = true;
+    d->editorRefused = false;
+    emit aboutToPost();
+    d->askingEditors = false;
+    if (!std::exchange(d->editorRefused, false))
+        return true;
+    // The editor's own message names the box; a second one from the caller would only repeat it.
+    clearError();
+    return false;
 }
 
 bool DataSet::refreshRecord()

@@ -230,7 +230,14 @@ public:
     bool edit();
     bool append(); // a new row at the end
     bool insert(); // a new row before the current one
-    bool post();   // true without doing anything when not editing
+    // True without doing anything when not editing. The bound editors are asked for the text they
+    // still hold first (commitEditors()); when one refuses it, nothing is written, the row stays in
+    // editing and the answer is false with lastError() empty: the editor has told the operator why.
+    bool post();
+    // Asks the editors bound to the data set, in the order they were bound, to write the text they
+    // still hold into the current row. False when one refused its text: it has said why and holds the
+    // focus, and the editors after it were not asked (the operator hears of one box at a time).
+    bool commitEditors();
     bool cancel();
     bool deleteRecord(); // while inserting: cancels the new row
     bool isModified() const;
@@ -301,6 +308,7 @@ private:
     friend struct FieldPrivate;
     friend struct DataSetPrivate;
     friend class BackgroundOpen;
+    friend class FieldLink;
     std::unique_ptr<DataSetPrivate> d;
 };
 

@@ -183,6 +183,9 @@ struct DataSetPrivate
     bool modified = false;
     int insertRow = -1;       // store row of the unposted new row
     int rowBeforeInsert = -1; // store row current before it
+    // While commitEditors() asks the editors: whether one has refused its text.
+    bool askingEditors = false;
+    bool editorRefused = false;
     QHash<int, PendingRow> pending;
 
     // filter and sort

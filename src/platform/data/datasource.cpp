@@ -163,8 +163,12 @@ void FieldLink::setDataSource(DataSource *source)
         m_connections << connect(source, &DataSource::dataChanged, this, [this](int) { emit changed(); });
         m_connections << connect(source, &DataSource::stateChanged, this, [this] { refresh(); });
         m_connections << connect(source, &DataSource::aboutToPost, this, [this] {
-            if (isActive())
-                emit commitRequested();
+            // After a box has refused its text the post stops there: the boxes after it are not asked.
+            if (!isActive() || postStopped())
+                return;
+            m_askedByPost = true;
+            emit commitRequested();
+            m_askedByPost = false;
         });
         m_connections << connect(source, &QObject::destroyed, this, [this] {
             m_connections.clear();
@@ -301,6 +305,21 @@ bool FieldLink::setText(const QString &text)
 QString FieldLink::lastError() const
 {
     return m_error;
+}
+
+bool FieldLink::stopPost()
+{
+    DataSet *ds = dataSet();
+    if (!m_askedByPost || !ds || !ds->d->askingEditors)
+        return false;
+    ds->d->editorRefused = true;
+    return true;
+}
+
+bool FieldLink::postStopped() const
+{
+    const DataSet *ds = dataSet();
+    return ds && ds->d->askingEditors && ds->d->editorRefused;
 }
 
 void FieldLink::refresh()

@@ -54,7 +54,8 @@ private:
 // Binds one editor to one field of a source. The editor shows displayText()/editText() and refreshes
 // on changed(); it writes with setText()/setValue(), which start editing through the source when
 // auto-edit allows it and do nothing (true) when the value is unchanged; before a post it is asked
-// through commitRequested() to write text it still holds.
+// through commitRequested() to write text it still holds, and an editor that refuses that text calls
+// stopPost() before it says why, so that nothing is written.
 class FieldLink : public QObject
 {
     Q_OBJECT
@@ -82,6 +83,12 @@ public:
     bool setValue(const QVariant &value);
     bool setText(const QString &text);
     QString lastError() const; // why the last write failed
+    // The editor refuses the text it holds. While a post asks for that text (commitRequested()), the
+    // post stops here and the answer is true: the editor then takes the focus. Otherwise nothing.
+    bool stopPost();
+    // A post under way has stopped at another box's refusal: until it returns, an editor keeps its
+    // own text unwritten (it is asked again by the next post).
+    bool postStopped() const;
 
 signals:
     void changed();
@@ -97,6 +104,7 @@ private:
     QString m_fieldName;
     bool m_active = false;
     bool m_editing = false;
+    bool m_askedByPost = false;
     QString m_error;
     QList<QMetaObject::Connection> m_connections;
 };

@@ -53,10 +53,15 @@ bool ensureEditing(FieldLink *link)
     return source && source->edit();
 }
 
-void reportRefusal(QWidget *editor, FieldLink *link)
+void reportRefusal(QWidget *editor, FieldLink *link, const QString &reason = {})
 {
-    const QString why = link->lastError();
+    // Marked before the message: while it shows, a box losing the focus must not try its own text.
+    const bool stopsPost = link->stopPost();
+    const QString why = reason.isEmpty() ? link->lastError() : reason;
     showWarning(editor, why.isEmpty() ? QStringLiteral("输入的值无效！") : why);
+    // The operator corrects the value where it was refused.
+    if (stopsPost)
+        editor->setFocus();
 }
 
 } // namespace
@@ -113,6 +118,8 @@ bool DbEdit::commit()
 {
     if (!m_dirty || m_updating)
         return true;
+    if (m_link->postStopped())
+        return false;
     if (!m_link->isActive()) {
         m_dirty = false;
         return true;
@@ -330,13 +337,15 @@ bool DbMemo::commit()
 {
     if (!m_dirty)
         return true;
+    if (m_link->postStopped())
+        return false;
     if (!m_link->isActive()) {
         m_dirty = false;
         return true;
     }
     const int width = m_link->maxLength();
     if (width > 0 && toPlainText().size() > width) {
-        showWarning(this, QStringLiteral("输入的内容超过 %1 个字符！").arg(width));
+        reportRefusal(this, m_link, QStringLiteral("输入的内容超过 %1 个字符！").arg(width));
         return false;
     }
     if (!m_link->setText(toPlainText())) {
@@ -412,6 +421,8 @@ bool DbComboBox::writeText(const QString &text)
         return true;
     if (text == m_link->displayText())
         return true;
+    if (m_link->postStopped())
+        return false;
     if (m_forcedReadOnly || !ensureEditing(m_link)) {
         refresh();
         return false;

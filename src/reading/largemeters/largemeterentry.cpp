@@ -303,8 +303,8 @@ void Thanddbfrm::cmd_saveClick()
     if (!code->text().trimmed().isEmpty()
         && CodeZeroPad(code->text(), dataform().syscscodelen(), true) != tmpcb->value(u"code"_s).toString())
         codeExit();
-    for (DbEdit *box : {static_cast<DbEdit *>(syxzds), static_cast<DbEdit *>(byxzds)})
-        box->commit();
+    if (!tmpcb->commitEditors())
+        return;
     const QString number = tmpcb->value(u"code"_s).toString();
     if (number.isEmpty()) {
         focusTo(code);

@@ -506,10 +506,8 @@ void Tzbcbeditfrm::cmd_saveClick()
     DataSet *ds = main_dbf->dataSet();
     if (!ds || !ds->isEditing())
         return;
-    for (DbEdit *box : findChildren<DbEdit *>())
-        if (box->isDirty())
-            box->commit();
-    cby->commit();
+    if (!ds->commitEditors())
+        return;
     Database *db = ds->database();
     if (!db)
         return;

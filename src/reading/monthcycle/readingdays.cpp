@@ -77,9 +77,8 @@ void Tcbtsfrm::cmd_newClick()
 {
     DataSet *ds = main_dbf->dataSet();
     if (ds && ds->isEditing() && cmd_new->imageIndex() == ImgSave) {
-        cyear->commit();
-        yts->commit();
-        cbts->commit();
+        if (!ds->commitEditors())
+            return;
         if (!CheckRequiredFields(1, this, {u"Label1"_s, u"Label2"_s}, {u"cyear"_s, u"cmonth"_s}))
             return;
         // Another row of the same month; a new row has no id yet and so excludes none.

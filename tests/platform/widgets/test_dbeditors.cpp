@@ -257,6 +257,94 @@ private slots:
         QCOMPARE(shown(), before);
     }
 
+    // A box that refuses its text stops the post that asks for it: nothing is written, the row stays in
+    // editing with the text in its box and the focus there, the boxes after it are not asked, and the
+    // operator hears of it once, from the box; the next post asks again.
+    void aRefusedTextStopsThePost_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("number, edited row") << false << false;
+        QTest::newRow("number, new row") << false << true;
+        QTest::newRow("memo, edited row") << true << false;
+        QTest::newRow("memo, new row") << true << true;
+    }
+    void aRefusedTextStopsThePost()
+    {
+        QFETCH(bool, memo);
+        QFETCH(bool, inserting);
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        const QString big = u"99999999999999999999"_s;
+        const QString tooLong(31, u'x');
+        QWidget *refusing = memo ? static_cast<QWidget *>(f.bind<DbMemo>(u"bz"_s))
+                                 : static_cast<QWidget *>(f.bind<DbNumberEdit>(u"sysl"_s));
+        auto *wwf = f.bind<DbNumberEdit>(u"wwf"_s);
+        auto *hm = f.bind<DbEdit>(u"hm"_s);
+        auto *other = new QLineEdit(&f.window);
+        QApplication::setActiveWindow(&f.window);
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        const int rows = test::rowCount(*t.db(), u"gridbill"_s);
+        const QVariant id = f.ds.value(u"id"_s);
+        const QVariant storedName = f.ds.value(u"hm"_s);
+        if (inserting) {
+            QVERIFY(f.ds.append());
+            QVERIFY(f.ds.setValue(u"code"_s, u"N1"_s));
+            QVERIFY(f.ds.setValue(u"jtbz"_s, false));
+        }
+        // Typed over what the boxes show without leaving them, so that only the post asks for the text.
+        QTest::keyClick(refusing, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(refusing, memo ? tooLong : big);
+        wwf->selectAll();
+        QTest::keyClicks(wwf, big);
+        hm->selectAll();
+        QTest::keyClicks(hm, u"lisi"_s);
+        other->setFocus();
+        const QString shownBefore = memo ? static_cast<DbMemo *>(refusing)->toPlainText()
+                                         : static_cast<DbEdit *>(refusing)->text();
+        const DataSet::State state = f.ds.state();
+        QVERIFY(f.ds.isEditing());
+
+        test::MessageRecorder messages;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(!f.ds.post());
+            QCOMPARE(f.ds.lastError(), QString());
+            QCOMPARE(messages.requests().size(), attempt);
+            QCOMPARE(f.ds.state(), state);
+            QCOMPARE(QApplication::focusWidget(), refusing);
+            QCOMPARE(memo ? static_cast<DbMemo *>(refusing)->toPlainText() : static_cast<DbEdit *>(refusing)->text(),
+                     shownBefore);
+            QVERIFY(wwf->isDirty());
+            QVERIFY(hm->isDirty());
+            QVERIFY(f.ds.value(u"hm"_s) != QVariant(u"lisi"_s));
+            QCOMPARE(test::rowCount(*t.db(), u"gridbill"_s), rows);
+            QCOMPARE(test::rowCount(*t.db(), u"gridbill"_s, u"hm = :hm"_s, {{u"hm"_s, u"lisi"_s}}), 0);
+            if (!inserting)
+                QCOMPARE(test::rowCount(*t.db(), u"gridbill"_s, u"id = :id AND hm = :hm"_s,
+                                        {{u"id"_s, id}, {u"hm"_s, storedName}}),
+                         1);
+        }
+        QVERIFY(messages.last().contains(memo ? u"30"_s : big));
+
+        // Corrected, the row is saved with everything typed.
+        if (memo) {
+            static_cast<DbMemo *>(refusing)->selectAll();
+            QTest::keyClicks(refusing, u"ok"_s);
+        } else {
+            static_cast<DbEdit *>(refusing)->selectAll();
+            QTest::keyClicks(refusing, u"7"_s);
+        }
+        wwf->selectAll();
+        QTest::keyClicks(wwf, u"1.5"_s);
+        messages.clear();
+        QVERIFY2(f.ds.post(), qPrintable(f.ds.lastError()));
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(f.ds.state(), DataSet::State::Browse);
+        QCOMPARE(test::rowCount(*t.db(), u"gridbill"_s), inserting ? rows + 1 : rows);
+        QCOMPARE(test::rowCount(*t.db(), u"gridbill"_s, u"hm = :hm AND wwf = 1.5"_s, {{u"hm"_s, u"lisi"_s}}), 1);
+    }
+
     void lookupComboBound()
     {
         OPEN_GRID_DB(t);
