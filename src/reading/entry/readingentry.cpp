@@ -141,6 +141,13 @@ Thandfrm::Thandfrm(QWidget *parent)
     main_dbf->setAutoEdit(true);
 
     buildControls();
+    // A refused value names its box as the window shows it.
+    for (DbEdit *box : findChildren<DbEdit *>()) {
+        const QLabel *caption = FormBuilder::captionOf(box);
+        if (caption && box->dataSource() == main_dbf)
+            tmpcb->declareField(box->dataField())
+                ->setDisplayLabel(caption->text().remove(u' ').remove(u':').remove(u'：'));
+    }
     setUpRow();
 
     connect(qApp, &QApplication::focusChanged, this, &Thandfrm::onFocusChanged);
@@ -809,10 +816,10 @@ bool Thandfrm::saveCurrent()
         codeExit();
         return false;
     }
-    // Other typed text reaches the row first (and starts its reactions).
-    for (DbEdit *e : findChildren<DbEdit *>())
-        if (e != code && e->dataSource() == main_dbf && e->isDirty())
-            e->commit();
+    // Other typed text reaches the row first (and starts its reactions); a box that refuses its text
+    // ends the save there.
+    if (!tmpcb->commitEditors())
+        return false;
     // 1. The period: a reading dated on or before the previous one would bill stale fees.
     if (const std::optional<float> days = period(); days && *days <= 0) {
         ShowInfo(u"用水期间输入有误！"_s, this);

@@ -12,6 +12,8 @@
 #include "support/messagerecorder.h"
 #include "customers/services/customer_lists.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -156,6 +158,128 @@ private slots:
         w->cmd_edit->click();
         QCOMPARE(w->EditMode, u"R"_s);
         QVERIFY(w->cxnew->isEnabled());
+    }
+
+    // A box that refuses what was typed stops the save: one message naming the box as the window shows
+    // it, nothing written, the row still in editing with the text in its box and the focus there; the
+    // next Save asks again, and once the value is corrected the row is saved.
+    void aRefusedValueStopsTheSave_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("ownRight");
+        QTest::addColumn<QString>("seed");
+        QTest::addColumn<bool>("editing");       // an existing row edited, else a new one
+        QTest::addColumn<QStringList>("typed");  // "box|text", each typed in its box as the operator would
+        QTest::addColumn<QStringList>("aside");  // "box|text", typed into a box without moving the focus
+        QTest::addColumn<QString>("refused");    // the box named and focused
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("fixes");  // "box|text"
+        QTest::addColumn<QString>("stored");     // what an edited row holds while its save is refused
+        QTest::addColumn<QString>("saved");      // what the row holds once saved
+
+        const QString big = u"99999999999999999999"_s;
+        const QString calibre = u"INSERT INTO ratesb (sbxh, jbxf, xyqx) VALUES ('15', 3, 6)"_s;
+        const QString sanitation = u"INSERT INTO wwflb (bh, mc, je) VALUES ('1', '居民', 10)"_s;
+        const auto notANumber = [&big](const QString &label) -> QString {
+            return label + u"的值“"_s + big + u"”不是有效的数值"_s;
+        };
+        QTest::newRow("calibre, new, minimum consumption")
+            << u"Tsbkjfrm"_s << u"ratesb"_s << u"A050"_s << QString() << false
+            << QStringList{u"cxnew|25"_s, u"cxedit|"_s + big} << QStringList() << u"cxedit"_s
+            << notANumber(u"最低消费"_s) << QStringList{u"cxedit|3"_s} << QString()
+            << u"sbxh = '25' AND jbxf = 3"_s;
+        QTest::newRow("calibre, new, service life")
+            << u"Tsbkjfrm"_s << u"ratesb"_s << u"A050"_s << QString() << false
+            << QStringList{u"cxnew|25"_s, u"xyqx|"_s + big} << QStringList() << u"xyqx"_s
+            << notANumber(u"使用期限"_s) << QStringList{u"xyqx|6"_s} << QString()
+            << u"sbxh = '25' AND xyqx = 6"_s;
+        // Of two refused boxes the first is named; the other keeps its text for the next Save.
+        QTest::newRow("calibre, new, two boxes refused")
+            << u"Tsbkjfrm"_s << u"ratesb"_s << u"A050"_s << QString() << false
+            << QStringList{u"cxnew|25"_s, u"xyqx|"_s + big} << QStringList{u"cxedit|"_s + big} << u"cxedit"_s
+            << notANumber(u"最低消费"_s) << QStringList{u"cxedit|3"_s, u"xyqx|6"_s} << QString()
+            << u"sbxh = '25' AND jbxf = 3 AND xyqx = 6"_s;
+        QTest::newRow("calibre, edit, service life")
+            << u"Tsbkjfrm"_s << u"ratesb"_s << u"A050"_s << calibre << true << QStringList{u"xyqx|"_s + big}
+            << QStringList() << u"xyqx"_s << notANumber(u"使用期限"_s) << QStringList{u"xyqx|8"_s}
+            << u"sbxh = '15' AND jbxf = 3 AND xyqx = 6"_s << u"sbxh = '15' AND jbxf = 3 AND xyqx = 8"_s;
+        QTest::newRow("sanitation class, new, fixed amount")
+            << u"Twwfdjfrm"_s << u"wwflb"_s << u"A030"_s << QString() << false
+            << QStringList{u"cxnew|2"_s, u"cxedit|商铺"_s, u"je|"_s + big} << QStringList() << u"je"_s
+            << notANumber(u"定额金额"_s) << QStringList{u"je|12.5"_s} << QString()
+            << u"bh = '2' AND je = 12.5"_s;
+        QTest::newRow("sanitation class, edit, fixed amount")
+            << u"Twwfdjfrm"_s << u"wwflb"_s << u"A030"_s << sanitation << true << QStringList{u"je|"_s + big}
+            << QStringList() << u"je"_s << notANumber(u"定额金额"_s) << QStringList{u"je|20"_s}
+            << u"bh = '1' AND je = 10"_s << u"bh = '1' AND je = 20"_s;
+    }
+
+    void aRefusedValueStopsTheSave()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, table);
+        QFETCH(QString, ownRight);
+        QFETCH(QString, seed);
+        QFETCH(bool, editing);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, aside);
+        QFETCH(QString, refused);
+        QFETCH(QString, message);
+        QFETCH(QStringList, fixes);
+        QFETCH(QString, stored);
+        QFETCH(QString, saved);
+        TAPBILL_OPEN_OFFICE(t);
+        if (!seed.isEmpty())
+            QVERIFY2(t->exec(seed), qPrintable(t->error().text));
+        QVERIFY(t.logIn({{ownRight, test::AllRights}}));
+        const int before = test::rowCount(*t.db(), table);
+
+        // Outlives the window, whose boxes may still hold refused text when a check fails.
+        test::MessageRecorder messages;
+        Opened<Tbaseform_one> w(cls);
+        QVERIFY(w.w);
+        (editing ? w->cmd_edit : w->cmd_new)->click();
+        const QString mode = editing ? u"M"_s : u"N"_s;
+        const DataSet::State state = editing ? DataSet::State::Edit : DataSet::State::Insert;
+        QCOMPARE(w->EditMode, mode);
+        const auto typeInto = [&w](const QStringList &steps, bool focusing) {
+            for (const QString &step : steps) {
+                auto *box = w->findChild<QLineEdit *>(step.section(u'|', 0, 0));
+                QVERIFY2(box, qPrintable(step));
+                if (focusing)
+                    test::fill(box, step.section(u'|', 1));
+                else
+                    test::typeText(box, step.section(u'|', 1));
+            }
+        };
+        auto *box = w->findChild<QLineEdit *>(refused);
+        QVERIFY(box);
+
+        typeInto(typed, true);
+        typeInto(aside, false);
+        // The next Save asks again, and is refused again.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            messages.clear();
+            w->cmd_new->click();
+            QCOMPARE(messages.texts(), QStringList{message});
+            QCOMPARE(test::rowCount(*t.db(), table), before);
+            if (!stored.isEmpty())
+                QCOMPARE(test::rowCount(*t.db(), table, stored), 1);
+            QCOMPARE(w->EditMode, mode);
+            QCOMPARE(w.list()->state(), state);
+            QCOMPARE(box->text(), u"99999999999999999999"_s);
+            QCOMPARE(QApplication::focusWidget(), box);
+        }
+
+        typeInto(fixes, true);
+        messages.clear();
+        w->cmd_new->click();
+        QCOMPARE(messages.texts(), QStringList());
+        QCOMPARE(w->EditMode, u"S"_s);
+        QCOMPARE(w.list()->state(), DataSet::State::Browse);
+        QCOMPARE(test::rowCount(*t.db(), table), editing ? before : before + 1);
+        QCOMPARE(test::rowCount(*t.db(), table, saved), 1);
     }
 
     // The menu opens the window with its right code; inside, the window's own right code decides.
