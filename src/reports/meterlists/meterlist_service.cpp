@@ -123,9 +123,10 @@ SqlStatement meterListStatement(MeterListKind kind, const MeterListCriteria &c, 
             p.insert(u"sbxh"_s, c.calibre);
         }
     }
-    // Printed in this order; a change record may lack its customer number, the archive never does.
+    // Printed in this order; a change record may lack its customer number, the archive never does. The
+    // changes of one day come by customer and then as registered, the same on every printing.
     if (kind == MeterListKind::Changes)
-        sql += u" ORDER BY hbrq"_s;
+        sql += u" ORDER BY "_s + dialect.orderByNullsLowest({u"hbrq"_s, u"code"_s, u"id"_s});
     else if (kind == MeterListKind::HandheldChanges)
         sql += u" ORDER BY "_s + dialect.orderNullsLowest(u"code"_s);
     else

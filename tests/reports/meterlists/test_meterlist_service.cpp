@@ -124,6 +124,35 @@ private slots:
         QCOMPARE(rows, expected);
     }
 
+    // Changes of one day registered in no order of their own print by customer, then as registered.
+    void changesOfOneDay()
+    {
+        TAPBILL_OPEN_TEST_DB(t, "meterlists", installMeters);
+        Database &db = *t.db();
+        for (const QString &code : {u"00000009"_s, u"00000007"_s, u"00000008"_s, u"00000007"_s}) {
+            QVERIFY2(db.exec(u"INSERT INTO hbjl (code, zbxh, hbrq, yybh, sbxh, auto, shbj) "
+                             u"VALUES (:code, '0101000009', :hbrq, '01', '15', 0, 0)"_s,
+                             {{u"code"_s, code}, {u"hbrq"_s, QDate(2013, 2, 12).startOfDay()}}),
+                     qPrintable(db.error().text));
+        }
+        MeterListCriteria c;
+        c.rq1 = c.rq2 = QDate(2013, 2, 12);
+        const SqlStatement st = meterListStatement(MeterListKind::Changes, c, db.dialect());
+        QSqlQuery q;
+        QVERIFY2(db.exec(st.sql, st.params, &q), qPrintable(db.error().text));
+        QStringList rows;
+        qint64 lastId = 0;
+        while (q.next()) {
+            const QString code = q.value(u"code"_s).toString();
+            // The two changes of 00000007 as they were registered.
+            if (!rows.isEmpty() && rows.last() == code)
+                QVERIFY(q.value(u"id"_s).toLongLong() > lastId);
+            lastId = q.value(u"id"_s).toLongLong();
+            rows << code;
+        }
+        QCOMPARE(rows, (QStringList{u"00000007"_s, u"00000007"_s, u"00000008"_s, u"00000009"_s}));
+    }
+
     void filling_data()
     {
         QTest::addColumn<QStringList>("typed");
