@@ -40,7 +40,8 @@ enum class CollectionOutcome {
 // Collects entry `id` on `day` by `collector` (or, with `collect` false, takes the collection back: the
 // collector is cleared, the former date stays on record). The flag changes only from the state the list
 // shows: an entry collected (or taken back) at another workstation meanwhile is refused with
-// "此记录已收款！" (or "此记录未收款！"), never collected twice.
+// "此记录已收款！" (or "此记录未收款！"), never collected twice; one deleted there is refused as gone
+// (recordGoneText()).
 CollectionOutcome setCollection(Database &db, qint64 id, bool collect, const QString &collector, const QDate &day,
                                 QString *error);
 

@@ -1140,11 +1140,21 @@ bool DataSet::refreshRecord()
     const int storeRow = d->currentStoreRow();
     if (d->state != State::Browse || storeRow < 0 || d->batch || d->source != DataSetPrivate::Source::Query)
         return d->fail(QStringLiteral("没有可以重新读取的记录"));
-    if (!d->readBack(storeRow))
+    switch (d->readBack(storeRow)) {
+    case DataSetPrivate::ReadBack::Read:
+        d->emitRowsChanged(d->pos, d->pos);
+        d->emitRecordChanged();
+        return true;
+    case DataSetPrivate::ReadBack::Gone:
+        // Deleted elsewhere: the list stops showing what no longer exists.
+        d->removeFromList(d->pos, storeRow);
+        if (d->afterScroll)
+            d->afterScroll(*this);
         return false;
-    d->emitRowsChanged(d->pos, d->pos);
-    d->emitRecordChanged();
-    return true;
+    case DataSetPrivate::ReadBack::Failed:
+        break;
+    }
+    return false;
 }
 
 bool DataSet::cancel()
@@ -1176,6 +1186,19 @@ bool DataSet::cancel()
     if (d->afterCancel)
         d->afterCancel(*this);
     return true;
+}
+
+void DataSetPrivate::removeFromList(int row, int storeRow)
+{
+    order.erase(order.begin() + row);
+    base.erase(std::remove(base.begin(), base.end(), storeRow), base.end());
+    stamp = nextStamp();
+    const int n = int(order.size());
+    pos = n == 0 ? -1 : std::min(row, n - 1);
+    bof = n == 0;
+    eof = n == 0;
+    emitRowsRemoved(row, 1);
+    emitCurrent(pos, row);
 }
 
 bool DataSet::deleteRecord()
@@ -1217,15 +1240,7 @@ bool DataSet::deleteRecord()
             d->pending.insert(storeRow, p);
         }
     }
-    d->order.erase(d->order.begin() + row);
-    d->base.erase(std::remove(d->base.begin(), d->base.end(), storeRow), d->base.end());
-    d->stamp = nextStamp();
-    const int n = int(d->order.size());
-    d->pos = n == 0 ? -1 : std::min(row, n - 1);
-    d->bof = n == 0;
-    d->eof = n == 0;
-    d->emitRowsRemoved(row, 1);
-    d->emitCurrent(d->pos, row);
+    d->removeFromList(row, storeRow);
     if (d->afterDelete)
         d->afterDelete(*this);
     if (d->afterScroll)

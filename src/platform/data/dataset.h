@@ -245,7 +245,8 @@ public:
     bool checkBrowseMode();
     // Reads the current row again from the update table by its key, so that what a service's own
     // statements (or another workstation) stored shows without reloading the list. Only while browsing;
-    // false with the reason in lastError() when the row is gone or cannot be found by a key.
+    // false with the reason in lastError() when the row cannot be read or found by a key. A row deleted
+    // elsewhere is taken out of the list (the database is left alone) and the cursor moves as on a delete.
     bool refreshRecord();
 
     // --- batch mode

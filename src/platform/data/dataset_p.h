@@ -265,7 +265,10 @@ struct DataSetPrivate
                      const std::vector<quint64> &changed);
     bool writeDelete(const std::vector<QVariant> &original);
     // Reads the row of the update table by its key again into the stored row.
-    bool readBack(int storeRow);
+    enum class ReadBack { Read, Gone, Failed };
+    ReadBack readBack(int storeRow);
+    // Takes list row `row` (stored as `storeRow`) out of the list, leaving the database alone.
+    void removeFromList(int row, int storeRow);
 
     // filter, sort, locate (dataset_filter.cpp)
     bool compileSort(const QString &order, std::vector<SortKey> *keys);

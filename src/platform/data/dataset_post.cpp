@@ -3,6 +3,7 @@
 #include "platform/data/database.h"
 #include "platform/data/dataset_p.h"
 #include "platform/data/dialect.h"
+#include "platform/data/serviceoutcome.h"
 #include "platform/data/tablemeta_p.h"
 
 #include <QSqlQuery>
@@ -392,13 +393,15 @@ bool DataSetPrivate::writeUpdate(const std::vector<QVariant> &original, std::vec
     return true;
 }
 
-bool DataSetPrivate::readBack(int storeRow)
+DataSetPrivate::ReadBack DataSetPrivate::readBack(int storeRow)
 {
     Database *db = writableDatabase();
     if (!db)
-        return false;
-    if (updateTable.isEmpty() || keyFields.empty())
-        return fail(QStringLiteral("不能确定要重新读取的记录"));
+        return ReadBack::Failed;
+    if (updateTable.isEmpty() || keyFields.empty()) {
+        fail(QStringLiteral("不能确定要重新读取的记录"));
+        return ReadBack::Failed;
+    }
     const std::vector<ColumnGroup> groups = postedColumns(*this);
     std::vector<QVariant> values = storedRow(storeRow);
     QVariantMap bound;
@@ -408,13 +411,15 @@ bool DataSetPrivate::readBack(int storeRow)
     QSqlQuery q;
     if (!db->exec(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(tableName(*this), where.sql()), bound, &q)) {
         takeDbError();
-        return false;
+        return ReadBack::Failed;
     }
-    if (!q.next())
-        return fail(kRowChangedElsewhere);
+    if (!q.next()) {
+        fail(recordGoneText());
+        return ReadBack::Gone;
+    }
     takeStoredRow(*this, groups, q, values);
     writeRow(storeRow, values);
-    return true;
+    return ReadBack::Read;
 }
 
 bool DataSetPrivate::writeDelete(const std::vector<QVariant> &original)

@@ -9,6 +9,11 @@ QString databaseFailureText(const Database &db, const QString &fallback)
     return fallback.isEmpty() ? QStringLiteral("数据库操作失败") : fallback;
 }
 
+QString recordGoneText()
+{
+    return QStringLiteral("此记录已不存在，已被其他用户删除！");
+}
+
 bool failWith(const Database &db, QString *error, const QString &fallback)
 {
     if (error)

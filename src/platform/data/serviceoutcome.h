@@ -25,6 +25,9 @@ Outcome failedOutcome(const Database &db, const QString &fallback = {})
     return o;
 }
 
+// The words for a record another workstation deleted since the list read it.
+QString recordGoneText();
+
 // For services that answer false and hand the reason through a pointer: sets `*error` (when given)
 // and answers false.
 bool failWith(const Database &db, QString *error, const QString &fallback = {});

@@ -744,9 +744,15 @@ private slots:
         QVERIFY(ds.edit());
         QVERIFY(!ds.refreshRecord());
         QVERIFY(ds.cancel());
+        // Deleted elsewhere: said so, and the list stops showing it, standing on the row after it.
+        const int listed = ds.recordCount();
         QVERIFY(other->exec(u"delete from bill where code = '00000002'"_s));
         QVERIFY(!ds.refreshRecord());
-        QCOMPARE(ds.lastError(), kChangedElsewhere);
+        QCOMPARE(ds.lastError(), u"此记录已不存在，已被其他用户删除！"_s);
+        QCOMPARE(ds.recordCount(), listed - 1);
+        QCOMPARE(ds.recNo(), row);
+        QVERIFY(ds.value(u"code"_s).toString() != u"00000002"_s);
+        QVERIFY(!ds.locate(u"code"_s, u"00000002"_s));
     }
 
     void deleteRemovesAndMovesOn()
