@@ -3,6 +3,9 @@
 
 #include "customers/changes/change_rules.h"
 
+#include "platform/data/database.h"
+#include "platform/data/money.h"
+
 namespace tapbill {
 
 using namespace Qt::StringLiterals;
@@ -109,6 +112,61 @@ ChangeKind makeReinstallation()
     return k;
 }
 
+// A reading as the operator is told it; the archive may hold none.
+QString readingText(const QVariant &reading)
+{
+    return reading.isNull() ? u"空"_s : Money::fromVariant(reading).toShortestString();
+}
+
+// A base-reading correction is made against the reading the archive held when it was registered (its
+// syxzds). Once the archive has moved on, by a reading taken since or a meter changed on or after the
+// record's day, writing the corrected reading (or, un-approving, the registered one back) would put one
+// meter's reading onto another, or move the reading back past water already billed so that the next
+// month bills it again. Then the flag changes alone and the operator is told what the archive kept.
+QList<ArchiveStanding> correctionStanding(bool approving)
+{
+    // What the archive must still hold for the write, and what the write would put there.
+    const QString held = approving ? u"syxzds"_s : u"byxzds"_s;
+    const QString written = approving ? u"byxzds"_s : u"syxzds"_s;
+    const QString outcome = approving ? u"记录已审核"_s : u"记录已取消审核"_s;
+    const QString notMoved = approving ? u"未改为"_s : u"未改回"_s;
+
+    ArchiveStanding changed;
+    changed.find = [](const QVariantMap &record) {
+        SqlStatement st;
+        st.sql = u"select hbrq, sbno, byxzds from jmda where code = :code and hbrq >= :day"_s;
+        st.params = {{u"code"_s, record.value(u"code"_s)}, {u"day"_s, Database::readDate(record.value(u"rq"_s))}};
+        return st;
+    };
+    changed.notice = [=](const QVariantMap &record, const QVariantMap &found) {
+        return u"用户%1已于%2换表（表号%3），不早于此记录的日期%4：%5，水表行度保持为%6，%7%8。"_s.arg(
+            record.value(u"code"_s).toString().trimmed(),
+            Database::readDate(found.value(u"hbrq"_s)).toString(u"yyyy-MM-dd"_s),
+            found.value(u"sbno"_s).toString().trimmed(),
+            Database::readDate(record.value(u"rq"_s)).toString(u"yyyy-MM-dd"_s), outcome,
+            readingText(found.value(u"byxzds"_s)), notMoved, readingText(record.value(written)));
+    };
+
+    ArchiveStanding moved;
+    moved.find = [=](const QVariantMap &record) {
+        SqlStatement st;
+        const QVariant expected = record.value(held);
+        st.sql = u"select byxzds from jmda where code = :code and "_s
+                 + (expected.isNull() ? u"byxzds is not null"_s : u"(byxzds is null or byxzds <> :held)"_s);
+        st.params = {{u"code"_s, record.value(u"code"_s)}};
+        if (!expected.isNull())
+            st.params.insert(u"held"_s, expected);
+        return st;
+    };
+    moved.notice = [=](const QVariantMap &record, const QVariantMap &found) {
+        return u"用户%1的水表行度已为%2，不是此记录%3的%4：%5，水表行度保持为%2，%6%7。"_s.arg(
+            record.value(u"code"_s).toString().trimmed(), readingText(found.value(u"byxzds"_s)),
+            approving ? u"登记时"_s : u"修改后"_s, readingText(record.value(held)), outcome, notMoved,
+            readingText(record.value(written)));
+    };
+    return {changed, moved};
+}
+
 ChangeKind makeBaseReading()
 {
     ChangeKind k = meterEvent(u"baseReading"_s, 2, u"dndsjl"_s);
@@ -117,8 +175,11 @@ ChangeKind makeBaseReading()
     k.requiredEditors.clear();
     const QString statement = u"update jmda set byxzds = :byxzds where code = :code"_s;
     k.approve = write(statement, {{u"byxzds"_s, u"byxzds"_s}});
-    // Back to the reading the archive had when the correction was registered, whatever was read since.
+    k.standing = correctionStanding(true);
+    // Back to the reading the archive had when the correction was registered, while it still holds the
+    // corrected one.
     k.unapprove = write(statement, {{u"byxzds"_s, u"syxzds"_s}});
+    k.unapproveStanding = correctionStanding(false);
     return k;
 }
 

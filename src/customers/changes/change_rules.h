@@ -98,6 +98,8 @@ struct ChangeKind
     QList<ArchiveStanding> standing;
     // The un-approve item, where the kind has one; an empty write clears the flag only.
     std::optional<ArchiveWrite> unapprove;
+    // Likewise for the un-approval: what the archive may stand on that its write must not move back over.
+    QList<ArchiveStanding> unapproveStanding;
     QString notApprovedMessage = QStringLiteral("此记录未已审核！");
     QString unapproveQuestion = QStringLiteral("是否确认取消审核吗？");
     // The register window's required boxes in the order tested: caption label names and editor names.

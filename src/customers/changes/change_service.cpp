@@ -59,8 +59,12 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
                       {{u"to"_s, approve ? 1 : 0}, {u"from"_s, approve ? 0 : 1}, {u"id"_s, id}}, &flag))
             return failed(error, db->error().text);
         if (!flag.next()) {
+            flag.finish();
+            QSqlQuery stored;
+            if (!db->exec(u"select shbj from "_s + kind.table + u" where id = :id"_s, {{u"id"_s, id}}, &stored))
+                return failed(error, db->error().text);
             if (error)
-                *error = approve ? u"此记录已审核！"_s : kind.notApprovedMessage;
+                *error = !stored.next() ? recordGoneText() : approve ? u"此记录已审核！"_s : kind.notApprovedMessage;
             return ApprovalResult::Refused;
         }
         const QVariantMap record = Database::rowOf(flag);
@@ -72,13 +76,14 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
                 return ApprovalResult::Refused;
             }
         }
-        if (approve && !kind.standing.isEmpty()) {
+        const QList<ArchiveStanding> &standings = approve ? kind.standing : kind.unapproveStanding;
+        if (!standings.isEmpty()) {
             // The customer's archive row first: a reading saved at another workstation meanwhile either
             // commits before this looks for it, or moves the archive after this approval has written it.
             if (!db->exec(db->dialect().lockRowsSql(u"jmda"_s, u"code = :code"_s),
                           {{u"code"_s, record.value(u"code"_s)}}))
                 return failed(error, db->error().text);
-            for (const ArchiveStanding &standing : kind.standing) {
+            for (const ArchiveStanding &standing : standings) {
                 const SqlStatement find = standing.find(record);
                 QSqlQuery q;
                 if (!db->exec(find.sql, find.params, &q))
@@ -105,7 +110,7 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
             return failed(error, databaseFailureText(*db));
         return ApprovalResult::Done;
     }();
-    // The list shows the record as it stands, whoever changed it last.
+    // The list shows the record as it stands, whoever changed it last, and no longer shows one deleted.
     records.refreshRecord();
     if (result == ApprovalResult::Done && notice)
         *notice = told;

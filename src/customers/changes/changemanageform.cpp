@@ -274,8 +274,11 @@ void TChangeManageForm::N_untrueClick()
     if (!askYesNo(this, m_kind.unapproveQuestion))
         return;
     QString error;
-    switch (setChangeApproval(*m_records, m_kind, false, &error)) {
+    QString notice;
+    switch (setChangeApproval(*m_records, m_kind, false, &error, &notice)) {
     case ApprovalResult::Done:
+        if (!notice.isEmpty())
+            ShowInfo(notice, this);
         break;
     case ApprovalResult::NoCustomer:
     case ApprovalResult::Refused:

@@ -123,11 +123,9 @@ private slots:
         QTest::newRow("reinstallation") << u"reinstallation"_s << u"00000003"_s << QStringList{u"yy=重装"_s}
                                         << QVariantMap{{u"sbztbh"_s, u"03"_s}}
                                         << QVariantMap{{u"sbztbh"_s, u"01"_s}} << QString() << false;
-        // Un-approving returns to the reading of the registration, not to the one read since.
         QTest::newRow("base reading")
             << u"base reading"_s << u"00000001"_s << QStringList{u"edit=120"_s}
-            << QVariantMap{{u"byxzds"_s, u"100"_s}} << QVariantMap{{u"byxzds"_s, u"120"_s}}
-            << u"UPDATE jmda SET byxzds = 150 WHERE code = '00000001'"_s << true;
+            << QVariantMap{{u"byxzds"_s, u"100"_s}} << QVariantMap{{u"byxzds"_s, u"120"_s}} << QString() << true;
         QTest::newRow("suspension") << u"suspension"_s << u"00000002"_s << QStringList{u"yy=外出"_s}
                                     << QVariantMap{{u"tbbz"_s, u"0"_s}, {u"sbztbh"_s, u"01"_s}}
                                     << QVariantMap{{u"tbbz"_s, u"1"_s}, {u"sbztbh"_s, u"02"_s}} << QString() << false;
@@ -197,6 +195,32 @@ private slots:
         QCOMPARE(archivedRow(*t.db(), code, columns), before);
     }
 
+    // A reading taken since the correction was approved stands: un-approving clears the flag, keeps the
+    // reading and says so, instead of moving the reading back past water already billed.
+    void correctionUnapprovedAfterAReading()
+    {
+        const KindWindows windows = kinds().value(u"base reading"_s);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedAccounts);
+        QVERIFY(t.logIn({{windows.right, AllRights}}));
+        Opened<TChangeManageForm> w(windows.manage);
+        QVERIFY(w.get());
+        MessageRecorder m;
+        m.setDefaultAnswer(QMessageBox::Yes);
+        QVERIFY(registerRecord(w.get(), u"00000001"_s, {u"edit=120"_s}));
+        QVERIFY(w.list()->locate(u"code"_s, u"00000001"_s));
+        approveItem(w.get())->trigger();
+        QCOMPARE(archived(*t.db(), u"00000001"_s, u"byxzds"_s), u"120"_s);
+        QVERIFY(t->exec(u"UPDATE jmda SET byxzds = 150 WHERE code = '00000001'"_s));
+        m.clear();
+        w->N_untrue->trigger();
+        QCOMPARE(m.texts(), (QStringList{w->kind().unapproveQuestion,
+                                         u"用户00000001的水表行度已为150，不是此记录修改后的120：记录已取消审核，"
+                                         u"水表行度保持为150，未改回100。"_s}));
+        QVERIFY(!w.list()->value(u"shbj"_s).toBool());
+        QCOMPARE(archived(*t.db(), u"00000001"_s, u"byxzds"_s), u"150"_s);
+    }
+
     // A record approved (or un-approved) at another workstation after this window's list was read: the
     // window's approval is refused in its own words and writes nothing, so the archive keeps what was
     // changed since, and the list shows the record as it stands.
@@ -256,6 +280,56 @@ private slots:
                                          approve ? u"此记录已审核！"_s : w->kind().notApprovedMessage}));
         QCOMPARE(archivedRow(*t.db(), code, after.keys()), after);
         QCOMPARE(w.list()->value(u"shbj"_s).toBool(), approve);
+        QVERIFY(!w.list()->isEditing());
+    }
+
+    // A record deleted at another workstation is said to be gone and leaves the list; nothing is written.
+    void deletedElsewhere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("approve");
+
+        QTest::newRow("removal approved") << u"removal"_s << u"00000001"_s << QStringList{u"yy=表坏"_s, u"edit=130"_s}
+                                          << true;
+        QTest::newRow("base reading un-approved") << u"base reading"_s << u"00000001"_s << QStringList{u"edit=120"_s}
+                                                  << false;
+        QTest::newRow("bank account un-approved")
+            << u"bank account"_s << u"00000002"_s
+            << QStringList{u"new_yhbh=2"_s, u"new_yhzh=6227888"_s, u"new_kfmc=李四新"_s} << false;
+    }
+    void deletedElsewhere()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, code);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, approve);
+        const KindWindows windows = kinds().value(kind);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedAccounts);
+        QVERIFY(t.logIn({{windows.right, AllRights}}));
+        Opened<TChangeManageForm> w(windows.manage);
+        QVERIFY(w.get());
+        MessageRecorder m;
+        m.setDefaultAnswer(QMessageBox::Yes);
+        QVERIFY(registerRecord(w.get(), code, boxes));
+        QVERIFY(w.list()->locate(u"code"_s, code));
+        if (!approve)
+            approveItem(w.get())->trigger();
+        const QVariant id = w.list()->value(u"id"_s);
+        const int listed = w.list()->recordCount();
+        const QStringList columns{u"sbztbh"_s, u"byxzds"_s, u"yhzh"_s, u"hm"_s};
+        const QVariantMap archived = archivedRow(*t.db(), code, columns);
+
+        QVERIFY(t->exec(u"DELETE FROM "_s + w->kind().table + u" WHERE id = :id"_s, {{u"id"_s, id}}));
+        m.clear();
+        (approve ? approveItem(w.get()) : w->N_untrue)->trigger();
+        QCOMPARE(m.texts(), (QStringList{approve ? u"是否确认审核吗？"_s : w->kind().unapproveQuestion,
+                                         u"此记录已不存在，已被其他用户删除！"_s}));
+        QCOMPARE(archivedRow(*t.db(), code, columns), archived);
+        QCOMPARE(w.list()->recordCount(), listed - 1);
+        QVERIFY(!w.list()->locate(u"id"_s, id));
         QVERIFY(!w.list()->isEditing());
     }
 

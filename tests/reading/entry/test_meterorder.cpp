@@ -1,6 +1,7 @@
 // The meter the archive stands on, whatever order the office works in: the old meter's reading keyed
-// in or carried after the change is approved, two changes of one customer approved out of order, one
-// record approved at two workstations. Every order must leave the archive on the meter on the wall and
+// in or carried after the change is approved, two changes of one customer approved out of order, a
+// base-reading correction approved or un-approved around a change or a reading, one record approved at
+// two workstations. Every order must leave the archive on the meter on the wall and
 // at its latest reading, and keep every reading on its bill row.
 
 #include "reading/readingoffice.h"
@@ -28,9 +29,17 @@ namespace {
 const QString kCode = u"00000001"_s;
 
 // Customer 00000001 reads 100 on meter OLD001, last on 2013-01-01. Two changes are registered and not
-// approved: on 2013-02-10 to EARLY10 (initial reading 0) and on 2013-02-14 to NEW001 (initial 5).
+// approved: on 2013-02-10 to EARLY10 (initial reading 0) and on 2013-02-14 to NEW001 (initial 5). Two
+// base-reading corrections are registered and not approved: on 2013-02-10 of OLD001, 100 → 110, and on
+// 2013-02-20 of NEW001, 5 → 8.
 bool seedChanges(Database &db)
 {
+    for (const auto &[day, registered, corrected] : {std::tuple{10, 100, 110}, std::tuple{20, 5, 8}}) {
+        if (!db.exec(u"INSERT INTO dncbjl (code, hm, zbxh, syxzds, byxzds, rq, shbj, yy, lb) "
+                     u"VALUES (:c, '张三', '0101000001', :s, :b, :d, 0, '底度有误', 2)"_s,
+                     {{u"c"_s, kCode}, {u"s"_s, registered}, {u"b"_s, corrected}, {u"d"_s, QDate(2013, 2, day)}}))
+            return false;
+    }
     if (!db.exec(u"UPDATE jmda SET sbno = 'OLD001' WHERE code = :c"_s, {{u"c"_s, kCode}}))
         return false;
     for (const auto &[day, meter, initial] : {std::tuple{10, u"EARLY10"_s, 0}, std::tuple{14, u"NEW001"_s, 5}}) {
@@ -43,26 +52,28 @@ bool seedChanges(Database &db)
     return true;
 }
 
-// A change record of the customer as a workstation's list holds it, standing on the change of `day`.
-std::unique_ptr<DataSet> changeList(Database &db, int day)
+// A change record of the customer as a workstation's list holds it, standing on the change of `day`; of
+// the base-reading corrections where `correction`.
+std::unique_ptr<DataSet> changeList(Database &db, int day, bool correction = false)
 {
-    auto list = std::make_unique<DataSet>(u"select * from hbjl where code = :c order by id"_s);
+    auto list = std::make_unique<DataSet>(correction ? u"select * from dncbjl where code = :c and lb = 2 order by id"_s
+                                                     : u"select * from hbjl where code = :c order by id"_s);
     list->setDatabase(&db);
     list->setParam(u"c"_s, kCode);
     if (!list->open())
         return {};
     for (list->first(); !list->eof(); list->next())
-        if (Database::readDate(list->value(u"hbrq"_s)).day() == day)
+        if (Database::readDate(list->value(correction ? u"rq"_s : u"hbrq"_s)).day() == day)
             return list;
     return {};
 }
 
-// What an approval told the operator: its notice, or why it wrote nothing.
-QString approve(DataSet &list)
+// What an approval (or un-approval) told the operator: its notice, or why it wrote nothing.
+QString approve(DataSet &list, const ChangeKind &kind = meterChangeKind(), bool approving = true)
 {
     QString error;
     QString notice;
-    const ApprovalResult r = setChangeApproval(list, meterChangeKind(), true, &error, &notice);
+    const ApprovalResult r = setChangeApproval(list, kind, approving, &error, &notice);
     return r == ApprovalResult::Done ? notice : error;
 }
 
@@ -114,6 +125,21 @@ QString laterMeter(int earlierDay)
            u"用户档案仍为后换的水表。"_s.arg(earlierDay, 2, 10, QChar(u'0'));
 }
 
+// A correction of 2013-02-10 kept off the archive by the change of 2013-02-14 to NEW001, which reads `held`.
+QString correctionBeforeChange(bool approving, int held)
+{
+    return u"用户00000001已于2013-02-14换表（表号NEW001），不早于此记录的日期2013-02-10：%1，水表行度保持为%2，%3。"_s.arg(
+        approving ? u"记录已审核"_s : u"记录已取消审核"_s, QString::number(held),
+        approving ? u"未改为110"_s : u"未改回100"_s);
+}
+
+// A correction of 2013-02-10 kept off the archive by a reading taken since, of 130.
+QString correctionAfterReading(bool approving)
+{
+    return approving ? u"用户00000001的水表行度已为130，不是此记录登记时的100：记录已审核，水表行度保持为130，未改为110。"_s
+                     : u"用户00000001的水表行度已为130，不是此记录修改后的110：记录已取消审核，水表行度保持为130，未改回100。"_s;
+}
+
 } // namespace
 
 class TestMeterOrder : public QObject
@@ -126,6 +152,7 @@ private slots:
     // Each row is a sequence of events, one per line:
     //   approve D       workstation A approves the change of 2013-02-D from a list it loads then
     //   approve D at B  workstation B approves it from the list it loaded before the first event
+    //   correct D       the base-reading correction of 2013-02-D approved; uncorrect D: un-approved
     //   enter MM-DD P C K   a reading P → C of that day keyed in (K: inputfs, 1 正常抄表, 2 换表抄表)
     //   upload MM-DD P C F  a reading carried from a terminal (F: POST_FLAG, 1 read, 2 meter change)
     // `said` holds what each event answered (empty where it said nothing), `archive` the archive's meter,
@@ -182,6 +209,37 @@ private slots:
         QTest::newRow("the earlier change's old reading after both approvals")
             << QStringList{u"approve 14"_s, u"approve 10"_s, u"enter 02-08 100 110 1"_s}
             << QStringList{QString(), laterMeter(10), QString()} << u"NEW001 02-14 5"_s;
+        // A base-reading correction moves the archive only from the reading it was registered against,
+        // and never across a meter changed on or after its day.
+        QTest::newRow("correction approved")
+            << QStringList{u"correct 10"_s} << QStringList{QString()} << u"OLD001  110"_s;
+        QTest::newRow("correction approved, then un-approved")
+            << QStringList{u"correct 10"_s, u"uncorrect 10"_s} << QStringList{QString(), QString()}
+            << u"OLD001  100"_s;
+        QTest::newRow("correction approved, then the change")
+            << QStringList{u"correct 10"_s, u"approve 14"_s} << QStringList{QString(), QString()}
+            << u"NEW001 02-14 5"_s;
+        QTest::newRow("change approved, then the earlier correction")
+            << QStringList{u"approve 14"_s, u"correct 10"_s} << QStringList{QString(), correctionBeforeChange(true, 5)}
+            << u"NEW001 02-14 5"_s;
+        QTest::newRow("change approved and read, then the earlier correction")
+            << QStringList{u"approve 14"_s, u"enter 02-20 5 9 1"_s, u"correct 10"_s}
+            << QStringList{QString(), QString(), correctionBeforeChange(true, 9)} << u"NEW001 02-14 9"_s;
+        QTest::newRow("correction approved, the change, then the correction un-approved")
+            << QStringList{u"correct 10"_s, u"approve 14"_s, u"uncorrect 10"_s}
+            << QStringList{QString(), QString(), correctionBeforeChange(false, 5)} << u"NEW001 02-14 5"_s;
+        QTest::newRow("old reading keyed in, then the correction approved")
+            << QStringList{u"enter 02-12 100 130 1"_s, u"correct 10"_s}
+            << QStringList{QString(), correctionAfterReading(true)} << u"OLD001  130"_s;
+        QTest::newRow("correction approved, read, then un-approved")
+            << QStringList{u"correct 10"_s, u"enter 02-12 110 130 1"_s, u"uncorrect 10"_s}
+            << QStringList{QString(), QString(), correctionAfterReading(false)} << u"OLD001  130"_s;
+        QTest::newRow("the new meter's correction approved after the change")
+            << QStringList{u"approve 14"_s, u"correct 20"_s} << QStringList{QString(), QString()}
+            << u"NEW001 02-14 8"_s;
+        QTest::newRow("the new meter's correction approved and un-approved after the change")
+            << QStringList{u"approve 14"_s, u"correct 20"_s, u"uncorrect 20"_s}
+            << QStringList{QString(), QString(), QString()} << u"NEW001 02-14 5"_s;
         // One record approved at two workstations.
         QTest::newRow("approved at B from its list while nobody else did")
             << QStringList{u"approve 14 at B"_s} << QStringList{QString()} << u"NEW001 02-14 5"_s;
@@ -210,7 +268,11 @@ private slots:
         for (const QString &event : events) {
             const QStringList w = event.split(u' ');
             const auto day = [&] { return QDate::fromString(u"2013-"_s + w.at(1), u"yyyy-MM-dd"_s); };
-            if (w.at(0) == u"approve") {
+            if (w.at(0) == u"correct" || w.at(0) == u"uncorrect") {
+                const std::unique_ptr<DataSet> list = changeList(db, w.at(1).toInt(), true);
+                QVERIFY(list);
+                answers << approve(*list, baseReadingKind(), w.at(0) == u"correct");
+            } else if (w.at(0) == u"approve") {
                 const std::unique_ptr<DataSet> list = w.size() > 2 ? nullptr : changeList(db, w.at(1).toInt());
                 QVERIFY(w.size() > 2 || list);
                 answers << approve(w.size() > 2 ? *listAtB : *list);
