@@ -202,6 +202,25 @@ bool IsConnected()
     return g_main && g_main->isOpen();
 }
 
+bool AdoptTestedConnection(Database &tested, QString *error)
+{
+    if (!tested.isOpen()) {
+        *error = tested.error().text;
+        return false;
+    }
+    const ConnectionParams params = tested.params();
+    tested.close();
+    Database *db = MainDatabase();
+    const bool hadConnection = db->isOpen();
+    const ConnectionParams previous = db->params();
+    if (db->open(params))
+        return true;
+    *error = db->error().text;
+    if (hadConnection && !db->open(previous))
+        qWarning("the previous connection could not be made again: %s", qUtf8Printable(db->error().text));
+    return false;
+}
+
 void setStartupBackgroundPicture(const QString &path)
 {
     g_background = path;

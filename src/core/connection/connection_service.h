@@ -55,6 +55,11 @@ bool CreateServerDatabase(const ConnectionParams &params, QString *error);
 // application and made the current Database.
 Database *MainDatabase();
 bool IsConnected();
+// Makes the program's connection one to the database `tested` is open on (the connection dialog's
+// 确认 after a test that went well): `tested` is closed and MainDatabase() opened with its settings,
+// which closes every dataset on the old connection. When that fails the program gets back the
+// connection it had; false then, with the reason in `error`.
+bool AdoptTestedConnection(Database &tested, QString *error);
 
 // The picture of the personalisation settings found at connection: remembered for handlers registered
 // later and handed to those registered already. Empty: keep the built-in background.
@@ -66,8 +71,8 @@ void addBackgroundPictureHandler(std::function<void(const QString &path)> handle
 // The picture ConnectDatabase() found (empty: keep the built-in background).
 QString StartupBackgroundPicture();
 
-// Called whenever the connection dialog closes while the connection is open: a test connection closed
-// every dataset that was open, so the data module reopens the rights list here.
+// Called whenever the connection dialog closes while the connection is open: a connection taken on
+// 确认 closed every dataset that was open, so the data module reopens the rights list here.
 void addConnectionDialogClosedHook(std::function<void()> hook);
 void runConnectionDialogClosedHooks();
 

@@ -135,44 +135,51 @@ void TRegeditForm::FormCreate()
 void TRegeditForm::settingsEdited()
 {
     // What was tested is no longer what the boxes hold.
+    dropTested();
+}
+
+void TRegeditForm::dropTested()
+{
+    m_tested.reset();
     cmd_run->setEnabled(false);
 }
 
 void TRegeditForm::SpdConnectClick()
 {
+    dropTested();
     const QString pw = password->text().trimmed();
     ConnectionParams params = ConnectionParamsFor(server->text().trimmed(), database->text().trimmed(),
                                                   user->text().trimmed(), pw, chkSafe->isChecked());
-    Database *db = MainDatabase();
+    // A connection of the test's own: a slip in the boxes must not end the session the program works in.
+    auto tested = std::make_unique<Database>();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    db->close();
-    bool ok = db->open(params);
+    bool ok = tested->open(params);
     QApplication::restoreOverrideCursor();
-    const bool created = !ok && offerNewDatabase(params);
+    const bool created = !ok && offerNewDatabase(*tested, params);
     if (created) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        ok = db->open(params);
+        ok = tested->open(params);
         QApplication::restoreOverrideCursor();
     }
     if (ok && created)
-        fillNewDatabase();
+        fillNewDatabase(*tested);
     if (ok) {
         m_reason->clear();
         m_reason->hide();
-        showInformation(this, u"恭喜，MS SQL Server服务器连接成功。"_s);
+        m_tested = std::move(tested);
+        showInformation(this, u"恭喜，数据库服务器连接成功。"_s);
     } else {
-        m_reason->setText(u"原因："_s + db->error().text);
+        m_reason->setText(u"原因："_s + tested->error().text);
         m_reason->show();
         showInformation(this, u"测试连接失败,请重新测试或选用其他的服务器"_s);
     }
-    cmd_run->setEnabled(IsConnected());
+    cmd_run->setEnabled(m_tested != nullptr);
 }
 
-bool TRegeditForm::offerNewDatabase(ConnectionParams &params)
+bool TRegeditForm::offerNewDatabase(Database &tested, ConnectionParams &params)
 {
-    Database *db = MainDatabase();
     if (params.isEmbedded()) {
-        if (db->error().nativeCode != Database::MissingFileCode)
+        if (tested.error().nativeCode != Database::MissingFileCode)
             return false;
         const QString file = QDir::toNativeSeparators(Database::embeddedFile(params));
         if (!askYesNo(this, u"数据库文件 %1 不存在。\n是否在这里新建一个空的数据库？"_s.arg(file), messageTitle(),
@@ -181,7 +188,7 @@ bool TRegeditForm::offerNewDatabase(ConnectionParams &params)
         params.createIfMissing = true;
         return true;
     }
-    const QString failure = db->error().text;
+    const QString failure = tested.error().text;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ServerDatabase found = CheckServerDatabase(params);
     QApplication::restoreOverrideCursor();
@@ -192,7 +199,7 @@ bool TRegeditForm::offerNewDatabase(ConnectionParams &params)
                   u"服务器 %1 上还没有数据库 %2。\n是否现在新建（UTF-8 编码，属于用户 %3），并建好本系统的数据表？"_s
                       .arg(params.server.trimmed(), params.database.trimmed(), owner),
                   messageTitle(), QMessageBox::No)) {
-        db->setError(failure);
+        tested.setError(failure);
         return false;
     }
     QString error;
@@ -201,25 +208,38 @@ bool TRegeditForm::offerNewDatabase(ConnectionParams &params)
     QApplication::restoreOverrideCursor();
     if (!made) {
         showFailure(this, u"新建数据库 %1 没有成功。"_s.arg(params.database.trimmed()), error);
-        db->setError(error);
+        tested.setError(error);
     }
     return made;
 }
 
-void TRegeditForm::fillNewDatabase()
+void TRegeditForm::fillNewDatabase(Database &db)
 {
     // A new database gets its tables and first rows at once, also when the dialog was opened from the
     // menu (start-up runs the same step again, which then finds everything in place).
-    Database *db = MainDatabase();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = RunSchemaStep(*db, AppVersion());
+    const bool ok = RunSchemaStep(db, AppVersion());
     QApplication::restoreOverrideCursor();
     if (!ok)
-        showFailure(this, u"新建的数据库没有建好数据表。"_s, db->error().text);
+        showFailure(this, u"新建的数据库没有建好数据表。"_s, db.error().text);
 }
 
 void TRegeditForm::cmd_runClick()
 {
+    // Only a connection that tested well replaces the program's: boxes not tested yet are tested first.
+    if (!m_tested) {
+        SpdConnectClick();
+        if (!m_tested)
+            return;
+    }
+    // A server gone since the test must not cost the program the connection it works on.
+    if (!m_tested->scalar(u"SELECT 1"_s).isValid()) {
+        m_reason->setText(u"原因："_s + m_tested->error().text);
+        m_reason->show();
+        dropTested();
+        showInformation(this, u"测试连接失败,请重新测试或选用其他的服务器"_s);
+        return;
+    }
     DatabaseSettings s;
     s.server = server->text().trimmed();
     s.database = database->text().trimmed();
@@ -229,8 +249,7 @@ void TRegeditForm::cmd_runClick()
     QString field;
     switch (SaveDatabaseSettings(s, &field)) {
     case SaveResult::Saved:
-        accept();
-        return;
+        break;
     case SaveResult::NotStorable:
         showInformation(this, fieldCaption(field) + u"中含有不能保存到 System.ini 的字符，请修改后重新测试！"_s);
         return;
@@ -238,6 +257,16 @@ void TRegeditForm::cmd_runClick()
         showInformation(this, u"不能写入 %1，连接设置没有保存！"_s.arg(QDir::toNativeSeparators(SystemIniPath)));
         return;
     }
+    QString why;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool adopted = AdoptTestedConnection(*m_tested, &why);
+    QApplication::restoreOverrideCursor();
+    dropTested();
+    if (!adopted) {
+        showFailure(this, u"连接设置已保存，但程序没能改用这个数据库，请重新测试！"_s, why, QMessageBox::Information);
+        return;
+    }
+    accept();
 }
 
 void TRegeditForm::cmd_cancelClick()
@@ -247,6 +276,8 @@ void TRegeditForm::cmd_cancelClick()
 
 void TRegeditForm::done(int result)
 {
+    // A test not confirmed leaves nothing behind.
+    dropTested();
     QDialog::done(result);
     runConnectionDialogClosedHooks();
 }
@@ -291,9 +322,31 @@ TRegeditForm *ensureRegeditForm()
     return RegeditForm;
 }
 
+namespace {
+
+// Without a connection no operator's rights can be read: a window asked for then says so and offers the
+// connection dialog, never a missing right. True when the program is connected (again).
+bool connectionForWindow(const QString &className)
+{
+    const Database *db = Database::current();
+    if (db && db->isOpen())
+        return true;
+    if (className == u"TRegeditForm"_s) {
+        // 服务器连接设置 itself: the dialog is what the operator asked for.
+        RunConnectionDialog();
+        return false;
+    }
+    if (!askYesNo(QApplication::activeWindow(), u"数据库没有连接，是否设置服务器连接？"_s))
+        return false;
+    return RunConnectionDialog().connected;
+}
+
+} // namespace
+
 void registerConnectionWindows()
 {
     WindowRegistry::instance().add(u"TRegeditForm"_s, [] { return static_cast<QWidget *>(ensureRegeditForm()); });
+    setConnectionCheck(connectionForWindow);
 }
 
 ConnectionDialogOutcome RunConnectionDialog()

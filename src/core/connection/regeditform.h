@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -12,10 +14,11 @@ class QPushButton;
 
 namespace tapbill {
 
-// 数据库注册: tests a connection on the program's one connection and saves the connection settings to
-// System.ini (scrambled). Created once and kept: closing hides it, and the next opening shows the same
-// texts. 确认 is offered only after a successful test and only while nothing was changed since, so what
-// is saved is what was tested.
+// 数据库注册: tests the connection the boxes describe on a connection of its own, beside the program's,
+// and saves the connection settings to System.ini (scrambled). The program's connection changes only on
+// 确认, to the connection that tested well; a failed test and 取消 leave it as it was. Created once and
+// kept: closing hides it, and the next opening shows the same texts. 确认 is offered only after a
+// successful test and only while nothing was changed since, so what is saved is what was tested.
 class TRegeditForm : public QDialog
 {
     Q_OBJECT
@@ -46,13 +49,17 @@ protected:
 
 private:
     void settingsEdited();
-    // After a failed test: when the database is simply not there (an embedded file that is missing, a
-    // server without a database of that name), asks whether to make it new and makes it. True when it
-    // was made; `params` then opens it.
-    bool offerNewDatabase(ConnectionParams &params);
+    // After a failed test on `tested`: when the database is simply not there (an embedded file that is
+    // missing, a server without a database of that name), asks whether to make it new and makes it.
+    // True when it was made; `params` then opens it.
+    bool offerNewDatabase(Database &tested, ConnectionParams &params);
     // Runs the schema step on a database just made; a failure is shown.
-    void fillNewDatabase();
+    void fillNewDatabase(Database &db);
+    // Forgets the connection of the last test (the boxes no longer hold it, or the dialog closes).
+    void dropTested();
     QLabel *m_reason;
+    // The connection of the last test while it stands: what 确认 makes the program's connection.
+    std::unique_ptr<Database> m_tested;
 };
 
 // The dialog's instance variable: empty until the dialog is first needed.
@@ -65,7 +72,7 @@ void registerConnectionWindows();
 struct ConnectionDialogOutcome
 {
     bool accepted = false;  // closed with 确认 (the settings were saved after a successful test)
-    bool connected = false; // the program's connection is open now (also after a test and Cancel)
+    bool connected = false; // the program's connection is open now (after 确认, or as it was before)
 };
 // Shows the dialog modally (start-up, when connecting with the saved settings failed).
 ConnectionDialogOutcome RunConnectionDialog();

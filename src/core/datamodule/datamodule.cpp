@@ -52,7 +52,7 @@ Tdataform::Tdataform(Database *connection, QObject *parent)
     setConnection(connection);
     takeRegistered();
 
-    // A test connection in the connection dialog closed the lists; the rights must be back before the
+    // A connection taken in the connection dialog closed the lists; the rights must be back before the
     // next window asks for them.
     addConnectionDialogClosedHook([self = QPointer<Tdataform>(this)] {
         if (!self || !self->m_rightsWereOpen || self->useright->isActive())

@@ -34,8 +34,8 @@ public:
 //     marker file ketovanet.dll lies in the current directory. A System.ini that cannot be read and an
 //     embedded database file that has gone after the first run count as failures, each with its own
 //     message: only a first start makes the embedded database (PlanStartupConnection)
-//  5. the schema step whenever the connection is open by then (also after a successful test in the
-//     dialog followed by Cancel); a database error there is shown and ends the program
+//  5. the schema step whenever the connection is open by then (also after the dialog's 确认 on a
+//     connection that tested well); a database error there is shown and ends the program
 //  6. splash and connect window go; without a connection the program ends
 //  7. the login; Cancel (or a fourth wrong password) ends the program without a question
 //  8. the update-check timer, the rights names, the main window maximised

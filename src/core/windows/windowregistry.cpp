@@ -173,6 +173,24 @@ bool TestRight(const QString &rightCode, QWidget *parent)
     return false;
 }
 
+namespace {
+ConnectionCheck &connectionCheck()
+{
+    static ConnectionCheck check;
+    return check;
+}
+
+bool connectionReady(const QString &className)
+{
+    return !connectionCheck() || connectionCheck()(className);
+}
+} // namespace
+
+void setConnectionCheck(ConnectionCheck check)
+{
+    connectionCheck() = std::move(check);
+}
+
 bool ShowChildForm(const QString &className)
 {
     QWidget *w = WindowRegistry::instance().ensure(className);
@@ -184,6 +202,8 @@ bool ShowChildForm(const QString &className)
 
 bool ShowChildFormChecked(const QString &className, const QString &rightCode)
 {
+    if (!connectionReady(className))
+        return false;
     if (!TestRight(rightCode, QApplication::activeWindow()))
         return false;
     WindowRegistry &registry = WindowRegistry::instance();
@@ -231,6 +251,8 @@ int ShowModalForm(const QString &className)
 
 int ShowModalFormChecked(const QString &className, int tag, const QString &rightCode)
 {
+    if (!connectionReady(className))
+        return QDialog::Rejected;
     if (!TestRight(rightCode, QApplication::activeWindow()))
         return QDialog::Rejected;
     WindowRegistry &registry = WindowRegistry::instance();

@@ -116,6 +116,12 @@ private:
 // The rights test of the checked openers: shows the refusal and answers false when not allowed.
 bool TestRight(const QString &rightCode, QWidget *parent = nullptr);
 
+// What the checked openers ask before the rights test: whether the program has the connection the
+// rights are read from (true: go on to the rights test). The connection dialog installs one that, without
+// a connection, says so and offers the dialog. Without one every window goes on to the rights test.
+using ConnectionCheck = std::function<bool(const QString &className)>;
+void setConnectionCheck(ConnectionCheck check);
+
 // The four openers. A window is created only when its slot is empty; an open child window is brought
 // to the front. The checked ones test the operator's run right on every call.
 bool ShowChildForm(const QString &className);

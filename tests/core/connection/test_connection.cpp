@@ -34,7 +34,7 @@ void writeAll(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
-const QString kTestOk = u"恭喜，MS SQL Server服务器连接成功。"_s;
+const QString kTestOk = u"恭喜，数据库服务器连接成功。"_s;
 const QString kTestFailed = u"测试连接失败,请重新测试或选用其他的服务器"_s;
 
 // Settings a workstation had before the dialog: another server, and sections the dialog must keep.
@@ -131,7 +131,8 @@ private slots:
         QCOMPARE(MainDatabase()->scalar(u"SELECT 1 + 1"_s).toInt(), 2);
     }
 
-    // 连接服务器 then 确认: the settings are written scrambled, read back by the next start-up and connect.
+    // 连接服务器 then 确认: the program takes the tested connection only on 确认; the settings are
+    // written scrambled, read back by the next start-up and connect.
     void testThenConfirm()
     {
         TAPBILL_OPEN_TEST_DB(t);
@@ -141,9 +142,11 @@ private slots:
         test::MessageRecorder messages;
         button(form, "SpdConnect")->click();
         QCOMPARE(messages.texts(), QStringList{kTestOk});
-        QVERIFY(IsConnected());
+        QVERIFY(!IsConnected());
         QVERIFY(button(form, "cmd_run")->isEnabled());
         button(form, "cmd_run")->click();
+        QVERIFY(IsConnected());
+        QCOMPARE(MainDatabase()->kind(), test::currentDialect());
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QVERIFY(!form->isVisible());
         QCOMPARE(m_hookCalls, 1);
@@ -167,7 +170,7 @@ private slots:
         QCOMPARE(MainDatabase()->kind(), test::currentDialect());
     }
 
-    // Cancel writes nothing; a connection tested before stays open for the rest of the run.
+    // Cancel writes nothing and leaves the program without the connection it did not have, tested or not.
     void cancelWritesNothing_data()
     {
         QTest::addColumn<bool>("tested");
@@ -187,8 +190,8 @@ private slots:
         button(form, "cmd_cancel")->click();
         QCOMPARE(form->result(), int(QDialog::Rejected));
         QCOMPARE(readAll(iniPath()), kBefore);
-        QCOMPARE(IsConnected(), tested);
-        QCOMPARE(m_hookCalls, tested ? 1 : 0); // the hook runs only with an open connection
+        QVERIFY(!IsConnected());
+        QCOMPARE(m_hookCalls, 0); // the hook runs only with an open connection
         LoadSystemIni();
         QCOMPARE(DbServerName, u"old-server"_s);
     }
@@ -272,7 +275,7 @@ private slots:
         QVERIFY2(messages.texts().first().contains(server ? u"还没有数据库"_s : u"不存在"_s), qPrintable(messages.texts().first()));
         QCOMPARE(messages.requests().first().buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(messages.last(), agree ? kTestOk : kTestFailed);
-        QCOMPARE(IsConnected(), agree);
+        QVERIFY(!IsConnected());
         QCOMPARE(button(form, "cmd_run")->isEnabled(), agree);
         if (server) {
             QSqlQuery q;
@@ -289,24 +292,28 @@ private slots:
         }
         if (!agree)
             return;
-        // The schema step filled it: the supervisor can log in.
-        QCOMPARE(MainDatabase()->scalar(u"SELECT xm FROM mmk WHERE dm = '00001'"_s).toString(), u"系统管理员"_s);
         button(form, "cmd_run")->click();
         QCOMPARE(form->result(), int(QDialog::Accepted));
+        // The program works on it now, and the schema step filled it: the supervisor can log in.
+        QVERIFY(IsConnected());
+        QCOMPARE(MainDatabase()->scalar(u"SELECT xm FROM mmk WHERE dm = '00001'"_s).toString(), u"系统管理员"_s);
         LoadSystemIni();
         QCOMPARE(DbDatabaseName, target.database);
     }
 
-    // A failed test says so, shows why, closes the connection and withdraws 确认.
+    // A failed test says so, shows why and withdraws 确认; the program goes on on its own connection.
     void failedTest()
     {
         TAPBILL_OPEN_TEST_DB(t);
         auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        QVERIFY(MainDatabase()->open(t.params()));
+        // Lives only as long as the program's session on the database.
+        QVERIFY(MainDatabase()->exec(u"CREATE TEMP TABLE session_mark (x INTEGER)"_s));
         TRegeditForm *form = openDialog();
         typeTarget(form, t.params());
         test::MessageRecorder messages;
         button(form, "SpdConnect")->click();
-        QVERIFY(IsConnected());
+        QVERIFY(button(form, "cmd_run")->isEnabled());
         if (test::currentDialect() == Database::Kind::SQLite)
             box(form, "database")->setText(m_dir->filePath(u"missing/office.db"_s));
         else
@@ -314,14 +321,15 @@ private slots:
         messages.setDefaultAnswer(QMessageBox::No); // a database that is not there is not made
         button(form, "SpdConnect")->click();
         QCOMPARE(messages.last(), kTestFailed);
-        QVERIFY(!IsConnected());
         QVERIFY(!button(form, "cmd_run")->isEnabled());
         auto *reason = form->findChild<QLabel *>(u"reasonLabel"_s);
         QVERIFY(!reason->isHidden());
         QVERIFY(reason->text().size() > 3);
         button(form, "cmd_cancel")->click();
-        QCOMPARE(m_hookCalls, 0);
         QCOMPARE(readAll(iniPath()), kBefore);
+        QVERIFY(IsConnected());
+        QVERIFY2(MainDatabase()->exec(u"SELECT COUNT(*) FROM session_mark"_s),
+                 qPrintable(MainDatabase()->error().text));
     }
 };
 

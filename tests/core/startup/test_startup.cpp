@@ -3,10 +3,13 @@
 #include "core/datamodule/datamodule.h"
 #include "core/login/loginform.h"
 #include "core/mainwindow/mainwindow.h"
+#include "core/operators/operatorwindow.h"
+#include "core/schema/schema_step.h"
 #include "core/session/session.h"
 #include "core/settings/registryvalues.h"
 #include "core/settings/systemini.h"
 #include "core/startup/startupsequence.h"
+#include "core/startup/version.h"
 #include "core/windows/apptitle.h"
 #include "core/windows/waitform.h"
 #include "core/windows/windowregistry.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +39,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kConnectFailed = u"数据库登陆失败，请检查原因ii！"_s;
+const QString kTestOk = u"恭喜，数据库服务器连接成功。"_s;
+const QString kTestFailed = u"测试连接失败,请重新测试或选用其他的服务器"_s;
+const QString kNoConnection = u"数据库没有连接，是否设置服务器连接？"_s;
+const QString kRightNotSet = u"您无权执行该功能（没设置）。"_s;
 
 // System.ini with plain connection settings (and a workstation prefix for the title).
 void writeSettings(const QString &folder, const ConnectionParams &p)
@@ -46,19 +54,35 @@ void writeSettings(const QString &folder, const ConnectionParams &p)
     f.write(text.toUtf8());
 }
 
+// A server that is not there.
+ConnectionParams unreachableServer()
+{
+    ConnectionParams p;
+    p.server = u"/nonexistent-tapbill-socket:5432"_s;
+    p.database = u"office"_s;
+    p.user = u"postgres"_s;
+    return p;
+}
+
 // Settings nobody can connect with: a socket folder that is not there, or a database file whose folder
 // is missing.
 ConnectionParams unreachable()
 {
+    if (test::currentDialect() == Database::Kind::PostgreSQL)
+        return unreachableServer();
     ConnectionParams p;
-    if (test::currentDialect() == Database::Kind::PostgreSQL) {
-        p.server = u"/nonexistent-tapbill-socket:5432"_s;
-        p.database = u"office"_s;
-        p.user = u"postgres"_s;
-    } else {
-        p.database = u"/nonexistent-tapbill-folder/office.db"_s;
-    }
+    p.database = u"/nonexistent-tapbill-folder/office.db"_s;
     return p;
+}
+
+// What the operator types into the connection dialog.
+void typeInto(TRegeditForm *form, const ConnectionParams &p)
+{
+    form->server->setText(p.server);
+    form->database->setText(p.database);
+    form->user->setText(p.user);
+    form->password->setText(p.password);
+    form->chkSafe->setChecked(false);
 }
 
 } // namespace
@@ -230,32 +254,189 @@ private slots:
         QVERIFY(!IsConnected());
     }
 
-    // A successful test in the settings dialog followed by Cancel goes on with the tested connection,
-    // and the database gets its tables before the login.
-    void testedThenCancelled()
+    // At start-up, with settings nobody can connect with, the dialog's successful test is taken by 确认
+    // alone: the database then gets its tables before the login. 取消 after it leaves the program
+    // without a connection, and it ends.
+    void testedAtStartup_data()
     {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("确认") << true;
+        QTest::newRow("取消") << false;
+    }
+    void testedAtStartup()
+    {
+        QFETCH(bool, confirm);
         TAPBILL_OPEN_TEST_DB(t);
         writeSettings(m_program->path(), unreachable());
         const ConnectionParams target = t.params();
-        whenShown<TRegeditForm>([target](TRegeditForm *form) {
-            form->server->setText(target.server);
-            form->database->setText(target.database);
-            form->user->setText(target.user);
-            form->password->setText(target.password);
-            form->chkSafe->setChecked(false);
+        whenShown<TRegeditForm>([target, confirm](TRegeditForm *form) {
+            typeInto(form, target);
             form->SpdConnect->click();
-            form->cmd_cancel->click();
+            (confirm ? form->cmd_run : form->cmd_cancel)->click();
         });
         cancelLogin();
         test::MessageRecorder messages;
         StartupSequence startup(steps());
-        QCOMPARE(startup.run(), StartupSequence::Result::LoginCancelled);
-        QCOMPARE(startup.trace(), (QStringList{u"splash"_s, u"connect"_s, u"connection dialog"_s, u"schema step"_s,
-                                               u"login"_s}));
-        QCOMPARE(messages.texts().first(), kConnectFailed);
+        QCOMPARE(startup.run(),
+                 confirm ? StartupSequence::Result::LoginCancelled : StartupSequence::Result::NoConnection);
+        const QStringList dialog{u"splash"_s, u"connect"_s, u"connection dialog"_s};
+        QCOMPARE(startup.trace(), confirm ? dialog + QStringList({u"schema step"_s, u"login"_s}) : dialog);
+        QCOMPARE(messages.texts(), (QStringList{kConnectFailed, kTestOk}));
+        QCOMPARE(IsConnected(), confirm);
+        QCOMPARE(t->tableExists(u"mmk"_s), confirm);
+        if (confirm)
+            QCOMPARE(t->scalar(u"SELECT xm FROM mmk WHERE dm = '00001'"_s).toString(), u"系统管理员"_s);
+    }
+
+    // 服务器连接设置 of the running program: the program's connection changes only when 确认 takes a
+    // connection that tested well (boxes not tested are tested first); emptied boxes, a file or a server
+    // that is not there, and 取消 leave the program on its own session. Either way the operator's windows
+    // open afterwards with his rights.
+    void connectionDialogWhileWorking_data()
+    {
+        QTest::addColumn<QString>("boxes");
+        QTest::addColumn<bool>("tested"); // 连接服务器 first
+        QTest::addColumn<bool>("confirm"); // 确认, also where it is not offered; otherwise 取消
+        QTest::addColumn<bool>("taken");   // the program works on the other database afterwards
+        QTest::newRow("emptied boxes, 取消") << u"emptied"_s << true << false << false;
+        QTest::newRow("wrong file, 取消") << u"wrong file"_s << true << false << false;
+        QTest::newRow("wrong server, 取消") << u"wrong server"_s << true << false << false;
+        QTest::newRow("wrong file tested, 确认") << u"wrong file"_s << true << true << false;
+        QTest::newRow("emptied boxes untested, 确认") << u"emptied"_s << false << true << false;
+        QTest::newRow("wrong server untested, 确认") << u"wrong server"_s << false << true << false;
+        QTest::newRow("other database, 取消") << u"other database"_s << true << false << false;
+        QTest::newRow("other database, 确认") << u"other database"_s << true << true << true;
+        QTest::newRow("other database untested, 确认") << u"other database"_s << false << true << true;
+    }
+    void connectionDialogWhileWorking()
+    {
+        QFETCH(QString, boxes);
+        QFETCH(bool, tested);
+        QFETCH(bool, confirm);
+        QFETCH(bool, taken);
+        TAPBILL_OPEN_TEST_DB(t);
+        TAPBILL_OPEN_TEST_DB(other);
+        QVERIFY2(RunSchemaStep(*other.db(), AppVersion()), qPrintable(other->error().text));
+        QVERIFY(other->exec(u"UPDATE mmk SET xm = '另一个库' WHERE dm = '00001'"_s));
+        const auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        writeSettings(m_program->path(), t.params());
+        logInAs(u"00001"_s, QString());
+        StartupSequence startup(steps());
+        QCOMPARE(startup.run(), StartupSequence::Result::Running);
+        Tmainform *main = startup.mainWindow();
+        main->setAskBeforeExit(false);
+        // Lives only as long as the program's session on its database.
+        QVERIFY(MainDatabase()->exec(u"CREATE TEMP TABLE session_mark (x INTEGER)"_s));
+
+        ConnectionParams typed; // emptied: the embedded database, whose file is not there
+        if (boxes == u"wrong file"_s)
+            typed.database = m_program->filePath(u"missing/office.db"_s);
+        else if (boxes == u"wrong server"_s)
+            typed = unreachableServer();
+        else if (boxes == u"other database"_s)
+            typed = other.params();
+        bool dialogShown = false;
+        {
+            test::ModalAnswer<TRegeditForm> dialog([&](TRegeditForm *form) {
+                dialogShown = true;
+                typeInto(form, typed);
+                if (tested)
+                    form->SpdConnect->click();
+                if (confirm)
+                    form->cmd_runClick();
+                if (form->isVisible())
+                    form->cmd_cancel->click();
+            });
+            test::MessageRecorder messages;
+            messages.setDefaultAnswer(QMessageBox::No); // a database that is not there is not made
+            main->menuActionByText(u"服务器连接设置"_s)->trigger();
+            QVERIFY(dialogShown);
+            const bool good = boxes == u"other database"_s;
+            QCOMPARE(messages.contains(kTestOk), good);
+            QCOMPARE(messages.contains(kTestFailed), !good);
+        }
         QVERIFY(IsConnected());
-        QVERIFY(t->tableExists(u"mmk"_s));
-        QCOMPARE(t->scalar(u"SELECT xm FROM mmk WHERE dm = '00001'"_s).toString(), u"系统管理员"_s);
+        QCOMPARE(MainDatabase()->scalar(u"SELECT xm FROM mmk WHERE dm = '00001'"_s).toString(),
+                 taken ? u"另一个库"_s : u"系统管理员"_s);
+        QCOMPARE(MainDatabase()->exec(u"SELECT COUNT(*) FROM session_mark"_s), !taken);
+        LoadDatabaseSettings();
+        QCOMPARE(DbDatabaseName, (taken ? other.params() : t.params()).database);
+        QCOMPARE(DbServerName, (taken ? other.params() : t.params()).server);
+
+        // A window asked for now opens under the operator's rights.
+        test::MessageRecorder messages;
+        bool opened = false;
+        {
+            test::ModalAnswer<Tczyfrm> window([&opened](Tczyfrm *) { opened = true; });
+            main->menuActionByText(u"操作员管理"_s)->trigger();
+        }
+        QVERIFY2(opened, qPrintable(messages.texts().join(u" | "_s)));
+        QVERIFY(!messages.contains(kRightNotSet));
+        main->close();
+    }
+
+    // A running program left without a connection says so when a window is asked for and offers the
+    // connection dialog; it never answers with a missing right. 服务器连接设置 itself opens the dialog.
+    void windowWithoutConnection_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("yes");     // the answer to the question
+        QTest::addColumn<bool>("confirm"); // in the dialog: 连接服务器 and 确认 on the saved settings; or 取消
+        QTest::newRow("window, 否") << u"操作员管理"_s << false << false;
+        QTest::newRow("window, 是, 取消") << u"操作员管理"_s << true << false;
+        QTest::newRow("window, 是, 确认") << u"操作员管理"_s << true << true;
+        QTest::newRow("服务器连接设置, 取消") << u"服务器连接设置"_s << true << false;
+        QTest::newRow("服务器连接设置, 确认") << u"服务器连接设置"_s << true << true;
+    }
+    void windowWithoutConnection()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, yes);
+        QFETCH(bool, confirm);
+        TAPBILL_OPEN_TEST_DB(t);
+        const auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
+        writeSettings(m_program->path(), t.params());
+        logInAs(u"00001"_s, QString());
+        StartupSequence startup(steps());
+        QCOMPARE(startup.run(), StartupSequence::Result::Running);
+        Tmainform *main = startup.mainWindow();
+        main->setAskBeforeExit(false);
+        MainDatabase()->close();
+
+        const bool window = item != u"服务器连接设置"_s;
+        test::MessageRecorder messages;
+        messages.answer(yes ? QMessageBox::Yes : QMessageBox::No);
+        bool dialogShown = false;
+        bool opened = false;
+        {
+            test::ModalAnswer<TRegeditForm> dialog([&](TRegeditForm *form) {
+                dialogShown = true;
+                if (confirm) {
+                    form->SpdConnect->click();
+                    form->cmd_run->click();
+                } else {
+                    form->cmd_cancel->click();
+                }
+            });
+            test::ModalAnswer<Tczyfrm> operators([&opened](Tczyfrm *) { opened = true; });
+            main->menuActionByText(item)->trigger();
+        }
+        QVERIFY2(!messages.contains(kRightNotSet), qPrintable(messages.texts().join(u" | "_s)));
+        QCOMPARE(messages.contains(kNoConnection), window);
+        QCOMPARE(dialogShown, !window || yes);
+        QCOMPARE(IsConnected(), dialogShown && confirm);
+        QCOMPARE(opened, window && yes && confirm);
+        if (!IsConnected())
+            return;
+        // Connected again, the operator's rights are back.
+        opened = false;
+        {
+            test::ModalAnswer<Tczyfrm> operators([&opened](Tczyfrm *) { opened = true; });
+            main->menuActionByText(u"操作员管理"_s)->trigger();
+        }
+        QVERIFY(opened);
+        QVERIFY(!messages.contains(kRightNotSet));
+        main->close();
     }
 
     // A System.ini that cannot be read is reported and the connection dialog offered: a workstation
