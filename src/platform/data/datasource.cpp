@@ -277,6 +277,7 @@ bool FieldLink::prepareWrite()
 
 bool FieldLink::setValue(const QVariant &value)
 {
+    m_refused.reset();
     Field *f = field();
     if (f) {
         QVariant converted;
@@ -289,6 +290,7 @@ bool FieldLink::setValue(const QVariant &value)
     f = field();
     if (!f->setValue(value)) {
         m_error = dataSet()->lastError();
+        m_refused = value;
         return false;
     }
     return true;
@@ -305,6 +307,19 @@ bool FieldLink::setText(const QString &text)
 QString FieldLink::lastError() const
 {
     return m_error;
+}
+
+QString FieldLink::lastError(const QString &caption) const
+{
+    const Field *f = field();
+    if (caption.isEmpty() || !m_refused || !f || f->displayLabel() != f->name())
+        return m_error;
+    // Converted again only to name the box; a write refused for another reason keeps its own words.
+    QVariant converted;
+    QString why;
+    if (f->convert(*m_refused, &converted, &why, caption))
+        return m_error;
+    return why;
 }
 
 bool FieldLink::stopPost()

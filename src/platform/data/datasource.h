@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 namespace tapbill {
 
 // What data-aware controls bind to: a data set plus two switches. Windows rebind a source to another
@@ -83,6 +85,10 @@ public:
     bool setValue(const QVariant &value);
     bool setText(const QString &text);
     QString lastError() const; // why the last write failed
+    // Why the last write failed, where the value was not one the field's type takes and the field has
+    // no display label of its own told with the field named `caption`: the words the window shows
+    // beside the editor, which the operator knows the box by.
+    QString lastError(const QString &caption) const;
     // The editor refuses the text it holds. While a post asks for that text (commitRequested()), the
     // post stops here and the answer is true: the editor then takes the focus. Otherwise nothing.
     bool stopPost();
@@ -106,6 +112,7 @@ private:
     bool m_editing = false;
     bool m_askedByPost = false;
     QString m_error;
+    std::optional<QVariant> m_refused; // the value of the last write that failed
     QList<QMetaObject::Connection> m_connections;
 };
 

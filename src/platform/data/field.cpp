@@ -738,9 +738,16 @@ QString Field::formatValue(const QVariant &v, bool forEditing) const
     return v.toString();
 }
 
-bool Field::convert(const QVariant &in, QVariant *out, QString *error) const
+bool Field::convert(const QVariant &in, QVariant *out, QString *error, const QString &name) const
 {
-    return convertValue(d->type, in, out, error, d.get());
+    if (name.isEmpty())
+        return convertValue(d->type, in, out, error, d.get());
+    // Renamed for the message alone: the field itself keeps its label.
+    FieldPrivate named;
+    named.name = name;
+    named.trueText = d->trueText;
+    named.falseText = d->falseText;
+    return convertValue(d->type, in, out, error, &named);
 }
 
 QString Field::lookupKeyFieldOfRecord() const { return d->keyField; }

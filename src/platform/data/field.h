@@ -121,8 +121,9 @@ public:
 
     // Formats any value of this field's type as displayText()/editText() would.
     QString formatValue(const QVariant &value, bool forEditing = false) const;
-    // Converts a value to this field's canonical form; false (with *error set) when it cannot.
-    bool convert(const QVariant &in, QVariant *out, QString *error = nullptr) const;
+    // Converts a value to this field's canonical form; false (with *error set) when it cannot. The
+    // error names the field `name` when one is given, else by its display label.
+    bool convert(const QVariant &in, QVariant *out, QString *error = nullptr, const QString &name = {}) const;
 
     // --- lookup fields: the value of `lookupResultField` in the row of `lookupDataSet` whose
     // `lookupKeyField` equals this record's `keyField`

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QTableView>
 
@@ -53,11 +54,29 @@ bool ensureEditing(FieldLink *link)
     return source && source->edit();
 }
 
+// The caption the window shows beside an editor (the label whose buddy it is), without its spaces
+// and closing colon; empty when it has none.
+QString captionBeside(const QWidget *editor)
+{
+    const QList<QLabel *> labels = editor->window()->findChildren<QLabel *>();
+    for (const QLabel *l : labels) {
+        if (l->buddy() != editor)
+            continue;
+        QString caption = l->text();
+        caption.removeIf([](QChar c) { return c.isSpace(); });
+        while (caption.endsWith(u':') || caption.endsWith(u'：'))
+            caption.chop(1);
+        return caption;
+    }
+    return {};
+}
+
 void reportRefusal(QWidget *editor, FieldLink *link, const QString &reason = {})
 {
     // Marked before the message: while it shows, a box losing the focus must not try its own text.
     const bool stopsPost = link->stopPost();
-    const QString why = reason.isEmpty() ? link->lastError() : reason;
+    // A field without a label of its own is named as the window names its box, not by its column.
+    const QString why = reason.isEmpty() ? link->lastError(captionBeside(editor)) : reason;
     showWarning(editor, why.isEmpty() ? QStringLiteral("输入的值无效！") : why);
     // The operator corrects the value where it was refused.
     if (stopsPost)

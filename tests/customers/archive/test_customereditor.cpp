@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -165,6 +166,44 @@ private slots:
         }
         if (!focus.isEmpty())
             QCOMPARE(e->focusWidget()->objectName(), focus);
+    }
+
+    void aRefusedValueNamesItsBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+
+        const auto refused = [](const QString &caption, const QString &what) -> QString {
+            return caption + u"的值“99999999999999999999”"_s + what;
+        };
+        QTest::newRow("使用期限") << u"xyqx"_s << refused(u"使用期限"_s, u"不是有效的数值"_s);
+        QTest::newRow("核定人数") << u"jtysrl"_s << refused(u"核定人数"_s, u"不是有效的数值"_s);
+        QTest::newRow("倍数") << u"bs"_s << refused(u"倍数"_s, u"不是有效的数值"_s);
+        QTest::newRow("水表行度") << u"byxzds"_s << refused(u"水表行度"_s, u"不是有效的数值"_s);
+    }
+
+    // A value a box refuses stops 保存 with one message naming the box by its caption, not its column;
+    // nothing is written and the typed row stays with the focus on that box.
+    void aRefusedValueNamesItsBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
+        QVERIFY(listBook());
+        Opened<Tdneditfrm> e(kEditor);
+        e->cmd_new->click();
+        retype(e->new_, u"N0000002"_s);
+        retype(e->edit, u"新用户"_s);
+        auto *refusing = e->findChild<QLineEdit *>(box);
+        QVERIFY(refusing);
+        retype(refusing, u"99999999999999999999"_s);
+        test::MessageRecorder recorder;
+        e->cmd_save->click();
+        QCOMPARE(recorder.texts(), QStringList{message});
+        QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM jmda WHERE code = 'N0000002'"_s), 0);
+        QCOMPARE(customerLists().jmda->state(), DataSet::State::Insert);
+        QCOMPARE(QApplication::focusWidget(), refusing);
     }
 
     void siteSwitches_data()

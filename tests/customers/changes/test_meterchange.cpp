@@ -570,6 +570,55 @@ private slots:
         QCOMPARE(rowCount(*t.db(), u"hbjl"_s), records + (message.isEmpty() ? 1 : 0));
     }
 
+    void aRefusedValueNamesItsBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+
+        const auto refused = [](const QString &caption, const QString &what) -> QString {
+            return caption + u"的值“99999999999999999999”"_s + what;
+        };
+        QTest::newRow("使用期限") << u"xyqx"_s << refused(u"使用期限"_s, u"不是有效的数值"_s);
+        QTest::newRow("水表单价") << u"dj"_s << refused(u"水表单价"_s, u"不是有效的数值"_s);
+        QTest::newRow("旧表底度") << u"byxzds"_s << refused(u"旧表底度"_s, u"不是有效的数值"_s);
+        QTest::newRow("初始行度") << u"nbyxzds"_s << refused(u"初始行度"_s, u"不是有效的数值"_s);
+    }
+
+    // A value a box refuses stops 保存 with one message naming the box by its caption, not its column;
+    // nothing is written and the operator corrects it where it was typed.
+    void aRefusedValueNamesItsBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        FixedClock clock(today());
+        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedChanges);
+        QVERIFY(t.logIn({{u"B060"_s, AllRights}}));
+        Opened<Thbglfrm> w(kList);
+        const int records = rowCount(*t.db(), u"hbjl"_s);
+        MessageRecorder m;
+        bool checked = false;
+        test::ModalAnswer<Thbeditfrm> ed([&](Thbeditfrm *e) {
+            QVERIFY(test::activate(e));
+            enter(e->new_, u"00000003"_s);
+            e->sbxh->setKeyValue(u"32"_s);
+            enter(e->nbyxzds, u"0"_s);
+            auto *refusing = e->findChild<QLineEdit *>(box);
+            QVERIFY(refusing);
+            retype(refusing, u"99999999999999999999"_s);
+            m.clear();
+            e->cmd_save->click();
+            QCOMPARE(m.texts(), QStringList{message});
+            QCOMPARE(rowCount(*t.db(), u"hbjl"_s), records);
+            QCOMPARE(e->main_dbf->dataSet()->state(), DataSet::State::Insert);
+            QCOMPARE(QApplication::focusWidget(), refusing);
+            checked = true;
+        });
+        w->cmd_new->click();
+        QVERIFY(ed.came());
+        QVERIFY(checked);
+        QCOMPARE(rowCount(*t.db(), u"hbjl"_s), records);
+    }
+
     // Opened on an approved record by a double click, the register window refuses 修改.
     void registerRefusesApproved()
     {

@@ -7,6 +7,7 @@
 #include "support/testdatabase.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -343,6 +344,61 @@ private slots:
         QCOMPARE(f.ds.state(), DataSet::State::Browse);
         QCOMPARE(test::rowCount(*t.db(), u"gridbill"_s), inserting ? rows + 1 : rows);
         QCOMPARE(test::rowCount(*t.db(), u"gridbill"_s, u"hm = :hm AND wwf = 1.5"_s, {{u"hm"_s, u"lisi"_s}}), 1);
+    }
+
+    // A refused value is named as the window names its box where the field has no label of its own: by
+    // the caption whose buddy the box is, without spaces and closing colon. A label of its own is kept,
+    // a box without a caption falls back to the column, and the field's label stays as it was.
+    void aRefusedValueNamesItsBox_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("number");     // a number box, else a plain one
+        QTest::addColumn<QString>("label");   // the field's own label
+        QTest::addColumn<QString>("caption"); // beside the box; empty: the window's only caption is another box's
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+
+        const QString big = u"99999999999999999999"_s;
+        const auto refused = [&big](const QString &who, const QString &what) -> QString {
+            return who + u"的值“"_s + big + u"”"_s + what;
+        };
+        QTest::newRow("integer, caption with spaces and a colon")
+            << u"sysl"_s << true << QString() << u"实用 水量："_s << big << refused(u"实用水量"_s, u"不是有效的整数"_s);
+        QTest::newRow("amount, caption with a plain colon")
+            << u"wwf"_s << true << QString() << u"污水费:"_s << big << refused(u"污水费"_s, u"不是有效的数值"_s);
+        QTest::newRow("its own label is kept")
+            << u"sysl"_s << true << u"水量"_s << u"实用水量："_s << big << refused(u"水量"_s, u"不是有效的整数"_s);
+        QTest::newRow("no caption: the column")
+            << u"sysl"_s << true << QString() << QString() << big << refused(u"sysl"_s, u"不是有效的整数"_s);
+        QTest::newRow("date in a text box")
+            << u"cbrq"_s << false << QString() << u"抄表日期"_s << u"20131345"_s
+            << u"抄表日期的值“20131345”不是有效的日期"_s;
+    }
+    void aRefusedValueNamesItsBox()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, number);
+        QFETCH(QString, label);
+        QFETCH(QString, caption);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        OPEN_GRID_DB(t);
+        Fixture f;
+        QVERIFY(f.open());
+        if (!label.isEmpty())
+            f.ds.field(field)->setDisplayLabel(label);
+        DbEdit *box = number ? f.bind<DbNumberEdit>(field) : f.bind<DbEdit>(field);
+        auto *other = f.bind<DbEdit>(u"hm"_s);
+        (new QLabel(u"名称："_s, &f.window))->setBuddy(other);
+        if (!caption.isEmpty())
+            (new QLabel(caption, &f.window))->setBuddy(box);
+
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed);
+        test::MessageRecorder messages;
+        QVERIFY(!f.ds.post());
+        QCOMPARE(messages.texts(), QStringList{message});
+        QCOMPARE(f.ds.field(field)->displayLabel(), label.isEmpty() ? field : label);
     }
 
     void lookupComboBound()
