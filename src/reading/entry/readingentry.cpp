@@ -141,13 +141,6 @@ Thandfrm::Thandfrm(QWidget *parent)
     main_dbf->setAutoEdit(true);
 
     buildControls();
-    // A refused value names its box as the window shows it.
-    for (DbEdit *box : findChildren<DbEdit *>()) {
-        const QLabel *caption = FormBuilder::captionOf(box);
-        if (caption && box->dataSource() == main_dbf)
-            tmpcb->declareField(box->dataField())
-                ->setDisplayLabel(caption->text().remove(u' ').remove(u':').remove(u'：'));
-    }
     setUpRow();
 
     connect(qApp, &QApplication::focusChanged, this, &Thandfrm::onFocusChanged);

@@ -191,6 +191,8 @@ private slots:
         TAPBILL_OPEN_OFFICE(t, seedOffice);
         QVERIFY(t.logIn({{u"B010"_s, AllRights}}));
         QVERIFY(listBook());
+        // Outlives the window, whose box still holds the refused text when it goes.
+        test::MessageRecorder recorder;
         Opened<Tdneditfrm> e(kEditor);
         e->cmd_new->click();
         retype(e->new_, u"N0000002"_s);
@@ -198,7 +200,7 @@ private slots:
         auto *refusing = e->findChild<QLineEdit *>(box);
         QVERIFY(refusing);
         retype(refusing, u"99999999999999999999"_s);
-        test::MessageRecorder recorder;
+        recorder.clear();
         e->cmd_save->click();
         QCOMPARE(recorder.texts(), QStringList{message});
         QCOMPARE(count(*t.db(), u"SELECT COUNT(*) FROM jmda WHERE code = 'N0000002'"_s), 0);

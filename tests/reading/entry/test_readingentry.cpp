@@ -519,6 +519,44 @@ private slots:
         QCOMPARE(w->entryState(), saved ? u"T"_s : u"N"_s);
     }
 
+    void aRefusedValueNamesItsBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("message");
+
+        const auto refused = [](const QString &caption) -> QString {
+            return caption + u"的值“99999999999999999999”不是有效的数值"_s;
+        };
+        QTest::newRow("追减度数") << u"jmsy"_s << refused(u"追减度数"_s);
+        QTest::newRow("用水人数") << u"rs"_s << refused(u"用水人数"_s);
+    }
+
+    // A value a box refuses stops the save with one message naming the box by its caption, not its
+    // column; nothing is written and the row stays for another try with the focus on that box.
+    void aRefusedValueNamesItsBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, message);
+        test::FixedClock clock(readingDay());
+        TAPBILL_OPEN_OFFICE(t, seedOffice);
+        QVERIFY(t.logIn({{u"D040"_s, test::AllRights}}));
+        // Outlives the window, whose box still holds the refused text when it goes.
+        test::MessageRecorder m;
+        auto w = t.open<Thandfrm>(u"Thandfrm"_s);
+        w->cbrq->setDate(readingDay());
+        enterNumber(w.get(), u"1"_s);
+        enterReading(w.get(), u"117"_s);
+        auto *refusing = w->findChild<QLineEdit *>(box);
+        QVERIFY(refusing);
+        test::retype(refusing, u"99999999999999999999"_s);
+        m.clear();
+        w->cmd_save->click();
+        QCOMPARE(m.texts(), QStringList{message});
+        QCOMPARE(rowCount(*t.db(), u"cb"_s), 0);
+        QCOMPARE(w->entryState(), u"N"_s);
+        QCOMPARE(QApplication::focusWidget(), refusing);
+    }
+
     // 100 over a quarter's 90 days: a daily volume of 1.
     void quarterlyDailyVolume()
     {
