@@ -12,10 +12,11 @@ TAPBILL_PACKAGES_PROGRAM=(
   # the program: its two database drivers, the Chinese fonts and Qt's own Chinese texts
   libqt6sql6-sqlite libqt6sql6-psql fonts-arphic-uming fonts-wqy-microhei qt6-translations-l10n
 )
-# tests: what only the tests add, a throwaway PostgreSQL server and the PDF tools that read what a
-# report printed.
+# tests: what only the tests add, a throwaway PostgreSQL server, the PDF tools that read what a
+# report printed, and an X server with a window manager (and its screens set by xrandr) for the windows.
 TAPBILL_PACKAGES_TESTS=(
   postgresql poppler-utils
+  xvfb openbox x11-utils x11-xserver-utils
 )
 
 as_root() {

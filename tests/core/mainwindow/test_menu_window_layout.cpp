@@ -2,7 +2,9 @@
 // 1024 × 768 screen, as they open and maximised, and the dialogs on an 800 × 600 screen, those of the
 // menu and those the working windows open from their buttons. Each shows every box, button and caption
 // whole, none on another, without the work area's scroll bars; and the main window takes the size of
-// whichever screen it is put on.
+// whichever screen it is put on. The windows of their own (the dialogs) are checked offscreen and
+// again on a real X server whose window manager frames them only after they show
+// (with-window-manager.sh), there on the server's screens, one or two.
 
 #include "charging/charging_windows.h"
 #include "charging/counter/counteroffice.h"
@@ -42,6 +44,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace tapbill;
 using namespace tapbill::test;
@@ -56,6 +59,21 @@ const QSize kDialogScreen(800, 600);
 QString sizeText(const QSize &s)
 {
     return u"%1×%2"_s.arg(s.width()).arg(s.height());
+}
+
+// How far a rectangle reaches out of an area on each side it does: "17 px below, 2 px to the right".
+QString overhangText(const QRect &r, const QRect &area)
+{
+    QStringList sides;
+    const auto side = [&](int px, const QString &where) {
+        if (px > 0)
+            sides << u"%1 px %2"_s.arg(px).arg(where);
+    };
+    side(area.left() - r.left(), u"to the left"_s);
+    side(area.top() - r.top(), u"above"_s);
+    side(r.right() - area.right(), u"to the right"_s);
+    side(r.bottom() - area.bottom(), u"below"_s);
+    return sides.join(u", "_s);
 }
 
 // Closes every modal window that comes up while it lives, after handing it to `look`: the window
@@ -123,6 +141,23 @@ private:
     QLabel *m_box;
 };
 
+// The main window filling the free area of a screen, as the program maximises it there.
+void putOn(Tmainform &main, const QScreen *screen)
+{
+    const QRect area = screen->availableGeometry();
+    main.move(area.topLeft());
+    main.resize(area.size());
+}
+
+// The screens by their size, the primary one first: "800×600", or "800×600 + 1024×768".
+QString screensText()
+{
+    QStringList sizes;
+    for (const QScreen *screen : QGuiApplication::screens())
+        sizes << sizeText(screen->availableGeometry().size());
+    return sizes.join(u" + "_s);
+}
+
 // The faults of a working window in the main window's work area, in the state it is in now.
 QStringList childFaults(Tmainform &main, QWidget *w, const QString &state)
 {
@@ -146,17 +181,63 @@ QStringList childFaults(Tmainform &main, QWidget *w, const QString &state)
     return faults;
 }
 
+// A window with its title bar and borders, as the window system has them now (the widget keeps what it
+// was told at its last move).
+QRect withFrame(const QWidget *w)
+{
+    return w->windowHandle() ? w->windowHandle()->frameGeometry() : w->frameGeometry();
+}
+
+bool framed(const QWidget *w)
+{
+    return withFrame(w) != w->geometry();
+}
+
+QRect freeAreaOf(const QWidget *w)
+{
+    return (w->screen() ? w->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+}
+
+// A window manager frames a window, and may move and size it, after it shows; the offscreen platform
+// frames it at once. Waits (boundedly) till the window is framed and lies on its screen, or cannot, then
+// lets what follows from there come, so that what is checked is the window as the operator sees it.
+void waitForTheWindowManager(QWidget *w)
+{
+    QPointer<QWidget> guard(w);
+    QTest::qWaitFor(
+        [&] {
+            if (!guard)
+                return true;
+            const QRect area = freeAreaOf(guard);
+            const QSize frame = withFrame(guard).size() - guard->size();
+            const QSize least = guard->minimumSizeHint() + frame;
+            return framed(guard)
+                && (area.contains(withFrame(guard)) || least.width() > area.width()
+                    || least.height() > area.height());
+        },
+        5000);
+    if (QGuiApplication::platformName() != u"offscreen")
+        QTest::qWait(100);
+}
+
 // The faults of a window of its own (a dialog) on the screen it opened on.
 QStringList windowFaults(QWidget *w, const QString &state)
 {
     QStringList faults;
     const QString caption = w->windowTitle().trimmed();
     const auto add = [&](const QString &fault) { faults << u"%1 (%2): %3"_s.arg(caption, state, fault); };
-    const QRect screen = (w->screen() ? w->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    QPointer<QWidget> guard(w);
+    waitForTheWindowManager(w);
+    if (!guard)
+        return {caption + u" closed by itself"_s};
+    const QRect screen = freeAreaOf(w);
     // With its title bar and borders.
-    const QRect at = w->frameGeometry();
+    const QRect at = withFrame(w);
     if (!screen.contains(at))
-        add(u"lies at %1, off the %2 screen"_s.arg(rectText(at), sizeText(screen.size())));
+        add(u"lies at %1 with its frame, %2 off the %3 screen"_s.arg(rectText(at), overhangText(at, screen),
+                                                                     sizeText(screen.size())));
+    if (!framed(w))
+        add(u"has no frame"_s);
     const QSize least = w->minimumSizeHint();
     if (w->width() < least.width() || w->height() < least.height())
         add(u"%1, smaller than its layout needs (%2)"_s.arg(sizeText(w->size()), sizeText(least)));
@@ -293,8 +374,9 @@ public:
 private slots:
     void initTestCase()
     {
-        // The dialogs open, and maximise, on the small screen (initMain()).
-        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kDialogScreen);
+        // The dialogs open, and maximise, on the small screen (initMain()), or the X server's.
+        if (QGuiApplication::platformName() == u"offscreen")
+            QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), kDialogScreen);
         registerCoreWindows();
         registerCustomerWindows();
         registerReadingWindows();
@@ -425,12 +507,16 @@ private slots:
             w->resize(given);
             return w;
         });
-        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QRect screen;
         QSize opened;
+        QRect framed;
         QSize least;
         {
             ModalWatch watch([&](QWidget *w) {
+                waitForTheWindowManager(w);
+                screen = freeAreaOf(w);
                 opened = w->size();
+                framed = withFrame(w);
                 least = w->minimumSizeHint();
             });
             ShowModalForm(u"Tprobedlg"_s);
@@ -439,7 +525,8 @@ private slots:
         QVERIFY(opened.isValid());
         QVERIFY2(opened.width() >= least.width() && opened.height() >= least.height(), qPrintable(sizeText(opened)));
         if (least.width() <= screen.width())
-            QVERIFY2(opened.width() <= screen.width() && opened.height() <= screen.height(), qPrintable(sizeText(opened)));
+            QVERIFY2(screen.contains(framed),
+                     qPrintable(u"%1, %2 off the screen"_s.arg(rectText(framed), overhangText(framed, screen))));
         if (given.width() <= screen.width() && given.width() >= least.width())
             QCOMPARE(opened, given);
     }
@@ -453,16 +540,25 @@ private slots:
         QTest::addColumn<QSize>("given");
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<QSize>("needs");
-        QTest::newRow("dialog larger than the screen") << true << QSize(1100, 760) << QPoint(0, 0) << QSize(300, 200);
-        QTest::newRow("window larger than the screen") << false << QSize(900, 700) << QPoint(50, 40) << QSize(300, 200);
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("dialog larger than the screen")
+            << true << QSize(1100, 760) << QPoint(0, 0) << QSize(300, 200) << false;
+        QTest::newRow("window larger than the screen")
+            << false << QSize(900, 700) << QPoint(50, 40) << QSize(300, 200) << false;
+        QTest::newRow("dialog the screen's size") << true << QSize(800, 600) << QPoint(0, 0) << QSize(300, 200) << false;
         QTest::newRow("dialog partly off to the right and below")
-            << true << QSize(400, 300) << QPoint(600, 450) << QSize(300, 200);
+            << true << QSize(400, 300) << QPoint(600, 450) << QSize(300, 200) << false;
         QTest::newRow("window partly off to the left and above")
-            << false << QSize(400, 300) << QPoint(-150, -100) << QSize(300, 200);
+            << false << QSize(400, 300) << QPoint(-150, -100) << QSize(300, 200) << false;
         QTest::newRow("dialog needing more than it was given, near the edge")
-            << true << QSize(300, 200) << QPoint(500, 300) << QSize(600, 400);
+            << true << QSize(300, 200) << QPoint(500, 300) << QSize(600, 400) << false;
         QTest::newRow("dialog that fits where it was put")
-            << true << QSize(400, 300) << QPoint(100, 80) << QSize(300, 200);
+            << true << QSize(400, 300) << QPoint(100, 80) << QSize(300, 200) << false;
+        // Maximised as it is made, as 操作员权限管理 is.
+        QTest::newRow("window maximising itself, wider than the screen")
+            << false << QSize(860, 560) << QPoint(100, 60) << QSize(300, 200) << true;
+        QTest::newRow("dialog maximising itself") << true << QSize(500, 400) << QPoint(100, 80) << QSize(300, 200)
+                                                  << true;
     }
     void ownWindowOpensOnTheScreen()
     {
@@ -470,6 +566,7 @@ private slots:
         QFETCH(QSize, given);
         QFETCH(QPoint, at);
         QFETCH(QSize, needs);
+        QFETCH(bool, maximised);
         std::unique_ptr<QWidget> w;
         if (dialog)
             w = std::make_unique<ProbeWindow<QDialog>>(given, needs);
@@ -477,19 +574,68 @@ private slots:
             w = std::make_unique<ProbeWindow<QWidget>>(given, needs);
         w->resize(given);
         w->move(at);
-        // (Its frame is not known before it shows.)
-        const QRect placed(at, given);
+        if (maximised)
+            w->setWindowState(Qt::WindowMaximized);
         w->show();
         settle();
-        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect opened = w->frameGeometry();
-        QVERIFY2(screen.contains(opened), qPrintable(rectText(opened)));
+        waitForTheWindowManager(w.get());
+        // Where it was put with its frame, which is known only once it shows.
+        const QRect placed(at, given + (withFrame(w.get()).size() - w->size()));
+        // (Where there are several screens, the window manager may put it on another one.)
+        const QRect screen = freeAreaOf(w.get());
+        const QRect opened = withFrame(w.get());
+        QVERIFY2(screen.contains(opened),
+                 qPrintable(u"%1, %2 off the screen"_s.arg(rectText(opened), overhangText(opened, screen))));
+        QCOMPARE(w->isMaximized(), maximised);
         const QSize least = w->minimumSizeHint();
         QVERIFY2(w->width() >= least.width() && w->height() >= least.height(), qPrintable(sizeText(w->size())));
-        if (screen.contains(placed) && given.expandedTo(least) == given) {
+        if (!maximised && screen.contains(placed) && given.expandedTo(least) == given) {
             QCOMPARE(opened.topLeft(), at);
             QCOMPARE(w->size(), given);
         }
+    }
+
+    // A dialog opens over its parent, on the parent's screen, as large as it asks where that screen
+    // leaves room and fitted to it where not, whichever screen the dialog lay on before it showed.
+    void dialogOnItsParentsScreen_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QSize>("given");
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        for (qsizetype i = 0; i < screens.size(); ++i) {
+            const QString size = sizeText(screens[i]->availableGeometry().size());
+            QTest::addRow("%s of %s, a dialog larger than 800×600", qPrintable(size), qPrintable(screensText()))
+                << int(i) << QSize(900, 700);
+            QTest::addRow("%s of %s, a dialog that fits", qPrintable(size), qPrintable(screensText()))
+                << int(i) << QSize(500, 400);
+        }
+    }
+    void dialogOnItsParentsScreen()
+    {
+        QFETCH(int, screen);
+        QFETCH(QSize, given);
+        const QScreen *on = QGuiApplication::screens().value(screen);
+        QVERIFY(on);
+        const QRect area = on->availableGeometry();
+        QWidget main;
+        main.setWindowTitle(u"主窗口"_s);
+        main.move(area.topLeft());
+        main.resize(area.size());
+        QVERIFY(activate(&main));
+        waitForTheWindowManager(&main);
+        QCOMPARE(main.screen(), on);
+
+        ProbeWindow<QDialog> dialog(given, QSize(300, 200));
+        dialog.setParent(&main, dialog.windowFlags());
+        dialog.resize(given);
+        dialog.show();
+        settle();
+        waitForTheWindowManager(&dialog);
+        const QRect framed = withFrame(&dialog);
+        QVERIFY2(dialog.screen() == on, qPrintable(dialog.screen()->name()));
+        QVERIFY2(area.contains(framed),
+                 qPrintable(u"%1, %2 off the screen"_s.arg(rectText(framed), overhangText(framed, area))));
+        QCOMPARE(dialog.size(), given.boundedTo(area.size() - (framed.size() - dialog.size())));
     }
 
     // Every item of the menu that opens a window, the hidden ones too (shown for the test): opened
@@ -591,7 +737,8 @@ private slots:
         main.setAskBeforeExit(false);
         setMainform(&main);
         const auto forget = qScopeGuard([] { setMainform(nullptr); });
-        main.resize(kDialogScreen);
+        // Where there are several screens, on one that is not the primary.
+        putOn(main, QGuiApplication::screens().constLast());
         QVERIFY(activate(&main));
         QAction *action = main.menuActionByText(c.item);
         QVERIFY(action && action->isEnabled());
@@ -622,6 +769,9 @@ private slots:
                     return;
                 came = true;
                 faults << windowFaults(d, u"opened from %1"_s.arg(c.item));
+                if (d->screen() != main.screen())
+                    faults << u"%1 opened on the %2 screen, its main window lies on the %3 one"_s.arg(
+                        d->windowTitle(), d->screen()->name(), main.screen()->name());
             });
             QVERIFY(c.open(w));
             settle();
