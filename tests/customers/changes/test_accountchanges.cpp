@@ -232,24 +232,41 @@ private slots:
         QTest::addColumn<bool>("approve");   // what both workstations do
         QTest::addColumn<QString>("between"); // the archive changed after the other's approval
         QTest::addColumn<QVariantMap>("after");
+        QTest::addColumn<bool>("deleted"); // the other deleted the record instead
 
         QTest::newRow("removal approved twice")
             << u"removal"_s << u"00000001"_s << QStringList{u"yy=表坏"_s, u"edit=130"_s} << true
-            << u"UPDATE jmda SET sbztbh = '01' WHERE code = '00000001'"_s << QVariantMap{{u"sbztbh"_s, u"01"_s}};
+            << u"UPDATE jmda SET sbztbh = '01' WHERE code = '00000001'"_s
+            << QVariantMap{{u"sbztbh"_s, u"01"_s}} << false;
         QTest::newRow("base reading approved twice")
             << u"base reading"_s << u"00000001"_s << QStringList{u"edit=120"_s} << true
-            << u"UPDATE jmda SET byxzds = 150 WHERE code = '00000001'"_s << QVariantMap{{u"byxzds"_s, u"150"_s}};
+            << u"UPDATE jmda SET byxzds = 150 WHERE code = '00000001'"_s
+            << QVariantMap{{u"byxzds"_s, u"150"_s}} << false;
         QTest::newRow("base reading un-approved twice")
             << u"base reading"_s << u"00000001"_s << QStringList{u"edit=120"_s} << false
-            << u"UPDATE jmda SET byxzds = 150 WHERE code = '00000001'"_s << QVariantMap{{u"byxzds"_s, u"150"_s}};
+            << u"UPDATE jmda SET byxzds = 150 WHERE code = '00000001'"_s
+            << QVariantMap{{u"byxzds"_s, u"150"_s}} << false;
         QTest::newRow("rename approved twice")
             << u"rename"_s << u"00000001"_s << QStringList{u"edit=张三丰"_s, u"yy=过户"_s} << true
-            << u"UPDATE jmda SET hm = '张三峰' WHERE code = '00000001'"_s << QVariantMap{{u"hm"_s, u"张三峰"_s}};
+            << u"UPDATE jmda SET hm = '张三峰' WHERE code = '00000001'"_s << QVariantMap{{u"hm"_s, u"张三峰"_s}} << false;
         QTest::newRow("bank account un-approved twice")
             << u"bank account"_s << u"00000002"_s
             << QStringList{u"new_yhbh=2"_s, u"new_yhzh=6227888"_s, u"new_kfmc=李四新"_s} << false
-            << u"UPDATE jmda SET yhzh = '6229999' WHERE code = '00000002'"_s << QVariantMap{{u"yhzh"_s, u"6229999"_s}};
+            << u"UPDATE jmda SET yhzh = '6229999' WHERE code = '00000002'"_s
+            << QVariantMap{{u"yhzh"_s, u"6229999"_s}} << false;
+        // Deleted there: said to be gone, taken out of the list, nothing written.
+        QTest::newRow("removal deleted, then approved")
+            << u"removal"_s << u"00000001"_s << QStringList{u"yy=表坏"_s, u"edit=130"_s} << true << QString()
+            << QVariantMap{{u"sbztbh"_s, u"01"_s}} << true;
+        QTest::newRow("base reading deleted, then un-approved")
+            << u"base reading"_s << u"00000001"_s << QStringList{u"edit=120"_s} << false << QString()
+            << QVariantMap{{u"byxzds"_s, u"120"_s}} << true;
+        QTest::newRow("bank account deleted, then un-approved")
+            << u"bank account"_s << u"00000002"_s
+            << QStringList{u"new_yhbh=2"_s, u"new_yhzh=6227888"_s, u"new_kfmc=李四新"_s} << false << QString()
+            << QVariantMap{{u"yhzh"_s, u"6227888"_s}} << true;
     }
+
     void approvalMadeElsewhere()
     {
         QFETCH(QString, kind);
@@ -258,6 +275,7 @@ private slots:
         QFETCH(bool, approve);
         QFETCH(QString, between);
         QFETCH(QVariantMap, after);
+        QFETCH(bool, deleted);
         const KindWindows windows = kinds().value(kind);
         FixedClock clock(today());
         TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedAccounts);
@@ -271,65 +289,28 @@ private slots:
         if (!approve)
             approveItem(w.get())->trigger();
         QCOMPARE(w.list()->value(u"shbj"_s).toBool(), !approve);
-
-        QVERIFY(approveElsewhere(t.database().params(), w->kind(), code, approve));
-        QVERIFY(t->exec(between));
-        m.clear();
-        (approve ? approveItem(w.get()) : w->N_untrue)->trigger();
-        QCOMPARE(m.texts(), (QStringList{approve ? u"是否确认审核吗？"_s : w->kind().unapproveQuestion,
-                                         approve ? u"此记录已审核！"_s : w->kind().notApprovedMessage}));
-        QCOMPARE(archivedRow(*t.db(), code, after.keys()), after);
-        QCOMPARE(w.list()->value(u"shbj"_s).toBool(), approve);
-        QVERIFY(!w.list()->isEditing());
-    }
-
-    // A record deleted at another workstation is said to be gone and leaves the list; nothing is written.
-    void deletedElsewhere_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QStringList>("boxes");
-        QTest::addColumn<bool>("approve");
-
-        QTest::newRow("removal approved") << u"removal"_s << u"00000001"_s << QStringList{u"yy=表坏"_s, u"edit=130"_s}
-                                          << true;
-        QTest::newRow("base reading un-approved") << u"base reading"_s << u"00000001"_s << QStringList{u"edit=120"_s}
-                                                  << false;
-        QTest::newRow("bank account un-approved")
-            << u"bank account"_s << u"00000002"_s
-            << QStringList{u"new_yhbh=2"_s, u"new_yhzh=6227888"_s, u"new_kfmc=李四新"_s} << false;
-    }
-    void deletedElsewhere()
-    {
-        QFETCH(QString, kind);
-        QFETCH(QString, code);
-        QFETCH(QStringList, boxes);
-        QFETCH(bool, approve);
-        const KindWindows windows = kinds().value(kind);
-        FixedClock clock(today());
-        TAPBILL_OPEN_OFFICE(t, archivetest::seedOffice, seedAccounts);
-        QVERIFY(t.logIn({{windows.right, AllRights}}));
-        Opened<TChangeManageForm> w(windows.manage);
-        QVERIFY(w.get());
-        MessageRecorder m;
-        m.setDefaultAnswer(QMessageBox::Yes);
-        QVERIFY(registerRecord(w.get(), code, boxes));
-        QVERIFY(w.list()->locate(u"code"_s, code));
-        if (!approve)
-            approveItem(w.get())->trigger();
         const QVariant id = w.list()->value(u"id"_s);
         const int listed = w.list()->recordCount();
-        const QStringList columns{u"sbztbh"_s, u"byxzds"_s, u"yhzh"_s, u"hm"_s};
-        const QVariantMap archived = archivedRow(*t.db(), code, columns);
 
-        QVERIFY(t->exec(u"DELETE FROM "_s + w->kind().table + u" WHERE id = :id"_s, {{u"id"_s, id}}));
+        if (deleted) {
+            QVERIFY(t->exec(u"DELETE FROM "_s + w->kind().table + u" WHERE id = :id"_s, {{u"id"_s, id}}));
+        } else {
+            QVERIFY(approveElsewhere(t.database().params(), w->kind(), code, approve));
+            QVERIFY(t->exec(between));
+        }
         m.clear();
         (approve ? approveItem(w.get()) : w->N_untrue)->trigger();
-        QCOMPARE(m.texts(), (QStringList{approve ? u"是否确认审核吗？"_s : w->kind().unapproveQuestion,
-                                         u"此记录已不存在，已被其他用户删除！"_s}));
-        QCOMPARE(archivedRow(*t.db(), code, columns), archived);
-        QCOMPARE(w.list()->recordCount(), listed - 1);
-        QVERIFY(!w.list()->locate(u"id"_s, id));
+        const QString refusal = deleted ? u"此记录已不存在，已被其他用户删除！"_s
+                                : approve ? u"此记录已审核！"_s
+                                          : w->kind().notApprovedMessage;
+        QCOMPARE(m.texts(), (QStringList{approve ? u"是否确认审核吗？"_s : w->kind().unapproveQuestion, refusal}));
+        QCOMPARE(archivedRow(*t.db(), code, after.keys()), after);
+        if (deleted) {
+            QCOMPARE(w.list()->recordCount(), listed - 1);
+            QVERIFY(!w.list()->locate(u"id"_s, id));
+        } else {
+            QCOMPARE(w.list()->value(u"shbj"_s).toBool(), approve);
+        }
         QVERIFY(!w.list()->isEditing());
     }
 
