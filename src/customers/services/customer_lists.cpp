@@ -174,7 +174,6 @@ void setUp(Tdataform &dm)
 {
     const CustomerLists l = listsOf(dm);
     using lists::format;
-    using lists::label;
     using lists::lookup;
 
     lookup(l.hbjl, u"Tyymc"_s, u"yybh"_s, l.hbyy, u"bh"_s, u"yymc"_s, u"换表原因"_s);
@@ -184,22 +183,6 @@ void setUp(Tdataform &dm)
     format(l.rate, u"price"_s, u"0.000"_s);
     format(l.rate, u"dj"_s, u"0.000"_s);
     l.rate->declareField(u"dj"_s)->setEditFormat(u"0.000"_s);
-
-    // The numbers the code-table windows edit, named as their boxes are, so that a refused value names
-    // its box.
-    label(l.rate, u"dj"_s, u"单价"_s);
-    label(l.rate, u"fjf"_s, u"附加费"_s);
-    label(l.pwlb, u"a3"_s, u"单价"_s);
-    label(l.pwlb, u"a5"_s, u"水量比例"_s);
-    label(l.wwflb, u"dj"_s, u"单价"_s);
-    label(l.wwflb, u"je"_s, u"定额金额"_s);
-    label(l.ratesb, u"jbxf"_s, u"最低消费"_s);
-    label(l.ratesb, u"kdjxz"_s, u"最大行度"_s);
-    label(l.ratesb, u"rysl"_s, u"日最大流量"_s);
-    label(l.ratesb, u"xyqx"_s, u"使用期限"_s);
-    label(l.ratesb, u"dj"_s, u"单价"_s);
-    label(l.sblx, u"syqx"_s, u"使用期限"_s);
-    label(l.sblx, u"sbdj"_s, u"单价"_s);
 
     format(l.pwlb, u"a3"_s, u"0.00"_s);
     format(l.pwlb, u"a5"_s, u"0.00"_s);

@@ -53,11 +53,6 @@ void setUp(Tdataform &dm)
     // (largeMeterRegisterSql), whatever the customer rows hold now; only the register's columns are written.
     l.jmda_db->setUpdateTable(u"jmda_db"_s);
 
-    // A refused value names its box as the window shows it.
-    lists::label(l.cbts, u"cyear"_s, u"所属年份"_s);
-    lists::label(l.cbts, u"yts"_s, u"本月天数"_s);
-    lists::label(l.cbts, u"cbts"_s, u"抄表天数"_s);
-
     l.cbts->setOnNewRecord([](DataSet &ds) {
         ds.setValue(u"yts"_s, 0);
         ds.setValue(u"cbts"_s, 0);
