@@ -256,12 +256,9 @@ QLabel *FormBuilder::captionOf(QWidget *editor)
 {
     if (!editor)
         return nullptr;
-    QWidget *target = captionTarget(editor);
-    const QList<QLabel *> labels = editor->window()->findChildren<QLabel *>();
-    for (QLabel *l : labels)
-        if (l->buddy() == target || l->buddy() == editor)
-            return l;
-    return nullptr;
+    if (QLabel *l = buddyLabelOf(captionTarget(editor)))
+        return l;
+    return buddyLabelOf(editor);
 }
 
 QString tickedKey(const QCheckBox *tick, const DbLookupComboBox *box)

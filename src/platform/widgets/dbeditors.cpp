@@ -13,6 +13,17 @@ using namespace Qt::StringLiterals;
 
 namespace tapbill {
 
+QLabel *buddyLabelOf(const QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    const QList<QLabel *> labels = widget->window()->findChildren<QLabel *>();
+    for (QLabel *l : labels)
+        if (l->buddy() == widget)
+            return l;
+    return nullptr;
+}
+
 namespace {
 
 // Keys that change an editor's text (as opposed to moving in it).
@@ -54,21 +65,18 @@ bool ensureEditing(FieldLink *link)
     return source && source->edit();
 }
 
-// The caption the window shows beside an editor (the label whose buddy it is), without its spaces
-// and closing colon; empty when it has none.
+// The caption the window shows beside an editor, without its spaces and closing colon; empty when it
+// has none.
 QString captionBeside(const QWidget *editor)
 {
-    const QList<QLabel *> labels = editor->window()->findChildren<QLabel *>();
-    for (const QLabel *l : labels) {
-        if (l->buddy() != editor)
-            continue;
-        QString caption = l->text();
-        caption.removeIf([](QChar c) { return c.isSpace(); });
-        while (caption.endsWith(u':') || caption.endsWith(u'：'))
-            caption.chop(1);
-        return caption;
-    }
-    return {};
+    const QLabel *l = buddyLabelOf(editor);
+    if (!l)
+        return {};
+    QString caption = l->text();
+    caption.removeIf([](QChar c) { return c.isSpace(); });
+    while (caption.endsWith(u':') || caption.endsWith(u'：'))
+        caption.chop(1);
+    return caption;
 }
 
 void reportRefusal(QWidget *editor, FieldLink *link, const QString &reason = {})

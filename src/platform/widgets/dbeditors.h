@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -19,6 +20,10 @@ namespace tapbill {
 // the typed text so that it can be corrected.
 //
 // Usage: editor->setDataSource(source); editor->setDataField("code");
+
+// The label whose buddy `widget` is, among its window's widgets, else nullptr: the caption the window
+// shows beside a box, which the operator knows the box by.
+QLabel *buddyLabelOf(const QWidget *widget);
 
 // What every data-aware editor shares: the link to one field of a data source and the window's own
 // read-only choice. `Widget` is the Qt control the editor is; the editor says how it shows the field
