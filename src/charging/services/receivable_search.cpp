@@ -50,13 +50,13 @@ CollectionOutcome setCollection(Database &db, qint64 id, bool collect, const QSt
         return CollectionOutcome::Failed;
     }
     if (q.numRowsAffected() != 1) {
-        QSqlQuery stored;
-        if (!db.exec(u"select shbj from qtsf where id = :id"_s, {{u"id"_s, id}}, &stored)) {
+        const std::optional<bool> there = rowStillThere(db, u"qtsf"_s, id);
+        if (!there) {
             failWith(db, error);
             return CollectionOutcome::Failed;
         }
         if (error)
-            *error = !stored.next() ? recordGoneText() : collect ? u"此记录已收款！"_s : u"此记录未收款！"_s;
+            *error = !*there ? recordGoneText() : collect ? u"此记录已收款！"_s : u"此记录未收款！"_s;
         return CollectionOutcome::Refused;
     }
     return CollectionOutcome::Done;

@@ -60,11 +60,11 @@ ApprovalResult setChangeApproval(DataSet &records, const ChangeKind &kind, bool 
             return failed(error, db->error().text);
         if (!flag.next()) {
             flag.finish();
-            QSqlQuery stored;
-            if (!db->exec(u"select shbj from "_s + kind.table + u" where id = :id"_s, {{u"id"_s, id}}, &stored))
+            const std::optional<bool> there = rowStillThere(*db, kind.table, id);
+            if (!there)
                 return failed(error, db->error().text);
             if (error)
-                *error = !stored.next() ? recordGoneText() : approve ? u"此记录已审核！"_s : kind.notApprovedMessage;
+                *error = !*there ? recordGoneText() : approve ? u"此记录已审核！"_s : kind.notApprovedMessage;
             return ApprovalResult::Refused;
         }
         const QVariantMap record = Database::rowOf(flag);

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tapbill {
 
 // The database's text of its last failure, else `fallback`, else "数据库操作失败".
@@ -27,6 +29,11 @@ Outcome failedOutcome(const Database &db, const QString &fallback = {})
 
 // The words for a record another workstation deleted since the list read it.
 QString recordGoneText();
+
+// After an update guarded by the state a list showed changed no row: whether row `id` of `table` is
+// still there (changed elsewhere) or gone (deleted elsewhere: recordGoneText()); nothing when the look
+// itself failed (the reason in db.error()).
+std::optional<bool> rowStillThere(Database &db, const QString &table, const QVariant &id);
 
 // For services that answer false and hand the reason through a pointer: sets `*error` (when given)
 // and answers false.
