@@ -121,6 +121,19 @@ class TestStartup : public QObject
         whenShown<TloginForm>([](TloginForm *form) { form->Cancel->click(); });
     }
 
+    // Starts the program on `params`, logged in as the supervisor: its main window (closing without the
+    // question), or nullptr when it is not working.
+    Tmainform *startWorking(StartupSequence &startup, const ConnectionParams &params)
+    {
+        writeSettings(m_program->path(), params);
+        logInAs(u"00001"_s, QString());
+        if (startup.run() != StartupSequence::Result::Running)
+            return nullptr;
+        Tmainform *main = startup.mainWindow();
+        main->setAskBeforeExit(false);
+        return main;
+    }
+
     static StartupSequence::Steps steps()
     {
         StartupSequence::Steps s = StartupSequence::defaultSteps();
@@ -319,12 +332,9 @@ private slots:
         QVERIFY2(RunSchemaStep(*other.db(), AppVersion()), qPrintable(other->error().text));
         QVERIFY(other->exec(u"UPDATE mmk SET xm = '另一个库' WHERE dm = '00001'"_s));
         const auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
-        writeSettings(m_program->path(), t.params());
-        logInAs(u"00001"_s, QString());
         StartupSequence startup(steps());
-        QCOMPARE(startup.run(), StartupSequence::Result::Running);
-        Tmainform *main = startup.mainWindow();
-        main->setAskBeforeExit(false);
+        Tmainform *main = startWorking(startup, t.params());
+        QVERIFY(main);
         // Lives only as long as the program's session on its database.
         QVERIFY(MainDatabase()->exec(u"CREATE TEMP TABLE session_mark (x INTEGER)"_s));
 
@@ -395,12 +405,9 @@ private slots:
         QFETCH(bool, confirm);
         TAPBILL_OPEN_TEST_DB(t);
         const auto closeFirst = qScopeGuard([] { MainDatabase()->close(); });
-        writeSettings(m_program->path(), t.params());
-        logInAs(u"00001"_s, QString());
         StartupSequence startup(steps());
-        QCOMPARE(startup.run(), StartupSequence::Result::Running);
-        Tmainform *main = startup.mainWindow();
-        main->setAskBeforeExit(false);
+        Tmainform *main = startWorking(startup, t.params());
+        QVERIFY(main);
         MainDatabase()->close();
 
         const bool window = item != u"服务器连接设置"_s;
