@@ -299,6 +299,11 @@ private slots:
                                          << QStringList{u"是否确认收款吗？"_s, u"此记录已收款！"_s};
         QTest::newRow("taken back twice") << 2 << false << u"UPDATE qtsf SET shbj = 0, sky = NULL WHERE id = 2"_s
                                           << QStringList{u"是否取消收款吗？"_s, u"此记录未收款！"_s};
+        // Deleted there: said to be gone and taken out of the list.
+        QTest::newRow("deleted, then collected") << 1 << true << u"DELETE FROM qtsf WHERE id = 1"_s
+                                                 << QStringList{u"是否确认收款吗？"_s, u"此记录已不存在，已被其他用户删除！"_s};
+        QTest::newRow("deleted, then taken back") << 2 << false << u"DELETE FROM qtsf WHERE id = 2"_s
+                                                  << QStringList{u"是否取消收款吗？"_s, u"此记录已不存在，已被其他用户删除！"_s};
     }
     void collectedElsewhere()
     {
@@ -313,43 +318,20 @@ private slots:
         QVERIFY(w.get());
         DataSet *ds = w->qtsf();
         QVERIFY(standOn(ds, id));
+        const int listed = ds->recordCount();
         QVERIFY(t->exec(elsewhere, {{u"today"_s, today()}}));
         MessageRecorder messages;
         (collect ? w->N_true : w->N_untrue)->trigger();
         QCOMPARE(messages.texts(), said);
+        if (elsewhere.startsWith(u"DELETE"_s)) {
+            QCOMPARE(ds->recordCount(), listed - 1);
+            QVERIFY(!ds->locate(u"id"_s, id));
+            QCOMPARE(test::rowCount(*t.db(), u"qtsf"_s, u"id = :id"_s, {{u"id"_s, id}}), 0);
+            return;
+        }
         QCOMPARE(stored(t, id, u"shbj"_s).toInt(), int(collect));
         QCOMPARE(ds->value(u"shbj"_s).toBool(), collect);
         QCOMPARE(ds->value(u"sky"_s).toString(), collect ? u"T0001"_s : QString());
-    }
-
-    // An entry deleted at another workstation is said to be gone and leaves the list.
-    void deletedElsewhere_data()
-    {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<bool>("collect");
-        QTest::newRow("collected") << 1 << true;
-        QTest::newRow("taken back") << 2 << false;
-    }
-    void deletedElsewhere()
-    {
-        QFETCH(int, id);
-        QFETCH(bool, collect);
-        FixedClock clock(today());
-        TAPBILL_OPEN_OFFICE(t, seed);
-        QVERIFY(t.logIn({{u"C110"_s, AllRights}}));
-        auto w = t.open<Tqtysglfrm>(kList);
-        QVERIFY(w.get());
-        DataSet *ds = w->qtsf();
-        QVERIFY(standOn(ds, id));
-        const int listed = ds->recordCount();
-        QVERIFY(t->exec(u"DELETE FROM qtsf WHERE id = :id"_s, {{u"id"_s, id}}));
-        MessageRecorder messages;
-        (collect ? w->N_true : w->N_untrue)->trigger();
-        QCOMPARE(messages.texts(), (QStringList{collect ? u"是否确认收款吗？"_s : u"是否取消收款吗？"_s,
-                                                u"此记录已不存在，已被其他用户删除！"_s}));
-        QCOMPARE(ds->recordCount(), listed - 1);
-        QVERIFY(!ds->locate(u"id"_s, id));
-        QCOMPARE(test::rowCount(*t.db(), u"qtsf"_s, u"id = :id"_s, {{u"id"_s, id}}), 0);
     }
 
     void refusedCollection()
